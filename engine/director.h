@@ -1,0 +1,138 @@
+// The director: window and design sizes, the running scene, scene
+// replacement (with or without a transition), the frame step, pause/resume,
+// and the process-wide scheduler, action manager and input dispatcher.
+//
+// One frame (step): deliver queued input; run actions; run per-node updates
+// (skeletons advance here); run keyed schedules; apply a pending scene
+// replacement; draw (when a renderer is set and the director is not paused).
+// While paused, input is still delivered but actions, updates and schedules
+// do not run.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "engine/action.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/scheduler.h"
+
+namespace eng {
+
+class Renderer;
+
+// Base for transition scenes. The director runs it in place of the incoming
+// scene; it keeps the outgoing and incoming scenes, draws what it chooses,
+// and calls finish() when done, which makes the incoming scene the running
+// one. Input dispatch is off from start until finish, then on.
+class TransitionScene : public Scene {
+public:
+    bool initTransition(float duration, Scene* incoming);
+    Scene* incoming() const { return in_; }
+    Scene* outgoing() const { return out_; }
+    float duration() const { return duration_; }
+    // Shows `in` and hides `out` (or the reverse before the swap).
+    void setIncomingShown(bool shown);
+    void finish();
+    void onEnter() override;
+    void onExit() override;
+    void visit(Renderer& r, const Affine& parentWorld, int parentOpacity) override;
+    const char* kind() const override { return "transition"; }
+
+protected:
+    // Subclasses start their own actions here (called from onEnter).
+    virtual void startTransition() {}
+
+private:
+    friend class Director;
+    Ptr<Scene> in_, out_;
+    float duration_ = 0;
+    bool inShown_ = false;
+};
+
+class Director {
+public:
+    static Director& get();
+
+    // Window (frame) size in pixels and design size in units. Exact fit: the
+    // design surface is stretched to the window, each axis by its own factor.
+    void setFrameSize(Size pixels);
+    Size frameSize() const { return frame_; }
+    void setDesignSize(Size design);
+    Size designSize() const { return design_; }
+    // What game layout code reads as the window size: the design size once
+    // it is set, else the frame size.
+    Size winSize() const;
+    // View (pixels, origin top-left) to design (origin bottom-left), and back.
+    Vec2 viewToDesign(Vec2 view) const;
+    Vec2 designToView(Vec2 design) const;
+
+    void runWithScene(Scene* s);
+    // Replaced at the next frame's replacement point. The outgoing scene gets
+    // onExit + cleanup and is released. A TransitionScene is run in between.
+    void replaceScene(Scene* s);
+    Scene* runningScene() const { return running_; }
+    // Hook called on every replacement (with or without a transition), as the
+    // new scene becomes current: (outgoing, incoming). The game installs it.
+    using ReplaceHook = std::function<void(Scene* outgoing, Scene* incoming)>;
+    void setReplaceHook(ReplaceHook h) { replaceHook_ = std::move(h); }
+    // Called whenever a scene becomes the running scene (trace "run").
+    using RunHook = std::function<void(Scene*)>;
+    void setRunHook(RunHook h) { runHook_ = std::move(h); }
+
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+
+    // One frame. dt is clamped to [0, 0.25].
+    void step(float dt);
+    // Game seconds since start (sum of stepped deltas).
+    double time() const { return time_; }
+    unsigned long frames() const { return frames_; }
+    void setAnimationInterval(double s) { interval_ = s; }
+    double animationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { stats_ = on; }
+
+    // Input queue: events are delivered at the start of the next step.
+    void queueTouchDown(Vec2 view);
+    void queueTouchMove(Vec2 view);
+    void queueTouchUp(Vec2 view);
+    void queueKeyDown(KeyCode k);
+    void queueKeyUp(KeyCode k);
+
+    void setRenderer(Renderer* r) { renderer_ = r; }
+    Renderer* renderer() const { return renderer_; }
+    // Draws the running scene now (screenshots).
+    void drawScene();
+
+    Scheduler& scheduler() { return *scheduler_; }
+    ActionManager& actions() { return *actions_; }
+    Dispatcher& dispatcher() { return *dispatcher_; }
+
+    // Drops every scene, action, schedule and listener (tests start clean).
+    void reset();
+
+private:
+    Director();
+    void applyPendingScene();
+    void deliverInput();
+    void setRunning(Scene* s);
+    struct InputEvent { int type; Vec2 view; KeyCode key; };
+    Size frame_{1024, 768}, design_;
+    Ptr<Scene> running_, pending_;
+    ReplaceHook replaceHook_;
+    RunHook runHook_;
+    bool paused_ = false, stats_ = false;
+    double time_ = 0, interval_ = 1.0 / 60;
+    unsigned long frames_ = 0;
+    std::deque<InputEvent> input_;
+    Touch touch_;
+    bool touchDown_ = false;
+    Renderer* renderer_ = nullptr;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+};
+
+}  // namespace eng

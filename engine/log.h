@@ -1,0 +1,21 @@
+// One log function for the whole program. Lines go to stderr and to every
+// installed sink (tests capture them, the trace writer records them).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace eng {
+
+// printf-style; one call is one line (no trailing newline needed).
+void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void logLine(const std::string& line);
+
+using LogSink = std::function<void(const std::string& line)>;
+// Returns a handle for removeLogSink.
+int addLogSink(LogSink sink);
+void removeLogSink(int handle);
+// Quiet stderr echo (tests and headless benches); sinks still receive lines.
+void setLogEcho(bool on);
+
+}  // namespace eng

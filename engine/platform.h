@@ -1,0 +1,50 @@
+// The desktop platform: an SDL window with a GL ES 2 context (or SDL's
+// offscreen driver with no display), the event pump, the GL renderer and the
+// SDL_mixer audio backend. The game and its tests never include SDL.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/input.h"
+#include "engine/math.h"
+
+namespace eng {
+
+struct PlatformConfig {
+    std::string title = "Game";
+    int width = 1024, height = 768;
+    bool headless = false;  // SDL offscreen video + dummy audio
+    bool audio = true;      // open the audio device (dummy when headless)
+    bool vsync = true;
+    // GL context attributes the application asks for.
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+struct PlatformEvents {
+    std::function<void()> onQuit;
+    std::function<void()> onFocusLost;
+    std::function<void()> onFocusGained;
+    std::function<void(int w, int h)> onResize;
+    std::function<void(int keySym)> onRawKey;  // F12 etc.
+};
+
+class Platform {
+public:
+    static std::unique_ptr<Platform> create(const PlatformConfig& cfg);  // null on failure (logged)
+    virtual ~Platform() = default;
+    // Whether a display can be opened (false: no X / Wayland).
+    static bool displayAvailable();
+    // Feeds mouse as touches and Esc / Backspace as the back key into the
+    // director's queue; calls the events.
+    virtual void pumpEvents(const PlatformEvents& ev) = 0;
+    // Draws the director's running scene and presents it.
+    virtual void renderFrame() = 0;
+    // The last drawn frame as PNG (window pixels).
+    virtual bool screenshot(const std::string& path) = 0;
+    virtual Size windowPixels() const = 0;
+    virtual double nowSeconds() const = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+// Off-screen drawing targets. begin() redirects drawing into the target,
+// visitInto() draws a node (and its children) with its own transform, end()
+// restores the screen. The render texture is itself a node that shows its
+// picture; shown on screen it blends its colour by its own alpha (straight
+// alpha), so where its alpha is 0 what lies below shows cleanly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/renderer.h"
+#include "engine/sprite.h"
+
+namespace eng {
+
+class RenderTexture : public Node {
+public:
+    // Pixel size; design units map 1:1 onto the target's pixels, origin
+    // bottom-left. Null when no GL context exists (logged).
+    static Ptr<RenderTexture> create(int w, int h);
+    bool init(int w, int h);
+    using Node::init;
+
+    void begin();
+    void beginWithClear(Color4F c);
+    void clear(Color4F c);
+    // Draws `n` into the target as if the target were the world; the node's
+    // blend function is replaced by `blend` for this draw when given.
+    void visitInto(Node* n);
+    void visitInto(Node* n, BlendFunc blend, ColorMask mask = {});
+    void end();
+
+    // RGBA8, row 0 at the top.
+    std::vector<uint8_t> readPixels() const;
+    // PNG into the writable folder; withAlpha false writes RGB. Emits the
+    // "file" trace event. False on failure (logged).
+    bool saveToFile(const std::string& relName, bool withAlpha) const;
+    // The sprite that shows the picture (child of this node).
+    Sprite* sprite() const { return sprite_; }
+    Texture* texture() const { return tex_; }
+    int pixelWidth() const { return w_; }
+    int pixelHeight() const { return h_; }
+    const char* kind() const override { return "rendertexture"; }
+
+private:
+    Ptr<Texture> tex_;
+    Sprite* sprite_ = nullptr;
+    unsigned fbo_ = 0;
+    int w_ = 0, h_ = 0;
+    bool active_ = false;
+};
+
+// Captures what the running scene shows into a PNG in the writable folder
+// (a whole-screen snapshot at design resolution). withAlpha false: RGB.
+bool captureScreen(const std::string& relName, bool withAlpha);
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+// What nodes draw through. Vertices are in design (world) coordinates; the
+// renderer owns the projection and batches consecutive draws that share the
+// texture, blend function and colour mask. A null renderer (headless logic
+// tests) accepts everything and draws nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/math.h"
+
+namespace eng {
+
+class Texture;
+
+// GL blend factor values, so they pass straight through to glBlendFunc.
+enum BlendFactor : uint32_t {
+    kZero = 0,
+    kOne = 1,
+    kSrcColor = 0x0300,
+    kOneMinusSrcColor = 0x0301,
+    kSrcAlpha = 0x0302,
+    kOneMinusSrcAlpha = 0x0303,
+    kDstAlpha = 0x0304,
+    kOneMinusDstAlpha = 0x0305,
+    kDstColor = 0x0306,
+    kOneMinusDstColor = 0x0307,
+};
+
+struct BlendFunc {
+    uint32_t src = kSrcAlpha, dst = kOneMinusSrcAlpha;
+    constexpr bool operator==(const BlendFunc&) const = default;
+    static constexpr BlendFunc alpha() { return {kSrcAlpha, kOneMinusSrcAlpha}; }
+    static constexpr BlendFunc premultiplied() { return {kOne, kOneMinusSrcAlpha}; }
+    static constexpr BlendFunc additive() { return {kSrcAlpha, kOne}; }
+};
+
+struct ColorMask {
+    bool r = true, g = true, b = true, a = true;
+    constexpr bool operator==(const ColorMask&) const = default;
+};
+
+struct Vertex {
+    float x, y;        // world / design units
+    float u, v;        // texture coordinates, v = 0 at the image's top row
+    uint8_t r, g, b, a;  // straight (not premultiplied) colour
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // Triangles with an index list; tex may be null (solid colour).
+    virtual void drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx,
+                               int nIdx, BlendFunc blend) = 0;
+    // Convenience: one quad, vertices in order bottom-left, bottom-right,
+    // top-left, top-right.
+    void drawQuad(Texture* tex, const Vertex quad[4], BlendFunc blend) {
+        static const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+        drawTriangles(tex, quad, 4, idx, 6, blend);
+    }
+    // Colour mask for following draws (render textures erase with alpha only).
+    virtual void setColorMask(ColorMask m) = 0;
+    virtual void flush() = 0;
+    // Draw calls issued since the last beginFrame (benchmarks read this).
+    virtual int drawCalls() const = 0;
+};
+
+}  // namespace eng

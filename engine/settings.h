@@ -1,0 +1,32 @@
+// The persisted key-value store (bool, int, float, string). The engine holds
+// one store; the game installs the file-backed implementation at launch.
+// Reads of absent keys give the caller's default. Every set emits the
+// "setting" trace event.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    virtual bool getBool(const std::string& key, bool def = false) const = 0;
+    virtual int getInt(const std::string& key, int def = 0) const = 0;
+    virtual float getFloat(const std::string& key, float def = 0) const = 0;
+    virtual std::string getString(const std::string& key, const std::string& def = {}) const = 0;
+    virtual void setBool(const std::string& key, bool v) = 0;
+    virtual void setInt(const std::string& key, int v) = 0;
+    virtual void setFloat(const std::string& key, float v) = 0;
+    virtual void setString(const std::string& key, const std::string& v) = 0;
+    // Makes the writes so far durable.
+    virtual void flush() = 0;
+};
+
+// The process's store; an in-memory store until one is installed.
+SettingsStore& settings();
+void installSettings(std::unique_ptr<SettingsStore> s);
+std::unique_ptr<SettingsStore> makeMemorySettings();
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+// Sprites: one image (or a rect of it) drawn as a quad. Anchor (0.5, 0.5).
+#pragma once
+
+#include <string>
+
+#include "engine/node.h"
+#include "engine/renderer.h"
+#include "engine/texture.h"
+
+namespace eng {
+
+class Sprite : public Node {
+public:
+    // A missing or undecodable image still gives a sprite: no texture, size
+    // 0 x 0, one log line naming the file. Null only for an empty name.
+    static Ptr<Sprite> create(const std::string& file);
+    static Ptr<Sprite> create(const std::string& file, const Rect& texRect);
+    static Ptr<Sprite> createWithTexture(Texture* tex);
+    static Ptr<Sprite> createEmpty();
+    bool init() override;
+    bool initWithFile(const std::string& file);
+
+    // Image swap: new texture, content size = its full size.
+    void setTexture(const std::string& file);
+    void setTexture(Texture* tex);
+    Texture* texture() const { return tex_; }
+    // Region of the texture in its pixels, origin top-left of the image.
+    void setTextureRect(const Rect& r);
+    Rect textureRect() const { return texRect_; }
+    void setFlippedX(bool f) { flipX_ = f; }
+    void setFlippedY(bool f) { flipY_ = f; }
+    bool isFlippedX() const { return flipX_; }
+    bool isFlippedY() const { return flipY_; }
+    void setBlendFunc(BlendFunc b) { blend_ = b; }
+    BlendFunc blendFunc() const { return blend_; }
+
+    // File name given at creation or last swap (empty for textures without one).
+    std::string imageName() const override { return file_; }
+    const char* kind() const override { return "sprite"; }
+    void draw(Renderer& r, const Affine& world, int opacity) override;
+
+protected:
+    Ptr<Texture> tex_;
+    Rect texRect_;
+    std::string file_;
+    bool flipX_ = false, flipY_ = false;
+    BlendFunc blend_;
+};
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+// Skeletal animation for Spine 3.x JSON skeletons with text atlases.
+// SkeletonData (parsed skeleton + its atlas and page textures) can be shared
+// by many SkeletonNodes; a node built on borrowed data never frees it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/node.h"
+
+namespace skel {
+
+struct AnimationInfo {
+    std::string name;
+    float duration = 0;  // seconds
+};
+
+class SkeletonData {
+public:
+    // Reads the atlas (and its page images) and the skeleton JSON at `scale`.
+    // Null on failure, after logging "Error reading atlas file." or
+    // "Error reading skeleton data file." (plus a line with the detail).
+    static std::unique_ptr<SkeletonData> load(const std::string& jsonFile,
+                                              const std::string& atlasFile, float scale);
+    ~SkeletonData();
+    // In the order the file stores them.
+    const std::vector<AnimationInfo>& animations() const;
+    const AnimationInfo* findAnimation(const std::string& name) const;
+    bool hasSlot(const std::string& name) const;
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+private:
+    SkeletonData();
+    std::unique_ptr<Impl> impl_;
+};
+
+// A playing entry on a track.
+struct TrackEntry {
+    std::string animation;    // name
+    float duration = 0;       // the animation's duration
+    float trackTime = 0;      // seconds played since it started (after its delay)
+    bool loop = false;
+    float delay = 0;          // for queued entries: seconds before it starts
+    const std::string& animationName() const { return animation; }
+    float animationDuration() const { return duration; }
+};
+
+class SkeletonNode : public eng::Node {
+public:
+    // Loads and owns its data. Null on failure (logged as SkeletonData::load).
+    static eng::Ptr<SkeletonNode> createFromFiles(const std::string& jsonFile,
+                                                  const std::string& atlasFile, float scale);
+    // Borrows data owned elsewhere (the game's cache). Null for null data.
+    static eng::Ptr<SkeletonNode> createWithData(SkeletonData* data);
+    ~SkeletonNode() override;
+
+    // Replaces what plays on the track; clears its queue. Unknown name:
+    // nothing changes, one log line, returns null.
+    TrackEntry* setAnimation(int track, const std::string& name, bool loop);
+    // Queues after the track's last entry. delay <= 0: starts when the
+    // previous entry reaches the end of its animation's duration (a looping
+    // entry: at its next loop boundary); delay > 0: that many seconds after
+    // the previous entry started. Empty track: starts after `delay`.
+    TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay);
+    // The playing entry of a track, or null.
+    TrackEntry* current(int track) const;
+    void clearTracks();
+    void clearTrack(int track);
+    void setTimeScale(float s);
+
+    bool hasSlot(const std::string& name) const;
+    // Slot colour; alpha 0 hides its attachment without removing it. False
+    // for an unknown slot.
+    bool setSlotColor(const std::string& slot, eng::Color4F c);
+    eng::Color4F slotColor(const std::string& slot) const;
+    // Bone world position in node space (tests, eyes following a finger).
+    eng::Vec2 bonePosition(const std::string& bone) const;
+
+    SkeletonData* data() const { return data_; }
+
+    // Box of the attachments' world vertices in the current pose, carried
+    // into the parent's space. Empty when nothing is shown.
+    eng::Rect boundingBox() const override;
+    void update(float dt) override;  // advances the animation state
+    void draw(eng::Renderer& r, const eng::Affine& world, int opacity) override;
+    void onEnter() override;
+    const char* kind() const override { return "skeleton"; }
+
+    struct State;
+
+private:
+    SkeletonNode();
+    SkeletonData* data_ = nullptr;
+    std::unique_ptr<SkeletonData> owned_;
+    std::unique_ptr<State> st_;
+};
+
+}  // namespace skel
