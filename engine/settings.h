@@ -28,5 +28,9 @@ public:
 SettingsStore& settings();
 void installSettings(std::unique_ptr<SettingsStore> s);
 std::unique_ptr<SettingsStore> makeMemorySettings();
+// The file-backed store: loads `path` (a corrupt or unreadable file reads as
+// empty, is kept aside as "<path>.corrupt" and logged once); flush writes a
+// temporary file, syncs it and renames it over `path`.
+std::unique_ptr<SettingsStore> makeFileSettings(const std::string& path);
 
 }  // namespace eng

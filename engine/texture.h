@@ -34,6 +34,8 @@ public:
     // (only when a GL context exists).
     unsigned glName() const { return gl_; }
     void setGlName(unsigned n) { gl_ = n; }
+    // The renderer installs how GL names are freed (none without a context).
+    static void setGlDeleter(void (*del)(unsigned name));
     ~Texture() override;
 
 private:
