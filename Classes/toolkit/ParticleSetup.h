@@ -1,0 +1,37 @@
+// The sparkle layer on top of a scene: a burst with a sound where the child
+// tapped a button or did something right, a bigger burst from the top of the
+// screen when a phase is done, and a particle effect at a tap on nothing.
+#pragma once
+
+#include "engine/node.h"
+#include "engine/particles.h"
+
+class ParticleSetup : public eng::Layer {
+public:
+    static eng::Ptr<ParticleSetup> create();
+    bool init() override;
+
+    // Requests a burst after `delay` seconds: a tool burst at `point` (window
+    // units) when `phase` is false, a phase burst at the top centre when
+    // true. A request made while another is pending takes over its flag and
+    // point but keeps the time the pending one was due.
+    void ResetParticle(bool phase, eng::Vec2 point, float delay);
+    // The burst itself, run by the schedule ResetParticle sets.
+    void ResetTimer();
+    // Cuts the tap effect off and starts it again at `point`, with a sound.
+    void tapResetParticle(eng::Vec2 point);
+
+    eng::ParticleSystem* tapParticles() const { return tapParticles_; }
+    bool phaseFlag() const { return phase_; }
+    eng::Vec2 burstPoint() const { return burstPoint_; }
+
+    static constexpr int kTapZ = 10000;
+    static constexpr int kToolBurstZ = 10000;
+    static constexpr int kPhaseBurstZ = 9990;
+
+private:
+    void sweepFinishedBursts();
+    bool phase_ = false;
+    eng::Vec2 burstPoint_;
+    eng::ParticleSystem* tapParticles_ = nullptr;
+};

@@ -1,0 +1,113 @@
+// The characters' animation cycle: the expression picker on track 0, the
+// voice cues that answer some expressions, lip-sync for voice clips, and the
+// timed burst on track 1 with its own lip-sync.
+//
+// Each scene that shows characters owns one CharacterCycle (a plain member,
+// not a node) and feeds it its own skeletons, animation lists and schedule
+// keys; the rules live here once. The scene keeps the spec'd member names as
+// thin wrappers where it needs them (AnimationExpression, lipsingAnimation,
+// soundPlay, char_Random_Anim, lipsingAnim).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+
+namespace skel {
+class SkeletonNode;
+struct TrackEntry;
+}
+
+// Names a picker may draw from. Index 0 is never drawn.
+using AnimationList = std::vector<std::string>;
+
+// Schedule key of the scene's main character's picker.
+inline constexpr const char* kMainPickerKey = "ANIMATION_FUN";
+
+// Voice cues: which expression on track 0 makes which sound, checked in order.
+struct VoiceCue {
+    const char* animation;
+    const char* sound;
+};
+extern const VoiceCue kVoiceCueTable[6];
+
+class CharacterCycle {
+public:
+    // `scene` is the node the pickers are scheduled on (the scene's layer).
+    explicit CharacterCycle(eng::Node* scene = nullptr) : scene_(scene) {}
+    void setScene(eng::Node* scene) { scene_ = scene; }
+    eng::Node* scene() const { return scene_; }
+
+    // The scene's main character: the skeleton and list that lipsingAnimation
+    // restarts the picker with (under kMainPickerKey, last index size - 1).
+    void setMainCharacter(skel::SkeletonNode* skeleton, AnimationList list);
+    skel::SkeletonNode* mainCharacter() const { return main_; }
+    const AnimationList& mainList() const { return mainList_; }
+
+    // --- expression picker ------------------------------------------------
+    // One picker call for `skeleton`, drawing from list[1 .. lastIndex]: once
+    // the entry on track 0 has played through, draws r in 1 .. lastIndex + 5;
+    // r <= lastIndex queues list[r], else "Idle_EB" or "Idle" by the parity
+    // of a second draw. Queues at most one follow-up per entry that ends.
+    void AnimationExpression(skel::SkeletonNode* skeleton, const AnimationList& list,
+                             int lastIndex);
+    // Runs the picker above every frame on the scene under `key`, first call
+    // after `delay` seconds (0: next frame). Replaces a picker under that key.
+    void schedulePicker(const std::string& key, skel::SkeletonNode* skeleton,
+                        AnimationList list, int lastIndex, float delay = 0);
+    // Same, for a scene's own picker routine (one with an extra gate).
+    void schedulePicker(const std::string& key, std::function<void()> picker, float delay = 0);
+    void unschedulePicker(const std::string& key);
+
+    // --- lip-sync -----------------------------------------------------------
+    // Lip-sync for a clip of `seconds`: stops the main picker, loops
+    // "Lipasing" on `skeleton`'s track 0 and restarts the main picker (bound
+    // to the main character) with a first delay of `seconds`. The caller
+    // plays the clip and records it with setCurrentVoice.
+    void lipsingAnimation(skel::SkeletonNode* skeleton, float seconds);
+    // Loops "Lipasing" on `skeleton`, stops the current voice clip and plays
+    // `file` as the new current voice. Touches no schedule. Returns the id.
+    unsigned int soundPlay(const std::string& file, skel::SkeletonNode* skeleton);
+    unsigned int currentVoice() const { return currentVoice_; }
+    void setCurrentVoice(unsigned int id) { currentVoice_ = id; }
+
+    // --- voice cues -----------------------------------------------------------
+    // One cue pass over `watched` in order, with `lock` as the cooldown node:
+    // while the lock runs an action no cue fires; a cue plays its sound and
+    // runs on the lock a delay as long as the expression that caused it.
+    // Then, for the first watched skeleton only, "Random" cues
+    // "Boy 1_Random.mp3" the same way.
+    static void voiceCuePass(const std::vector<skel::SkeletonNode*>& watched, eng::Node* lock);
+
+    // --- timed burst ----------------------------------------------------------
+    // One burst tick for one boy (1 Willion, 2 David, 3 Jack): skipped while
+    // the skeleton runs its cooldown; else clears the tracks, queues on track
+    // 1 an expression drawn for the boy then "Idle_EB", "Idle", "Idle_EB",
+    // plays the expression's sound, and runs the total length as cooldown.
+    // Boy 1 draws from all six expressions, the others from the first four.
+    static void char_Random_Anim(skel::SkeletonNode* skeleton, int boy);
+    // Burst-form lip-sync: cancels the cooldown, loops "Lipasing_EB" on track
+    // 1 and holds the bursts off for `seconds`.
+    static void lipsingAnim(skel::SkeletonNode* skeleton, float seconds);
+
+    // The burst's expressions for k = 1..6 and the happy cue of each boy.
+    static const char* burstAnimation(int k);
+    static const char* happyCue(int boy);
+
+private:
+    // What the picker last queued a follow-up for, so that a looping entry
+    // that keeps playing until its next boundary is not followed twice.
+    struct Followed {
+        const skel::TrackEntry* entry = nullptr;
+        std::string name;
+        float trackTime = 0;
+    };
+    eng::Node* scene_ = nullptr;
+    skel::SkeletonNode* main_ = nullptr;
+    AnimationList mainList_;
+    unsigned int currentVoice_ = 0;
+    std::map<const skel::SkeletonNode*, Followed> followed_;
+};
