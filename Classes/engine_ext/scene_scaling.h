@@ -1,0 +1,13 @@
+// Scene-replacement scaling: on every replacement the outgoing scene stops
+// its actions and returns to vertical scale 1, and the incoming scene takes
+// the stored "Scale_Ratio" as its vertical scale (room for the banner).
+#pragma once
+
+namespace eng {
+class Scene;
+}
+
+// Installs the hook on the director (replaces any earlier one).
+void installSceneReplaceScaling();
+// What the hook does, for one replacement.
+void applySceneReplaceScaling(eng::Scene* outgoing, eng::Scene* incoming);

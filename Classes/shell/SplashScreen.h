@@ -1,0 +1,19 @@
+// The first scene: the splash image for two seconds, then the main screen.
+#pragma once
+
+#include "engine/sprite.h"
+#include "shell/scene_frame.h"
+
+class SplashScreen : public SceneFrame {
+public:
+    static eng::Ptr<eng::Scene> createScene();
+    bool init() override;
+    const char* sceneName() const override { return "SplashScreen"; }
+    // The hand-over to the main screen, without a transition.
+    void RunMyScene(float delta);
+
+    eng::Sprite* splash() const { return splash_; }
+
+private:
+    eng::Sprite* splash_ = nullptr;
+};

@@ -1,0 +1,130 @@
+// The frame every scene layer shares: the creation order (analytics,
+// promotion, opening voice-over, back key, touch, wide layout), the two kinds
+// of touch switch, the back-key switch, the touch point and the scene
+// change through the round fade.
+//
+// A scene class derives from SceneFrame and writes its init() as
+//
+//     bool Foo::init() {
+//         if (!beginCreation(kFooFrame)) return false;   // layer, analytics, promotion
+//         ... the scene's own layout ...
+//         finishCreation();                              // voice-over, back key, touch, wide layout
+//         return true;
+//     }
+//
+// with `static constexpr SceneFrameOptions kFooFrame{"Lovrelle : Foo", ...}`,
+// and its factory as `return sceneWithLayer<Foo>();`.
+#pragma once
+
+#include <string>
+
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/sprite.h"
+#include "toolkit/helpers.h"  // POSX, POSY
+
+// How a scene switches touches off around its animations.
+enum class TouchSwitchKind {
+    OwnListener,    // EnableTouch / DisableTouch; creation switches the whole dispatch on
+    WholeDispatch,  // Touch_Enable / Touch_Disable
+};
+
+// When the back-key listener comes into being.
+enum class BackKeyCreation {
+    AtCreation,     // created off at creation, switched on by EnableKeyBack after 2.0 s
+    OnFirstEnable,  // created and registered by the first EnableKeyBack (after 2.0 s)
+};
+
+struct SceneFrameOptions {
+    const char* screenName = nullptr;  // analytics screen name; null sends none
+    TouchSwitchKind touchSwitch = TouchSwitchKind::OwnListener;
+    BackKeyCreation backKey = BackKeyCreation::AtCreation;
+    bool hidePromotion = true;  // hide the host's home-screen popup and more button
+    bool wideLayout = true;     // layer scale x 0.8
+    const char* tapSound = "otherbutton.mp3";  // what Tap_Sound plays
+};
+
+class SceneFrame : public eng::Layer {
+public:
+    // The layer class name ("MainScreen", ...): trace events and test tools.
+    virtual const char* sceneName() const { return "SceneFrame"; }
+
+    // --- creation -------------------------------------------------------
+    // Initialises the layer, sends the analytics name and makes the
+    // promotion calls. False when the layer cannot be initialised.
+    bool beginCreation(const SceneFrameOptions& opts);
+    // Schedules Start_Vocal (1.0 s) and EnableKeyBack (2.0 s), creates the
+    // back-key listener (switched off) unless it waits for EnableKeyBack,
+    // creates the touch listener and applies the wide-layout correction.
+    void finishCreation();
+    // Both halves, for scenes with nothing between them.
+    bool initFrame(const SceneFrameOptions& opts);
+    const SceneFrameOptions& frameOptions() const { return opts_; }
+
+    // --- sounds ---------------------------------------------------------
+    // The scene's button sound, once.
+    void Tap_Sound();
+    // Runs once 1.0 s after creation: the opening voice-over (and music).
+    virtual void Start_Vocal(float dt) { (void)dt; }
+
+    // --- switches -------------------------------------------------------
+    // The scene's own touch listener only.
+    void EnableTouch();
+    void DisableTouch();
+    // The engine's whole input dispatch (touches and keys, every listener).
+    void Touch_Enable();
+    void Touch_Disable();
+    // The back-key listener (created here on first use for OnFirstEnable).
+    void EnableKeyBack(float dt = 0);
+    void DisableKeyBack();
+    eng::TouchListener* touchListener() const { return touchListener_.get(); }
+    eng::KeyListener* backKeyListener() const { return keyListener_.get(); }
+
+    // --- handlers -------------------------------------------------------
+    // Called after touchPoint was updated. Began always claims the touch,
+    // whatever this returns, so moved and ended come to the same scene.
+    virtual bool onTouchBegan(eng::Touch* touch) { (void)touch; return true; }
+    virtual void onTouchMoved(eng::Touch* touch) { (void)touch; }
+    // Called after the point was logged as "Vec2(POSX*x,POSY*y)".
+    virtual void onTouchEnded(eng::Touch* touch) { (void)touch; }
+    // The back key (engine key code 6) was released; other keys never arrive.
+    virtual void onBackKey() {}
+
+    // The latest touch location in this layer's own space.
+    eng::Vec2 touchPoint;
+    // Converts a touch to this layer's space (view -> engine -> layer).
+    eng::Vec2 touchToLayer(const eng::Touch* touch) const;
+    // Whether `node`'s bounding box (in this layer's space) holds touchPoint.
+    // `node` must be a direct child of this layer.
+    bool touchHits(const eng::Node* node) const;
+
+    // --- layout ---------------------------------------------------------
+    // A full-screen background under the wide-layout correction: scale
+    // (1.3 x POSX, POSY), so that it still spans the whole width.
+    static void fullScreenBackground(eng::Sprite* sprite);
+
+    // --- leaving --------------------------------------------------------
+    // Replaces the running scene with `next` through the round fade.
+    static void replaceWithFade(eng::Ptr<eng::Scene> next, float duration = 1.0f);
+    // The usual exit: stops this layer's actions and callbacks and every
+    // sound effect, then replaceWithFade(next).
+    void leaveScene(eng::Ptr<eng::Scene> next, float duration = 1.0f);
+
+private:
+    void createBackKeyListener();
+    SceneFrameOptions opts_;
+    eng::Ptr<eng::TouchListener> touchListener_;
+    eng::Ptr<eng::KeyListener> keyListener_;
+};
+
+// The scene factory's common shape: an engine scene holding `layer` (none
+// when the layer's creation failed). Emits the "create" trace event.
+eng::Ptr<eng::Scene> sceneWith(eng::Ptr<eng::Layer> layer);
+template <class T>
+eng::Ptr<eng::Scene> sceneWithLayer() {
+    return sceneWith(eng::makeInit<T>());
+}
+// The SceneFrame layer of a scene (its first SceneFrame child), or null.
+SceneFrame* sceneFrameOf(eng::Scene* scene);
+// Its name, or "" for none.
+std::string sceneNameOf(eng::Scene* scene);

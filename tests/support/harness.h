@@ -1,0 +1,137 @@
+// GameHarness: boots the real GameApplication headless for game tests.
+//
+//     GameHarness h;                  // device language "en", seed 1
+//     h.launch();                     // runs the launch; the splash is running
+//     h.step(2.1);                    // fixed 1/60 s frames
+//     EXPECT_EQ(h.runningSceneName(), "MainScreen");
+//     h.tap(512, 300);                // design units, origin bottom-left
+//     EXPECT_TRUE(h.hostCalled("hideMore"));
+//
+// What it sets up: a temporary writable folder (removed at the end), the
+// content search path of the generated pack, a seeded random source, the
+// null audio backend, a recording host (device language configurable), a
+// clean director with a 1024 x 768 frame, and recorders for trace events and
+// log lines. relaunch() starts the game again as a new process would, on
+// the same writable folder (so stored settings carry over).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/node.h"
+#include "engine/trace.h"
+
+class GameHarness {
+public:
+    struct Options {
+        std::string deviceLanguage = "en";  // what the host reports
+        uint32_t seed = 1;
+        eng::Size frame{1024, 768};         // window pixels
+    };
+    GameHarness();
+    explicit GameHarness(Options opts);
+    ~GameHarness();
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    // Runs the native entry (once per process) and the launch sequence.
+    void launch();
+    // A fresh launch on the same writable folder: scenes, globals, the
+    // skeleton table and recordings are dropped first. The device language
+    // may change.
+    void relaunch();
+    void relaunch(const std::string& deviceLanguage);
+    // Changes what the host reports from now on.
+    void setDeviceLanguage(const std::string& code) { opts_.deviceLanguage = code; }
+
+    // --- time and input --------------------------------------------------
+    static constexpr float kFrame = 1.0f / 60;
+    // Steps whole frames covering `seconds` (at least one).
+    void step(double seconds);
+    void frames(int n);
+    // A tap at a design point: touch down, one frame, touch up, one frame.
+    void tap(float x, float y);
+    void tap(eng::Vec2 p) { tap(p.x, p.y); }
+    // Single touch events at design points, each followed by one frame.
+    void down(float x, float y);
+    void move(float x, float y);
+    void up(float x, float y);
+    // The back key (key code 6) pressed and released, then one frame.
+    void back();
+    // Any key pressed and released, then one frame.
+    void key(int code);
+
+    // --- host callbacks --------------------------------------------------
+    void scaleMyView(const std::string& n);
+    void adAvailable();
+    void adVideoShown();
+    void shareDone();
+    void interstitialClosed();
+    void enterBackground();
+    void enterForeground();
+
+    // --- what a person would notice ---------------------------------------
+    // The scene layer's class name ("SplashScreen", "MainScreen", ...);
+    // "transition" while a transition runs; "" with no scene.
+    std::string runningSceneName() const;
+    bool inTransition() const;
+    eng::Scene* runningScene() const;
+    // The running scene's SceneFrame layer cast to T (null if another class).
+    template <class T>
+    T* layerAs() const { return dynamic_cast<T*>(runningLayer()); }
+    eng::Node* runningLayer() const;
+    // Nodes of the running scene (and, in a transition, of its scenes) whose
+    // image is `image` and that are shown: visible with all their ancestors,
+    // opacity above 0 and a scale other than 0.
+    std::vector<eng::Node*> findShown(const std::string& image) const;
+    bool shown(const std::string& image) const { return !findShown(image).empty(); }
+
+    // Every trace event since launch (or clearRecords), in order.
+    const std::vector<eng::TraceEvent>& events() const { return events_; }
+    std::vector<eng::TraceEvent> events(const std::string& ev) const;
+    // Field of an event as text ("" when absent).
+    static std::string field(const eng::TraceEvent& e, const std::string& name);
+    // Sound files started as effects / music, in order.
+    std::vector<std::string> soundsStarted() const;
+    std::vector<std::string> musicStarted() const;
+    bool soundStarted(const std::string& file) const;
+    float effectsVolume() const;
+    float musicVolume() const;
+
+    // Host calls as (method, argument), in order.
+    const std::vector<std::pair<std::string, std::string>>& hostCalls() const { return hostCalls_; }
+    bool hostCalled(const std::string& method) const;
+    bool hostCalled(const std::string& method, const std::string& arg) const;
+    // Message boxes the game showed, as (title, text).
+    const std::vector<std::pair<std::string, std::string>>& messageBoxes() const { return boxes_; }
+
+    // Settings writes as (key, value as text), in order; and the store itself.
+    std::vector<std::pair<std::string, std::string>> settingWrites() const;
+    bool getBool(const std::string& key, bool def = false) const;
+    int getInt(const std::string& key, int def = 0) const;
+    float getFloat(const std::string& key, float def = 0) const;
+    std::string getString(const std::string& key, const std::string& def = {}) const;
+
+    // Log lines since launch (or clearRecords).
+    const std::vector<std::string>& logLines() const { return logs_; }
+    bool logged(const std::string& substring) const;
+    int logCount(const std::string& substring) const;
+
+    void clearRecords();
+    const std::string& writableDir() const { return dir_; }
+
+    struct RecordingHost;
+
+private:
+    void prepareProcess();
+    Options opts_;
+    std::string dir_;
+    int logSink_ = -1, traceListener_ = -1;
+    std::vector<eng::TraceEvent> events_;
+    std::vector<std::string> logs_;
+    std::vector<std::pair<std::string, std::string>> hostCalls_;
+    std::vector<std::pair<std::string, std::string>> boxes_;
+};
