@@ -1,0 +1,174 @@
+#include "toolkit/character_cycle.h"
+
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/random.h"
+#include "skeleton/skeleton.h"
+#include "toolkit/helpers.h"
+
+const VoiceCue kVoiceCueTable[6] = {
+    {"Happy_EB", "Boy 1_Happy.mp3"}, {"Happy", "Boy 1_Happy.mp3"},
+    {"Laugh", "Boy 1_Laugh.mp3"},    {"Laugh_EB", "Boy 1_Laugh.mp3"},
+    {"Sad_EB", "Boy 1_Sad.mp3"},     {"Sad", "Boy 1_Sad.mp3"},
+};
+
+namespace {
+
+const char* const kLipLoop = "Lipasing";
+const char* const kBurstLipLoop = "Lipasing_EB";
+const char* const kRandomCue = "Boy 1_Random.mp3";
+
+int playOnce(const std::string& file) {
+    return eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void runCooldown(eng::Node* node, float seconds) {
+    if (eng::Ptr<eng::Delay> d = eng::Delay::create(seconds > 0 ? seconds : 0)) node->runAction(d);
+}
+
+}  // namespace
+
+void CharacterCycle::setMainCharacter(skel::SkeletonNode* skeleton, AnimationList list) {
+    main_ = skeleton;
+    mainList_ = std::move(list);
+}
+
+// --- expression picker -------------------------------------------------------
+
+void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const AnimationList& list,
+                                         int lastIndex) {
+    if (!skeleton) return;
+    const skel::TrackEntry* entry = skeleton->current(0);
+    // Nothing playing on the track: nothing to follow.
+    if (!entry) return;
+    if (entry->trackTime < entry->duration) return;
+
+    // A looping entry keeps playing after its first pass until the boundary
+    // where the queued follow-up starts; it has been followed already. A new
+    // entry (even one at the same address) starts again from time 0.
+    Followed& f = followed_[skeleton];
+    if (f.entry == entry && f.name == entry->animation && entry->trackTime >= f.trackTime) return;
+
+    const uint32_t span = static_cast<uint32_t>(lastIndex > 0 ? lastIndex : 0) + 5u;
+    const uint32_t r = eng::randomU32() % span + 1u;
+    std::string next;
+    if (r <= static_cast<uint32_t>(lastIndex) && r < list.size())
+        next = list[r];
+    else if (r <= static_cast<uint32_t>(lastIndex))
+        return;  // a last index beyond the list: nothing sensible to queue
+    else
+        next = (eng::randomU32() & 1u) ? "Idle_EB" : "Idle";
+
+    if (skeleton->addAnimation(0, next, false, 0)) {
+        f.entry = entry;
+        f.name = entry->animation;
+        f.trackTime = entry->trackTime;
+    }
+}
+
+void CharacterCycle::schedulePicker(const std::string& key, skel::SkeletonNode* skeleton,
+                                    AnimationList list, int lastIndex, float delay) {
+    schedulePicker(
+        key,
+        [this, skeleton, list = std::move(list), lastIndex] {
+            AnimationExpression(skeleton, list, lastIndex);
+        },
+        delay);
+}
+
+void CharacterCycle::schedulePicker(const std::string& key, std::function<void()> picker,
+                                    float delay) {
+    if (!scene_ || !picker) return;
+    // A fresh schedule, so the first-call delay counts from now.
+    scene_->unschedule(key);
+    scene_->schedule([picker = std::move(picker)](float) { picker(); }, key, 0,
+                     eng::kRepeatForever, delay);
+}
+
+void CharacterCycle::unschedulePicker(const std::string& key) {
+    if (scene_) scene_->unschedule(key);
+}
+
+// --- lip-sync ------------------------------------------------------------------
+
+void CharacterCycle::lipsingAnimation(skel::SkeletonNode* skeleton, float seconds) {
+    unschedulePicker(kMainPickerKey);
+    if (skeleton) skeleton->setAnimation(0, kLipLoop, true);
+    // The picker comes back for the main character, whichever skeleton spoke.
+    const int last = static_cast<int>(mainList_.size()) - 1;
+    schedulePicker(kMainPickerKey, main_, mainList_, last, seconds > 0 ? seconds : 0);
+}
+
+unsigned int CharacterCycle::soundPlay(const std::string& file, skel::SkeletonNode* skeleton) {
+    if (skeleton) skeleton->setAnimation(0, kLipLoop, true);
+    eng::Audio::get().stopEffect(static_cast<int>(currentVoice_));
+    currentVoice_ = static_cast<unsigned int>(playOnce(file));
+    return currentVoice_;
+}
+
+// --- voice cues ----------------------------------------------------------------
+
+void CharacterCycle::voiceCuePass(const std::vector<skel::SkeletonNode*>& watched,
+                                  eng::Node* lock) {
+    if (!lock) return;
+    for (skel::SkeletonNode* s : watched) {
+        if (!s || lock->numberOfRunningActions() > 0) continue;
+        const skel::TrackEntry* entry = s->current(0);
+        if (!entry) continue;
+        for (const VoiceCue& cue : kVoiceCueTable) {
+            if (entry->animation != cue.animation) continue;
+            playOnce(cue.sound);
+            runCooldown(lock, GetAnimationDuration(s, entry->animation));
+            break;
+        }
+    }
+    if (watched.empty() || !watched.front()) return;
+    skel::SkeletonNode* first = watched.front();
+    const skel::TrackEntry* entry = first->current(0);
+    if (lock->numberOfRunningActions() == 0 && entry && entry->animation == "Random") {
+        playOnce(kRandomCue);
+        runCooldown(lock, GetAnimationDuration(first, entry->animation));
+    }
+}
+
+// --- timed burst ---------------------------------------------------------------
+
+const char* CharacterCycle::burstAnimation(int k) {
+    static const char* const names[6] = {"Happy_EB", "Lookaround", "Left",
+                                         "Right",    "Idle_Smile", "Random"};
+    return (k >= 1 && k <= 6) ? names[k - 1] : nullptr;
+}
+
+const char* CharacterCycle::happyCue(int boy) {
+    // Boy 2 (David) speaks with the "Boy 3" voice files and boy 3 (Jack) with
+    // the "Boy 2" ones.
+    switch (boy) {
+    case 2: return "Boy 3_Happy.mp3";
+    case 3: return "Boy 2_Happy.mp3";
+    default: return "Boy 1_Happy.mp3";
+    }
+}
+
+void CharacterCycle::char_Random_Anim(skel::SkeletonNode* skeleton, int boy) {
+    if (!skeleton || skeleton->numberOfRunningActions() > 0) return;
+    skeleton->clearTracks();
+    const uint32_t draw = eng::randomU32();
+    const int k = boy == 1 ? static_cast<int>(draw % 6u) + 1 : static_cast<int>(draw & 3u) + 1;
+    const char* const sequence[4] = {burstAnimation(k), "Idle_EB", "Idle", "Idle_EB"};
+    float total = 0;
+    for (const char* name : sequence) {
+        skeleton->addAnimation(1, name, false, 0);
+        total += GetAnimationDuration(skeleton, name);
+    }
+    if (k == 1) playOnce(happyCue(boy));
+    if (k == 6) playOnce(kRandomCue);
+    runCooldown(skeleton, total);
+}
+
+void CharacterCycle::lipsingAnim(skel::SkeletonNode* skeleton, float seconds) {
+    if (!skeleton) return;
+    skeleton->stopAllActions();
+    skeleton->clearTracks();
+    skeleton->addAnimation(1, kBurstLipLoop, true, 0);
+    runCooldown(skeleton, seconds);
+}
