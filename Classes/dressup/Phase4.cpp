@@ -1,0 +1,494 @@
+#include "dressup/Phase4.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/random.h"
+#include "menus/LevelScreen.h"
+#include "shell/globals.h"
+#include "toolkit/ParticleSetup.h"
+#include "toolkit/helpers.h"
+
+// ---------------------------------------------------------------- layout
+
+namespace {
+
+constexpr SceneFrameOptions kFrame{"Lovrelle : Phase4", TouchSwitchKind::WholeDispatch,
+                                   BackKeyCreation::OnFirstEnable, true, true, "Tap Button.mp3"};
+
+constexpr int kParticleLayerZ = 100;
+constexpr int kLevelButtonZ = 100;
+constexpr int kBusyTag = 10;
+constexpr int kBright = 255, kDimmed = 150;
+constexpr float kSadEvery = 30, kSadFor = 3, kHappyFor = 1;
+constexpr float kPageLock = 0.4f, kGarmentLock = 0.5f;
+constexpr eng::Vec2 kWindowCentre = {512, 384};
+constexpr float kEyeFollow = 0.005f;
+
+std::string numbered(const char* pattern, int n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, n);
+    return buf;
+}
+
+eng::Vec2 design(float x, float y) { return {x * POSX, y * POSY}; }
+
+// Where a worn garment sits on the girl; a few pieces are cut a little off.
+eng::Vec2 dressPosition(int n) { return n == 6 ? design(811.5f, 281) : design(810, 281); }
+eng::Vec2 topPosition(int n) { return n == 1 ? design(822, 411) : design(821, 411); }
+eng::Vec2 bottomPosition() { return design(818, 186); }
+eng::Vec2 jacketPositionAtCreation(int n) {
+    switch (n) {
+    case 1: return design(831, 270);
+    case 2: return design(833, 269);
+    default: return design(832, 266);
+    }
+}
+eng::Vec2 jacketPositionWorn(int n) {
+    switch (n) {
+    case 1: return design(829, 266);
+    case 2: return design(833.5f, 265.5f);
+    default: return design(832, 265);
+    }
+}
+
+// One wardrobe set: its image pattern and each thumbnail's place. The x
+// offset is a share of the wide-layout edge shift.
+struct Thumb {
+    float x, y, offset;
+};
+struct ThumbSet {
+    const char* pattern;
+    int count;
+    Thumb thumbs[6];
+};
+constexpr float kHalf = 66, kTwoThirds = 88, kFifth = 52.8f, kSeventh = 132.0f / 3.5f;
+// Indexed by Phase4::Category.
+constexpr ThumbSet kWardrobe[4] = {
+    {"Phase4_PannelDress%d.png", 6,
+     {{123, 488, kHalf}, {318, 488, kHalf}, {500, 527, kHalf},
+      {134, 485, kTwoThirds}, {330, 540, kHalf}, {495, 487, kFifth}}},
+    {"Phase4_PannelBottom%d.png", 6,
+     {{104, 625, kHalf}, {298, 625, kHalf}, {523, 625, kHalf},
+      {86, 362, kHalf}, {297, 362, kHalf}, {530, 362, kHalf}}},
+    {"Phase4_PannelTop%d.png", 6,
+     {{99, 609, kHalf}, {309, 609, kHalf}, {510, 609, kHalf},
+      {96, 346, kHalf}, {306, 345, kHalf}, {509, 355, kHalf}}},
+    {"Phase4_PannelJacket%d.png", 3,
+     {{119, 584, kTwoThirds}, {507, 465, kSeventh}, {313, 600, kHalf}}},
+};
+
+// A bottom thumbnail answers only inside this box around its centre, so the
+// wide bottoms do not steal taps meant for their neighbours.
+constexpr float kBottomHitW = 120, kBottomHitH = 260;
+
+// What each page shows, what it puts away and what it says.
+struct PageView {
+    Phase4::Category show;
+    int showFrom, showTo;  // thumbnail numbers, inclusive
+    Phase4::Category hide[2];
+    int hideFrom[2], hideTo[2];
+    int hideCount;
+    const char* voice;
+    bool dimPrev, dimNext;
+};
+constexpr PageView kPages[5] = {
+    {Phase4::Top, 1, 6, {Phase4::Bottom}, {1}, {6}, 1, "Pick a nice top.mp3", true, false},
+    {Phase4::Bottom, 1, 6, {Phase4::Top, Phase4::Dress}, {1, 1}, {6, 6}, 2,
+     "choose a great bottom.mp3", false, false},
+    {Phase4::Dress, 1, 3, {Phase4::Bottom, Phase4::Dress}, {1, 4}, {6, 6}, 2,
+     "pick a gorgeous dress.mp3", false, false},
+    {Phase4::Dress, 4, 6, {Phase4::Dress, Phase4::Jacket}, {1, 1}, {3, 3}, 2,
+     "pick a gorgeous dress.mp3", false, false},
+    {Phase4::Jacket, 1, 3, {Phase4::Dress}, {4}, {6}, 1, nullptr, false, true},
+};
+
+const char* const kPraise[3] = {"wonderful.mp3", "perfect.mp3", "great job.mp3"};
+const char* const kPutOnSound[4] = {"Sparkle 1.mp3", "Sparkle 2.mp3", "Sparkle 3.mp3",
+                                    "Sparkle 4.mp3"};
+
+}  // namespace
+
+// The girl's pieces, back to front, and where the scene keeps them.
+struct Phase4Layout {
+    struct Piece {
+        eng::Sprite* Phase4::*member;
+        const char* image;
+        float x, y;
+        bool hidden;
+    };
+    static constexpr Piece kFace[] = {
+        {&Phase4::backHair_, "Phase4_back-hair.png", 824, 345, false},
+        {&Phase4::eyeBack_, "Phase4_eye-back-part.png", 825, 591, false},
+        {nullptr, "Phase4_Eyeball_R.png", 800, 591, false},
+        {nullptr, "Phase4_Eyeball_L.png", 853, 586, false},
+        {&Phase4::body_, "Phase4_body.png", 824, 340, false},
+        {&Phase4::lips_, "Phase4_lipsNormal.png", 825, 545, false},
+        {&Phase4::eyelashes_, "Phase4_eyelash.png", 829, 591, false},
+        {&Phase4::closedEyes_, "Phase4_Eyeblink.png", 829, 585, true},
+        {&Phase4::eyebrows_, "Phase4_eyebrowNormal.png", 831, 613, false},
+        {&Phase4::frontHair_, "Phase4_up-hair.png", 824, 342, false},
+    };
+};
+
+// ---------------------------------------------------------------- creation
+
+eng::Ptr<eng::Scene> Phase4::createScene() { return sceneWithLayer<Phase4>(); }
+
+eng::Ptr<Phase4> Phase4::create() { return eng::makeInit<Phase4>(); }
+
+bool Phase4::init() {
+    if (!beginCreation(kFrame)) return false;
+
+    if (auto p = ParticleSetup::create()) {
+        addChild(p, kParticleLayerZ);
+        particles_ = p;
+    }
+    Prtcl_P4 = particles_;
+
+    const eng::Size win = eng::Director::get().winSize();
+    background_ = createSprite(this, "Phase4_BG.png", win.width / 2, win.height / 2);
+
+    auto girl = eng::Layer::create();
+    girl->setPosition(float(I5_Width) / 2, 0);
+    addChild(girl);
+    girl_ = girl;
+    buildGirl();
+    buildWardrobe();
+    startBlink();
+
+    // The wide layout; this background is drawn wider than the others.
+    if (background_) background_->setScaleX(1.5f);
+
+    scheduleSadFace();
+
+    level_ = createSprite(this, "Setting_Level.png", design(960, 710) + eng::Vec2(float(I5_Width), 0),
+                          kLevelButtonZ);
+    if (level_) level_->setScale(layoutMeanScale());
+
+    finishCreation();  // voice-over, back key after 2.0 s, touch, layer scale
+    return true;
+}
+
+void Phase4::buildGirl() {
+    int eye = 0;
+    for (const auto& p : Phase4Layout::kFace) {
+        eng::Sprite* s = createSprite(girl_, p.image, design(p.x, p.y));
+        if (!s) continue;
+        if (p.hidden) s->setVisible(false);
+        if (p.member) {
+            this->*p.member = s;
+        } else {
+            eyeballs_[eye] = s;
+            eyeRest_[eye] = s->position();
+            ++eye;
+        }
+    }
+    // She always arrives in top and bottom; what she wore last time stays in
+    // the outfit globals.
+    dress_ = createSprite(girl_, numbered("Phase4_Dress%d.png", DressNo), dressPosition(DressNo));
+    if (dress_) dress_->setVisible(false);
+    top_ = createSprite(girl_, numbered("Phase4_Top%d.png", TopNo), topPosition(TopNo));
+    bottom_ = createSprite(girl_, numbered("Phase4_Bottom%d.png", BottomNo), bottomPosition());
+    jacket_ = createSprite(girl_, numbered("Phase4_Jacket%d.png", JacketNo),
+                           jacketPositionAtCreation(JacketNo));
+    if (jacket_) jacket_->setVisible(false);
+}
+
+void Phase4::buildWardrobe() {
+    const float edge = float(I5_Width) / 2;
+    next_ = createSprite(this, "Phase4_next.png", design(354, 119) - eng::Vec2(edge, 0));
+    if (next_) next_->setOpacity(kBright);
+    prev_ = createSprite(this, "Phase4_prev.png", design(212, 119) - eng::Vec2(edge, 0));
+    if (prev_) prev_->setOpacity(kDimmed);
+
+    // Tops first, as the wardrobe opens on them.
+    const Category order[] = {Top, Bottom, Dress, Jacket};
+    for (Category c : order) {
+        const ThumbSet& set = kWardrobe[c];
+        for (int i = 0; i < set.count; ++i) {
+            const Thumb& t = set.thumbs[i];
+            eng::Sprite* s = createSprite(this, numbered(set.pattern, i + 1),
+                                          design(t.x, t.y) - eng::Vec2(t.offset, 0));
+            if (!s) continue;
+            if (c != Top) s->setScale(0);
+            thumbs_[c][i] = s;
+        }
+    }
+}
+
+void Phase4::startBlink() {
+    if (closedEyes_)
+        closedEyes_->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            {eng::Delay::create(3), eng::Show::create(), eng::Delay::create(0.2f), eng::Hide::create()})));
+    if (eyelashes_)
+        eyelashes_->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            {eng::Delay::create(3), eng::Hide::create(), eng::Delay::create(0.2f), eng::Show::create()})));
+}
+
+void Phase4::Start_Vocal(float /*dt*/) {}
+
+void Phase4::scheduleSadFace() {
+    schedule([this](float) { SadExpression(); }, "SadExpression", kSadEvery, eng::kRepeatForever,
+             kSadEvery);
+}
+
+eng::Sprite* Phase4::thumbnail(Category c, int number) const {
+    if (number < 1 || number > kWardrobe[c].count) return nullptr;
+    return thumbs_[c][number - 1];
+}
+
+eng::Sprite* Phase4::piece(Category c) const {
+    switch (c) {
+    case Dress: return dress_;
+    case Bottom: return bottom_;
+    case Top: return top_;
+    case Jacket: return jacket_;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- pages
+
+void Phase4::NextPrev() {
+    eng::Audio& audio = eng::Audio::get();
+    audio.stopEffect(int(praiseId_));
+    audio.stopEffect(int(pageVoiceId_));
+    if (next_) next_->setOpacity(kBright);
+    if (prev_) prev_->setOpacity(kBright);
+    if (page_ < Tops || page_ > Jackets) return;
+
+    const PageView& view = kPages[page_];
+    for (int n = view.showFrom; n <= view.showTo; ++n)
+        if (eng::Sprite* s = thumbnail(view.show, n)) s->setScale(1.0f);
+    for (int h = 0; h < view.hideCount; ++h)
+        for (int n = view.hideFrom[h]; n <= view.hideTo[h]; ++n)
+            if (eng::Sprite* s = thumbnail(view.hide[h], n)) s->setScale(0);
+    if (view.voice) pageVoiceId_ = unsigned(audio.playEffect(view.voice));
+    if (view.dimPrev && prev_) prev_->setOpacity(kDimmed);
+    if (view.dimNext && next_) next_->setOpacity(kDimmed);
+}
+
+// Every second putting-on is praised aloud.
+void Phase4::ApprSound() {
+    ++praiseCount_;
+    if (praiseCount_ % 2 == 1) return;
+    const unsigned r = eng::randomU32() % 3;
+    eng::Audio::get().stopEffect(int(praiseId_));
+    praiseId_ = unsigned(eng::Audio::get().playEffect(kPraise[r]));
+}
+
+// ---------------------------------------------------------------- faces
+
+void Phase4::setFace(const char* lips, const char* eyebrows) {
+    if (lips_) lips_->setTexture(lips);
+    if (eyebrows_) eyebrows_->setTexture(eyebrows);
+}
+
+void Phase4::NormalExpression() { setFace("Phase4_lipsNormal.png", "Phase4_eyebrowNormal.png"); }
+
+void Phase4::HappyExpression() {
+    setFace("Phase4_lipsHappy.png", "Phase4_eyebrowHappy.png");
+    scheduleOnce([this](float) { NormalExpression(); }, kHappyFor, "NormalExpression");
+}
+
+void Phase4::SadExpression() {
+    if (WhichDress != 0 && WhichBottom != 0 && WhichJacket != 0 && WhichTop != 0) return;
+    setFace("Phase4_lipsSad.png", "Phase4_eyebrowSad.png");
+    scheduleOnce([this](float) { NormalExpression(); }, kSadFor, "NormalExpression");
+}
+
+// ---------------------------------------------------------------- touches
+
+bool Phase4::onTouchBegan(eng::Touch* /*touch*/) {
+    const eng::Vec2 p = touchPoint;
+    unschedule("SadExpression");
+    unschedule("NormalExpression");
+    NormalExpression();
+
+    if (level_ && level_->tag() != kBusyTag && level_->boundingBox().contains(p)) {
+        unscheduleAllCallbacks();
+        stopAllActions();
+        eng::Audio::get().stopAllEffects();
+        TapSound();
+        Touch_Disable();
+        level_->setTag(kBusyTag);
+        const float mean = layoutMeanScale();
+        level_->runAction(eng::Sequence::create({eng::ScaleTo::create(0.1f, 1.1f * mean),
+                                                 eng::ScaleTo::create(0.1f, mean),
+                                                 eng::Call::create([this] { leaveToLevelScreen(); })}));
+        return true;
+    }
+
+    const bool onNext = next_ && next_->opacity() == kBright && next_->boundingBox().contains(p);
+    const bool onPrev = !onNext && prev_ && prev_->opacity() == kBright && prev_->boundingBox().contains(p);
+    if (onNext || onPrev) {
+        eng::Audio::get().playEffect("Other button.mp3");
+        ScaleInOutEffectOnce(onNext ? next_ : prev_);
+        page_ += onNext ? 1 : -1;
+        NextPrev();
+        lockInput(kPageLock);
+        return true;
+    }
+
+    for (int i = 1; i <= 6; ++i) {
+        for (Category c : {Dress, Bottom, Top, Jacket}) {
+            if (!hitThumbnail(c, i)) continue;
+            Tap_Sound();
+            onGarment(c, i);
+            lockInput(kGarmentLock);
+            return true;
+        }
+    }
+    return true;
+}
+
+bool Phase4::hitThumbnail(Category c, int i) const {
+    eng::Sprite* s = thumbnail(c, i);
+    if (!s) return false;
+    const eng::Vec2 p = touchPoint;
+    if (!s->boundingBox().contains(p)) return false;
+    if (c != Bottom) return true;
+    const eng::Vec2 at = s->position();
+    return eng::Rect(at.x - kBottomHitW / 2, at.y - kBottomHitH / 2, kBottomHitW, kBottomHitH).contains(p);
+}
+
+// Switches all input off for a moment, so a garment cannot be tapped twice
+// while it changes.
+void Phase4::lockInput(float seconds) {
+    Touch_Disable();
+    unschedule("Touch_Enable");
+    scheduleOnce(
+        [this](float) {
+            Touch_Enable();
+            // The lock swallows the end of the touch that caused it, and with
+            // it the restart of the sad-face timer; restart it here instead.
+            if (!isScheduled("SadExpression")) scheduleSadFace();
+        },
+        seconds, "Touch_Enable");
+}
+
+void Phase4::putOnStart(Category c) {
+    if (eng::randomU32() % 3 == 1) HappyExpression();
+    if (eng::Sprite* worn = piece(c); worn && Prtcl_P4) Prtcl_P4->ResetParticle(false, worn->position(), 0);
+    eng::Audio::get().playEffect(kPutOnSound[c]);
+    ApprSound();
+}
+
+void Phase4::showTwoPiece() {
+    if (top_) top_->setVisible(true);
+    if (bottom_) bottom_->setVisible(true);
+    if (dress_) dress_->setVisible(false);
+}
+
+void Phase4::pulse(eng::Sprite* s) {
+    if (s) ScaleInOutEffectOnce(s);
+}
+
+void Phase4::onGarment(Category c, int i) {
+    eng::Sprite* thumb = thumbnail(c, i);
+    switch (c) {
+    case Dress:
+        DressNo = i;
+        if (WhichDress == i) {
+            WhichDress = 0;
+            WhichBottom = BottomNo;
+            WhichTop = TopNo;
+            if (dress_) dress_->setTexture(numbered("Phase4_Dress%d.png", 1));
+            showTwoPiece();
+            pulse(thumb);
+        } else {
+            putOnStart(c);
+            WhichBottom = 0;
+            WhichTop = 0;
+            WhichDress = i;
+            if (dress_) dress_->setTexture(numbered("Phase4_Dress%d.png", i));
+            if (top_) top_->setVisible(false);
+            if (bottom_) bottom_->setVisible(false);
+            if (dress_) dress_->setVisible(true);
+            pulse(thumb);
+            if (dress_) dress_->setPosition(dressPosition(i));
+        }
+        break;
+    case Bottom:
+        BottomNo = i;
+        if (WhichBottom == i) {
+            WhichBottom = 0;
+            if (bottom_) bottom_->setTexture(numbered("Phase4_Bottom%d.png", 1));
+            showTwoPiece();
+        } else {
+            putOnStart(c);
+            WhichDress = 0;
+            WhichBottom = i;
+            WhichTop = TopNo;
+            if (bottom_) bottom_->setTexture(numbered("Phase4_Bottom%d.png", i));
+            showTwoPiece();
+            pulse(thumb);
+        }
+        break;
+    case Top:
+        TopNo = i;
+        if (WhichTop == i) {
+            WhichTop = 0;
+            if (top_) top_->setTexture(numbered("Phase4_Top%d.png", 1));
+            showTwoPiece();
+            pulse(thumb);
+        } else {
+            putOnStart(c);
+            WhichDress = 0;
+            WhichBottom = BottomNo;
+            WhichTop = i;
+            if (top_) top_->setTexture(numbered("Phase4_Top%d.png", i));
+            showTwoPiece();
+            pulse(thumb);
+            if (top_) top_->setPosition(topPosition(i));
+        }
+        break;
+    case Jacket:
+        JacketNo = i;
+        if (WhichJacket == i) {
+            WhichJacket = 0;
+            if (jacket_) {
+                jacket_->setVisible(false);
+                jacket_->setTexture(numbered("Phase4_Jacket%d.png", 1));
+            }
+            pulse(thumb);
+        } else {
+            putOnStart(c);
+            WhichJacket = i;
+            if (jacket_) {
+                jacket_->setVisible(true);
+                jacket_->setTexture(numbered("Phase4_Jacket%d.png", i));
+            }
+            pulse(thumb);
+            if (jacket_) jacket_->setPosition(jacketPositionWorn(i));
+        }
+        break;
+    }
+}
+
+void Phase4::onTouchMoved(eng::Touch* /*touch*/) {
+    const eng::Vec2 look = (touchPoint - kWindowCentre) * kEyeFollow;
+    for (int e = 0; e < 2; ++e)
+        if (eyeballs_[e]) eyeballs_[e]->setPosition(eyeRest_[e] + look);
+}
+
+void Phase4::onTouchEnded(eng::Touch* /*touch*/) {
+    for (int e = 0; e < 2; ++e)
+        if (eyeballs_[e]) eyeballs_[e]->setPosition(eyeRest_[e]);
+    scheduleSadFace();
+}
+
+// ---------------------------------------------------------------- leaving
+
+void Phase4::leaveToLevelScreen() { replaceWithFade(LevelScreen::createScene()); }
+
+void Phase4::onBackKey() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    eng::Audio::get().stopAllEffects();
+    leaveToLevelScreen();
+}
