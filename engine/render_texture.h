@@ -20,6 +20,7 @@ public:
     // bottom-left. Null when no GL context exists (logged).
     static Ptr<RenderTexture> create(int w, int h);
     bool init(int w, int h);
+    ~RenderTexture() override;
     using Node::init;
 
     void begin();

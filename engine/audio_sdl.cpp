@@ -1,0 +1,204 @@
+#include "engine/audio_sdl.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kFirstChannels = 16;
+
+class SdlAudioBackend : public AudioBackend {
+public:
+    explicit SdlAudioBackend(int maxChannels) : maxChannels_(std::max(1, maxChannels)) {
+        int n = std::min(kFirstChannels, maxChannels_);
+        Mix_AllocateChannels(n);
+        channels_.resize(size_t(n));
+    }
+
+    ~SdlAudioBackend() override {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        for (auto& [path, chunk] : chunks_)
+            if (chunk) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    int playEffect(const std::string& path, bool loop, float /*pitch*/, float pan,
+                   float gain) override {
+        Mix_Chunk* chunk = loadChunk(path);
+        if (!chunk) return 0;
+        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        if (ch < 0 && int(channels_.size()) < maxChannels_) {
+            int n = std::min(maxChannels_, int(channels_.size()) * 2);
+            Mix_AllocateChannels(n);
+            channels_.resize(size_t(n));
+            ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        }
+        if (ch < 0) {
+            // Out of channels: the oldest effect gives way to the new one.
+            ch = oldestChannel();
+            Mix_HaltChannel(ch);
+            ch = Mix_PlayChannel(ch, chunk, loop ? -1 : 0);
+        }
+        if (ch < 0 || ch >= int(channels_.size())) {
+            log("Audio: cannot play '%s': %s", path.c_str(), Mix_GetError());
+            return 0;
+        }
+        Slot& s = channels_[size_t(ch)];
+        s.id = nextId_++;
+        s.started = ++sequence_;
+        s.gain = std::clamp(gain, 0.0f, 1.0f);
+        applyVolume(ch);
+        pan = std::clamp(pan, -1.0f, 1.0f);
+        Uint8 left = Uint8(pan <= 0 ? 255 : 255 * (1 - pan));
+        Uint8 right = Uint8(pan >= 0 ? 255 : 255 * (1 + pan));
+        Mix_SetPanning(ch, left, right);
+        if (paused_) Mix_Pause(ch);
+        return s.id;
+    }
+
+    void stopEffect(int id) override {
+        int ch = channelOf(id);
+        if (ch >= 0) Mix_HaltChannel(ch);
+    }
+
+    void stopAllEffects() override { Mix_HaltChannel(-1); }
+
+    void pauseAllEffects() override {
+        paused_ = true;
+        Mix_Pause(-1);
+    }
+
+    void resumeAllEffects() override {
+        paused_ = false;
+        Mix_Resume(-1);
+    }
+
+    void setEffectsVolume(float v) override {
+        effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
+        for (int ch = 0; ch < int(channels_.size()); ++ch) applyVolume(ch);
+    }
+
+    void playMusic(const std::string& path, bool loop) override {
+        if (music_ && path == musicPath_ && Mix_PlayingMusic()) return;  // keeps going across scenes
+        stopMusic();
+        std::string full = resolve(path);
+        SDL_RWops* rw = full.empty() ? nullptr : SDL_RWFromFile(full.c_str(), "rb");
+        music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+        if (!music_) {
+            if (failed_.insert(path).second)
+                log("Audio: cannot decode music '%s': %s", path.c_str(), Mix_GetError());
+            return;
+        }
+        musicPath_ = path;
+        Mix_VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
+        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0)
+            log("Audio: cannot play music '%s': %s", path.c_str(), Mix_GetError());
+    }
+
+    void stopMusic() override {
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        music_ = nullptr;
+        musicPath_.clear();
+    }
+
+    void setMusicVolume(float v) override {
+        musicVolume_ = std::clamp(v, 0.0f, 1.0f);
+        Mix_VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
+    }
+
+    bool isPlaying(int id) const override {
+        int ch = channelOf(id);
+        return ch >= 0 && Mix_Playing(ch) != 0;
+    }
+
+private:
+    struct Slot {
+        int id = 0;
+        unsigned long started = 0;
+        float gain = 1;
+    };
+
+    static std::string resolve(const std::string& path) {
+        if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+            SDL_RWclose(rw);
+            return path;
+        }
+        return Files::get().fullPath(path);
+    }
+
+    Mix_Chunk* loadChunk(const std::string& path) {
+        auto it = chunks_.find(path);
+        if (it != chunks_.end()) return it->second;
+        std::string full = resolve(path);
+        SDL_RWops* rw = full.empty() ? nullptr : SDL_RWFromFile(full.c_str(), "rb");
+        Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        // Remember failures too, so a broken file is reported once.
+        chunks_[path] = c;
+        if (!c) log("Audio: cannot decode sound '%s': %s", path.c_str(), Mix_GetError());
+        return c;
+    }
+
+    int channelOf(int id) const {
+        if (id <= 0) return -1;
+        for (int ch = 0; ch < int(channels_.size()); ++ch)
+            if (channels_[size_t(ch)].id == id) return ch;
+        return -1;
+    }
+
+    int oldestChannel() const {
+        int best = 0;
+        for (int ch = 1; ch < int(channels_.size()); ++ch)
+            if (channels_[size_t(ch)].started < channels_[size_t(best)].started) best = ch;
+        return best;
+    }
+
+    void applyVolume(int ch) {
+        Mix_Volume(ch, int(channels_[size_t(ch)].gain * effectsVolume_ * MIX_MAX_VOLUME + 0.5f));
+    }
+
+    int maxChannels_;
+    std::vector<Slot> channels_;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::set<std::string> failed_;
+    Mix_Music* music_ = nullptr;
+    std::string musicPath_;
+    float effectsVolume_ = 1, musicVolume_ = 1;
+    int nextId_ = 1;
+    unsigned long sequence_ = 0;
+    bool paused_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("Audio: no audio device: %s", SDL_GetError());
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("Audio: cannot open the audio device: %s", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    return std::make_unique<SdlAudioBackend>(maxChannels);
+}
+
+}  // namespace eng

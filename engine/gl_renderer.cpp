@@ -1,0 +1,350 @@
+#include "engine/gl_renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/texture.h"
+
+namespace eng {
+
+namespace {
+
+GlRenderer* gCurrent = nullptr;
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_col;
+uniform vec4 u_proj;
+varying vec2 v_uv;
+varying vec4 v_col;
+void main() {
+    gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+    v_uv = a_uv;
+    v_col = a_col;
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_col;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv) * v_col;
+}
+)";
+
+unsigned compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[512] = {};
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log("GL: shader compile failed: %s", buf);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+Size designSurface() {
+    Size d = Director::get().designSize();
+    if (d.width <= 0 || d.height <= 0) d = Director::get().frameSize();
+    if (d.width <= 0 || d.height <= 0) d = Size(1024, 768);
+    return d;
+}
+
+// Straight-alpha targets: where the colour is weighted by the source alpha,
+// the alpha itself must add up as coverage (a + b(1 - a)), not a².
+GLenum alphaSourceFactor(uint32_t src) { return src == kSrcAlpha ? GL_ONE : GLenum(src); }
+
+}  // namespace
+
+GlRenderer* GlRenderer::current() { return gCurrent; }
+
+GlRenderer::GlRenderer() {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, aPos_, "a_pos");
+    glBindAttribLocation(p, aUv_, "a_uv");
+    glBindAttribLocation(p, aCol_, "a_col");
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        log("GL: shader link failed");
+        glDeleteProgram(p);
+        return;
+    }
+    program_ = p;
+    uProj_ = glGetUniformLocation(p, "u_proj");
+    uTex_ = glGetUniformLocation(p, "u_tex");
+    glUseProgram(p);
+    glUniform1i(uTex_, 0);
+
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glEnableVertexAttribArray(aPos_);
+    glEnableVertexAttribArray(aUv_);
+    glEnableVertexAttribArray(aCol_);
+    glVertexAttribPointer(aPos_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, x));
+    glVertexAttribPointer(aUv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, u));
+    glVertexAttribPointer(aCol_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (void*)offsetof(Vertex, r));
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    verts_.reserve(4096);
+    idx_.reserve(6144);
+    gCurrent = this;
+    Texture::setGlDeleter(&GlRenderer::deleteTexture);
+}
+
+GlRenderer::~GlRenderer() {
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+        Texture::setGlDeleter(nullptr);
+    }
+    // Textures outlive the context in caches; make them upload again into a
+    // later context instead of using names that no longer exist.
+    for (auto& [name, tex] : uploaded_) {
+        GLuint n = name;
+        glDeleteTextures(1, &n);
+        tex->setGlName(0);
+    }
+    uploaded_.clear();
+    if (white_) glDeleteTextures(1, &white_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (program_) glDeleteProgram(program_);
+}
+
+void GlRenderer::deleteTexture(unsigned name) {
+    GlRenderer* r = gCurrent;
+    if (!r || !name) return;
+    auto it = r->uploaded_.find(name);
+    if (it == r->uploaded_.end()) return;
+    // A pending batch may still refer to it.
+    if (r->batchOpen_ && r->batchTex_ == name) r->flush();
+    r->uploaded_.erase(it);
+    GLuint n = name;
+    glDeleteTextures(1, &n);
+}
+
+bool GlRenderer::ensureUploaded(Texture* tex) {
+    if (!tex) return false;
+    if (tex->glName()) return true;
+    const auto& px = tex->pixels();
+    if (px.empty() || tex->width() <= 0 || tex->height() <= 0 ||
+        px.size() < size_t(tex->width()) * size_t(tex->height()) * 4)
+        return false;
+    GLuint n = 0;
+    glGenTextures(1, &n);
+    glBindTexture(GL_TEXTURE_2D, n);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width(), tex->height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, px.data());
+    tex->setGlName(n);
+    uploaded_[n] = tex;
+    return true;
+}
+
+unsigned GlRenderer::createTargetTexture(Texture* tex) {
+    if (!tex || tex->width() <= 0 || tex->height() <= 0) return 0;
+    if (tex->glName()) return tex->glName();
+    GLuint n = 0;
+    glGenTextures(1, &n);
+    glBindTexture(GL_TEXTURE_2D, n);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width(), tex->height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    tex->setGlName(n);
+    uploaded_[n] = tex;
+    return n;
+}
+
+void GlRenderer::setProjection(float sx, float sy, float ox, float oy) {
+    glUniform4f(uProj_, sx, sy, ox, oy);
+}
+
+void GlRenderer::applyTarget() {
+    if (targets_.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, viewW_, viewH_);
+        Size d = designSurface();
+        setProjection(2.0f / d.width, 2.0f / d.height, -1.0f, -1.0f);
+    } else {
+        const Target& t = targets_.back();
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glViewport(0, 0, t.w, t.h);
+        // y = h lands on texture row 0, so the picture's top row comes first
+        // in memory, as with images loaded from files.
+        setProjection(2.0f / float(t.w), -2.0f / float(t.h), -1.0f, 1.0f);
+    }
+}
+
+void GlRenderer::beginFrame(int viewportW, int viewportH) {
+    flush();
+    viewW_ = viewportW;
+    viewH_ = viewportH;
+    targets_.clear();
+    frameOpen_ = true;
+    drawCalls_ = 0;
+    glUseProgram(program_);
+    applyTarget();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    mask_ = {};
+    glClearColor(clear_.r, clear_.g, clear_.b, clear_.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlRenderer::endFrame() {
+    flush();
+    frameOpen_ = false;
+}
+
+void GlRenderer::ensureScreenFrame() {
+    if (targets_.empty() && !frameOpen_) beginFrame(viewW_, viewH_);
+}
+
+void GlRenderer::applyBlend(BlendFunc b) {
+    if (b == glBlend_) return;
+    glBlendFuncSeparate(b.src, b.dst, alphaSourceFactor(b.src), b.dst);
+    glBlend_ = b;
+}
+
+void GlRenderer::drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx,
+                               int nIdx, BlendFunc blend) {
+    if (!program_ || !verts || !idx || nVerts <= 0 || nIdx <= 0 || nVerts > 65535) return;
+    ensureScreenFrame();
+    unsigned name = white_;
+    if (tex) {
+        if (!ensureUploaded(tex)) return;  // a target texture that lost its context
+        name = tex->glName();
+    }
+    if (override_) blend = *override_;
+    if (batchOpen_ && (name != batchTex_ || !(blend == batchBlend_) ||
+                       verts_.size() + size_t(nVerts) > 65535))
+        flush();
+    if (!batchOpen_) {
+        batchOpen_ = true;
+        batchTex_ = name;
+        batchBlend_ = blend;
+    }
+    const uint16_t base = uint16_t(verts_.size());
+    verts_.insert(verts_.end(), verts, verts + nVerts);
+    for (int i = 0; i < nIdx; ++i) {
+        if (idx[i] >= nVerts) continue;  // ignore indices outside this call's vertices
+        idx_.push_back(uint16_t(base + idx[i]));
+    }
+}
+
+void GlRenderer::flush() {
+    if (!batchOpen_) return;
+    batchOpen_ = false;
+    if (idx_.empty()) {
+        verts_.clear();
+        return;
+    }
+    glUseProgram(program_);
+    applyBlend(batchBlend_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, batchTex_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx_.size() * sizeof(uint16_t)), idx_.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(idx_.size()), GL_UNSIGNED_SHORT, nullptr);
+    ++drawCalls_;
+    verts_.clear();
+    idx_.clear();
+}
+
+void GlRenderer::setColorMask(ColorMask m) {
+    if (m == mask_) return;
+    flush();
+    mask_ = m;
+    glColorMask(m.r, m.g, m.b, m.a);
+}
+
+void GlRenderer::setBlendOverride(std::optional<BlendFunc> b) {
+    // Draws already batched keep the blend they were given.
+    flush();
+    override_ = b;
+}
+
+void GlRenderer::pushTarget(unsigned fbo, int w, int h) {
+    flush();
+    targets_.push_back({fbo, w, h});
+    glUseProgram(program_);
+    applyTarget();
+}
+
+void GlRenderer::clearTarget(Color4F c) {
+    flush();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(mask_.r, mask_.g, mask_.b, mask_.a);
+}
+
+void GlRenderer::popTarget() {
+    flush();
+    if (!targets_.empty()) targets_.pop_back();
+    applyTarget();
+}
+
+std::vector<uint8_t> GlRenderer::readPixels(int x, int y, int w, int h, bool flipRows) const {
+    std::vector<uint8_t> out;
+    if (w <= 0 || h <= 0) return out;
+    out.resize(size_t(w) * size_t(h) * 4);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    if (flipRows) {
+        const size_t row = size_t(w) * 4;
+        std::vector<uint8_t> tmp(row);
+        for (int i = 0; i < h / 2; ++i) {
+            uint8_t* a = out.data() + size_t(i) * row;
+            uint8_t* b = out.data() + size_t(h - 1 - i) * row;
+            std::memcpy(tmp.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, tmp.data(), row);
+        }
+    }
+    return out;
+}
+
+}  // namespace eng

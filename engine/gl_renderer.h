@@ -1,0 +1,98 @@
+// The OpenGL ES 2 renderer: one batched textured-triangle pipeline. Draws are
+// collected into one vertex/index batch and sent as a single draw call while
+// the texture, blend function and colour mask stay the same.
+//
+// Targets: the screen (the design surface stretched onto the viewport, exact
+// fit) or an off-screen framebuffer pushed by a render texture (design units
+// 1:1 onto its pixels, row 0 of the texture memory being the picture's top row,
+// like uploaded images).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/renderer.h"
+
+namespace eng {
+
+class Texture;
+
+class GlRenderer : public Renderer {
+public:
+    // Needs a current GL ES 2 context. Check ok() after construction.
+    GlRenderer();
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+    bool ok() const { return program_ != 0; }
+
+    // The renderer of the current context (null without one).
+    static GlRenderer* current();
+
+    // Starts a screen frame: binds the window framebuffer, sets the viewport
+    // (drawable pixels) and clears. Resets the draw-call counter.
+    void beginFrame(int viewportW, int viewportH);
+    // Whether anything started a screen frame since the last endFrame.
+    bool frameOpen() const { return frameOpen_; }
+    // Flushes and closes the frame (the caller presents it).
+    void endFrame();
+    void setViewportSize(int w, int h) { viewW_ = w; viewH_ = h; }
+    void setClearColor(Color4F c) { clear_ = c; }
+
+    void drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx, int nIdx,
+                       BlendFunc blend) override;
+    void setColorMask(ColorMask m) override;
+    void flush() override;
+    int drawCalls() const override { return drawCalls_; }
+
+    // Off-screen targets (render textures). Nested pushes restore in order.
+    void pushTarget(unsigned fbo, int w, int h);
+    void popTarget();
+    bool drawingToTarget() const { return !targets_.empty(); }
+    // Clears the current target (all channels, whatever the colour mask).
+    void clearTarget(Color4F c);
+    // While set, every draw uses this blend function instead of its own.
+    void setBlendOverride(std::optional<BlendFunc> b);
+
+    // Creates the GL texture of a render target (RGBA8, empty).
+    unsigned createTargetTexture(Texture* tex);
+    // Uploads a texture's pixels when it has no GL name yet. False when it
+    // has neither pixels nor a name.
+    bool ensureUploaded(Texture* tex);
+    // Reads RGBA8 rows of the bound framebuffer, top row first.
+    std::vector<uint8_t> readPixels(int x, int y, int w, int h, bool flipRows) const;
+
+private:
+    struct Target { unsigned fbo; int w, h; };
+    void applyTarget();
+    void applyBlend(BlendFunc b);
+    void setProjection(float sx, float sy, float ox, float oy);
+    void ensureScreenFrame();
+    static void deleteTexture(unsigned name);
+
+    unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    int uProj_ = -1, uTex_ = -1;
+    int aPos_ = 0, aUv_ = 1, aCol_ = 2;
+
+    std::vector<Vertex> verts_;
+    std::vector<uint16_t> idx_;
+    unsigned batchTex_ = 0;
+    BlendFunc batchBlend_;
+    bool batchOpen_ = false;
+
+    BlendFunc glBlend_{0xFFFF, 0xFFFF};
+    ColorMask mask_;
+    std::optional<BlendFunc> override_;
+    std::vector<Target> targets_;
+    int viewW_ = 1024, viewH_ = 768;
+    bool frameOpen_ = false;
+    int drawCalls_ = 0;
+    Color4F clear_{0, 0, 0, 1};
+    // GL names of uploaded textures, so a dying context can forget them.
+    std::unordered_map<unsigned, Texture*> uploaded_;
+};
+
+}  // namespace eng

@@ -1,0 +1,677 @@
+// Text labels rasterised with SDL_ttf. Layout (line breaks, sizes, the
+// shrink-to-fit size) is measured as soon as anything changes, so the content
+// size is always current; pixels are rendered on the next draw.
+#include "engine/label.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace eng {
+
+// --- types ---------------------------------------------------------------
+
+struct Label::Raster {
+    std::string fontPath;  // font file actually used
+    int fontIndex = 0;     // face in a collection (.ttc)
+    int px = 0;            // pixel size used
+    float usedSize = 0;    // renderedFontSize()
+    std::vector<std::string> lines;
+    std::vector<int> lineWidths;
+    int lineSkip = 0;
+    Size text;             // whole block incl. outline
+    Ptr<Texture> tex;
+    bool pixelsDirty = true;
+};
+
+namespace {
+
+struct FontRef {
+    std::string path;
+    int index = 0;
+};
+
+const char* kFontDirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/noto/",
+                           "/usr/share/fonts/opentype/noto/"};
+
+// Bundled fallbacks, in order of preference.
+const char* kRegularFallbacks[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"};
+const char* kBoldFallbacks[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"};
+
+// Fonts tried for scripts the chosen font has no glyphs for.
+const char* kScriptFonts[] = {
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansBengali-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansTamil-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansTelugu-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansGujarati-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansGurmukhi-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansKannada-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansMalayalam-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansLao-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansKhmer-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansMyanmar-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansSinhala-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansGeorgian-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansArmenian-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansEthiopic-Regular.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf",
+};
+
+bool ttfReady() {
+    if (TTF_WasInit()) return true;
+    if (TTF_Init() != 0) {
+        static bool said = false;
+        if (!said) log("Label: the font library did not start: %s", TTF_GetError());
+        said = true;
+        return false;
+    }
+    return true;
+}
+
+bool fileReadable(const std::string& p) {
+    if (SDL_RWops* rw = SDL_RWFromFile(p.c_str(), "rb")) {
+        SDL_RWclose(rw);
+        return true;
+    }
+    return false;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool looksLikeFontFile(const std::string& name) {
+    std::string l = lower(name);
+    auto ends = [&](const char* e) {
+        size_t n = std::strlen(e);
+        return l.size() >= n && l.compare(l.size() - n, n, e) == 0;
+    };
+    return ends(".ttf") || ends(".otf") || ends(".ttc");
+}
+
+bool wantsBold(const std::string& name) {
+    std::string l = lower(name);
+    if (l.find("bold") != std::string::npos) return true;
+    size_t dot = l.rfind('.');
+    std::string stem = dot == std::string::npos ? l : l.substr(0, dot);
+    return stem.size() > 2 && stem.compare(stem.size() - 2, 2, "bd") == 0;
+}
+
+// Opened fonts by (file, face, pixel size, outline). Sizes tried by
+// shrink-to-fit add up; the cache is emptied when it grows large (nothing
+// keeps a font handle between calls).
+class FontCache {
+public:
+    ~FontCache() { clear(); }
+    TTF_Font* get(const FontRef& f, int px, int outline) {
+        if (!ttfReady() || f.path.empty()) return nullptr;
+        px = std::clamp(px, 1, 2048);
+        auto key = std::make_tuple(f.path, f.index, px, outline);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        if (fonts_.size() > 96) clear();
+        TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
+        if (font && outline > 0) TTF_SetFontOutline(font, outline);
+        fonts_[key] = font;
+        return font;
+    }
+    void clear() {
+        if (TTF_WasInit())
+            for (auto& [k, f] : fonts_)
+                if (f) TTF_CloseFont(f);
+        fonts_.clear();
+    }
+
+private:
+    std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts_;
+};
+
+FontCache& fonts() {
+    static FontCache c;
+    return c;
+}
+
+bool loads(const FontRef& f) { return fonts().get(f, 16, 0) != nullptr; }
+
+FontRef firstLoadable(const char* const* list, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        FontRef f{list[i], 0};
+        if (fileReadable(f.path) && loads(f)) return f;
+    }
+    return {};
+}
+
+// An installed font whose file name matches a system font name such as
+// "DejaVu Sans Bold" (spaces and case ignored).
+FontRef findInstalled(const std::string& name) {
+    std::string want;
+    for (char c : lower(name))
+        if (c != ' ' && c != '-' && c != '_') want += c;
+    static const char* exts[] = {".ttf", ".otf", ".ttc"};
+    SDL_RWops* rw = nullptr;
+    (void)rw;
+    for (const char* dir : kFontDirs) {
+        // Try the common spellings of the file name directly.
+        std::string spaced = name;
+        std::string joined;
+        for (char c : name)
+            if (c != ' ') joined += c;
+        std::string dashed = joined;
+        if (lower(joined).size() > 4) {
+            for (const char* suffix : {"Bold", "Regular", "Italic"}) {
+                std::string s(suffix);
+                if (joined.size() > s.size() &&
+                    joined.compare(joined.size() - s.size(), s.size(), s) == 0) {
+                    dashed = joined.substr(0, joined.size() - s.size()) + "-" + s;
+                    break;
+                }
+            }
+        }
+        for (const std::string& stem : {joined, dashed, joined + "-Regular"})
+            for (const char* e : exts) {
+                FontRef f{std::string(dir) + stem + e, 0};
+                if (fileReadable(f.path) && loads(f)) return f;
+            }
+    }
+    return {};
+}
+
+FontRef fallbackFor(const std::string& name) {
+    FontRef f = wantsBold(name) ? firstLoadable(kBoldFallbacks, std::size(kBoldFallbacks))
+                                : firstLoadable(kRegularFallbacks, std::size(kRegularFallbacks));
+    if (f.path.empty()) f = firstLoadable(kScriptFonts, std::size(kScriptFonts));
+    return f;
+}
+
+// Font name -> font file, each name resolved (and any fallback logged) once.
+FontRef resolveFont(const std::string& name) {
+    static std::map<std::string, FontRef> resolved;
+    auto it = resolved.find(name);
+    if (it != resolved.end()) return it->second;
+    FontRef f;
+    if (!name.empty()) {
+        std::string full = Files::get().fullPath(name);
+        if (!full.empty() && loads(FontRef{full, 0})) f = {full, 0};
+        if (f.path.empty() && !looksLikeFontFile(name)) f = findInstalled(name);
+    }
+    if (f.path.empty()) {
+        f = fallbackFor(name);
+        const char* why = looksLikeFontFile(name)
+                              ? (Files::get().fullPath(name).empty() ? "not found" : "does not load")
+                              : "is not installed";
+        if (f.path.empty())
+            log("Label: font '%s' %s and no fallback font is installed", name.c_str(), why);
+        else
+            log("Label: font '%s' %s; using %s", name.c_str(), why, f.path.c_str());
+    }
+    resolved[name] = f;
+    return f;
+}
+
+// --- text cleaning -------------------------------------------------------
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes UTF-8, replacing malformed bytes with U+FFFD.
+std::vector<uint32_t> decodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + size_t(len) > s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool bad = false;
+        for (int k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((cc & 0xC0) != 0x80) {
+                bad = true;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const uint32_t minFor[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (bad || cp < minFor[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += size_t(len);
+    }
+    return out;
+}
+
+// Paragraphs of printable text: CR/LF variants break lines, tabs become
+// spaces, other control characters are dropped.
+std::vector<std::vector<uint32_t>> paragraphs(const std::string& text) {
+    std::vector<std::vector<uint32_t>> out(1);
+    std::vector<uint32_t> cps = decodeUtf8(text);
+    for (size_t i = 0; i < cps.size(); ++i) {
+        uint32_t c = cps[i];
+        if (c == '\r') {
+            if (i + 1 < cps.size() && cps[i + 1] == '\n') ++i;
+            out.emplace_back();
+        } else if (c == '\n' || c == 0x2028 || c == 0x2029 || c == 0x85) {
+            out.emplace_back();
+        } else if (c == '\t') {
+            out.back().push_back(' ');
+        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+            continue;
+        } else {
+            out.back().push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string encode(const std::vector<uint32_t>& cps, size_t from, size_t to) {
+    std::string s;
+    for (size_t i = from; i < to; ++i) appendUtf8(s, cps[i]);
+    return s;
+}
+
+int textWidth(TTF_Font* f, const std::string& s) {
+    if (s.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+// Greedy word wrap; a word wider than the box is broken between characters.
+void wrapParagraph(TTF_Font* f, const std::vector<uint32_t>& p, int maxW,
+                   std::vector<std::string>& lines) {
+    if (maxW <= 0) {
+        lines.push_back(encode(p, 0, p.size()));
+        return;
+    }
+    const size_t before = lines.size();
+    size_t lineStart = 0, lineEnd = 0;
+    bool open = false;
+    size_t i = 0;
+    while (i < p.size()) {
+        while (i < p.size() && p[i] == ' ') ++i;
+        if (i >= p.size()) break;
+        size_t ws = i;
+        while (i < p.size() && p[i] != ' ') ++i;
+        size_t we = i;
+        if (open && textWidth(f, encode(p, lineStart, we)) <= maxW) {
+            lineEnd = we;
+            continue;
+        }
+        if (open) lines.push_back(encode(p, lineStart, lineEnd));
+        open = false;
+        size_t s = ws;
+        while (s < we) {
+            size_t e = s + 1;
+            while (e < we && textWidth(f, encode(p, s, e + 1)) <= maxW) ++e;
+            if (e == we) {
+                lineStart = s;
+                lineEnd = we;
+                open = true;
+                break;
+            }
+            lines.push_back(encode(p, s, e));
+            s = e;
+        }
+    }
+    if (open) lines.push_back(encode(p, lineStart, lineEnd));
+    else if (lines.size() == before) lines.emplace_back();
+}
+
+struct Layout {
+    std::vector<std::string> lines;
+    std::vector<int> widths;
+    int lineSkip = 0;
+    int w = 0, h = 0;  // including outline
+};
+
+Layout layoutText(const FontRef& font, int px, int outline, const std::string& text, int boxW) {
+    Layout L;
+    TTF_Font* f = fonts().get(font, px, 0);
+    if (!f) return L;
+    if (text.empty()) return L;
+    int inner = boxW > 0 ? std::max(1, boxW - 2 * outline) : 0;
+    for (const auto& p : paragraphs(text)) wrapParagraph(f, p, inner, L.lines);
+    L.lineSkip = TTF_FontLineSkip(f);
+    int maxW = 0;
+    for (const auto& line : L.lines) {
+        int w = textWidth(f, line);
+        L.widths.push_back(w);
+        maxW = std::max(maxW, w);
+    }
+    L.w = maxW + 2 * outline;
+    L.h = int(L.lines.size()) * L.lineSkip + 2 * outline;
+    return L;
+}
+
+// Which font covers the text: the chosen one when it has every glyph, else
+// the installed font that has the most of the missing ones.
+FontRef coverFont(const FontRef& chosen, const std::string& text) {
+    TTF_Font* f = fonts().get(chosen, 16, 0);
+    if (!f) return chosen;
+    std::vector<uint32_t> missing;
+    for (uint32_t c : decodeUtf8(text)) {
+        if (c < 0x20 || c == 0xFFFD || c == ' ' || (c >= 0x7F && c < 0xA0)) continue;
+        if (!TTF_GlyphIsProvided32(f, c)) missing.push_back(c);
+    }
+    if (missing.empty()) return chosen;
+    FontRef best = chosen;
+    size_t bestCount = 0;
+    for (const char* path : kScriptFonts) {
+        FontRef cand{path, 0};
+        if (cand.path == chosen.path) continue;
+        TTF_Font* cf = fileReadable(cand.path) ? fonts().get(cand, 16, 0) : nullptr;
+        if (!cf) continue;
+        size_t n = 0;
+        for (uint32_t c : missing)
+            if (TTF_GlyphIsProvided32(cf, c)) ++n;
+        if (n > bestCount) {
+            best = cand;
+            bestCount = n;
+            if (n == missing.size()) break;
+        }
+    }
+    return best;
+}
+
+// Draws a rendered glyph surface (coverage in its alpha) in colour c onto
+// an RGBA buffer with straight-alpha "over".
+void compose(std::vector<uint8_t>& dst, int dw, int dh, SDL_Surface* src, int x, int y, Color4B c) {
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!s) return;
+    SDL_LockSurface(s);
+    for (int sy = 0; sy < s->h; ++sy) {
+        int ty = y + sy;
+        if (ty < 0 || ty >= dh) continue;
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + size_t(sy) * size_t(s->pitch);
+        for (int sx = 0; sx < s->w; ++sx) {
+            int tx = x + sx;
+            if (tx < 0 || tx >= dw) continue;
+            float sa = (row[sx * 4 + 3] / 255.0f) * (c.a / 255.0f);
+            if (sa <= 0) continue;
+            uint8_t* d = &dst[(size_t(ty) * size_t(dw) + size_t(tx)) * 4];
+            float da = d[3] / 255.0f;
+            float oa = sa + da * (1 - sa);
+            auto mix = [&](uint8_t sc, uint8_t dc) {
+                return uint8_t(std::lround((sc * sa + dc * da * (1 - sa)) / oa));
+            };
+            d[0] = mix(c.r, d[0]);
+            d[1] = mix(c.g, d[1]);
+            d[2] = mix(c.b, d[2]);
+            d[3] = uint8_t(std::lround(oa * 255));
+        }
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+}
+
+}  // namespace
+
+// --- the rasteriser ----------------------------------------------------------
+
+struct LabelRasterizer {
+    static void layout(const Label& l) {
+        if (!l.raster_) l.raster_ = std::make_shared<Label::Raster>();
+        Label::Raster& R = *l.raster_;
+        FontRef font = coverFont(resolveFont(l.font_), l.text_);
+        R.fontPath = font.path;
+        R.fontIndex = font.index;
+        int outline = std::max(0, l.outlineWidth_);
+        int boxW = l.box_.width > 0 ? int(std::floor(l.box_.width)) : 0;
+        int boxH = l.box_.height > 0 ? int(std::floor(l.box_.height)) : 0;
+        int setPx = std::max(1, int(std::lround(l.fontSize_)));
+        Layout L = layoutText(font, setPx, outline, l.text_, boxW);
+        R.usedSize = l.fontSize_;
+        R.px = setPx;
+        auto fits = [&](const Layout& t) {
+            return (boxW <= 0 || t.w <= boxW) && (boxH <= 0 || t.h <= boxH);
+        };
+        if (l.overflow_ == Overflow::Shrink && (boxW > 0 || boxH > 0) && !fits(L)) {
+            // The largest size whose wrapped text fits; 1 when none does.
+            int lo = 1, hi = setPx - 1;
+            Layout best = layoutText(font, 1, outline, l.text_, boxW);
+            int bestPx = 1;
+            while (lo <= hi) {
+                int mid = (lo + hi) / 2;
+                Layout t = layoutText(font, mid, outline, l.text_, boxW);
+                if (fits(t)) {
+                    best = std::move(t);
+                    bestPx = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            L = std::move(best);
+            R.px = bestPx;
+            R.usedSize = float(bestPx);
+        }
+        R.lines = std::move(L.lines);
+        R.lineWidths = std::move(L.widths);
+        R.lineSkip = L.lineSkip;
+        R.text = Size(float(L.w), float(L.h));
+        R.pixelsDirty = true;
+        l.dirty_ = false;
+    }
+
+    static void rasterise(const Label& l) {
+        Label::Raster& R = *l.raster_;
+        R.pixelsDirty = false;
+        R.tex = nullptr;
+        if (R.lines.empty() || R.text.width <= 0 || R.text.height <= 0) return;
+        int outline = std::max(0, l.outlineWidth_);
+        FontRef font{R.fontPath, R.fontIndex};
+        TTF_Font* inner = fonts().get(font, R.px, 0);
+        TTF_Font* outer = outline > 0 ? fonts().get(font, R.px, outline) : nullptr;
+        if (!inner) return;
+        int w = l.box_.width > 0 ? std::max(int(std::ceil(l.box_.width)), int(R.text.width))
+                                 : int(R.text.width);
+        int h = int(R.text.height);
+        if (w <= 0 || h <= 0 || size_t(w) * size_t(h) > (size_t(1) << 26)) return;
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);
+        int innerW = l.box_.width > 0 ? int(std::ceil(l.box_.width)) : int(R.text.width);
+        const SDL_Color white{255, 255, 255, 255};
+        for (size_t i = 0; i < R.lines.size(); ++i) {
+            if (R.lines[i].empty()) continue;
+            int lw = R.lineWidths[i] + 2 * outline;
+            int x = 0;
+            if (l.hAlign_ == HAlign::Center) x = (innerW - lw) / 2;
+            else if (l.hAlign_ == HAlign::Right) x = innerW - lw;
+            x = std::max(0, x);
+            int y = int(i) * R.lineSkip;
+            if (outer) {
+                if (SDL_Surface* s = TTF_RenderUTF8_Blended(outer, R.lines[i].c_str(), white)) {
+                    compose(px, w, h, s, x, y, l.outlineColor_);
+                    SDL_FreeSurface(s);
+                }
+            }
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended(inner, R.lines[i].c_str(), white)) {
+                compose(px, w, h, s, x + outline, y + outline, l.textColor_);
+                SDL_FreeSurface(s);
+            }
+        }
+        R.tex = Texture::fromPixels(w, h, std::move(px));
+    }
+};
+
+// --- public functions --------------------------------------------------------
+
+Ptr<Label> Label::create(const std::string& text, const std::string& font, float size, Size box,
+                         HAlign h, VAlign v) {
+    return makeInit<Label>(text, font, size, box, h, v);
+}
+
+bool Label::init(const std::string& text, const std::string& font, float size, Size box, HAlign h,
+                 VAlign v) {
+    if (!Node::init()) return false;
+    text_ = text;
+    font_ = font;
+    fontSize_ = size > 0 ? size : 1;
+    box_ = Size(std::max(0.0f, box.width), std::max(0.0f, box.height));
+    hAlign_ = h;
+    vAlign_ = v;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    markDirty();
+    return true;
+}
+
+void Label::setString(const std::string& utf8) {
+    if (utf8 == text_ && raster_) return;
+    text_ = utf8;
+    markDirty();
+}
+
+void Label::setFont(const std::string& font) {
+    font_ = font;
+    markDirty();
+}
+
+void Label::setFontSize(float s) {
+    fontSize_ = s > 0 ? s : 1;
+    markDirty();
+}
+
+void Label::setBox(Size box) {
+    box_ = Size(std::max(0.0f, box.width), std::max(0.0f, box.height));
+    markDirty();
+}
+
+void Label::setAlignment(HAlign h, VAlign v) {
+    hAlign_ = h;
+    vAlign_ = v;
+    markDirty();
+}
+
+void Label::setOverflow(Overflow o) {
+    overflow_ = o;
+    markDirty();
+}
+
+void Label::setTextColor(Color4B c) {
+    textColor_ = c;
+    if (raster_) raster_->pixelsDirty = true;
+}
+
+void Label::setOutline(Color4B c, int width) {
+    outlineColor_ = c;
+    outlineWidth_ = std::max(0, width);
+    markDirty();
+}
+
+float Label::renderedFontSize() const {
+    layoutNow();
+    return raster_ ? raster_->usedSize : fontSize_;
+}
+
+Size Label::textSize() const {
+    layoutNow();
+    return raster_ ? raster_->text : Size();
+}
+
+void Label::markDirty() {
+    dirty_ = true;
+    layoutNow();
+    Size text = raster_ ? raster_->text : Size();
+    setContentSize(Size(box_.width > 0 ? box_.width : text.width,
+                        box_.height > 0 ? box_.height : text.height));
+}
+
+void Label::layoutNow() const {
+    if (dirty_ || !raster_) LabelRasterizer::layout(*this);
+}
+
+void Label::draw(Renderer& r, const Affine& world, int opacity) {
+    layoutNow();
+    if (!raster_) return;
+    if (raster_->pixelsDirty) LabelRasterizer::rasterise(*this);
+    Texture* tex = raster_->tex;
+    if (!tex) return;
+    const float tw = float(tex->width()), th = float(tex->height());
+    const Size cs = contentSize();
+    // The text block inside the content rect (node space, y up).
+    float x0 = 0, x1 = tw;
+    float top = cs.height;
+    if (vAlign_ == VAlign::Center) top = (cs.height + th) / 2;
+    else if (vAlign_ == VAlign::Bottom) top = th;
+    if (box_.width > 0 && hAlign_ != HAlign::Left && tw > cs.width) {
+        // Wider than the box (outline or a glyph wider than it): keep it aligned.
+        float extra = tw - cs.width;
+        x0 = hAlign_ == HAlign::Center ? -extra / 2 : -extra;
+        x1 = x0 + tw;
+    }
+    float y1 = top, y0 = top - th;
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    if (overflow_ == Overflow::Clamp && box_.width > 0 && box_.height > 0) {
+        // Cut what lies outside the box; v runs top-down in the texture.
+        const float ox = x0, otop = y1;
+        x0 = std::max(x0, 0.0f);
+        x1 = std::min(x1, cs.width);
+        y0 = std::max(y0, 0.0f);
+        y1 = std::min(y1, cs.height);
+        if (x1 <= x0 || y1 <= y0) return;
+        u0 = (x0 - ox) / tw;
+        u1 = (x1 - ox) / tw;
+        v0 = (otop - y1) / th;
+        v1 = (otop - y0) / th;
+    }
+    Color3B c = displayedColor();
+    uint8_t a = uint8_t(std::clamp(opacity, 0, 255));
+    Vertex q[4] = {
+        {0, 0, u0, v1, c.r, c.g, c.b, a},
+        {0, 0, u1, v1, c.r, c.g, c.b, a},
+        {0, 0, u0, v0, c.r, c.g, c.b, a},
+        {0, 0, u1, v0, c.r, c.g, c.b, a},
+    };
+    const Vec2 pts[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = world.apply(pts[i]);
+        q[i].x = p.x;
+        q[i].y = p.y;
+    }
+    r.drawQuad(tex, q, BlendFunc::alpha());
+}
+
+}  // namespace eng

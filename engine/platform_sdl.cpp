@@ -1,0 +1,249 @@
+// The desktop platform on SDL2: window + GL ES 2 context, event pump (mouse
+// as the one touch, Esc / Backspace as the back key), drawing and
+// presenting frames, and the SDL_mixer audio backend.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/audio.h"
+#include "engine/audio_sdl.h"
+#include "engine/director.h"
+#include "engine/gl_renderer.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+
+namespace eng {
+
+namespace {
+
+bool isVirtualDriver(const char* name) {
+    return !name || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+           std::strcmp(name, "evdev") == 0;
+}
+
+KeyCode mapKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_BACKSPACE:
+        case SDLK_AC_BACK: return KeyCode::Back;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Enter;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_DOWN: return KeyCode::Down;
+        default: return KeyCode::Other;
+    }
+}
+
+class SdlPlatform : public Platform {
+public:
+    ~SdlPlatform() override {
+        Director& d = Director::get();
+        if (d.renderer() == renderer_.get()) d.setRenderer(nullptr);
+        if (ctx_) SDL_GL_MakeCurrent(window_, ctx_);
+        renderer_.reset();
+        if (ctx_) SDL_GL_DeleteContext(ctx_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (ownsAudio_) {
+            // The backend closes the device; keep the game's facade usable.
+            Audio::get().setBackend(makeNullAudioBackend());
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool open(const PlatformConfig& cfg) {
+        if (cfg.headless) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+            log("Platform: cannot start video: %s", SDL_GetError());
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, cfg.red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, cfg.green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, cfg.blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, cfg.alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, cfg.depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, cfg.stencil);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (cfg.headless) flags |= SDL_WINDOW_HIDDEN;
+        window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, cfg.width, cfg.height, flags);
+        if (!window_) {
+            log("Platform: cannot create the window: %s", SDL_GetError());
+            return false;
+        }
+        ctx_ = SDL_GL_CreateContext(window_);
+        if (!ctx_) {
+            log("Platform: cannot create a GL ES 2 context: %s", SDL_GetError());
+            return false;
+        }
+        SDL_GL_MakeCurrent(window_, ctx_);
+        if (cfg.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        if (!cfg.vsync) SDL_GL_SetSwapInterval(0);
+
+        renderer_ = std::make_unique<GlRenderer>();
+        if (!renderer_->ok()) {
+            log("Platform: the GL renderer did not start");
+            return false;
+        }
+        updateSizes();
+        Director::get().setRenderer(renderer_.get());
+
+        if (cfg.audio) {
+            if (auto b = makeSdlAudioBackend()) {
+                Audio::get().setBackend(std::move(b));
+                ownsAudio_ = true;
+            }
+        }
+        return true;
+    }
+
+    void pumpEvents(const PlatformEvents& ev) override {
+        Director& d = Director::get();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    if (ev.onQuit) ev.onQuit();
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                        mouseDown_ = true;
+                        d.queueTouchDown(Vec2(float(e.button.x), float(e.button.y)));
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (mouseDown_) d.queueTouchMove(Vec2(float(e.motion.x), float(e.motion.y)));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                        mouseDown_ = false;
+                        d.queueTouchUp(Vec2(float(e.button.x), float(e.button.y)));
+                    }
+                    break;
+                case SDL_KEYDOWN:
+                    if (ev.onRawKey && !e.key.repeat) ev.onRawKey(int(e.key.keysym.sym));
+                    if (!e.key.repeat) d.queueKeyDown(mapKey(e.key.keysym.sym));
+                    break;
+                case SDL_KEYUP:
+                    d.queueKeyUp(mapKey(e.key.keysym.sym));
+                    break;
+                case SDL_WINDOWEVENT:
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            if (focused_) {
+                                focused_ = false;
+                                if (ev.onFocusLost) ev.onFocusLost();
+                            }
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            if (!focused_) {
+                                focused_ = true;
+                                if (ev.onFocusGained) ev.onFocusGained();
+                            }
+                            break;
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            updateSizes();
+                            if (ev.onResize) ev.onResize(winW_, winH_);
+                            break;
+                        default: break;
+                    }
+                    break;
+                default: break;
+            }
+        }
+    }
+
+    void renderFrame() override {
+        SDL_GL_MakeCurrent(window_, ctx_);
+        // The director may already have drawn this frame during its step.
+        if (!renderer_->frameOpen()) drawScene();
+        renderer_->endFrame();
+        SDL_GL_SwapWindow(window_);
+    }
+
+    bool screenshot(const std::string& path) override {
+        SDL_GL_MakeCurrent(window_, ctx_);
+        // The back buffer is undefined after a swap: draw the same scene again.
+        drawScene();
+        renderer_->endFrame();
+        std::vector<uint8_t> px = renderer_->readPixels(0, 0, drawW_, drawH_, true);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), drawW_, drawH_, 32, drawW_ * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+        if (!s) {
+            log("Platform: screenshot '%s' failed: %s", path.c_str(), SDL_GetError());
+            return false;
+        }
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+        SDL_FreeSurface(s);
+        bool ok = rgb && IMG_SavePNG(rgb, path.c_str()) == 0;
+        if (rgb) SDL_FreeSurface(rgb);
+        if (!ok) log("Platform: cannot write screenshot '%s': %s", path.c_str(), SDL_GetError());
+        return ok;
+    }
+
+    Size windowPixels() const override { return Size(float(winW_), float(winH_)); }
+
+    double nowSeconds() const override {
+        return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    }
+
+private:
+    void updateSizes() {
+        SDL_GetWindowSize(window_, &winW_, &winH_);
+        SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+        if (drawW_ <= 0 || drawH_ <= 0) {
+            drawW_ = winW_;
+            drawH_ = winH_;
+        }
+        // Touches arrive in window points; the viewport is in drawable pixels.
+        Director::get().setFrameSize(Size(float(winW_), float(winH_)));
+        renderer_->setViewportSize(drawW_, drawH_);
+    }
+
+    void drawScene() {
+        renderer_->beginFrame(drawW_, drawH_);
+        if (Scene* s = Director::get().runningScene()) s->visit(*renderer_, Affine::identity(), 255);
+        renderer_->flush();
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext ctx_ = nullptr;
+    std::unique_ptr<GlRenderer> renderer_;
+    int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
+    bool mouseDown_ = false, focused_ = true, ownsAudio_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> Platform::create(const PlatformConfig& cfg) {
+    auto p = std::make_unique<SdlPlatform>();
+    if (!p->open(cfg)) return nullptr;
+    return p;
+}
+
+bool Platform::displayAvailable() {
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    if (forced && isVirtualDriver(forced)) return false;
+    // Without X or Wayland only a console (KMS) display could still work;
+    // SDL tells by which driver it manages to start.
+    if (SDL_VideoInit(nullptr) != 0) return false;
+    bool real = !isVirtualDriver(SDL_GetCurrentVideoDriver());
+    SDL_VideoQuit();
+    return real;
+}
+
+}  // namespace eng
