@@ -1,0 +1,39 @@
+#include "engine_ext/TransitionRoundFade.h"
+
+#include "engine/actions.h"
+
+eng::Ptr<TransitionRoundFade> TransitionRoundFade::create(float duration, eng::Scene* incoming) {
+    if (!incoming) return nullptr;
+    eng::Ptr<TransitionRoundFade> t(new TransitionRoundFade());
+    if (!t->init() || !t->initTransition(duration, incoming)) return nullptr;
+    return t;
+}
+
+void TransitionRoundFade::startTransition() {
+    setIncomingShown(false);
+    float half = duration() / 2;
+    auto iris = eng::Sprite::create(kIrisImage);
+    if (!iris) {
+        // No iris to draw: still swap at half time and end on time.
+        runAction(eng::Sequence::create({eng::Delay::create(half),
+                                         eng::Call::create([this] { setIncomingShown(true); }),
+                                         eng::Delay::create(half),
+                                         eng::Call::create([this] { finish(); })}));
+        return;
+    }
+    eng::Size win = eng::Director::get().winSize();
+    iris->setPosition(win.width / 2, win.height / 2);
+    iris->setScale(kOpenScale);
+    addChild(iris, kIrisZ);
+    iris_ = iris.get();
+    iris->runAction(eng::Sequence::create({
+        eng::ScaleTo::create(half, 1.0f),
+        eng::Call::create([this] { setIncomingShown(true); }),
+        eng::ScaleTo::create(half, kOpenScale),
+        eng::Call::create([this] {
+            iris_->removeFromParent();
+            iris_ = nullptr;
+            finish();
+        }),
+    }));
+}

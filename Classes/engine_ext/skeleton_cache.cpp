@@ -1,0 +1,100 @@
+#include "engine_ext/skeleton_cache.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "skeleton/skeleton.h"
+
+namespace {
+
+using Table = std::array<std::unique_ptr<skel::SkeletonData>, kSkeletonCacheSlots>;
+
+// Owned for the whole process; nodes only borrow.
+Table& table() {
+    static Table t;
+    return t;
+}
+
+std::string flagKey(const std::string& atlas) { return "SpineDataFlag_" + atlas; }
+std::string slotKey(const std::string& atlas) { return "SpineDataIndexNumber_" + atlas; }
+std::string numberKey(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", n);
+    return buf;
+}
+
+}  // namespace
+
+skel::SkeletonData* cachedSkeletonData(int slot) {
+    if (slot < 0 || slot >= kSkeletonCacheSlots) return nullptr;
+    return table()[size_t(slot)].get();
+}
+
+eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
+                                                  const std::string& atlasFile, float scale) {
+    eng::SettingsStore& s = eng::settings();
+    if (s.getBool(flagKey(atlasFile), false)) {
+        skel::SkeletonData* data = cachedSkeletonData(s.getInt(slotKey(atlasFile), 0));
+        if (data) {
+            eng::log("%s Created From Cache Animations ", atlasFile.c_str());
+            return skel::SkeletonNode::createWithData(data);
+        }
+        // A flag without data (the store outlived a table it does not match):
+        // read the files again and record them afresh.
+        eng::log("skeleton cache: %s is flagged but not in the table; reading it again",
+                 atlasFile.c_str());
+    }
+
+    int slot = s.getInt("SpineIndex", 0);
+    if (slot < 1 || slot >= kSkeletonCacheSlots) {
+        static std::set<std::string> warned;
+        if (warned.insert(atlasFile).second)
+            eng::log("skeleton cache: table full, %s loads from its files each time", atlasFile.c_str());
+        return skel::SkeletonNode::createFromFiles(jsonFile, atlasFile, scale);
+    }
+
+    std::unique_ptr<skel::SkeletonData> data = skel::SkeletonData::load(jsonFile, atlasFile, scale);
+    if (!data) return nullptr;  // logged by the runtime; nothing recorded
+    skel::SkeletonData* raw = data.get();
+    table()[size_t(slot)] = std::move(data);
+
+    s.setBool(flagKey(atlasFile), true);
+    s.flush();
+    s.setInt(slotKey(atlasFile), slot);
+    s.flush();
+    s.setInt("SpineIndex", slot + 1);
+    s.flush();
+    int number = s.getInt("SpineResetData", 0);
+    s.setString(numberKey(number), atlasFile);
+    s.flush();
+    s.setInt("SpineResetData", number + 1);
+    s.flush();
+    return skel::SkeletonNode::createWithData(raw);
+}
+
+void resetSkeletonCacheBookkeeping() {
+    eng::SettingsStore& s = eng::settings();
+    // A run records at most one number per slot, so anything beyond that
+    // is a damaged store, not a list to walk.
+    const int last = std::min(s.getInt("SpineResetData", 0), 1000 + kSkeletonCacheSlots);
+    for (int i = 1000; i <= last; ++i) {
+        std::string atlas = s.getString(numberKey(i), "");
+        s.setBool(flagKey(atlas), false);
+        s.flush();
+    }
+    s.setInt("SpineIndex", 1);
+    s.flush();
+    s.setBool("IsAppOpenFirsTime_Spine", false);
+    s.flush();
+    s.setInt("SpineResetData", 1000);
+    s.flush();
+}
+
+void clearSkeletonCacheTable() {
+    for (auto& slot : table()) slot.reset();
+}

@@ -1,0 +1,101 @@
+#include "shell/GameApplication.h"
+
+#include <cstdio>
+#include <type_traits>
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "engine/trace.h"
+#include "engine_ext/scene_scaling.h"
+#include "engine_ext/skeleton_cache.h"
+#include "shell/SplashScreen.h"
+#include "shell/globals.h"
+#include "shell/localisation.h"
+#include "shell/scene_frame.h"
+
+GameApplication::GameApplication() = default;
+GameApplication::~GameApplication() = default;
+
+void GameApplication::glContextAttributes(eng::PlatformConfig& cfg) {
+    cfg.red = 8;
+    cfg.green = 8;
+    cfg.blue = 8;
+    cfg.alpha = 8;
+    cfg.depth = 24;
+    cfg.stencil = 8;
+}
+
+namespace {
+
+void setFlushed(const char* key, auto value) {
+    eng::SettingsStore& s = eng::settings();
+    if constexpr (std::is_same_v<decltype(value), bool>) s.setBool(key, value);
+    else if constexpr (std::is_same_v<decltype(value), int>) s.setInt(key, value);
+    else s.setFloat(key, value);
+    s.flush();
+}
+
+}  // namespace
+
+bool GameApplication::didFinishLaunching() {
+    eng::Director& director = eng::Director::get();
+
+    // The settings live in the writable folder the host gave us.
+    const std::string& writable = eng::Files::get().writablePath();
+    if (!writable.empty()) {
+        eng::installSettings(eng::makeFileSettings(writable + kSettingsFileName));
+    } else {
+        eng::log("launch: no writable folder; settings are kept in memory only");
+    }
+    // Every scene change gets the banner scaling; every run is traced.
+    installSceneReplaceScaling();
+    director.setRunHook([](eng::Scene* s) {
+        bool transition = dynamic_cast<eng::TransitionScene*>(s) != nullptr;
+        eng::traceEmit("run", {{"scene", transition ? std::string("transition") : sceneNameOf(s)}});
+    });
+
+    // 1. The GL view is the platform's (made before this call); nothing to create.
+    // 2. Language.
+    chooseLaunchLanguage();
+    // 3. Clear the cache flags of the previous run and restart its counters.
+    resetSkeletonCacheBookkeeping();
+    // 4. Dictionary.
+    loadLanguageDictionary();
+    // 5. Window size in device pixels.
+    eng::Size frame = director.frameSize();
+    eng::log("x = %f", double(frame.width));
+    eng::log("y = %f", double(frame.height));
+    // 6. Banner room: forget any banner of an earlier run.
+    setFlushed("AdScaleRatio", 1.0f);
+    setFlushed("Scale_Ratio", 1.0f);
+    setFlushed("Ad_Gravity_Bottom", true);
+    // 7. Wide layout on every device.
+    isIphone5 = true;
+    I5_Width = 132;
+    // 8. Engine settings: from here the window size is the design size.
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60);
+    director.setDesignSize(eng::Size(1024, 768));
+    // 9. First scene.
+    director.runWithScene(SplashScreen::createScene());
+    return true;
+}
+
+void GameApplication::didEnterBackground() {
+    eng::Director::get().pause();
+    eng::Audio& audio = eng::Audio::get();
+    audio.pauseAllEffects();
+    audio.setEffectsVolume(0.0f);
+    audio.setMusicVolume(0.0f);
+}
+
+void GameApplication::willEnterForeground() {
+    eng::Director::get().resume();
+    eng::Audio& audio = eng::Audio::get();
+    audio.resumeAllEffects();
+    if (music == 1) audio.setMusicVolume(1.0f);
+    if (effects == 1) audio.setEffectsVolume(1.0f);
+}

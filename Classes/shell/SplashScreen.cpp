@@ -1,0 +1,36 @@
+#include "shell/SplashScreen.h"
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "shell/host_bridge.h"
+
+#if __has_include("menus/MainScreen.h")
+#include "menus/MainScreen.h"
+#define HAVE_MAIN_SCREEN 1
+#endif
+
+eng::Ptr<eng::Scene> SplashScreen::createScene() { return sceneWithLayer<SplashScreen>(); }
+
+bool SplashScreen::init() {
+    // Only the layer: the splash sends no analytics and takes no input.
+    if (!eng::Layer::init()) return false;
+    demoClass::QUORPromotion_HideMoreButton();
+    auto sprite = eng::Sprite::create("splash.png");
+    if (sprite) {
+        sprite->setPosition(512 * POSX, 384 * POSY);
+        sprite->setScale(POSX, POSY);
+        addChild(sprite);
+        splash_ = sprite.get();
+    }
+    scheduleOnce([this](float dt) { RunMyScene(dt); }, 2.0f, "RunMyScene");
+    return true;
+}
+
+void SplashScreen::RunMyScene(float delta) {
+    (void)delta;
+#ifdef HAVE_MAIN_SCREEN
+    eng::Director::get().replaceScene(MainScreen::createScene());
+#else
+    eng::log("SplashScreen: the main screen is not built in; staying on the splash");
+#endif
+}

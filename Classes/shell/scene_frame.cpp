@@ -1,0 +1,151 @@
+#include "shell/scene_frame.h"
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/trace.h"
+#include "engine_ext/TransitionRoundFade.h"
+#include "shell/host_bridge.h"
+
+// --- creation ------------------------------------------------------------
+
+bool SceneFrame::beginCreation(const SceneFrameOptions& opts) {
+    if (!eng::Layer::init()) return false;
+    opts_ = opts;
+    if (opts_.screenName) GoogleAnalytics::sendScreen(opts_.screenName);
+    if (opts_.hidePromotion) {
+        demoClass::QUORPromotion_ShowHomeScreenPopup(false);
+        demoClass::QUORPromotion_HideMoreButton();
+    }
+    return true;
+}
+
+void SceneFrame::finishCreation() {
+    scheduleOnce([this](float dt) { Start_Vocal(dt); }, 1.0f, "Start_Vocal");
+
+    if (opts_.backKey == BackKeyCreation::AtCreation) {
+        createBackKeyListener();
+        keyListener_->setEnabled(false);
+    }
+    scheduleOnce([this](float dt) { EnableKeyBack(dt); }, 2.0f, "EnableKeyBack");
+
+    touchListener_ = eng::TouchListener::create();
+    touchListener_->setSwallowTouches(false);
+    touchListener_->onBegan = [this](eng::Touch* t) {
+        touchPoint = touchToLayer(t);
+        onTouchBegan(t);
+        return true;  // always claimed, so moved and ended come here
+    };
+    touchListener_->onMoved = [this](eng::Touch* t) {
+        touchPoint = touchToLayer(t);
+        onTouchMoved(t);
+    };
+    touchListener_->onEnded = [this](eng::Touch* t) {
+        touchPoint = touchToLayer(t);
+        eng::log("Vec2(POSX*%.0f,POSY*%.0f)", double(touchPoint.x), double(touchPoint.y));
+        onTouchEnded(t);
+    };
+    eng::Director::get().dispatcher().addWithSceneGraphPriority(touchListener_, this);
+    if (opts_.touchSwitch == TouchSwitchKind::OwnListener) Touch_Enable();
+
+    if (opts_.wideLayout) setScaleX(0.8f);
+}
+
+bool SceneFrame::initFrame(const SceneFrameOptions& opts) {
+    if (!beginCreation(opts)) return false;
+    finishCreation();
+    return true;
+}
+
+void SceneFrame::createBackKeyListener() {
+    keyListener_ = eng::KeyListener::create();
+    keyListener_->onReleased = [this](eng::KeyCode k) {
+        if (k == eng::KeyCode::Back) onBackKey();
+    };
+    eng::Director::get().dispatcher().addWithSceneGraphPriority(keyListener_, this);
+}
+
+// --- sounds ----------------------------------------------------------------
+
+void SceneFrame::Tap_Sound() { eng::Audio::get().playEffect(opts_.tapSound, false, 1.0f, 0.0f, 1.0f); }
+
+// --- switches --------------------------------------------------------------
+
+void SceneFrame::EnableTouch() {
+    if (touchListener_) touchListener_->setEnabled(true);
+}
+
+void SceneFrame::DisableTouch() {
+    if (touchListener_) touchListener_->setEnabled(false);
+}
+
+void SceneFrame::Touch_Enable() { eng::Director::get().dispatcher().setEnabled(true); }
+
+void SceneFrame::Touch_Disable() { eng::Director::get().dispatcher().setEnabled(false); }
+
+void SceneFrame::EnableKeyBack(float dt) {
+    (void)dt;
+    if (!keyListener_) createBackKeyListener();
+    keyListener_->setEnabled(true);
+}
+
+void SceneFrame::DisableKeyBack() {
+    if (keyListener_) keyListener_->setEnabled(false);
+}
+
+// --- touches ---------------------------------------------------------------
+
+eng::Vec2 SceneFrame::touchToLayer(const eng::Touch* touch) const {
+    eng::Vec2 engine = eng::Director::get().viewToDesign(touch->locationInView());
+    return toNodeSpace(engine);
+}
+
+bool SceneFrame::touchHits(const eng::Node* node) const {
+    return node && node->boundingBox().contains(touchPoint);
+}
+
+// --- layout ----------------------------------------------------------------
+
+void SceneFrame::fullScreenBackground(eng::Sprite* sprite) {
+    if (sprite) sprite->setScale(1.3f * POSX, POSY);
+}
+
+// --- leaving ---------------------------------------------------------------
+
+void SceneFrame::replaceWithFade(eng::Ptr<eng::Scene> next, float duration) {
+    if (!next) {
+        eng::log("SceneFrame: no scene to change to");
+        return;
+    }
+    auto fade = TransitionRoundFade::create(duration, next);
+    eng::Director::get().replaceScene(fade ? static_cast<eng::Scene*>(fade.get()) : next.get());
+}
+
+void SceneFrame::leaveScene(eng::Ptr<eng::Scene> next, float duration) {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    eng::Audio::get().stopAllEffects();
+    replaceWithFade(std::move(next), duration);
+}
+
+// --- factory helpers ---------------------------------------------------------
+
+eng::Ptr<eng::Scene> sceneWith(eng::Ptr<eng::Layer> layer) {
+    auto scene = eng::Scene::create();
+    if (!scene) return nullptr;
+    if (layer) scene->addChild(layer);
+    eng::traceEmit("create", {{"scene", sceneNameOf(scene)}});
+    return scene;
+}
+
+SceneFrame* sceneFrameOf(eng::Scene* scene) {
+    if (!scene) return nullptr;
+    for (const auto& child : scene->children())
+        if (auto* frame = dynamic_cast<SceneFrame*>(child.get())) return frame;
+    return nullptr;
+}
+
+std::string sceneNameOf(eng::Scene* scene) {
+    SceneFrame* frame = sceneFrameOf(scene);
+    return frame ? frame->sceneName() : std::string();
+}
