@@ -1,0 +1,231 @@
+// The desktop program: starts the game the way a phone host starts the
+// library, then runs it in a window (mouse as finger, Esc / Backspace as
+// back, F12 screenshot) or headless, interactively or from a script.
+#include <SDL2/SDL_keycode.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/options.h"
+#include "app/script.h"
+#include "app/script_player.h"
+#include "app/trace_writer.h"
+#include "engine/application.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/random.h"
+#include "engine/texture.h"
+#include "host/host.h"
+#include "shell/native_entry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr double kFixedStep = 1.0 / 60;
+
+volatile std::sig_atomic_t gStopSignal = 0;
+void onStopSignal(int) { gStopSignal = 1; }
+
+// The per-user data folder: $XDG_DATA_HOME/lovrelle or ~/.local/share/lovrelle.
+std::string defaultWritableDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/lovrelle";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/lovrelle";
+    return (fs::temp_directory_path() / "lovrelle").string();
+}
+
+// A scripted run without --writable starts from a fresh install in a
+// temporary folder, so the same script always meets the same stored state.
+// The folder is nested so that the desktop gallery ("<writable>/../gallery")
+// stays inside it too.
+class TempInstall {
+public:
+    bool create(std::string& error) {
+        std::string tmpl = (fs::temp_directory_path() / "lovrelle-run-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            error = "cannot create a temporary folder";
+            return false;
+        }
+        root_ = tmpl;
+        return true;
+    }
+    std::string dataDir() const { return root_ + "/data"; }
+    ~TempInstall() {
+        if (root_.empty()) return;
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+private:
+    std::string root_;
+};
+
+// F12: the next free screenshot-NNN.png in the writable folder.
+void saveScreenshot(eng::Platform& platform) {
+    const std::string dir = eng::Files::get().writablePath();
+    for (int i = 1; i < 10000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "screenshot-%03d.png", i);
+        const std::string path = dir + name;
+        std::error_code ec;
+        if (fs::exists(path, ec)) continue;
+        if (platform.screenshot(path)) {
+            eng::Files::get().noteWritten(path);
+            eng::log("screenshot saved: %s", path.c_str());
+        }
+        return;
+    }
+    eng::log("screenshot: no free file name left in %s", dir.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::Options opts;
+    std::string error;
+    if (!app::parseOptions(argc, argv, opts, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitUsage;
+    }
+    if (opts.help) {
+        std::fputs(app::usageText().c_str(), stdout);
+        return 0;
+    }
+    const bool scripted = !opts.script.empty();
+    app::Script script;
+    if (scripted && !app::loadScript(opts.script, script, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitUsage;
+    }
+    if (!opts.headless && !eng::Platform::displayAvailable()) {
+        std::fprintf(stderr, "lovrelle: no display to open a window on; run with --headless to play without one\n");
+        return 1;
+    }
+
+    TempInstall temp;
+    std::string writable = opts.writable;
+    if (writable.empty()) {
+        if (scripted) {
+            if (!temp.create(error)) {
+                std::fprintf(stderr, "lovrelle: %s\n", error.c_str());
+                return 1;
+            }
+            writable = temp.dataDir();
+        } else {
+            writable = defaultWritableDir();
+        }
+    }
+    {
+        std::error_code ec;
+        fs::create_directories(writable, ec);
+        if (!fs::is_directory(writable, ec)) {
+            std::fprintf(stderr, "command line: --writable: cannot create the folder '%s'\n", writable.c_str());
+            return opts.writable.empty() ? 1 : kExitUsage;
+        }
+    }
+
+    app::TraceWriter trace;
+    if (!opts.trace.empty() && !trace.open(opts.trace, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitUsage;
+    }
+
+    // --- start as a host would -------------------------------------------
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+
+    std::vector<std::string> search;
+    if (!opts.content.empty()) search.push_back(fs::absolute(opts.content).string());
+    search.push_back(ENGINE_DEFAULT_CONTENT_DIR);
+    eng::Files::get().setSearchPaths(search);
+    eng::Files::get().setWritablePath(writable);
+    trace.start();
+
+    host::install(host::makeDesktopHost(opts.lang, eng::Files::get().writablePath()));
+    const uint32_t seed = opts.seed ? *opts.seed : scripted ? 1u : uint32_t(std::time(nullptr));
+    eng::seedRandom(seed);
+
+    lovrelle_native_entry();
+    eng::Application* game = eng::Application::instance();
+    if (!game) {
+        std::fprintf(stderr, "lovrelle: the game did not create its application\n");
+        return 1;
+    }
+    eng::PlatformConfig cfg;
+    cfg.title = "Lovrelle";
+    cfg.width = opts.width;
+    cfg.height = opts.height;
+    cfg.headless = opts.headless;
+    cfg.vsync = !opts.headless;
+    game->glContextAttributes(cfg);
+    std::unique_ptr<eng::Platform> platform = eng::Platform::create(cfg);
+    if (!platform) {
+        std::fprintf(stderr, "lovrelle: cannot open the %s\n", opts.headless ? "offscreen GL context" : "window");
+        return 1;
+    }
+    if (!game->didFinishLaunching()) {
+        std::fprintf(stderr, "lovrelle: the game did not launch\n");
+        return 1;
+    }
+
+    // --- run ------------------------------------------------------------
+    eng::Director& director = eng::Director::get();
+    bool quit = false;
+    eng::PlatformEvents events;
+    events.onQuit = [&] { quit = true; };
+    // Scripted runs take background / foreground from the script only, so
+    // that a window losing focus cannot change what the run does.
+    if (!scripted) {
+        events.onFocusLost = [&] { game->didEnterBackground(); };
+        events.onFocusGained = [&] { game->willEnterForeground(); };
+    }
+    events.onRawKey = [&](int sym) {
+        if (sym == SDLK_F12) saveScreenshot(*platform);
+    };
+
+    int status = 0;
+    if (scripted) {
+        app::PlayerIo io;
+        io.frame = [&] {
+            platform->pumpEvents(events);
+            director.step(float(kFixedStep));
+            platform->renderFrame();
+        };
+        io.screenshot = [&](const std::string& path) { return platform->screenshot(path); };
+        io.quitRequested = [&] { return quit || gStopSignal != 0; };
+        status = app::playScript(script, io);
+    } else {
+        double last = platform->nowSeconds();
+        while (!quit && !gStopSignal) {
+            platform->pumpEvents(events);
+            const double now = platform->nowSeconds();
+            director.step(float(now - last));  // the director clamps long pauses
+            last = now;
+            platform->renderFrame();
+            // Without vsync (headless, or a driver that ignores it) keep to
+            // the animation interval instead of spinning.
+            const double spare = director.animationInterval() - (platform->nowSeconds() - now);
+            if (spare > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
+        }
+    }
+
+    // --- stop -------------------------------------------------------------
+    trace.close();
+    // Scenes and textures go while the GL context still exists.
+    director.reset();
+    eng::TextureCache::get().clear();
+    platform.reset();
+    return status;
+}

@@ -1,0 +1,120 @@
+#include "app/options.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+bool parseUnsigned(std::string_view s, uint64_t max, uint64_t& out) {
+    if (s.empty()) return false;
+    uint64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool parseSize(std::string_view s, int& w, int& h) {
+    const size_t x = s.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    uint64_t a = 0, b = 0;
+    if (!parseUnsigned(s.substr(0, x), 16384, a) || !parseUnsigned(s.substr(x + 1), 16384, b))
+        return false;
+    if (a == 0 || b == 0) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: lovrelle [options]\n"
+           "  --headless        no window (offscreen video, dummy audio)\n"
+           "  --script FILE     play FILE (fixed 1/60 s steps) and quit at its end\n"
+           "  --trace FILE      write one JSON object per line for every event\n"
+           "  --seed N          seed the random source (scripted runs default to 1)\n"
+           "  --lang CODE       the device's two-letter language\n"
+           "  --writable DIR    folder for settings and saved pictures\n"
+           "  --content DIR     folder of real content, searched before the pack\n"
+           "  --size WxH        window size in pixels (default 1024x768)\n"
+           "  --help            this text\n";
+}
+
+bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
+    out = Options{};
+    auto fail = [&](const std::string& opt, const std::string& what) {
+        error = "command line: " + opt + ": " + what;
+        return false;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto flag = [&]() {
+            if (inlineValue) return fail(arg, "takes no value");
+            return true;
+        };
+        auto takeValue = [&]() {
+            if (inlineValue) return true;
+            if (i + 1 >= argc) return fail(arg, "needs a value");
+            value = argv[++i];
+            return true;
+        };
+
+        if (arg == "--headless") {
+            if (!flag()) return false;
+            out.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            if (!flag()) return false;
+            out.help = true;
+        } else if (arg == "--script" || arg == "--trace" || arg == "--writable" ||
+                   arg == "--content") {
+            if (!takeValue()) return false;
+            if (value.empty()) return fail(arg, "needs a non-empty path");
+            if (arg == "--script") out.script = value;
+            else if (arg == "--trace") out.trace = value;
+            else if (arg == "--writable") out.writable = value;
+            else {
+                std::error_code ec;
+                if (!std::filesystem::is_directory(value, ec))
+                    return fail(arg, "'" + value + "' is not a folder");
+                out.content = value;
+            }
+        } else if (arg == "--seed") {
+            if (!takeValue()) return false;
+            uint64_t v = 0;
+            if (!parseUnsigned(value, 0xFFFFFFFFull, v))
+                return fail(arg, "expects a whole number from 0 to 4294967295, got '" + value + "'");
+            out.seed = uint32_t(v);
+        } else if (arg == "--lang") {
+            if (!takeValue()) return false;
+            if (value.size() != 2 || !std::isalpha((unsigned char)value[0]) ||
+                !std::isalpha((unsigned char)value[1]))
+                return fail(arg, "expects a two-letter language code, got '" + value + "'");
+            for (char& c : value) c = char(std::tolower((unsigned char)c));
+            out.lang = value;
+        } else if (arg == "--size") {
+            if (!takeValue()) return false;
+            if (!parseSize(value, out.width, out.height))
+                return fail(arg, "expects WxH in pixels (1 to 16384 each), got '" + value + "'");
+        } else {
+            return fail(arg, "unknown option (--help lists them)");
+        }
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+// Command-line options of the desktop program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::string script;    // play this script, then quit
+    std::string trace;     // JSON-lines trace file
+    std::string lang;      // device language (two letters), empty: the user's locale
+    std::string writable;  // writable folder, empty: the per-user default
+    std::string content;   // real-art folder searched before the pack
+    std::optional<uint32_t> seed;
+    int width = 1024, height = 768;
+};
+
+// Parses argv. On failure returns false and sets `error` to one line saying
+// what is wrong ("command line: --size: ...").
+bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+
+// The --help text.
+std::string usageText();
+
+}  // namespace app

@@ -1,0 +1,114 @@
+#include "app/scene_dump.h"
+
+#include <cstring>
+
+#include "app/json_out.h"
+#include "engine/director.h"
+#include "engine/label.h"
+
+namespace app {
+
+namespace {
+
+eng::Rect worldBox(const eng::Node& n) {
+    // Skeletons size themselves by their attachments, given in the parent's space.
+    if (std::strcmp(n.kind(), "skeleton") == 0) {
+        const eng::Affine parent = n.parent() ? n.parent()->nodeToWorld() : eng::Affine::identity();
+        return parent.apply(n.boundingBox());
+    }
+    const eng::Size s = n.contentSize();
+    if (s.width <= 0 || s.height <= 0 || n.scaleX() == 0 || n.scaleY() == 0)
+        return eng::Rect(n.nodeToWorld().apply(eng::Vec2()), eng::Size());
+    return n.nodeToWorld().apply(eng::Rect(0, 0, s.width, s.height));
+}
+
+void walk(const eng::Node& n, bool parentVisible, int depth, std::vector<DumpNode>& out) {
+    const bool visible = parentVisible && n.isVisible();
+    const auto& kids = n.children();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) walk(*kids[i], visible, depth + 1, out);
+
+    DumpNode d;
+    d.node = &n;
+    d.kind = n.kind();
+    d.tag = n.tag();
+    d.z = n.localZOrder();
+    d.depth = depth;
+    d.box = worldBox(n);
+    d.opacity = n.displayedOpacity();
+    d.shown = visible && d.opacity > 0 && !d.box.empty();
+    d.actions = n.numberOfRunningActions();
+    if (d.kind == "sprite" || d.kind == "menuitem") {
+        d.image = n.imageName();
+        d.hasImage = true;
+    }
+    if (const auto* label = dynamic_cast<const eng::Label*>(&n)) {
+        d.text = label->string();
+        d.hasText = true;
+    }
+    out.push_back(std::move(d));
+
+    for (; i < kids.size(); ++i) walk(*kids[i], visible, depth + 1, out);
+}
+
+}  // namespace
+
+std::vector<DumpNode> collectNodes(eng::Scene* root) {
+    std::vector<DumpNode> out;
+    if (!root) return out;
+    walk(*root, true, 0, out);
+    if (auto* tr = dynamic_cast<eng::TransitionScene*>(root)) {
+        if (tr->outgoing()) walk(*tr->outgoing(), true, 1, out);
+        if (tr->incoming()) walk(*tr->incoming(), true, 1, out);
+    }
+    return out;
+}
+
+std::string dumpJson(double t, const std::string& sceneName, const std::vector<DumpNode>& nodes) {
+    std::string out = "{\"t\":";
+    appendJsonTime(out, t);
+    out += ",\"scene\":";
+    appendJsonString(out, sceneName);
+    out += ",\"nodes\":[";
+    bool first = true;
+    for (const DumpNode& d : nodes) {
+        out += first ? "\n" : ",\n";
+        first = false;
+        out += "{\"kind\":";
+        appendJsonString(out, d.kind);
+        if (d.hasImage) {
+            out += ",\"image\":";
+            appendJsonString(out, d.image);
+        }
+        if (d.hasText) {
+            out += ",\"text\":";
+            appendJsonString(out, d.text);
+        }
+        out += ",\"tag\":" + std::to_string(d.tag);
+        out += ",\"z\":" + std::to_string(d.z);
+        out += ",\"depth\":" + std::to_string(d.depth);
+        out += ",\"box\":[";
+        appendJsonNumber(out, d.box.origin.x);
+        out += ',';
+        appendJsonNumber(out, d.box.origin.y);
+        out += ',';
+        appendJsonNumber(out, d.box.size.width);
+        out += ',';
+        appendJsonNumber(out, d.box.size.height);
+        out += "],\"shown\":";
+        out += d.shown ? "true" : "false";
+        out += ",\"opacity\":" + std::to_string(d.opacity);
+        out += ",\"actions\":" + std::to_string(d.actions);
+        out += '}';
+    }
+    out += "\n]}\n";
+    return out;
+}
+
+std::optional<DumpNode> topmostShown(const std::vector<DumpNode>& nodes, const std::string& image) {
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        if (it->shown && it->hasImage && it->image == image) return *it;
+    return std::nullopt;
+}
+
+}  // namespace app

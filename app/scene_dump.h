@@ -1,0 +1,37 @@
+// The running scene as a flat list of nodes in draw order, for dumps and for
+// finding what a child could tap.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/node.h"
+
+namespace app {
+
+struct DumpNode {
+    const eng::Node* node = nullptr;
+    std::string kind;
+    std::string image;   // sprites and menu items
+    std::string text;    // labels
+    bool hasImage = false, hasText = false;
+    int tag = -1, z = 0, depth = 0;
+    eng::Rect box;       // world space (design units), axis-aligned
+    bool shown = false;  // visible along its path, opacity above 0, non-empty box
+    int opacity = 255;   // effective (cascaded)
+    int actions = 0;
+};
+
+// Every node under `root` (itself included) in draw order. A transition
+// scene lists its outgoing scene, then its incoming one.
+std::vector<DumpNode> collectNodes(eng::Scene* root);
+
+// The dump as JSON: {"t":..,"scene":..,"nodes":[..]}.
+std::string dumpJson(double t, const std::string& sceneName, const std::vector<DumpNode>& nodes);
+
+// The topmost (last drawn) shown node whose image is `image`.
+std::optional<DumpNode> topmostShown(const std::vector<DumpNode>& nodes, const std::string& image);
+
+}  // namespace app

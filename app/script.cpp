@@ -1,0 +1,173 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+constexpr float kDesignW = 1024, kDesignH = 768;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// Splits off the first word; the rest is trimmed.
+std::string_view firstWord(std::string_view s, std::string_view& rest) {
+    size_t end = s.find_first_of(" \t");
+    if (end == std::string_view::npos) end = s.size();
+    rest = trim(s.substr(end));
+    return s.substr(0, end);
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+    std::vector<std::string_view> out;
+    while (!(s = trim(s)).empty()) {
+        std::string_view rest;
+        out.push_back(firstWord(s, rest));
+        s = rest;
+    }
+    return out;
+}
+
+bool parseNumber(std::string_view s, double& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+const std::vector<HostCallback>& hostCallbacks() {
+    static const std::vector<HostCallback> list = {
+        {"ScaleMyView", true},
+        {"isAdColonyAdAvailable", false},
+        {"AdColonyVideoShown", false},
+        {"saveShareCallback", false},
+        {"interstialAdClosed", false},
+    };
+    return list;
+}
+
+long framesFor(double seconds) {
+    if (seconds <= 0) return 0;
+    // A hair below a whole frame count still counts as that many frames.
+    return long(std::ceil(seconds * 60.0 - 1e-6));
+}
+
+bool parseScript(const std::string& file, const std::string& text, Script& out, std::string& error) {
+    out = Script{};
+    out.file = file;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = file + ":" + std::to_string(lineNo) + ": " + what;
+        return false;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        const std::string_view line = trim(raw);
+        if (line.empty() || line.front() == '#') continue;
+        std::string_view rest;
+        const std::string name(firstWord(line, rest));
+        const std::vector<std::string_view> args = words(rest);
+        Command c;
+        c.line = lineNo;
+        auto wantArgs = [&](size_t n, const char* what) {
+            if (args.size() == n) return true;
+            return fail(name + " expects " + what + ", got " +
+                        (args.empty() ? std::string("nothing") : "'" + std::string(rest) + "'"));
+        };
+        auto point = [&]() {
+            if (!wantArgs(2, "X Y (design units)")) return false;
+            double x = 0, y = 0;
+            if (!parseNumber(args[0], x) || !parseNumber(args[1], y))
+                return fail(name + " expects two numbers, got '" + std::string(rest) + "'");
+            if (x < 0 || x > kDesignW || y < 0 || y > kDesignH)
+                return fail(name + ": point (" + std::string(args[0]) + ", " + std::string(args[1]) +
+                            ") is outside the 1024 x 768 design surface");
+            c.x = float(x);
+            c.y = float(y);
+            return true;
+        };
+
+        if (name == "wait") {
+            c.op = Op::Wait;
+            if (!wantArgs(1, "seconds")) return false;
+            if (!parseNumber(args[0], c.seconds) || c.seconds < 0)
+                return fail("wait expects seconds (a number, 0 or more), got '" + std::string(args[0]) + "'");
+        } else if (name == "tap" || name == "down" || name == "move" || name == "up") {
+            c.op = name == "tap" ? Op::Tap : name == "down" ? Op::Down : name == "move" ? Op::Move : Op::Up;
+            if (!point()) return false;
+        } else if (name == "tapnode") {
+            c.op = Op::TapNode;
+            if (rest.empty()) return fail("tapnode expects an image file name");
+            c.text = std::string(rest);  // image names may hold spaces
+        } else if (name == "back" || name == "background" || name == "foreground") {
+            c.op = name == "back" ? Op::Back : name == "background" ? Op::Background : Op::Foreground;
+            if (!wantArgs(0, "nothing")) return false;
+        } else if (name == "key") {
+            c.op = Op::Key;
+            if (!wantArgs(1, "a key code")) return false;
+            int k = 0;
+            auto [p, ec] = std::from_chars(args[0].data(), args[0].data() + args[0].size(), k);
+            if (ec != std::errc() || p != args[0].data() + args[0].size() || k < 0)
+                return fail("key expects a whole number 0 or more, got '" + std::string(args[0]) + "'");
+            c.key = k;
+        } else if (name == "host") {
+            c.op = Op::Host;
+            if (args.empty() || args.size() > 2)
+                return fail("host expects NAME [ARG], got " +
+                            (args.empty() ? std::string("nothing") : "'" + std::string(rest) + "'"));
+            c.text = std::string(args[0]);
+            const HostCallback* cb = nullptr;
+            for (const HostCallback& h : hostCallbacks())
+                if (c.text == h.name) cb = &h;
+            if (!cb) {
+                std::string known;
+                for (const HostCallback& h : hostCallbacks()) known += std::string(known.empty() ? "" : ", ") + h.name;
+                return fail("unknown host callback '" + c.text + "' (known: " + known + ")");
+            }
+            if (cb->takesArg && args.size() != 2) return fail("host " + c.text + " expects an argument");
+            if (!cb->takesArg && args.size() != 1) return fail("host " + c.text + " takes no argument");
+            if (args.size() == 2) {
+                c.arg = std::string(args[1]);
+                c.hasArg = true;
+            }
+        } else if (name == "shot" || name == "dump") {
+            c.op = name == "shot" ? Op::Shot : Op::Dump;
+            if (rest.empty()) return fail(name + " expects a file name");
+            c.text = std::string(rest);
+            const std::string ext = c.op == Op::Shot ? ".png" : ".json";
+            if (c.text.size() <= ext.size() || c.text.compare(c.text.size() - ext.size(), ext.size(), ext) != 0)
+                return fail(name + " expects a file name ending in " + ext + ", got '" + c.text + "'");
+        } else {
+            return fail("unknown command '" + name + "'");
+        }
+        out.commands.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool loadScript(const std::string& file, Script& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ":0: cannot read the script";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parseScript(file, ss.str(), out, error);
+}
+
+}  // namespace app

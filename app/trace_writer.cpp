@@ -1,0 +1,91 @@
+#include "app/trace_writer.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/json_out.h"
+#include "engine/director.h"
+#include "engine/files.h"
+
+namespace app {
+
+namespace {
+
+const char* typeName(const eng::TraceValue& v) {
+    if (std::holds_alternative<bool>(v)) return "bool";
+    if (std::holds_alternative<int>(v)) return "int";
+    if (std::holds_alternative<double>(v)) return "float";
+    return "string";
+}
+
+bool hasField(const eng::TraceFields& f, const std::string& name) {
+    for (const auto& [k, v] : f)
+        if (k == name) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string formatTraceLine(double t, const eng::TraceEvent& e, const std::string& writable) {
+    std::string out = "{\"t\":";
+    appendJsonTime(out, t);
+    out += ",\"ev\":";
+    appendJsonString(out, e.ev);
+    const bool settingNeedsType = e.ev == "setting" && !hasField(e.fields, "type");
+    for (const auto& [key, value] : e.fields) {
+        // A setting write names its stored type just before its value.
+        if (settingNeedsType && key == "value") {
+            out += ",\"type\":";
+            appendJsonString(out, typeName(value));
+        }
+        out += ',';
+        appendJsonString(out, key);
+        out += ':';
+        const std::string* s = std::get_if<std::string>(&value);
+        if (e.ev == "file" && key == "path" && s && !writable.empty() &&
+            s->size() > writable.size() && s->compare(0, writable.size(), writable) == 0) {
+            appendJsonString(out, s->substr(writable.size()));
+        } else {
+            appendJsonValue(out, value);
+        }
+    }
+    out += '}';
+    return out;
+}
+
+TraceWriter::~TraceWriter() { close(); }
+
+bool TraceWriter::open(const std::string& path, std::string& error) {
+    close();
+    f_ = std::fopen(path.c_str(), "wb");
+    if (!f_) {
+        error = "command line: --trace: cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void TraceWriter::start() {
+    if (!f_ || handle_ >= 0) return;
+    handle_ = eng::addTraceListener([this](const eng::TraceEvent& e) {
+        if (!f_) return;
+        std::string line = formatTraceLine(eng::Director::get().time(), e, eng::Files::get().writablePath());
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), f_);
+        // Kept current line by line: a trace of a crashed run is the useful one.
+        std::fflush(f_);
+    });
+}
+
+void TraceWriter::close() {
+    if (handle_ >= 0) {
+        eng::removeTraceListener(handle_);
+        handle_ = -1;
+    }
+    if (f_) {
+        std::fclose(f_);
+        f_ = nullptr;
+    }
+}
+
+}  // namespace app
