@@ -1,0 +1,147 @@
+// The parsed, immutable skeleton: bones, slots, the default skin's
+// attachments and the animations' timelines. Shared by every node built on
+// the same SkeletonData. Private to the skeleton runtime.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+#include "skeleton/atlas.h"
+#include "skeleton/skeleton.h"
+
+namespace skel {
+
+// How a bone takes its parent's world transform.
+enum class Inherit { Normal, OnlyTranslation, NoRotationOrReflection, NoScale, NoScaleOrReflection };
+
+enum class BlendMode { Normal, Additive, Multiply, Screen };
+
+struct BoneData {
+    std::string name;
+    int parent = -1;  // always an earlier bone
+    float length = 0;
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+    Inherit inherit = Inherit::Normal;
+};
+
+struct SlotData {
+    std::string name;
+    int bone = 0;
+    eng::Color4F color;
+    std::string attachment;  // setup attachment name, empty for none
+    BlendMode blend = BlendMode::Normal;
+};
+
+struct Attachment {
+    enum class Type { Region, Mesh };
+    Type type = Type::Region;
+    std::string name;
+    eng::Color4F color;
+    const AtlasRegion* region = nullptr;
+    eng::Texture* texture = nullptr;  // the region's page image; null draws nothing
+
+    // Region: the four corners in bone space (BL, TL, TR, BR as x,y pairs)
+    // and their texture coordinates.
+    float corners[8] = {};
+    float cornerUVs[8] = {};
+
+    // Mesh. Unweighted: `vertices` holds x,y per vertex in bone space.
+    // Weighted: `bones` holds, per vertex, the influence count then the bone
+    // indices; `vertices` holds x,y,weight per influence.
+    bool weighted = false;
+    int vertexCount = 0;
+    std::vector<int> bones;
+    std::vector<float> vertices;
+    std::vector<float> regionUVs;  // 0..1 inside the region, v down
+    std::vector<float> uvs;        // page coordinates
+    std::vector<uint16_t> triangles;
+    // Number of floats a deform key carries: x,y per vertex (unweighted) or
+    // per influence (weighted).
+    int deformLength() const { return weighted ? int(vertices.size() / 3 * 2) : vertexCount * 2; }
+};
+
+// Interpolation from one key to the next.
+struct Curve {
+    enum Kind : uint8_t { Linear, Stepped, Bezier };
+    Kind kind = Linear;
+    float cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;
+    // Maps the linear fraction between two keys to the curved one.
+    float apply(float t) const;
+};
+
+struct BoneTimeline {
+    enum Kind : uint8_t { Rotate, Translate, Scale, Shear };
+    Kind kind = Rotate;
+    int bone = 0;
+    std::vector<float> times;
+    std::vector<float> values;  // one (rotate) or two (x, y) per key
+    std::vector<Curve> curves;  // one per key
+};
+
+struct AttachmentTimeline {
+    int slot = 0;
+    std::vector<float> times;
+    std::vector<std::string> names;  // empty: no attachment
+    std::vector<const Attachment*> shown;  // names resolved in the default skin
+};
+
+struct ColorTimeline {
+    int slot = 0;
+    std::vector<float> times;
+    std::vector<eng::Color4F> colors;
+    std::vector<Curve> curves;
+};
+
+struct DeformTimeline {
+    int slot = 0;
+    const Attachment* attachment = nullptr;
+    std::vector<float> times;
+    // Per key, deformLength() floats: absolute vertex positions for
+    // unweighted meshes, offsets added to each influence for weighted ones.
+    std::vector<std::vector<float>> vertices;
+    std::vector<Curve> curves;
+};
+
+struct DrawOrderTimeline {
+    std::vector<float> times;
+    std::vector<std::vector<int>> orders;  // slot indices in drawing order; empty: setup order
+};
+
+struct Animation {
+    std::string name;
+    float duration = 0;
+    std::vector<BoneTimeline> bones;
+    std::vector<AttachmentTimeline> attachments;
+    std::vector<ColorTimeline> colors;
+    std::vector<DeformTimeline> deforms;
+    DrawOrderTimeline drawOrder;
+};
+
+struct SkeletonData::Impl {
+    std::string name;  // the JSON file, for log lines
+    float width = 0, height = 0;
+    std::vector<BoneData> bones;
+    std::vector<SlotData> slots;
+    // Default skin: per slot, attachments by name. Node-based map, so
+    // Attachment pointers stay valid.
+    std::vector<std::unordered_map<std::string, Attachment>> skin;
+    std::vector<Animation> animations;
+    std::vector<AnimationInfo> infos;  // parallel to animations
+    std::vector<const Attachment*> setupAttachments;  // per slot, may be null
+    Atlas atlas;
+
+    int findBone(const std::string& n) const;
+    int findSlot(const std::string& n) const;
+    const Animation* findAnimation(const std::string& n) const;
+    const Attachment* attachment(int slot, const std::string& n) const;
+};
+
+// Parses skeleton JSON against an atlas at a scale into `out`. False with a
+// reason on any malformed, mistyped or inconsistent input.
+bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& out,
+                      std::string& error);
+
+}  // namespace skel

@@ -1,0 +1,290 @@
+// Pose: applying timelines, bone world transforms and attachment vertices.
+
+#include "skeleton/pose.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace skel {
+
+namespace {
+
+constexpr float kDegRad = eng::kPi / 180.0f;
+constexpr float kRadDeg = 180.0f / eng::kPi;
+
+float cosDeg(float d) { return std::cos(d * kDegRad); }
+float sinDeg(float d) { return std::sin(d * kDegRad); }
+
+// Brings an angle difference into -180..180 so rotations take the short way.
+float wrapAngle(float d) { return d - 360.0f * std::round(d / 360.0f); }
+
+// Index of the last key at or before t (t >= times[0]).
+size_t keyIndex(const std::vector<float>& times, float t) {
+    auto it = std::upper_bound(times.begin(), times.end(), t);
+    return size_t(it - times.begin()) - 1;
+}
+
+// Interpolation weight between key i and key i+1 at t.
+float fraction(const std::vector<float>& times, const std::vector<Curve>& curves, size_t i, float t) {
+    float span = times[i + 1] - times[i];
+    float p = span > 0 ? std::clamp((t - times[i]) / span, 0.0f, 1.0f) : 1.0f;
+    return curves[i].apply(p);
+}
+
+eng::Color4F lerp(eng::Color4F a, eng::Color4F b, float p) {
+    return {a.r + (b.r - a.r) * p, a.g + (b.g - a.g) * p, a.b + (b.b - a.b) * p, a.a + (b.a - a.a) * p};
+}
+
+float bezierAt(float p0, float p1, float t) {
+    // Cubic with end points 0 and 1 and control values p0, p1.
+    float u = 1 - t;
+    return 3 * u * u * t * p0 + 3 * u * t * t * p1 + t * t * t;
+}
+
+}  // namespace
+
+float Curve::apply(float t) const {
+    switch (kind) {
+    case Linear: return t;
+    case Stepped: return t >= 1.0f ? 1.0f : 0.0f;
+    case Bezier: {
+        if (t <= 0) return 0;
+        if (t >= 1) return 1;
+        // x(s) is monotonic for control x in 0..1: bisect for s with x(s) = t.
+        float lo = 0, hi = 1, s = t;
+        for (int i = 0; i < 24; ++i) {
+            s = (lo + hi) * 0.5f;
+            if (bezierAt(cx1, cx2, s) < t) lo = s;
+            else hi = s;
+        }
+        return bezierAt(cy1, cy2, (lo + hi) * 0.5f);
+    }
+    }
+    return t;
+}
+
+Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
+    bones.resize(data.bones.size());
+    slots.resize(data.slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) slots[i].base = data.slots[i].color;
+    reset();
+    updateWorld();
+}
+
+void Pose::reset() {
+    const auto& bd = data_->bones;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        Bone& b = bones[i];
+        b.x = bd[i].x;
+        b.y = bd[i].y;
+        b.rotation = bd[i].rotation;
+        b.scaleX = bd[i].scaleX;
+        b.scaleY = bd[i].scaleY;
+        b.shearX = bd[i].shearX;
+        b.shearY = bd[i].shearY;
+    }
+    drawOrder.resize(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
+        Slot& s = slots[i];
+        s.color = s.base;
+        s.deformOf = nullptr;
+        s.deform.clear();
+        s.attachment = data_->setupAttachments[i];
+        drawOrder[i] = int(i);
+    }
+}
+
+void Pose::apply(const Animation& anim, float time, bool loop) {
+    if (loop && anim.duration > 0) time = std::fmod(time, anim.duration);
+    else if (time > anim.duration) time = anim.duration;
+
+    // Attachments first, so deform keys find the attachment now shown.
+    for (const AttachmentTimeline& t : anim.attachments) {
+        if (time < t.times.front()) continue;
+        slots[size_t(t.slot)].attachment = t.shown[keyIndex(t.times, time)];
+    }
+    for (const ColorTimeline& t : anim.colors) {
+        if (time < t.times.front()) continue;
+        size_t i = keyIndex(t.times, time);
+        eng::Color4F c = t.colors[i];
+        if (i + 1 < t.times.size()) c = lerp(c, t.colors[i + 1], fraction(t.times, t.curves, i, time));
+        slots[size_t(t.slot)].color = c;
+    }
+    for (const BoneTimeline& t : anim.bones) {
+        if (time < t.times.front()) continue;
+        Bone& b = bones[size_t(t.bone)];
+        const BoneData& setup = data_->bones[size_t(t.bone)];
+        size_t i = keyIndex(t.times, time);
+        bool last = i + 1 >= t.times.size();
+        float p = last ? 0 : fraction(t.times, t.curves, i, time);
+        if (t.kind == BoneTimeline::Rotate) {
+            float r = t.values[i];
+            if (!last) r += wrapAngle(t.values[i + 1] - r) * p;
+            b.rotation = setup.rotation + wrapAngle(r);
+            continue;
+        }
+        float x = t.values[2 * i], y = t.values[2 * i + 1];
+        if (!last) {
+            x += (t.values[2 * i + 2] - x) * p;
+            y += (t.values[2 * i + 3] - y) * p;
+        }
+        switch (t.kind) {
+        case BoneTimeline::Translate: b.x = setup.x + x; b.y = setup.y + y; break;
+        case BoneTimeline::Scale: b.scaleX = setup.scaleX * x; b.scaleY = setup.scaleY * y; break;
+        case BoneTimeline::Shear: b.shearX = setup.shearX + x; b.shearY = setup.shearY + y; break;
+        case BoneTimeline::Rotate: break;
+        }
+    }
+    for (const DeformTimeline& t : anim.deforms) {
+        Slot& s = slots[size_t(t.slot)];
+        if (s.attachment != t.attachment || time < t.times.front()) continue;
+        size_t i = keyIndex(t.times, time);
+        const std::vector<float>& from = t.vertices[i];
+        s.deform.assign(from.begin(), from.end());
+        if (i + 1 < t.times.size()) {
+            float p = fraction(t.times, t.curves, i, time);
+            const std::vector<float>& to = t.vertices[i + 1];
+            for (size_t k = 0; k < s.deform.size(); ++k) s.deform[k] += (to[k] - s.deform[k]) * p;
+        }
+        s.deformOf = t.attachment;
+    }
+    const DrawOrderTimeline& dt = anim.drawOrder;
+    if (!dt.times.empty() && time >= dt.times.front()) {
+        const std::vector<int>& order = dt.orders[keyIndex(dt.times, time)];
+        if (order.empty())
+            for (size_t i = 0; i < drawOrder.size(); ++i) drawOrder[i] = int(i);
+        else
+            drawOrder = order;
+    }
+}
+
+void Pose::updateWorld() {
+    const auto& bd = data_->bones;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        Bone& b = bones[i];
+        const BoneData& d = bd[i];
+        if (d.parent < 0) {
+            b.a = cosDeg(b.rotation + b.shearX) * b.scaleX;
+            b.b = cosDeg(b.rotation + 90 + b.shearY) * b.scaleY;
+            b.c = sinDeg(b.rotation + b.shearX) * b.scaleX;
+            b.d = sinDeg(b.rotation + 90 + b.shearY) * b.scaleY;
+            b.worldX = b.x;
+            b.worldY = b.y;
+            continue;
+        }
+        const Bone& p = bones[size_t(d.parent)];
+        float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
+        b.worldX = pa * b.x + pb * b.y + p.worldX;
+        b.worldY = pc * b.x + pd * b.y + p.worldY;
+        switch (d.inherit) {
+        case Inherit::Normal: {
+            float la = cosDeg(b.rotation + b.shearX) * b.scaleX;
+            float lb = cosDeg(b.rotation + 90 + b.shearY) * b.scaleY;
+            float lc = sinDeg(b.rotation + b.shearX) * b.scaleX;
+            float ld = sinDeg(b.rotation + 90 + b.shearY) * b.scaleY;
+            b.a = pa * la + pb * lc;
+            b.b = pa * lb + pb * ld;
+            b.c = pc * la + pd * lc;
+            b.d = pc * lb + pd * ld;
+            break;
+        }
+        case Inherit::OnlyTranslation:
+            b.a = cosDeg(b.rotation + b.shearX) * b.scaleX;
+            b.b = cosDeg(b.rotation + 90 + b.shearY) * b.scaleY;
+            b.c = sinDeg(b.rotation + b.shearX) * b.scaleX;
+            b.d = sinDeg(b.rotation + 90 + b.shearY) * b.scaleY;
+            break;
+        case Inherit::NoRotationOrReflection: {
+            // Keep the parent's scale and shear, drop its rotation.
+            float s = pa * pa + pc * pc, prx;
+            if (s > 0.0001f) {
+                s = std::fabs(pa * pd - pb * pc) / s;
+                pb = pc * s;
+                pd = pa * s;
+                prx = std::atan2(pc, pa) * kRadDeg;
+            } else {
+                pa = 0;
+                pc = 0;
+                prx = 90 - std::atan2(pd, pb) * kRadDeg;
+            }
+            float rx = b.rotation + b.shearX - prx, ry = b.rotation + b.shearY - prx + 90;
+            float la = cosDeg(rx) * b.scaleX, lb = cosDeg(ry) * b.scaleY;
+            float lc = sinDeg(rx) * b.scaleX, ld = sinDeg(ry) * b.scaleY;
+            b.a = pa * la - pb * lc;
+            b.b = pa * lb - pb * ld;
+            b.c = pc * la + pd * lc;
+            b.d = pc * lb + pd * ld;
+            break;
+        }
+        case Inherit::NoScale:
+        case Inherit::NoScaleOrReflection: {
+            // The parent's rotation (and shear) with unit scale.
+            float cs = cosDeg(b.rotation), sn = sinDeg(b.rotation);
+            float za = pa * cs + pb * sn, zc = pc * cs + pd * sn;
+            float len = std::sqrt(za * za + zc * zc);
+            if (len > 0.00001f) {
+                za /= len;
+                zc /= len;
+            }
+            len = std::sqrt(za * za + zc * zc);
+            if (d.inherit == Inherit::NoScale && (pa * pd - pb * pc < 0)) len = -len;
+            float r = eng::kPi / 2 + std::atan2(zc, za);
+            float zb = std::cos(r) * len, zd = std::sin(r) * len;
+            float la = cosDeg(b.shearX) * b.scaleX, lb = cosDeg(90 + b.shearY) * b.scaleY;
+            float lc = sinDeg(b.shearX) * b.scaleX, ld = sinDeg(90 + b.shearY) * b.scaleY;
+            b.a = za * la + zb * lc;
+            b.b = za * lb + zb * ld;
+            b.c = zc * la + zd * lc;
+            b.d = zc * lb + zd * ld;
+            break;
+        }
+        }
+    }
+}
+
+int Pose::worldVertices(int slotIndex, std::vector<float>& out) const {
+    const Slot& s = slots[size_t(slotIndex)];
+    const Attachment* a = s.attachment;
+    if (!a) return 0;
+    const Bone& bone = bones[size_t(data_->slots[size_t(slotIndex)].bone)];
+    if (a->type == Attachment::Type::Region) {
+        out.resize(8);
+        for (int i = 0; i < 8; i += 2) {
+            float x = a->corners[i], y = a->corners[i + 1];
+            out[size_t(i)] = bone.a * x + bone.b * y + bone.worldX;
+            out[size_t(i + 1)] = bone.c * x + bone.d * y + bone.worldY;
+        }
+        return 4;
+    }
+    const bool deformed = s.deformOf == a && !s.deform.empty();
+    out.resize(size_t(a->vertexCount) * 2);
+    if (!a->weighted) {
+        const std::vector<float>& v = deformed ? s.deform : a->vertices;
+        for (int i = 0; i < a->vertexCount; ++i) {
+            float x = v[size_t(2 * i)], y = v[size_t(2 * i + 1)];
+            out[size_t(2 * i)] = bone.a * x + bone.b * y + bone.worldX;
+            out[size_t(2 * i + 1)] = bone.c * x + bone.d * y + bone.worldY;
+        }
+        return a->vertexCount;
+    }
+    size_t bi = 0, vi = 0, di = 0;
+    for (int i = 0; i < a->vertexCount; ++i) {
+        int count = a->bones[bi++];
+        float wx = 0, wy = 0;
+        for (int k = 0; k < count; ++k, vi += 3, di += 2) {
+            const Bone& b = bones[size_t(a->bones[bi++])];
+            float x = a->vertices[vi], y = a->vertices[vi + 1], w = a->vertices[vi + 2];
+            if (deformed) {
+                x += s.deform[di];
+                y += s.deform[di + 1];
+            }
+            wx += (b.a * x + b.b * y + b.worldX) * w;
+            wy += (b.c * x + b.d * y + b.worldY) * w;
+        }
+        out[size_t(2 * i)] = wx;
+        out[size_t(2 * i + 1)] = wy;
+    }
+    return a->vertexCount;
+}
+
+}  // namespace skel

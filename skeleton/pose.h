@@ -1,0 +1,49 @@
+// The changing half of a skeleton: bone locals and world transforms, slot
+// colours, attachments and draw order, for one node. Private to the runtime.
+#pragma once
+
+#include <vector>
+
+#include "skeleton/model.h"
+
+namespace skel {
+
+struct Bone {
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+    // World transform: world = (a*x + b*y + worldX, c*x + d*y + worldY).
+    float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
+};
+
+struct Slot {
+    eng::Color4F color;  // what is drawn this frame
+    eng::Color4F base;   // setup colour, or what the owner set
+    const Attachment* attachment = nullptr;
+    const Attachment* deformOf = nullptr;  // which attachment `deform` belongs to
+    std::vector<float> deform;
+};
+
+class Pose {
+public:
+    explicit Pose(const SkeletonData::Impl& data);
+
+    // Bones, attachments, draw order and colours back to their rest values
+    // (colours to each slot's base).
+    void reset();
+    // Applies one animation at `time` seconds over the current values.
+    void apply(const Animation& anim, float time, bool loop);
+    void updateWorld();
+
+    // World (skeleton-space) vertices of a slot's attachment as x,y pairs;
+    // returns the vertex count (0 when the slot shows nothing drawable).
+    int worldVertices(int slot, std::vector<float>& out) const;
+
+    const SkeletonData::Impl& data() const { return *data_; }
+    std::vector<Bone> bones;
+    std::vector<Slot> slots;
+    std::vector<int> drawOrder;
+
+private:
+    const SkeletonData::Impl* data_;
+};
+
+}  // namespace skel
