@@ -49,15 +49,15 @@ void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const Ani
     Followed& f = followed_[skeleton];
     if (f.entry == entry && f.name == entry->animation && entry->trackTime >= f.trackTime) return;
 
-    const uint32_t span = static_cast<uint32_t>(lastIndex > 0 ? lastIndex : 0) + 5u;
-    const uint32_t r = eng::randomU32() % span + 1u;
+    const uint32_t last = static_cast<uint32_t>(lastIndex > 0 ? lastIndex : 0);
+    const uint32_t r = eng::randomU32() % (last + 5u) + 1u;
     std::string next;
-    if (r <= static_cast<uint32_t>(lastIndex) && r < list.size())
-        next = list[r];
-    else if (r <= static_cast<uint32_t>(lastIndex))
-        return;  // a last index beyond the list: nothing sensible to queue
-    else
+    if (r > last)
         next = (eng::randomU32() & 1u) ? "Idle_EB" : "Idle";
+    else if (r < list.size())
+        next = list[r];
+    else
+        return;  // a last index beyond the list: draw again next frame
 
     if (skeleton->addAnimation(0, next, false, 0)) {
         f.entry = entry;
