@@ -1,0 +1,363 @@
+// End-to-end runs of the desktop program, as a tester would use it: a
+// script, a trace and scene dumps, headless.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+class Lovrelle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "lovrelle-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        ASSERT_TRUE(fs::exists(program())) << "build the lovrelle program first: " << program();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+    static fs::path program() { return fs::path(TEST_BINARY_DIR) / "lovrelle"; }
+    fs::path path(const std::string& name) const { return dir_ / name; }
+
+    fs::path writeScript(const std::string& name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+        return path(name);
+    }
+
+    // Runs the program with `args`, its output captured; `env` entries
+    // ("NAME=value") are added to the environment.
+    RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) const {
+        const fs::path outPath = path("stdout.txt"), errPath = path("stderr.txt");
+        pid_t pid = fork();
+        if (pid == 0) {
+            int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            if (chdir(dir_.c_str()) != 0) _exit(127);
+            for (const std::string& kv : env) putenv(const_cast<char*>(kv.c_str()));
+            std::vector<std::string> all{program().string()};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        RunResult r;
+        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        r.out = readFile(outPath);
+        r.err = readFile(errPath);
+        return r;
+    }
+
+    // A headless scripted run with a trace; returns the trace lines parsed.
+    std::vector<json> runTraced(const std::string& script, RunResult* result = nullptr,
+                                std::vector<std::string> extra = {}) const {
+        writeScript("play.txt", script);
+        std::vector<std::string> args{"--headless", "--script", "play.txt", "--trace", "trace.jsonl"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (result) *result = r;
+        std::vector<json> events;
+        for (const std::string& l : lines(readFile(path("trace.jsonl")))) events.push_back(json::parse(l));
+        return events;
+    }
+
+    static std::vector<std::string> scenesRun(const std::vector<json>& events) {
+        std::vector<std::string> out;
+        for (const json& e : events)
+            if (e["ev"] == "run" && !e["scene"].get<std::string>().empty()) out.push_back(e["scene"]);
+        return out;
+    }
+
+    static const json* findEvent(const std::vector<json>& events, const std::string& ev,
+                                 const std::string& key = "", const std::string& value = "") {
+        for (const json& e : events)
+            if (e["ev"] == ev && (key.empty() || (e.contains(key) && e[key] == value))) return &e;
+        return nullptr;
+    }
+
+    fs::path dir_;
+};
+
+// After launch the time to reach a main screen that answers touches:
+// splash 2.0 s, round fade 1.0 s, intro 2.0 s.
+constexpr const char* kToMainScreen = "wait 5.5\n";
+
+TEST_F(Lovrelle, LaunchRunsTheSplashThenTheMainScreenWithItsSounds) {
+    const auto events = runTraced(std::string("wait 0.5\ndump splash.json\n") + kToMainScreen +
+                                  "dump main.json\n");
+
+    const auto runs = scenesRun(events);
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_EQ(runs[0], "SplashScreen");
+    EXPECT_EQ(runs[1], "MainScreen");
+    ASSERT_NE(findEvent(events, "create", "scene", "MainScreen"), nullptr);
+
+    const json* main = findEvent(events, "run", "scene", "MainScreen");
+    EXPECT_NEAR(main->at("t").get<double>(), 3.0, 0.05);  // splash 2.0 s + fade 1.0 s
+    const json* music = findEvent(events, "music", "file", "main screen.mp3");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->at("loop"), true);
+    const json* voice = findEvent(events, "sound", "file", "lovrelle.mp3");
+    ASSERT_NE(voice, nullptr);
+    EXPECT_TRUE(voice->contains("id"));
+    EXPECT_EQ(voice->at("loop"), false);
+
+    // Every line starts with the time and the event name, time never goes back.
+    double last = 0;
+    for (const json& e : events) {
+        ASSERT_TRUE(e.contains("t") && e.contains("ev")) << e.dump();
+        EXPECT_GE(e["t"].get<double>(), last);
+        last = e["t"].get<double>();
+    }
+
+    const json splash = json::parse(readFile(path("splash.json")));
+    EXPECT_EQ(splash["scene"], "SplashScreen");
+    EXPECT_DOUBLE_EQ(splash["t"].get<double>(), 0.5);
+
+    const json dump = json::parse(readFile(path("main.json")));
+    EXPECT_EQ(dump["scene"], "MainScreen");
+    EXPECT_EQ(dump["nodes"][0]["kind"], "scene");
+    bool playShown = false;
+    for (const json& n : dump["nodes"]) {
+        for (const char* key : {"kind", "tag", "z", "box", "shown", "opacity", "actions"})
+            ASSERT_TRUE(n.contains(key)) << key << " missing in " << n.dump();
+        ASSERT_EQ(n["box"].size(), 4u);
+        if (n["kind"] == "sprite") {
+            EXPECT_TRUE(n.contains("image")) << n.dump();
+        }
+        if (n["kind"] == "label") {
+            EXPECT_TRUE(n.contains("text")) << n.dump();
+        }
+        if (n.value("image", "") == "MainScreen_play.png" && n["shown"] == true) {
+            playShown = true;
+            // Inside the design surface, with a real size.
+            EXPECT_GT(n["box"][2].get<double>(), 10);
+            EXPECT_GT(n["box"][3].get<double>(), 10);
+            EXPECT_GE(n["box"][0].get<double>(), 0);
+            EXPECT_LE(n["box"][0].get<double>() + n["box"][2].get<double>(), 1024);
+        }
+        // What is not visible never counts as shown.
+        if (n["opacity"] == 0) {
+            EXPECT_EQ(n["shown"], false) << n.dump();
+        }
+    }
+    EXPECT_TRUE(playShown);
+}
+
+TEST_F(Lovrelle, TappingThePlayButtonOpensTheLevelScreen) {
+    const auto events = runTraced(std::string(kToMainScreen) + "tapnode MainScreen_play.png\nwait 2.5\n" +
+                                  "dump level.json\n");
+    const auto runs = scenesRun(events);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back(), "LevelScreen");
+    // The tap itself is answered with a button sound and the promotion button goes.
+    const json* hide = findEvent(events, "host", "call", "hideMore");
+    ASSERT_NE(hide, nullptr);
+    EXPECT_GE(hide->at("t").get<double>(), 5.5);
+    EXPECT_EQ(json::parse(readFile(path("level.json")))["scene"], "LevelScreen");
+}
+
+TEST_F(Lovrelle, SameScriptAndSeedGiveTheSameTraceByteForByte) {
+    const std::string script = std::string(kToMainScreen) +
+                               "tap 191 405\n"
+                               "host ScaleMyView 90\n"
+                               "background\nwait 0.5\nforeground\n"
+                               "wait 2\nback\nwait 1\n";
+    writeScript("same.txt", script);
+    std::vector<std::string> traces;
+    for (const char* name : {"a.jsonl", "b.jsonl"}) {
+        RunResult r = run({"--headless", "--seed", "7", "--script", "same.txt", "--trace", name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        traces.push_back(readFile(path(name)));
+    }
+    EXPECT_GT(lines(traces[0]).size(), 20u);
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+TEST_F(Lovrelle, BackgroundAndHostCallbacksShowInTheTrace) {
+    const auto events = runTraced(std::string(kToMainScreen) +
+                                  "background\nwait 0.5\nforeground\nhost ScaleMyView 90\n"
+                                  "host isAdColonyAdAvailable\nwait 1\n");
+    const json* pause = findEvent(events, "pauseAll");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_NEAR(pause->at("t").get<double>(), 5.5, 0.05);
+    ASSERT_NE(findEvent(events, "resumeAll"), nullptr);
+    bool mutedMusic = false;
+    for (const json& e : events)
+        if (e["ev"] == "volume" && e["channel"] == "music" && e["value"] == 0) mutedMusic = true;
+    EXPECT_TRUE(mutedMusic);
+
+    // The banner room is stored as a float setting; the ad flag as a bool.
+    const json* ratio = findEvent(events, "setting", "key", "Scale_Ratio");
+    ASSERT_NE(ratio, nullptr);
+    const json* last = ratio;
+    for (const json& e : events)
+        if (e["ev"] == "setting" && e["key"] == "Scale_Ratio") last = &e;
+    EXPECT_EQ(last->at("type"), "float");
+    EXPECT_NEAR(last->at("value").get<double>(), 0.91, 1e-4);
+    const json* ad = findEvent(events, "setting", "key", "isAdColonyAdAvailable");
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ(ad->at("type"), "bool");
+    EXPECT_EQ(ad->at("value"), true);
+}
+
+TEST_F(Lovrelle, ShotWritesAPictureOfTheWindow) {
+    writeScript("shot.txt", std::string(kToMainScreen) + "shot main.png\n");
+    RunResult r = run({"--headless", "--size", "512x384", "--script", "shot.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    SDL_Surface* raw = IMG_Load(path("main.png").c_str());
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->w, 512);
+    EXPECT_EQ(img->h, 384);
+    // The main screen is drawn: the picture is not one flat colour.
+    const uint32_t* px = static_cast<const uint32_t*>(img->pixels);
+    int differing = 0;
+    for (int y = 0; y < img->h; y += 8)
+        for (int x = 0; x < img->w; x += 8)
+            if (px[y * (img->pitch / 4) + x] != px[0]) ++differing;
+    SDL_FreeSurface(img);
+    EXPECT_GT(differing, 100);
+}
+
+TEST_F(Lovrelle, WritableFolderKeepsTheSettings) {
+    writeScript("short.txt", "wait 0.2\n");
+    RunResult r = run({"--headless", "--script", "short.txt", "--writable", "data"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(path("data/settings.xml")));
+}
+
+TEST_F(Lovrelle, TapnodeWithNothingToTapStopsWithStatus3) {
+    writeScript("missing.txt", "wait 0.5\n\ntapnode No_Such_Button.png\ndump never.json\n");
+    RunResult r = run({"--headless", "--script", "missing.txt"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_THAT(r.err, HasSubstr("missing.txt:3: "));
+    EXPECT_THAT(r.err, HasSubstr("No_Such_Button.png"));
+    EXPECT_FALSE(fs::exists(path("never.json")));
+}
+
+struct BadScript {
+    const char* line;
+    const char* message;
+};
+
+TEST_F(Lovrelle, ScriptErrorsStopBeforeAnythingRuns) {
+    const BadScript cases[] = {
+        {"frobnicate 3", "unknown command 'frobnicate'"},
+        {"wait", "wait expects seconds"},
+        {"wait soon", "wait expects seconds"},
+        {"wait -1", "wait expects seconds"},
+        {"wait 1 2", "wait expects seconds"},
+        {"tap 100", "tap expects X Y"},
+        {"tap 100 abc", "tap expects two numbers"},
+        {"down 1100 10", "outside the 1024 x 768 design surface"},
+        {"move 10 -1", "outside the 1024 x 768 design surface"},
+        {"tapnode", "tapnode expects an image file name"},
+        {"back now", "back expects nothing"},
+        {"key escape", "key expects a whole number"},
+        {"host", "host expects NAME [ARG]"},
+        {"host OpenDoor", "unknown host callback 'OpenDoor'"},
+        {"host ScaleMyView", "host ScaleMyView expects an argument"},
+        {"host saveShareCallback 1", "host saveShareCallback takes no argument"},
+        {"shot picture.jpg", "ending in .png"},
+        {"dump", "dump expects a file name"},
+    };
+    for (const BadScript& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeScript("bad.txt", std::string("# a comment\nwait 1\n") + c.line + "\nwait 1\n");
+        fs::remove(path("trace.jsonl"));
+        RunResult r = run({"--headless", "--script", "bad.txt", "--trace", "trace.jsonl"});
+        EXPECT_EQ(r.status, 2);
+        const auto errLines = lines(r.err);
+        ASSERT_EQ(errLines.size(), 1u) << r.err;
+        EXPECT_THAT(errLines[0], StartsWith("bad.txt:3: "));
+        EXPECT_THAT(errLines[0], HasSubstr(c.message));
+        EXPECT_FALSE(fs::exists(path("trace.jsonl")));
+    }
+}
+
+TEST_F(Lovrelle, MissingScriptFileIsAnError) {
+    RunResult r = run({"--headless", "--script", "nowhere.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, StartsWith("nowhere.txt:"));
+}
+
+TEST_F(Lovrelle, OptionErrorsStopBeforeAnythingRuns) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--size", "big"},     {"--size", "0x768"},    {"--seed", "-1"},
+        {"--seed", "x1"},      {"--lang", "english"},  {"--content", "no/such/folder"},
+        {"--script"},          {"--headless=yes"},     {"--fullscreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0] + (c.size() > 1 ? " " + c[1] : ""));
+        std::vector<std::string> args{"--headless", "--trace", "trace.jsonl"};
+        args.insert(args.end(), c.begin(), c.end());
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 2);
+        const auto errLines = lines(r.err);
+        ASSERT_EQ(errLines.size(), 1u) << r.err;
+        EXPECT_THAT(errLines[0], HasSubstr(c[0]));
+        EXPECT_FALSE(fs::exists(path("trace.jsonl")));
+    }
+}
+
+TEST_F(Lovrelle, WithoutADisplayItAsksForHeadless) {
+    writeScript("short.txt", "wait 0.1\n");
+    RunResult r = run({"--script", "short.txt"}, {"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_NE(r.status, 0);
+    const auto errLines = lines(r.err);
+    ASSERT_EQ(errLines.size(), 1u) << r.err;
+    EXPECT_THAT(errLines[0], HasSubstr("--headless"));
+}
+
+}  // namespace
