@@ -102,7 +102,9 @@ void GameHarness::prepareProcess() {
     audio.setEffectsVolume(1.0f);
     audio.setMusicVolume(1.0f);
     eng::Files& files = eng::Files::get();
-    files.setSearchPaths({ENGINE_DEFAULT_CONTENT_DIR});
+    std::vector<std::string> search = opts_.contentDirs;
+    search.push_back(ENGINE_DEFAULT_CONTENT_DIR);
+    files.setSearchPaths(search);
     files.setWritablePath(dir_);
     host::install(std::make_unique<RecordingHost>(this));
     clearRecords();

@@ -30,6 +30,8 @@ public:
         std::string deviceLanguage = "en";  // what the host reports
         uint32_t seed = 1;
         eng::Size frame{1024, 768};         // window pixels
+        // Content folders searched before the generated pack (fixtures).
+        std::vector<std::string> contentDirs;
     };
     GameHarness();
     explicit GameHarness(Options opts);

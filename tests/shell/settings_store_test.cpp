@@ -1,0 +1,163 @@
+// The file-backed settings store: values survive a reopen, every flush
+// replaces the file whole, and a damaged file reads as defaults.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "engine/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "settings-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        path_ = dir_ + "/settings.xml";
+        eng::setLogEcho(false);
+        sink_ = eng::addLogSink([this](const std::string& l) { logs_.push_back(l); });
+    }
+    void TearDown() override {
+        eng::removeLogSink(sink_);
+        eng::setLogEcho(true);
+        fs::remove_all(dir_);
+    }
+    void writeRaw(const std::string& text) { std::ofstream(path_) << text; }
+    int logsMentioning(const std::string& s) const {
+        int n = 0;
+        for (const auto& l : logs_) n += l.find(s) != std::string::npos;
+        return n;
+    }
+
+    std::string dir_, path_;
+    std::vector<std::string> logs_;
+    int sink_ = -1;
+};
+
+TEST_F(SettingsFile, ValuesOfEveryTypeSurviveAReopen) {
+    {
+        auto s = eng::makeFileSettings(path_);
+        s->setBool("IsLocalAppLanguage", true);
+        s->setInt("MyMultiLanguageID", 54);
+        s->setFloat("Scale_Ratio", 0.91f);
+        s->setString("1000", "boy-1 body - ani.atlas");
+        s->setString("odd", "<&\"quotes\" and 'ticks'>");
+        s->flush();
+    }
+    auto s = eng::makeFileSettings(path_);
+    EXPECT_TRUE(s->getBool("IsLocalAppLanguage"));
+    EXPECT_EQ(s->getInt("MyMultiLanguageID"), 54);
+    EXPECT_FLOAT_EQ(s->getFloat("Scale_Ratio"), 0.91f);
+    EXPECT_EQ(s->getString("1000"), "boy-1 body - ani.atlas");
+    EXPECT_EQ(s->getString("odd"), "<&\"quotes\" and 'ticks'>");
+    // Absent keys give the caller's default.
+    EXPECT_FALSE(s->getBool("SpineDataFlag_x"));
+    EXPECT_EQ(s->getInt("SpineResetData", 7), 7);
+    EXPECT_EQ(s->getString("1001", "none"), "none");
+    EXPECT_TRUE(logs_.empty());
+}
+
+TEST_F(SettingsFile, WritesReachTheFileOnlyOnFlush) {
+    auto s = eng::makeFileSettings(path_);
+    s->setInt("SpineIndex", 3);
+    EXPECT_EQ(eng::makeFileSettings(path_)->getInt("SpineIndex"), 0);
+    s->flush();
+    EXPECT_EQ(eng::makeFileSettings(path_)->getInt("SpineIndex"), 3);
+    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+}
+
+TEST_F(SettingsFile, ALeftoverTemporaryFileDoesNotDisturbTheStore) {
+    {
+        auto s = eng::makeFileSettings(path_);
+        s->setInt("SpineIndex", 5);
+        s->flush();
+    }
+    // A write that was cut off before its rename.
+    std::ofstream(path_ + ".tmp") << "<settings><entry key=\"SpineIndex\" ty";
+    auto s = eng::makeFileSettings(path_);
+    EXPECT_EQ(s->getInt("SpineIndex"), 5);
+    s->setInt("SpineIndex", 6);
+    s->flush();
+    EXPECT_EQ(eng::makeFileSettings(path_)->getInt("SpineIndex"), 6);
+}
+
+TEST_F(SettingsFile, ADamagedFileReadsAsDefaultsIsKeptAsideAndLoggedOnce) {
+    const char* damaged[] = {
+        "<settings><entry key=\"a\" type=\"int\">1</entry>",  // torn
+        "\x01\x02 not xml at all",
+        "<other><entry key=\"a\" type=\"int\">1</entry></other>",
+        "<settings><entry key=\"a\" type=\"colour\">1</entry></settings>",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        logs_.clear();
+        fs::remove(path_ + ".corrupt");
+        writeRaw(text);
+        auto s = eng::makeFileSettings(path_);
+        EXPECT_EQ(s->getInt("a", -1), -1);
+        EXPECT_TRUE(fs::exists(path_ + ".corrupt"));
+        EXPECT_FALSE(fs::exists(path_));
+        EXPECT_EQ(logsMentioning("settings"), 1);
+        // The store works on: the next flush writes a sound file.
+        s->setInt("a", 2);
+        s->flush();
+        EXPECT_EQ(eng::makeFileSettings(path_)->getInt("a"), 2);
+        EXPECT_EQ(logsMentioning("settings"), 1);
+    }
+}
+
+TEST_F(SettingsFile, AFailedWriteKeepsTheValuesAndLogsOnce) {
+    std::string inner = dir_ + "/gone";
+    fs::create_directory(inner);
+    auto s = eng::makeFileSettings(inner + "/settings.xml");
+    fs::remove(inner);
+    s->setBool("Ad_Gravity_Bottom", true);
+    s->flush();
+    s->setInt("SpineIndex", 2);
+    s->flush();
+    EXPECT_TRUE(s->getBool("Ad_Gravity_Bottom"));
+    EXPECT_EQ(s->getInt("SpineIndex"), 2);
+    EXPECT_EQ(logsMentioning("could not write"), 1);
+}
+
+// A writer killed at arbitrary moments never leaves a torn file: every
+// reopen sees one of the values it flushed, whole.
+TEST_F(SettingsFile, KillingTheWriterNeverLeavesATornFile) {
+    const std::string big(2000, 'x');
+    for (int round = 0; round < 12; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            auto s = eng::makeFileSettings(path_);
+            for (int i = 0;; ++i) {
+                s->setInt("counter", i);
+                s->setString("payload", big + std::to_string(i));
+                s->flush();
+            }
+        }
+        ::usleep(useconds_t(2000 + round * 1500));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        logs_.clear();
+        auto s = eng::makeFileSettings(path_);
+        EXPECT_EQ(logsMentioning("unreadable"), 0) << "round " << round;
+        if (fs::exists(path_)) {
+            int counter = s->getInt("counter", -1);
+            EXPECT_GE(counter, 0);
+            EXPECT_EQ(s->getString("payload"), big + std::to_string(counter));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The skeleton-data cache: keyed by atlas, bookkeeping in the settings,
+// reset at every launch.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/files.h"
+#include "engine/settings.h"
+#include "engine_ext/skeleton_cache.h"
+#include "skeleton/skeleton.h"
+#include "support/harness.h"
+
+namespace {
+
+constexpr const char* kJson = "Boy_Girl.json";
+constexpr const char* kAtlas = "Boy_Girl.atlas";
+
+class Cache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.launch();
+        if (eng::Files::get().fullPath(kAtlas).empty() || eng::Files::get().fullPath(kJson).empty())
+            GTEST_SKIP() << "content pack without " << kAtlas;
+        h.clearRecords();
+    }
+    GameHarness h;
+};
+
+TEST_F(Cache, FirstCreationReadsAndRecordsSecondIsAHit) {
+    auto first = createCachedSkeleton(kJson, kAtlas, 0.5f);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(h.logged("Created From Cache Animations"));
+    EXPECT_TRUE(h.getBool("SpineDataFlag_Boy_Girl.atlas"));
+    EXPECT_EQ(h.getInt("SpineDataIndexNumber_Boy_Girl.atlas"), 1);
+    EXPECT_EQ(h.getInt("SpineIndex"), 2);
+    EXPECT_EQ(h.getString("1000"), kAtlas);
+    EXPECT_EQ(h.getInt("SpineResetData"), 1001);
+    EXPECT_EQ(cachedSkeletonData(1), first->data());
+
+    // Another skeleton file and scale with the same atlas: the first data.
+    auto second = createCachedSkeleton("girl1.json", kAtlas, 2.0f);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->data(), first->data());
+    EXPECT_EQ(h.logCount("Boy_Girl.atlas Created From Cache Animations "), 1);
+    EXPECT_EQ(h.getInt("SpineIndex"), 2);
+
+    // Nodes only borrow: the data outlives them.
+    first = nullptr;
+    second = nullptr;
+    ASSERT_NE(cachedSkeletonData(1), nullptr);
+    auto third = createCachedSkeleton(kJson, kAtlas, 0.5f);
+    EXPECT_EQ(third->data(), cachedSkeletonData(1));
+}
+
+TEST_F(Cache, AfterARelaunchTheFilesAreReadAgain) {
+    ASSERT_TRUE(createCachedSkeleton(kJson, kAtlas, 1.0f));
+    h.relaunch();
+    EXPECT_FALSE(h.getBool("SpineDataFlag_Boy_Girl.atlas", true));
+    auto again = createCachedSkeleton(kJson, kAtlas, 1.0f);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(h.logged("Created From Cache Animations"));
+    EXPECT_EQ(h.getInt("SpineDataIndexNumber_Boy_Girl.atlas"), 1);
+    EXPECT_EQ(h.getString("1000"), kAtlas);
+}
+
+TEST_F(Cache, MissingFilesRecordNothing) {
+    EXPECT_FALSE(createCachedSkeleton("nope.json", "nope.atlas", 1.0f));
+    EXPECT_FALSE(h.getBool("SpineDataFlag_nope.atlas"));
+    EXPECT_EQ(h.getInt("SpineIndex"), 1);
+    EXPECT_EQ(h.getInt("SpineResetData"), 1000);
+    EXPECT_TRUE(h.logged("Error reading atlas file."));
+    // The next attempt tries the files again (and logs again).
+    EXPECT_FALSE(createCachedSkeleton("nope.json", "nope.atlas", 1.0f));
+    EXPECT_EQ(h.logCount("Error reading atlas file."), 2);
+}
+
+TEST_F(Cache, AFullTableLoadsUncachedWithOneLogLine) {
+    eng::settings().setInt("SpineIndex", kSkeletonCacheSlots);
+    auto a = createCachedSkeleton(kJson, kAtlas, 1.0f);
+    auto b = createCachedSkeleton(kJson, kAtlas, 1.0f);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    EXPECT_NE(a->data(), b->data());
+    EXPECT_FALSE(h.getBool("SpineDataFlag_Boy_Girl.atlas"));
+    EXPECT_EQ(h.logCount("table full"), 1);
+}
+
+TEST_F(Cache, AFlagWithoutDataReadsTheFilesInsteadOfFailing) {
+    eng::settings().setBool("SpineDataFlag_Boy_Girl.atlas", true);
+    eng::settings().setInt("SpineDataIndexNumber_Boy_Girl.atlas", 7);
+    auto node = createCachedSkeleton(kJson, kAtlas, 1.0f);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(h.getInt("SpineDataIndexNumber_Boy_Girl.atlas"), 1);
+    EXPECT_EQ(node->data(), cachedSkeletonData(1));
+}
+
+}  // namespace
