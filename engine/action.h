@@ -32,12 +32,15 @@ public:
     virtual Ptr<Action> clone() const = 0;
 
     Node* target() const { return target_; }
+    // True between stop() and the next start().
+    bool isStopped() const { return stopped_; }
     void setTag(int t) { tag_ = t; }
     int tag() const { return tag_; }
 
 protected:
     Node* target_ = nullptr;  // not owned: a node owns its running actions
     int tag_ = -1;
+    bool stopped_ = false;    // set by stop(), cleared by start()
 };
 
 // Actions that take a duration. Subclasses implement update(t) for t in
@@ -82,10 +85,15 @@ protected:
 // Owns the running actions of every node. One per director.
 class ActionManager {
 public:
+    ActionManager();
+    ~ActionManager();
     void add(Action* a, Node* target);
     void remove(Action* a);
     void removeByTag(int tag, Node* target);
     void removeAll(Node* target);
+    // Drops the target's actions without stopping them (the node is being
+    // destroyed, so stop() must not reach it).
+    void forget(Node* target);
     Action* byTag(int tag, Node* target) const;
     int count(Node* target) const;
     // Paused targets are skipped (nodes not running, or paused by the director).

@@ -31,6 +31,7 @@ public:
 private:
     MoveBy(float d, Vec2 by) : TimedAction(d), by_(by) {}
     Vec2 from_, by_;
+    Vec2 last_;  // where this action put the node last; other moves add to it
 };
 
 class Place : public InstantAction {
@@ -143,6 +144,7 @@ private:
 class Call : public InstantAction {
 public:
     static Ptr<Call> create(std::function<void()> fn);
+    void start(Node* t) override;
     void update(float t) override;
     Ptr<Action> clone() const override;
 private:
@@ -208,6 +210,7 @@ private:
     Repeat(TimedAction* inner, unsigned times);
     Ptr<TimedAction> inner_;
     unsigned times_, done_ = 0;
+    bool innerRunning_ = false;
 };
 
 // Repeats without end; keeps its period exactly (no drift).
@@ -222,6 +225,7 @@ public:
 private:
     explicit RepeatForever(TimedAction* inner) : inner_(inner) {}
     Ptr<TimedAction> inner_;
+    bool innerRunning_ = false;
 };
 
 class BounceOut : public EaseAction {

@@ -49,6 +49,7 @@ private:
     Ptr<Scene> in_, out_;
     float duration_ = 0;
     bool inShown_ = false;
+    bool finished_ = false;
 };
 
 class Director {

@@ -51,6 +51,8 @@ public:
     bool isEnabled() const { return enabled_; }
     Node* node() const { return node_; }
     int fixedPriority() const { return priority_; }
+    // Whether the dispatcher currently holds this listener.
+    bool isRegistered() const { return registered_; }
 
 protected:
     friend class Dispatcher;
@@ -111,12 +113,13 @@ public:
     size_t listenerCount() const { return listeners_.size(); }
 
 private:
-    std::vector<Listener*> touchOrder() const;
-    std::vector<Listener*> keyOrder() const;
+    // Listeners in the order they are asked, held while they are called.
+    std::vector<Ptr<Listener>> ordered(bool touch) const;
     std::vector<Ptr<Listener>> listeners_;
     std::vector<Ptr<TouchListener>> claimers_;
     bool touchDown_ = false;
     bool enabled_ = true;
+    unsigned switchOffs_ = 0;  // times the switch went off
 };
 
 }  // namespace eng

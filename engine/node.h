@@ -184,6 +184,8 @@ private:
     bool cascadeOpacity_ = false, cascadeColor_ = false;
     Color3B color_;
     bool running_ = false;
+    mutable Affine transform_;  // nodeToParent, rebuilt when geometry changes
+    mutable bool transformDirty_ = true;
 
     friend class Scheduler;
     friend class ActionManager;

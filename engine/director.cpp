@@ -1,0 +1,261 @@
+// The director: sizes, the running scene and its replacement, the frame.
+#include "engine/director.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/renderer.h"
+
+namespace eng {
+
+// --- TransitionScene -----------------------------------------------------------
+
+bool TransitionScene::initTransition(float duration, Scene* incoming) {
+    if (!incoming) {
+        log("TransitionScene: null incoming scene refused");
+        return false;
+    }
+    if (!Scene::init()) return false;
+    duration_ = std::max(0.0f, duration);
+    in_ = incoming;
+    inShown_ = false;
+    finished_ = false;
+    return true;
+}
+
+void TransitionScene::setIncomingShown(bool shown) { inShown_ = shown; }
+
+void TransitionScene::finish() {
+    if (finished_ || !in_) return;
+    // Taken up at the director's next replacement point (this frame).
+    Director::get().replaceScene(in_);
+}
+
+void TransitionScene::onEnter() {
+    Scene::onEnter();
+    Director::get().dispatcher().setEnabled(false);
+    if (in_ && !in_->isRunning()) in_->onEnter();
+    startTransition();
+}
+
+void TransitionScene::onExit() {
+    Scene::onExit();
+    if (finished_) return;
+    // Cut short: neither scene goes on.
+    if (out_) {
+        if (out_->isRunning()) out_->onExit();
+        out_->cleanup();
+    }
+    if (in_) {
+        if (in_->isRunning()) in_->onExit();
+        in_->cleanup();
+    }
+    Director::get().dispatcher().setEnabled(true);
+}
+
+void TransitionScene::visit(Renderer& r, const Affine& parentWorld, int parentOpacity) {
+    if (!isVisible()) return;
+    Scene* shown = inShown_ ? in_.get() : out_.get();
+    if (shown) shown->visit(r, parentWorld, 255);
+    Scene::visit(r, parentWorld, parentOpacity);
+}
+
+// --- Director ------------------------------------------------------------------------
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actions_(std::make_unique<ActionManager>()),
+      dispatcher_(std::make_unique<Dispatcher>()) {}
+
+Director& Director::get() {
+    // Never destroyed: nodes that die late still reach the managers.
+    static Director* d = new Director();
+    return *d;
+}
+
+void Director::setFrameSize(Size pixels) {
+    if (pixels.width <= 0 || pixels.height <= 0) {
+        log("Director: bad frame size %gx%g ignored", double(pixels.width), double(pixels.height));
+        return;
+    }
+    frame_ = pixels;
+}
+
+void Director::setDesignSize(Size design) {
+    if (design.width <= 0 || design.height <= 0) {
+        log("Director: bad design size %gx%g ignored", double(design.width), double(design.height));
+        return;
+    }
+    design_ = design;
+}
+
+Size Director::winSize() const {
+    return (design_.width > 0 && design_.height > 0) ? design_ : frame_;
+}
+
+Vec2 Director::viewToDesign(Vec2 view) const {
+    // Exact fit: each axis stretched by its own factor; view y runs down.
+    const Size d = winSize();
+    return {view.x * d.width / frame_.width, d.height - view.y * d.height / frame_.height};
+}
+
+Vec2 Director::designToView(Vec2 design) const {
+    const Size d = winSize();
+    return {design.x * frame_.width / d.width, (d.height - design.y) * frame_.height / d.height};
+}
+
+void Director::runWithScene(Scene* s) {
+    if (!s) {
+        log("Director::runWithScene: null scene refused");
+        return;
+    }
+    if (running_) {
+        replaceScene(s);
+        return;
+    }
+    setRunning(s);
+    s->onEnter();
+}
+
+void Director::replaceScene(Scene* s) {
+    if (!s) {
+        log("Director::replaceScene: null scene refused");
+        return;
+    }
+    pending_ = s;
+}
+
+void Director::setRunning(Scene* s) {
+    running_ = s;
+    if (runHook_) runHook_(s);
+}
+
+void Director::applyPendingScene() {
+    if (!pending_) return;
+    Ptr<Scene> next = std::move(pending_);
+    pending_ = nullptr;
+    Ptr<Scene> prev = running_;
+
+    // A transition hands over to the scene it brought in, which is already entered.
+    auto* tr = dynamic_cast<TransitionScene*>(prev.get());
+    if (tr && !tr->finished_ && next == tr->in_ && next->isRunning()) {
+        Ptr<Scene> out = tr->out_;
+        tr->finished_ = true;
+        running_ = next;
+        if (out) {
+            if (out->isRunning()) out->onExit();
+            out->cleanup();
+        }
+        tr->onExit();
+        tr->cleanup();
+        tr->out_ = nullptr;
+        tr->in_ = nullptr;
+        dispatcher_->setEnabled(true);
+        if (runHook_) runHook_(next);
+        return;
+    }
+
+    if (auto* nt = dynamic_cast<TransitionScene*>(next.get())) {
+        // The outgoing scene stays on under the transition until it finishes.
+        nt->out_ = prev;
+        if (replaceHook_) replaceHook_(prev, nt->in_);
+        setRunning(next);
+        next->onEnter();
+        return;
+    }
+
+    if (replaceHook_) replaceHook_(prev, next);
+    if (prev) {
+        if (prev->isRunning()) prev->onExit();
+        prev->cleanup();
+    }
+    setRunning(next);
+    next->onEnter();
+}
+
+void Director::pause() { paused_ = true; }
+void Director::resume() { paused_ = false; }
+
+void Director::step(float dt) {
+    if (!(dt >= 0)) dt = 0;  // also NaN
+    dt = std::min(dt, 0.25f);
+    deliverInput();
+    if (!paused_) {
+        time_ += dt;
+        actions_->update(dt);
+        scheduler_->update(dt);
+    }
+    applyPendingScene();
+    ++frames_;
+    if (renderer_ && !paused_) drawScene();
+}
+
+void Director::queueTouchDown(Vec2 view) { input_.push_back({0, view, KeyCode::None}); }
+void Director::queueTouchMove(Vec2 view) { input_.push_back({1, view, KeyCode::None}); }
+void Director::queueTouchUp(Vec2 view) { input_.push_back({2, view, KeyCode::None}); }
+void Director::queueKeyDown(KeyCode k) { input_.push_back({3, {}, k}); }
+void Director::queueKeyUp(KeyCode k) { input_.push_back({4, {}, k}); }
+
+void Director::deliverInput() {
+    // Events queued by handlers wait for the next frame.
+    std::deque<InputEvent> events;
+    events.swap(input_);
+    for (const InputEvent& e : events) {
+        switch (e.type) {
+            case 0: {
+                if (touchDown_) break;  // one finger at a time
+                touchDown_ = true;
+                touch_.id = 0;
+                touch_.view = e.view;
+                touch_.location = touch_.start = touch_.previous = viewToDesign(e.view);
+                dispatcher_->touchBegan(touch_);
+                break;
+            }
+            case 1:
+                if (!touchDown_) break;
+                touch_.previous = touch_.location;
+                touch_.view = e.view;
+                touch_.location = viewToDesign(e.view);
+                dispatcher_->touchMoved(touch_);
+                break;
+            case 2:
+                if (!touchDown_) break;
+                touchDown_ = false;
+                touch_.previous = touch_.location;
+                touch_.view = e.view;
+                touch_.location = viewToDesign(e.view);
+                dispatcher_->touchEnded(touch_);
+                break;
+            case 3: dispatcher_->keyPressed(e.key); break;
+            case 4: dispatcher_->keyReleased(e.key); break;
+            default: break;
+        }
+    }
+}
+
+void Director::drawScene() {
+    if (!renderer_ || !running_) return;
+    running_->visit(*renderer_, Affine::identity(), 255);
+    renderer_->flush();
+}
+
+void Director::reset() {
+    pending_ = nullptr;
+    Ptr<Scene> old = std::move(running_);
+    running_ = nullptr;
+    if (old) {
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    old = nullptr;
+    scheduler_ = std::make_unique<Scheduler>();
+    actions_ = std::make_unique<ActionManager>();
+    dispatcher_ = std::make_unique<Dispatcher>();
+    input_.clear();
+    touchDown_ = false;
+    paused_ = false;
+    time_ = 0;
+    frames_ = 0;
+}
+
+}  // namespace eng

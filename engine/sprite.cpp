@@ -1,0 +1,82 @@
+// Sprites: a texture (or a rect of it) drawn as one quad.
+#include "engine/sprite.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+
+namespace eng {
+
+Ptr<Sprite> Sprite::create(const std::string& file) {
+    if (file.empty()) {
+        log("Sprite::create: empty image name");
+        return nullptr;
+    }
+    Ptr<Sprite> s(new Sprite());
+    if (!s->initWithFile(file)) return nullptr;
+    return s;
+}
+
+Ptr<Sprite> Sprite::create(const std::string& file, const Rect& texRect) {
+    Ptr<Sprite> s = create(file);
+    if (s && s->texture()) s->setTextureRect(texRect);
+    return s;
+}
+
+Ptr<Sprite> Sprite::createWithTexture(Texture* tex) {
+    Ptr<Sprite> s = createEmpty();
+    if (s) s->setTexture(tex);
+    return s;
+}
+
+Ptr<Sprite> Sprite::createEmpty() { return makeInit<Sprite>(); }
+
+bool Sprite::init() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& file) {
+    if (!init()) return false;
+    setTexture(file);  // a missing image leaves a sprite without texture (logged by the cache)
+    return true;
+}
+
+void Sprite::setTexture(const std::string& file) {
+    file_ = file;
+    setTexture(file.empty() ? nullptr : TextureCache::get().load(file));
+    file_ = file;
+}
+
+void Sprite::setTexture(Texture* tex) {
+    tex_ = tex;
+    file_ = tex ? tex->name() : std::string();
+    const Size s = tex ? tex->size() : Size();
+    texRect_ = Rect(Vec2(), s);
+    setContentSize(s);
+}
+
+void Sprite::setTextureRect(const Rect& r) {
+    texRect_ = r;
+    setContentSize(r.size);
+}
+
+void Sprite::draw(Renderer& r, const Affine& world, int opacity) {
+    if (!tex_) return;
+    const Size s = contentSize();
+    const float tw = float(tex_->width()), th = float(tex_->height());
+    float u0 = texRect_.minX() / tw, u1 = texRect_.maxX() / tw;
+    float vTop = texRect_.minY() / th, vBottom = texRect_.maxY() / th;
+    if (flipX_) std::swap(u0, u1);
+    if (flipY_) std::swap(vTop, vBottom);
+    const Color3B c = displayedColor();
+    const uint8_t a = uint8_t(std::clamp(opacity, 0, 255));
+    const Vec2 p[4] = {world.apply(Vec2(0, 0)), world.apply(Vec2(s.width, 0)), world.apply(Vec2(0, s.height)),
+                       world.apply(Vec2(s.width, s.height))};
+    const float uv[4][2] = {{u0, vBottom}, {u1, vBottom}, {u0, vTop}, {u1, vTop}};
+    Vertex q[4];
+    for (int i = 0; i < 4; ++i) q[i] = Vertex{p[i].x, p[i].y, uv[i][0], uv[i][1], c.r, c.g, c.b, a};
+    r.drawQuad(tex_, q, blend_);
+}
+
+}  // namespace eng
