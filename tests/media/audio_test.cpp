@@ -1,0 +1,148 @@
+// The SDL_mixer backend on SDL's dummy audio driver: ids, stopping by id,
+// running out of channels, formats by content, and the recorded calls.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/audio.h"
+#include "engine/audio_sdl.h"
+#include "engine/director.h"
+#include "engine/trace.h"
+#include "media_support.h"
+
+using namespace eng;
+
+namespace {
+
+// A mono 16-bit PCM WAV of a tone.
+void writeWav(const std::string& path, float seconds) {
+    const int rate = 22050, n = int(rate * seconds);
+    std::vector<int16_t> s(size_t(n));
+    for (int i = 0; i < n; ++i) s[size_t(i)] = int16_t(8000 * std::sin(i * 0.05));
+    auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream o(path, std::ios::binary);
+    o.write("RIFF", 4);
+    u32(o, 36 + uint32_t(n) * 2);
+    o.write("WAVEfmt ", 8);
+    u32(o, 16);
+    u16(o, 1);
+    u16(o, 1);
+    u32(o, rate);
+    u32(o, rate * 2);
+    u16(o, 2);
+    u16(o, 16);
+    o.write("data", 4);
+    u32(o, uint32_t(n) * 2);
+    o.write(reinterpret_cast<const char*>(s.data()), std::streamsize(s.size() * 2));
+}
+
+class SdlAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setLogEcho(false);
+        dir = media_test::scratchDir("audio");
+        saved = Files::get().searchPaths();
+        Files::get().setSearchPaths({dir});
+        writeWav(dir + "tone.wav", 2.0f);
+        writeWav(dir + "disguised.mp3", 2.0f);  // WAV bytes behind an mp3 name
+        std::ofstream(dir + "junk.wav") << "definitely not a sound";
+    }
+    void TearDown() override {
+        Audio::get().setBackend(makeNullAudioBackend());
+        Files::get().setSearchPaths(saved);
+    }
+    std::string dir;
+    std::vector<std::string> saved;
+};
+
+}  // namespace
+
+TEST_F(SdlAudio, StopByIdCutsThatEffectAndIsRecorded) {
+    auto b = makeSdlAudioBackend();
+    ASSERT_TRUE(b) << "the dummy driver always opens";
+    Audio::get().setBackend(std::move(b));
+    std::vector<TraceEvent> events;
+    int h = addTraceListener([&](const TraceEvent& e) { events.push_back(e); });
+    Audio& a = Audio::get();
+    int first = a.playEffect("tone.wav");
+    int second = a.playEffect("tone.wav");
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(a.backend().isPlaying(first));
+    a.stopEffect(first);
+    EXPECT_FALSE(a.backend().isPlaying(first));
+    EXPECT_TRUE(a.backend().isPlaying(second)) << "only that id stops";
+    removeTraceListener(h);
+
+    bool sawStop = false;
+    for (const auto& e : events)
+        if (e.ev == "stop")
+            for (const auto& [k, v] : e.fields)
+                if (std::holds_alternative<int>(v) && std::get<int>(v) == first) sawStop = true;
+    EXPECT_TRUE(sawStop) << "the recording layer sees the stop with the effect id";
+
+    a.stopAllEffects();
+    EXPECT_FALSE(a.backend().isPlaying(second));
+}
+
+TEST_F(SdlAudio, PauseResumeAndLoops) {
+    auto b = makeSdlAudioBackend();
+    ASSERT_TRUE(b);
+    int id = b->playEffect(dir + "tone.wav", true, 1, 0, 1);
+    ASSERT_GT(id, 0);
+    b->pauseAllEffects();
+    EXPECT_TRUE(b->isPlaying(id)) << "paused, not stopped";
+    b->resumeAllEffects();
+    b->setEffectsVolume(0.5f);
+    EXPECT_TRUE(b->isPlaying(id));
+    b->stopEffect(id);
+    EXPECT_FALSE(b->isPlaying(id));
+    b->stopEffect(id);      // twice is harmless
+    b->stopEffect(424242);  // unknown id too
+}
+
+TEST_F(SdlAudio, OutOfChannelsTheOldestEffectIsCut) {
+    auto b = makeSdlAudioBackend(3);
+    ASSERT_TRUE(b);
+    std::vector<int> ids;
+    for (int i = 0; i < 4; ++i) ids.push_back(b->playEffect(dir + "tone.wav", true, 1, 0, 1));
+    for (int id : ids) ASSERT_GT(id, 0);
+    EXPECT_FALSE(b->isPlaying(ids[0])) << "the oldest gave way";
+    EXPECT_TRUE(b->isPlaying(ids[1]));
+    EXPECT_TRUE(b->isPlaying(ids[2]));
+    EXPECT_TRUE(b->isPlaying(ids[3])) << "the new effect is not lost";
+    // Stopping an effect whose channel was reused leaves the new one alone.
+    b->stopEffect(ids[0]);
+    EXPECT_TRUE(b->isPlaying(ids[3]));
+}
+
+TEST_F(SdlAudio, ManyEffectsGetChannelsOnDemand) {
+    auto b = makeSdlAudioBackend();
+    ASSERT_TRUE(b);
+    std::vector<int> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back(b->playEffect(dir + "tone.wav", false, 1, 0, 1));
+    for (int id : ids) EXPECT_TRUE(b->isPlaying(id));
+}
+
+TEST_F(SdlAudio, FormatByContentAndBadFilesLogOnce) {
+    auto b = makeSdlAudioBackend();
+    ASSERT_TRUE(b);
+    EXPECT_GT(b->playEffect(dir + "disguised.mp3", false, 1, 0, 1), 0);
+    media_test::LogCapture logs;
+    EXPECT_EQ(b->playEffect(dir + "junk.wav", false, 1, 0, 1), 0);
+    EXPECT_EQ(b->playEffect(dir + "junk.wav", false, 1, 0, 1), 0);
+    EXPECT_EQ(logs.count("junk.wav"), 1);
+    b->playMusic(dir + "junk.wav", true);
+    b->playMusic(dir + "junk.wav", true);
+    EXPECT_EQ(logs.count("junk.wav"), 2) << "one more line for the music attempt";
+    b->playMusic(dir + "tone.wav", true);
+    b->setMusicVolume(0.3f);
+    b->stopMusic();
+}

@@ -1,0 +1,161 @@
+// Labels: sizes, wrapping, shrink-to-fit, fallback fonts, hostile text and
+// what the rasterised text looks like.
+#include <gtest/gtest.h>
+
+#include "engine/label.h"
+#include "engine/render_texture.h"
+#include "media_support.h"
+
+using namespace eng;
+using media_test::Image;
+
+namespace {
+
+const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kLong = "Let me visit her page and find out everything about her.";
+
+Image drawInto(Node* n, int w, int h) {
+    Ptr<RenderTexture> rt = RenderTexture::create(w, h);
+    rt->beginWithClear({0, 0, 0, 0});
+    rt->visitInto(n);
+    rt->end();
+    return Image{w, h, rt->readPixels()};
+}
+
+}  // namespace
+
+TEST(Label, ContentSizeIsTheBoxOrTheText) {
+    Ptr<Label> free = Label::create("Hello", kFont, 40);
+    ASSERT_TRUE(free);
+    Size t = free->textSize();
+    EXPECT_GT(t.width, 60);
+    EXPECT_GT(t.height, 30);
+    EXPECT_EQ(free->contentSize(), t);
+    EXPECT_EQ(free->anchorPoint(), Vec2(0.5f, 0.5f));
+
+    Ptr<Label> boxed = Label::create("Hello", kFont, 40, Size(300, 120));
+    EXPECT_EQ(boxed->contentSize(), Size(300, 120));
+
+    float w1 = free->textSize().width;
+    free->setString("Hello Hello");
+    EXPECT_GT(free->contentSize().width, w1 * 1.8f) << "content size follows the text at once";
+}
+
+TEST(Label, WrapsInsideTheBoxAndBreaksLines) {
+    Ptr<Label> one = Label::create("word", kFont, 30);
+    const float line = one->textSize().height;
+    Ptr<Label> wrapped = Label::create(kLong, kFont, 30, Size(200, 0));
+    EXPECT_LE(wrapped->textSize().width, 200);
+    EXPECT_GE(wrapped->textSize().height, 3 * line);
+    Ptr<Label> lines = Label::create("a\nb\r\nc", kFont, 30);
+    EXPECT_NEAR(lines->textSize().height, 3 * line, 1);
+    // A word longer than the box is broken rather than spilling out.
+    Ptr<Label> longWord = Label::create("Supercalifragilisticexpialidocious", kFont, 30, Size(120, 0));
+    EXPECT_LE(longWord->textSize().width, 120);
+    EXPECT_GT(longWord->textSize().height, line);
+}
+
+TEST(Label, ShrinkToFitFindsTheLargestSizeThatFits) {
+    struct Case {
+        const char* text;
+        Size box;
+        float size;
+    } cases[] = {
+        {kLong, Size(560, 97), 50},
+        {"Chocolate", Size(100, 60), 80},
+        {"A", Size(300, 300), 40},  // already fits: unchanged
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Ptr<Label> l = Label::create(c.text, kFont, c.size, c.box);
+        l->setOverflow(Overflow::Shrink);
+        const float used = l->renderedFontSize();
+        EXPECT_LE(used, c.size);
+        EXPECT_LE(l->textSize().width, c.box.width);
+        EXPECT_LE(l->textSize().height, c.box.height);
+        EXPECT_EQ(l->fontSize(), c.size) << "the set size is kept";
+        EXPECT_EQ(l->contentSize(), c.box);
+        if (used < c.size) {
+            // One size larger no longer fits.
+            Ptr<Label> bigger = Label::create(c.text, kFont, used + 1, c.box);
+            Size t = bigger->textSize();
+            EXPECT_TRUE(t.width > c.box.width || t.height > c.box.height);
+        } else {
+            EXPECT_EQ(used, c.size);
+        }
+    }
+    // Longer text shrinks further.
+    Ptr<Label> l = Label::create("short", kFont, 60, Size(200, 60));
+    l->setOverflow(Overflow::Shrink);
+    float first = l->renderedFontSize();
+    l->setString("a good deal longer text than before");
+    EXPECT_LT(l->renderedFontSize(), first);
+}
+
+TEST(Label, AnyUtf8IsAccepted) {
+    const std::string hostile[] = {
+        std::string("tab\there\x01\x02\x7f and bell\a"),
+        std::string("broken \xff\xfe bytes \xc3 end"),
+        std::string("nul\0inside", 11),
+        std::string("\xe2\x80\xa8 separators \xc2\x85"),
+        std::string("emoji \xf0\x9f\x92\x96 and \xe4\xbd\xa0\xe5\xa5\xbd"),
+        std::string("\n\n\n"),
+        std::string(""),
+    };
+    for (const auto& s : hostile) {
+        Ptr<Label> l = Label::create(s, kFont, 24, Size(100, 0));
+        ASSERT_TRUE(l);
+        l->setOverflow(Overflow::Shrink);
+        l->setBox(Size(100, 40));
+        EXPECT_GE(l->renderedFontSize(), 1);
+    }
+}
+
+TEST(Label, MissingFontFallsBackAndLogsOnce) {
+    media_test::LogCapture logs;
+    Ptr<Label> a = Label::create("Hi", "no-such-font-for-tests.ttf", 30);
+    Ptr<Label> b = Label::create("Hi again", "no-such-font-for-tests.ttf", 20);
+    EXPECT_GT(a->textSize().width, 0) << "drawn with the bundled font";
+    EXPECT_GT(b->textSize().width, 0);
+    EXPECT_EQ(logs.count("no-such-font-for-tests.ttf"), 1);
+    // A system font name that is not installed falls back the same way.
+    Ptr<Label> sys = Label::create("Hi", "Some Rounded Bold Test Face", 30);
+    EXPECT_GT(sys->textSize().width, 0);
+    EXPECT_EQ(logs.count("Some Rounded Bold Test Face"), 1);
+}
+
+TEST(Label, ScriptsWithoutGlyphsInTheFontPickACoveringFont) {
+    // The chosen font has no CJK glyphs. Drawn with a CJK font each of the
+    // four characters is a full em (40) wide; the chosen font's missing-glyph
+    // boxes would be far narrower.
+    Ptr<Label> cjk = Label::create("\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\x96\xe7\x95\x8c", kFont, 40);
+    EXPECT_GE(cjk->textSize().width, 150);
+}
+
+TEST(Label, RendersTextColourAndOutline) {
+    REQUIRE_GL();
+    Ptr<Label> l = Label::create("HH", kFont, 60);
+    l->setTextColor({255, 0, 0, 255});
+    l->setOutline({0, 0, 255, 255}, 3);
+    Size cs = l->contentSize();
+    l->setPosition(cs.width / 2, cs.height / 2);
+    Image img = drawInto(l, int(cs.width) + 1, int(cs.height) + 1);
+    int red = 0, blue = 0;
+    for (size_t i = 0; i < img.px.size(); i += 4) {
+        if (img.px[i + 3] < 250) continue;
+        if (img.px[i] > 200 && img.px[i + 2] < 50) ++red;
+        if (img.px[i + 2] > 200 && img.px[i] < 50) ++blue;
+    }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(blue, 100);
+
+    // Right alignment puts the ink at the right of the box.
+    Ptr<Label> right = Label::create("i", kFont, 30, Size(200, 40), HAlign::Right);
+    right->setPosition(100, 20);
+    Image r = drawInto(right, 200, 40);
+    int leftInk = 0, rightInk = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) (x < 100 ? leftInk : rightInk) += r.at(x, y).a > 128;
+    EXPECT_EQ(leftInk, 0);
+    EXPECT_GT(rightInk, 0);
+}

@@ -1,0 +1,182 @@
+// The batched GL renderer: geometry of sprites under transforms, colour and
+// opacity, the design-to-viewport fit and the merging of draw calls.
+#include <gtest/gtest.h>
+
+#include "engine/node.h"
+#include "engine/render_texture.h"
+#include "engine/sprite.h"
+#include "media_support.h"
+
+using namespace eng;
+using media_test::Image;
+
+namespace {
+
+Image drawInto(Node* n, int w, int h, Color4F clear = {0, 0, 0, 0}) {
+    Ptr<RenderTexture> rt = RenderTexture::create(w, h);
+    EXPECT_TRUE(rt);
+    if (!rt) return {};
+    rt->beginWithClear(clear);
+    rt->visitInto(n);
+    rt->end();
+    return Image{w, h, rt->readPixels()};
+}
+
+struct Placement {
+    const char* name;
+    Vec2 pos;
+    float scale, rotation, parentScale;
+    std::vector<Vec2> inside, outside;
+};
+
+}  // namespace
+
+TEST(Renderer, SpriteCoversTheRightPixels) {
+    REQUIRE_GL();
+    // A 20 x 10 red sprite; the points probe just inside and outside its edges.
+    const Placement cases[] = {
+        {"plain", {50, 50}, 1, 0, 1, {{41, 46}, {58, 53}, {50, 50}}, {{38, 50}, {62, 50}, {50, 43}, {50, 57}}},
+        {"scaled", {50, 50}, 2, 0, 1, {{32, 42}, {68, 58}}, {{29, 50}, {71, 50}, {50, 39}, {50, 61}}},
+        {"rotated 90", {50, 50}, 1, 90, 1, {{50, 41}, {50, 58}, {46, 50}, {53, 50}}, {{58, 50}, {42, 50}, {50, 62}}},
+        {"rotated 45", {50, 50}, 1, 45, 1, {{50, 50}, {55, 45}, {45, 55}}, {{57, 57}, {43, 43}}},
+        {"parent scaled", {25, 25}, 1, 0, 2, {{32, 42}, {68, 58}}, {{29, 50}, {71, 50}, {50, 39}, {50, 61}}},
+    };
+    Ptr<Texture> red = media_test::solid(20, 10, {255, 0, 0, 255});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ptr<Node> parent = Node::create();
+        parent->setScale(c.parentScale);
+        Ptr<Sprite> s = Sprite::createWithTexture(red);
+        s->setPosition(c.pos);
+        s->setScale(c.scale);
+        s->setRotation(c.rotation);
+        parent->addChild(s);
+        Image img = drawInto(parent, 100, 100);
+        for (Vec2 p : c.inside) EXPECT_EQ(img.at(int(p.x), int(p.y)), (Color4B{255, 0, 0, 255})) << p.x << "," << p.y;
+        for (Vec2 p : c.outside) EXPECT_EQ(img.at(int(p.x), int(p.y)).a, 0) << p.x << "," << p.y;
+    }
+}
+
+TEST(Renderer, RotationTurnsClockwise) {
+    REQUIRE_GL();
+    // A bar from the centre to the right; turned by +90 it must point down.
+    Ptr<Sprite> s = Sprite::createWithTexture(media_test::solid(20, 4, {0, 255, 0, 255}));
+    s->setAnchorPoint(Vec2(0, 0.5f));
+    s->setPosition(50, 50);
+    s->setRotation(90);
+    Image img = drawInto(s, 100, 100);
+    EXPECT_EQ(img.at(50, 40).g, 255);
+    EXPECT_EQ(img.at(50, 60).a, 0);
+}
+
+TEST(Renderer, OpacityAndColourTint) {
+    REQUIRE_GL();
+    struct Case {
+        const char* name;
+        Color4B texel;
+        Color3B tint;
+        int opacity;
+        Color4B expect;  // over opaque blue
+    } cases[] = {
+        {"opaque white", {255, 255, 255, 255}, {255, 255, 255}, 255, {255, 255, 255, 255}},
+        {"tinted red", {255, 255, 255, 255}, {255, 0, 0}, 255, {255, 0, 0, 255}},
+        {"half opacity", {255, 255, 255, 255}, {255, 0, 0}, 128, {128, 0, 127, 255}},
+        {"texel alpha is straight", {255, 255, 255, 128}, {255, 255, 255}, 255, {128, 128, 255, 255}},
+        {"invisible", {255, 255, 255, 255}, {255, 255, 255}, 0, {0, 0, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ptr<Sprite> s = Sprite::createWithTexture(media_test::solid(8, 8, c.texel));
+        s->setPosition(8, 8);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        Image img = drawInto(s, 16, 16, {0, 0, 1, 1});
+        Color4B got = img.at(8, 8);
+        EXPECT_NEAR(got.r, c.expect.r, 2);
+        EXPECT_NEAR(got.g, c.expect.g, 2);
+        EXPECT_NEAR(got.b, c.expect.b, 2);
+        EXPECT_NEAR(got.a, c.expect.a, 2);
+    }
+}
+
+TEST(Renderer, TextureRectAndFlip) {
+    REQUIRE_GL();
+    // Left half red, right half green.
+    std::vector<uint8_t> px(4 * 2 * 4);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 2; ++y) {
+            uint8_t* p = &px[(size_t(y) * 4 + size_t(x)) * 4];
+            p[0] = x < 2 ? 255 : 0;
+            p[1] = x < 2 ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    Ptr<Texture> tex = Texture::fromPixels(4, 2, px);
+    Ptr<Sprite> s = Sprite::createWithTexture(tex);
+    s->setPosition(10, 10);
+    s->setScale(4);  // 16 x 8 on screen
+    Image plain = drawInto(s, 20, 20);
+    EXPECT_EQ(plain.at(4, 10).r, 255);
+    EXPECT_EQ(plain.at(15, 10).g, 255);
+    s->setFlippedX(true);
+    Image flipped = drawInto(s, 20, 20);
+    EXPECT_EQ(flipped.at(4, 10).g, 255);
+    EXPECT_EQ(flipped.at(15, 10).r, 255);
+    s->setFlippedX(false);
+    s->setTextureRect(Rect(2, 0, 2, 2));  // only the green half
+    Image part = drawInto(s, 20, 20);
+    EXPECT_EQ(part.at(10, 10).g, 255);
+    EXPECT_EQ(part.at(10, 10).r, 0);
+}
+
+TEST(Renderer, DesignSurfaceIsStretchedOntoTheViewport) {
+    REQUIRE_GL();
+    Director::get().setDesignSize(Size(1024, 768));
+    Ptr<Sprite> s = Sprite::createWithTexture(media_test::solid(100, 100, {255, 255, 0, 255}));
+    s->setPosition(512, 384);
+    GlRenderer& r = media_test::gl();
+    // Half the design size in x only: exact fit squeezes x and keeps y.
+    r.beginFrame(512, 768);
+    s->visit(r, Affine::identity(), 255);
+    r.endFrame();
+    std::vector<uint8_t> px = r.readPixels(0, 0, 512, 768, true);
+    Image img{512, 768, px};
+    EXPECT_EQ(img.at(256, 384).r, 255);
+    EXPECT_EQ(img.at(256 + 22, 384 + 45).g, 255);  // inside: 50 design units = 25 pixels in x
+    EXPECT_EQ(img.at(256 + 28, 384).r, 0);         // outside in x
+    EXPECT_EQ(img.at(256, 384 + 55).r, 0);         // outside in y
+}
+
+TEST(Renderer, MergesDrawsWhileTextureBlendAndMaskStay) {
+    REQUIRE_GL();
+    GlRenderer& r = media_test::gl();
+    Ptr<Texture> a = media_test::solid(4, 4, {255, 0, 0, 255});
+    Ptr<Texture> b = media_test::solid(4, 4, {0, 255, 0, 255});
+    auto count = [&](const std::vector<std::pair<Texture*, BlendFunc>>& draws, bool maskChange) {
+        Ptr<Node> root = Node::create();
+        for (size_t i = 0; i < draws.size(); ++i) {
+            Ptr<Sprite> s = Sprite::createWithTexture(draws[i].first);
+            s->setBlendFunc(draws[i].second);
+            s->setPosition(float(i % 100) * 5, 100);
+            root->addChild(s);
+        }
+        r.beginFrame(1024, 768);
+        root->visit(r, Affine::identity(), 255);
+        if (maskChange) {
+            r.setColorMask(ColorMask{false, false, false, true});
+            root->visit(r, Affine::identity(), 255);
+            r.setColorMask(ColorMask{});
+        }
+        r.endFrame();
+        return r.drawCalls();
+    };
+    const BlendFunc alpha = BlendFunc::alpha(), add = BlendFunc::additive();
+    std::vector<std::pair<Texture*, BlendFunc>> same(500, {a, alpha});
+    EXPECT_EQ(count(same, false), 1);
+    EXPECT_EQ(count({{a, alpha}, {b, alpha}, {b, alpha}, {a, alpha}}, false), 3);
+    EXPECT_EQ(count({{a, alpha}, {a, add}, {a, add}}, false), 2);
+    EXPECT_EQ(count({{a, alpha}, {a, alpha}}, true), 2);
+    // More vertices than one 16-bit index batch holds: split, but few calls.
+    std::vector<std::pair<Texture*, BlendFunc>> many(20000, {a, alpha});
+    EXPECT_EQ(count(many, false), 2);
+}
