@@ -21,16 +21,16 @@ struct ParticleSystem::Config {
     int maxParticles = 50;
     float duration = -1;
     float emissionRate = 0;  // per second; 0 = maxParticles / life
-    float life = 1, lifeVar = 0.25f;
+    float life = 1, lifeVar = 0;
     float startSize = 20, startSizeVar = 0, finishSize = 5, finishSizeVar = 0;
     float startSpin = 0, startSpinVar = 0, endSpin = 0, endSpinVar = 0;
     Color4F startColor{1, 1, 1, 1}, startColorVar{0, 0, 0, 0};
     Color4F finishColor{1, 1, 1, 0}, finishColorVar{0, 0, 0, 0};
-    float angle = 90, angleVar = 360;
+    float angle = 90, angleVar = 0;
     Vec2 posVar;
     // gravity mode
     Vec2 gravity;
-    float speed = 60, speedVar = 20;
+    float speed = 60, speedVar = 0;
     float radialAccel = 0, radialAccelVar = 0, tangentialAccel = 0, tangentialAccelVar = 0;
     // radius mode
     float maxRadius = 100, maxRadiusVar = 0, minRadius = 0, minRadiusVar = 0;
@@ -40,6 +40,16 @@ struct ParticleSystem::Config {
 };
 
 namespace {
+
+// What a system shows when its file is missing or unreadable: a small
+// sparkle in every direction.
+ParticleSystem::Config fallbackConfig() {
+    ParticleSystem::Config c;
+    c.lifeVar = 0.25f;
+    c.angleVar = 360;
+    c.speedVar = 20;
+    return c;
+}
 
 struct Particle {
     Vec2 start;  // emitter position in the parent's space at birth
@@ -109,7 +119,9 @@ namespace {
 // Reads the emitter keys; wrong-typed keys keep their defaults and are
 // reported together in one line.
 void readConfig(const PlistDict& d, ParticleSystem::Config& c, const std::string& file) {
-    std::vector<std::string> wrong;
+    std::vector<std::string> wrong, missing;
+    for (const char* key : {"maxParticles", "particleLifespan", "duration"})
+        if (!d.count(key)) missing.push_back(key);
     auto num = [&](const char* key, float& out) {
         auto it = d.find(key);
         if (it == d.end()) return false;
@@ -185,11 +197,16 @@ void readConfig(const PlistDict& d, ParticleSystem::Config& c, const std::string
         else wrong.push_back("textureFileName");
     }
     if (c.life < 0) c.life = 0;
-    if (!wrong.empty()) {
-        std::string list;
-        for (const auto& k : wrong) list += (list.empty() ? "" : ", ") + k;
-        log("ParticleSystem: '%s' has wrong values for %s; using defaults", file.c_str(),
-            list.c_str());
+    if (!wrong.empty() || !missing.empty()) {
+        auto join = [](const std::vector<std::string>& keys) {
+            std::string list;
+            for (const auto& k : keys) list += (list.empty() ? "" : ", ") + k;
+            return list;
+        };
+        std::string what;
+        if (!wrong.empty()) what = "wrong values for " + join(wrong);
+        if (!missing.empty()) what += (what.empty() ? "" : "; ") + std::string("no ") + join(missing);
+        log("ParticleSystem: '%s' has %s; using defaults", file.c_str(), what.c_str());
     }
 }
 
@@ -213,9 +230,12 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     cfg_ = std::make_shared<Config>();
     st_ = std::make_shared<State>();
     st_->rng.s = randomU32() | 1u;
-    if (auto root = loadPlist(plistFile)) {  // a missing or malformed file is logged there
-        if (const PlistDict* d = root->dict()) readConfig(*d, *cfg_, plistFile);
-        else log("ParticleSystem: '%s' is not a dictionary; using defaults", plistFile.c_str());
+    auto root = loadPlist(plistFile);  // a missing or malformed file is logged there
+    if (root && root->dict()) {
+        readConfig(*root->dict(), *cfg_, plistFile);
+    } else {
+        if (root) log("ParticleSystem: '%s' is not a dictionary; using defaults", plistFile.c_str());
+        *cfg_ = fallbackConfig();
     }
     if (!cfg_->textureFile.empty()) st_->tex = TextureCache::get().load(cfg_->textureFile);
     if (!st_->tex) st_->tex = defaultDot();

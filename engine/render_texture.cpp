@@ -74,6 +74,8 @@ bool RenderTexture::init(int w, int h) {
 
     setContentSize(Size(float(w), float(h)));
     setAnchorPoint(Vec2(0.5f, 0.5f));
+    // Fading the render texture fades the picture it shows.
+    setCascadeOpacity(true);
     Ptr<Sprite> s = Sprite::createWithTexture(tex_);
     if (!s) return false;
     s->setPosition(float(w) / 2, float(h) / 2);

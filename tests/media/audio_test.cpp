@@ -21,7 +21,7 @@ namespace {
 // A mono 16-bit PCM WAV of a tone.
 void writeWav(const std::string& path, float seconds) {
     const int rate = 22050, n = int(rate * seconds);
-    std::vector<int16_t> s(size_t(n));
+    std::vector<int16_t> s(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) s[size_t(i)] = int16_t(8000 * std::sin(i * 0.05));
     auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };

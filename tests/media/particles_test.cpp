@@ -73,7 +73,8 @@ TEST_F(Particles, EmitsAtMaxOverLifeAndStopsAfterDuration) {
 
 TEST_F(Particles, ForeverKeepsThePoolFullAndStopResetRestart) {
     std::string f = writePlist(dir, "loop.plist",
-                               real("maxParticles", 10) + real("particleLifespan", 0.5) + real("duration", -1));
+                               real("maxParticles", 10) + real("particleLifespan", 0.5) + real("duration", -1) +
+                                   real("particleLifespanVariance", 0));
     Ptr<ParticleSystem> p = ParticleSystem::create(f);
     run(*p, 3);
     EXPECT_TRUE(p->isActive());
@@ -94,9 +95,8 @@ TEST_F(Particles, ForeverKeepsThePoolFullAndStopResetRestart) {
 
 TEST_F(Particles, GravityAndRadiusModesMoveAsConfigured) {
     std::string g = writePlist(dir, "fall.plist",
-                               real("maxParticles", 1) + real("particleLifespan", 5) + real("speed", 0) +
-                                   real("speedVariance", 0) + real("gravityy", -100) + real("lifespanVariance", 0) +
-                                   real("particleLifespanVariance", 0));
+                               real("maxParticles", 1) + real("particleLifespan", 5) + real("duration", -1) +
+                                   real("emissionRate", 100) + real("speed", 0) + real("gravityy", -100));
     Ptr<ParticleSystem> p = ParticleSystem::create(g);
     p->setPosition(100, 500);
     run(*p, 1.0f);
@@ -108,7 +108,7 @@ TEST_F(Particles, GravityAndRadiusModesMoveAsConfigured) {
 
     std::string r = writePlist(dir, "ring.plist",
                                "<key>emitterType</key><integer>1</integer>" + real("maxParticles", 30) +
-                                   real("particleLifespan", 2) + real("particleLifespanVariance", 0) +
+                                   real("particleLifespan", 2) + real("duration", -1) +
                                    real("maxRadius", 80) + real("minRadius", 80) + real("rotatePerSecond", 90));
     Ptr<ParticleSystem> ring = ParticleSystem::create(r);
     ring->setPosition(300, 300);
@@ -121,9 +121,8 @@ TEST_F(Particles, GravityAndRadiusModesMoveAsConfigured) {
 
 TEST_F(Particles, MovingTheSystemLeavesOldParticlesBehindAndScaleApplies) {
     std::string f = writePlist(dir, "still.plist",
-                               real("maxParticles", 100) + real("particleLifespan", 10) +
-                                   real("particleLifespanVariance", 0) + real("speed", 0) +
-                                   real("speedVariance", 0) + real("startParticleSize", 8) +
+                               real("maxParticles", 100) + real("particleLifespan", 10) + real("duration", -1) +
+                                   real("speed", 0) + real("startParticleSize", 8) +
                                    real("finishParticleSize", 8) +
                                    "<key>blendFuncSource</key><integer>770</integer>"
                                    "<key>blendFuncDestination</key><integer>1</integer>");
@@ -161,7 +160,7 @@ TEST_F(Particles, BadFilesLogOnceAndStillGiveASystem) {
                                  "<key>gravityx</key><array><real>1</real></array>"
                                  "<key>textureFileName</key><integer>3</integer>"
                                  "<key>blendFuncSource</key><integer>12345</integer>" +
-                                     real("particleLifespan", 1));
+                                     real("particleLifespan", 1) + real("duration", -1));
     Ptr<ParticleSystem> p = ParticleSystem::create(bad);
     ASSERT_TRUE(p);
     EXPECT_EQ(logs.count("bad.plist"), 1);
