@@ -9,14 +9,20 @@ eng::Ptr<TransitionRoundFade> TransitionRoundFade::create(float duration, eng::S
     return t;
 }
 
+void TransitionRoundFade::swap() {
+    setIncomingShown(true);
+    swapped_ = true;
+}
+
 void TransitionRoundFade::startTransition() {
     setIncomingShown(false);
+    swapped_ = false;
     float half = duration() / 2;
     auto iris = eng::Sprite::create(kIrisImage);
     if (!iris) {
         // No iris to draw: still swap at half time and end on time.
         runAction(eng::Sequence::create({eng::Delay::create(half),
-                                         eng::Call::create([this] { setIncomingShown(true); }),
+                                         eng::Call::create([this] { swap(); }),
                                          eng::Delay::create(half),
                                          eng::Call::create([this] { finish(); })}));
         return;
@@ -28,7 +34,7 @@ void TransitionRoundFade::startTransition() {
     iris_ = iris.get();
     iris->runAction(eng::Sequence::create({
         eng::ScaleTo::create(half, 1.0f),
-        eng::Call::create([this] { setIncomingShown(true); }),
+        eng::Call::create([this] { swap(); }),
         eng::ScaleTo::create(half, kOpenScale),
         eng::Call::create([this] {
             iris_->removeFromParent();

@@ -15,6 +15,8 @@ public:
     bool init() override { return Scene::init(); }
     const char* kind() const override { return "transition"; }
     eng::Sprite* iris() const { return iris_; }
+    // Whether the swap has happened (the incoming scene is the one drawn).
+    bool incomingShown() const { return swapped_; }
 
     static constexpr const char* kIrisImage = "TransitionRoundFade.png";
     static constexpr float kOpenScale = 17.0f;
@@ -24,5 +26,7 @@ protected:
     void startTransition() override;
 
 private:
+    void swap();
     eng::Sprite* iris_ = nullptr;
+    bool swapped_ = false;
 };

@@ -322,6 +322,7 @@ TEST(BannerRoom, ScalesTheRunningSceneAndEveryLaterOne) {
 TEST(BannerRoom, TheSameRatioAgainChangesNothing) {
     GameHarness h;
     h.launch();
+    h.clearRecords();
     h.scaleMyView("99");  // r = 1.0: the scene already has it
     EXPECT_TRUE(h.logged("Scale : 1.000000"));
     for (const auto& [key, value] : h.settingWrites()) EXPECT_NE(key, "Scale_Ratio");

@@ -20,8 +20,9 @@ public:
     bool init() override {
         name_ = nextName;
         if (!beginCreation(nextOptions)) return false;
-        background = eng::Sprite::create("splash.png").get();
-        addChild(background);
+        auto bg = eng::Sprite::create("splash.png");
+        addChild(bg);
+        background = bg.get();
         fullScreenBackground(background);
         finishCreation();
         return true;
@@ -228,14 +229,14 @@ TEST_F(Frame, RoundFadeTimingAndInputSwitch) {
     EXPECT_EQ(iris->position(), eng::Vec2(512, 384));
     EXPECT_NEAR(iris->scaleX(), 17.0f, 0.6f);
     EXPECT_FALSE(eng::Director::get().dispatcher().isEnabled());
-    EXPECT_FALSE(fade->incoming()->isVisible());
+    EXPECT_FALSE(fade->incomingShown());
 
     h.step(0.25);  // halfway through closing
     EXPECT_NEAR(iris->scaleX(), 9.0f, 0.6f);
-    EXPECT_FALSE(fade->incoming()->isVisible());
+    EXPECT_FALSE(fade->incomingShown());
     h.step(0.25);  // closed: the scenes swap
     EXPECT_NEAR(iris->scaleX(), 1.0f, 0.6f);
-    EXPECT_TRUE(fade->incoming()->isVisible());
+    EXPECT_TRUE(fade->incomingShown());
     h.tap(100, 100);  // still no input while it runs
     h.step(0.4);
     EXPECT_TRUE(h.inTransition());

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine_ext/TransitionRoundFade.h"
 #include "engine_ext/skeleton_cache.h"
 #include "host/host.h"
 #include "shell/globals.h"
@@ -196,8 +197,11 @@ std::vector<eng::Node*> GameHarness::findShown(const std::string& image) const {
     eng::Scene* s = runningScene();
     collectShown(s, image, out);
     if (auto* t = dynamic_cast<eng::TransitionScene*>(s)) {
-        collectShown(t->outgoing(), image, out);
-        collectShown(t->incoming(), image, out);
+        // A round fade draws one of its scenes at a time; other transitions
+        // are taken to show both.
+        auto* fade = dynamic_cast<TransitionRoundFade*>(t);
+        if (!fade || !fade->incomingShown()) collectShown(t->outgoing(), image, out);
+        if (!fade || fade->incomingShown()) collectShown(t->incoming(), image, out);
     }
     return out;
 }

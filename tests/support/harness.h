@@ -85,7 +85,7 @@ public:
     template <class T>
     T* layerAs() const { return dynamic_cast<T*>(runningLayer()); }
     eng::Node* runningLayer() const;
-    // Nodes of the running scene (and, in a transition, of its scenes) whose
+    // Nodes of the running scene (and, in a transition, of the scene it draws) whose
     // image is `image` and that are shown: visible with all their ancestors,
     // opacity above 0 and a scale other than 0.
     std::vector<eng::Node*> findShown(const std::string& image) const;
