@@ -1,0 +1,303 @@
+// The pose the animations produce: curves, bone transforms, track order,
+// slot colours, bounds and what is drawn.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "skeleton_support.h"
+
+using skel::SkeletonNode;
+using skel_test::Recorder;
+
+namespace {
+
+class Pose : public skel_test::SkeletonTest {
+protected:
+    void SetUp() override {
+        SkeletonTest::SetUp();
+        node = hero();
+        ASSERT_TRUE(node);
+    }
+    // Plays `anim` alone on track 0 and shows it at time t.
+    void at(const char* anim, float t, bool loop = false) {
+        node->clearTracks();
+        node->setAnimation(0, anim, loop);
+        node->update(t);
+    }
+    eng::Ptr<SkeletonNode> node;
+};
+
+// Reference cubic bezier easing, solved in double precision by bisection.
+double bezierEase(double cx1, double cy1, double cx2, double cy2, double x) {
+    auto cubic = [](double p1, double p2, double s) {
+        double u = 1 - s;
+        return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
+    };
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 60; ++i) {
+        double m = (lo + hi) / 2;
+        (cubic(cx1, cx2, m) < x ? lo : hi) = m;
+    }
+    return cubic(cy1, cy2, (lo + hi) / 2);
+}
+
+void expectNear(eng::Vec2 got, eng::Vec2 want, float tol = 1e-3f) {
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+}
+
+void expectRect(eng::Rect got, eng::Rect want, float tol = 1e-3f) {
+    EXPECT_NEAR(got.minX(), want.minX(), tol);
+    EXPECT_NEAR(got.minY(), want.minY(), tol);
+    EXPECT_NEAR(got.size.width, want.size.width, tol);
+    EXPECT_NEAR(got.size.height, want.size.height, tol);
+}
+
+TEST_F(Pose, CurvesBetweenKeys) {
+    // Curves: stepped 0 -> 10 over 0..0.5, then bezier (0.25, 0, 0.75, 1) 10 -> 20.
+    // Happy: linear 0 -> 10 over 0..0.5.
+    struct Case {
+        const char* anim;
+        float t;
+        double x;
+    };
+    const Case cases[] = {
+        {"Curves", 0.25f, 0},
+        {"Curves", 0.49f, 0},
+        {"Curves", 0.5f, 10},
+        {"Curves", 0.6f, 10 + 10 * bezierEase(0.25, 0, 0.75, 1, 0.2)},
+        {"Curves", 0.9f, 10 + 10 * bezierEase(0.25, 0, 0.75, 1, 0.8)},
+        {"Curves", 1.0f, 20},
+        {"Curves", 3.0f, 20},  // past the end, not looping: holds the last key
+        {"Happy", 0.125f, 2.5},
+        {"Happy", 0.25f, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.anim) + " at " + std::to_string(c.t));
+        at(c.anim, c.t);
+        expectNear(node->bonePosition("hip"), {float(c.x), 20});
+    }
+    // Looping wraps the time into the animation.
+    at("Happy", 0.75f, true);
+    expectNear(node->bonePosition("hip"), {5, 20});
+}
+
+TEST_F(Pose, RotationScaleAndChildBones) {
+    const float d2r = eng::kPi / 180;
+    struct Case {
+        const char* anim;
+        float t;
+        eng::Vec2 tip;  // arm bone at (20, 20), tip 10 along it
+    };
+    const Case cases[] = {
+        {"Wave", 0.375f, {20 + 10 * std::cos(30 * d2r), 20 + 10 * std::sin(30 * d2r)}},
+        {"Wave", 0.1875f, {20 + 10 * std::cos(15 * d2r), 20 + 10 * std::sin(15 * d2r)}},
+        // 350 -> 10 turns the short way, through 0.
+        {"Spin", 0.5f, {30, 20}},
+        {"Spin", 0.25f, {20 + 10 * std::cos(-5 * d2r), 20 + 10 * std::sin(-5 * d2r)}},
+        // Hip scaled (1.5, 0.75): the arm moves out and its child stretches with it.
+        {"Turn", 0.5f, {45, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.anim) + " at " + std::to_string(c.t));
+        at(c.anim, c.t);
+        expectNear(node->bonePosition("tip"), c.tip);
+    }
+    at("Turn", 0.5f);
+    expectNear(node->bonePosition("neck"), {0, 35});
+    EXPECT_EQ(node->bonePosition("nobody"), eng::Vec2());
+}
+
+TEST_F(Pose, HigherTrackOverLowerAndUnkeyedBonesReturnToRest) {
+    node->setAnimation(0, "Happy", false);
+    node->update(0.25f);
+    expectNear(node->bonePosition("hip"), {5, 20});
+    // Lift keys the same timeline: it wins wholly.
+    node->setAnimation(1, "Lift", true);
+    node->update(0);
+    expectNear(node->bonePosition("hip"), {5 - 5, 30});
+    // Blink keys nothing on the hip: track 0 shows through.
+    node->setAnimation(1, "Blink", false);
+    node->update(0);
+    expectNear(node->bonePosition("hip"), {5, 20});
+    node->clearTracks();
+    node->update(0);
+    expectNear(node->bonePosition("hip"), {0, 20});
+}
+
+TEST_F(Pose, BoundingBoxFollowsPoseScaleAndPosition) {
+    // Rest pose in node space: cape x -40..-8 y 0..32, body -16..16 / 4..36,
+    // head -8..8 / 40..56, arm 16..24 / 12..28.
+    expectRect(node->boundingBox(), {-40, 0, 64, 56});
+
+    node->setPosition(100, 50);
+    node->setScale(2);
+    expectRect(node->boundingBox(), {20, 50, 128, 112});
+    node->setScale(-1, 0.5f);
+    expectRect(node->boundingBox(), {76, 50, 64, 28});
+
+    // Read at half scale, the whole skeleton halves.
+    auto small = hero(0.5f);
+    ASSERT_TRUE(small);
+    expectRect(small->boundingBox(), {-20, 0, 32, 28});
+
+    // The current pose: the hip moved 10 right (the cape stays on the root),
+    // and a hidden attachment (Blink at 0 shows none on the head) drops out.
+    node->setPosition(0, 0);
+    node->setScale(1);
+    at("Happy", 0.5f);
+    expectRect(node->boundingBox(), {-40, 0, 74, 56});
+    at("Blink", 0);
+    expectRect(node->boundingBox(), {-40, 0, 64, 36});
+}
+
+TEST_F(Pose, WeightedMeshFollowsItsBones) {
+    write("w.atlas", "\nw.png\nsize: 16,16\nskin\n  xy: 0, 0\n  size: 16, 16\n");
+    write("w.json", R"({"bones":[{"name":"root"},{"name":"a","parent":"root"},{"name":"b","parent":"root","x":10}],
+      "slots":[{"name":"skin","bone":"root","attachment":"skin"}],
+      "skins":{"default":{"skin":{"skin":{"type":"mesh","uvs":[0,1,1,1,0,0],"triangles":[0,1,2],
+        "vertices":[1, 1,0,0,1,   2, 1,10,0,0.5, 2,0,10,0.5,   1, 2,0,20,1]}}}},
+      "animations":{"Up":{"bones":{"b":{"translate":[{"time":0,"x":0,"y":10}]}}}}})");
+    auto w = SkeletonNode::createFromFiles("w.json", "w.atlas", 1);
+    ASSERT_TRUE(w);
+    // Vertices: (0,0) on a; halfway between a's (10,0) and b's (10,10); (10,20) on b.
+    expectRect(w->boundingBox(), {0, 0, 10, 20});
+    w->setAnimation(0, "Up", false);
+    w->update(0);
+    expectRect(w->boundingBox(), {0, 0, 10, 30});
+}
+
+TEST_F(Pose, SlotAlphaZeroHidesButKeepsTheAttachment) {
+    Recorder before;
+    node->draw(before, eng::Affine::identity(), 255);
+    ASSERT_EQ(before.calls.size(), 1u);
+    EXPECT_EQ(before.calls[0].verts.size(), 16u);  // cape, body, head, arm
+
+    ASSERT_TRUE(node->setSlotColor("head", {1, 1, 1, 0}));
+    EXPECT_FLOAT_EQ(node->slotColor("head").a, 0);
+    for (int i = 0; i < 3; ++i) {
+        node->setAnimation(0, i == 1 ? "Happy" : "Idle", true);
+        node->update(0.1f);  // animations that do not key its colour keep it hidden
+        Recorder r;
+        node->draw(r, eng::Affine::identity(), 255);
+        ASSERT_EQ(r.calls.size(), 1u);
+        EXPECT_EQ(r.calls[0].verts.size(), 12u);
+        for (const eng::Vertex& v : r.calls[0].verts) EXPECT_LT(v.y, 38) << "a head vertex was drawn";
+    }
+    // Still there: the box keeps the head (Idle lifts the hip 0.4 at 0.1 s).
+    expectRect(node->boundingBox(), {-40, 0, 64, 56.4f});
+
+    EXPECT_TRUE(node->setSlotColor("head", {1, 1, 1, 1}));
+    Recorder after;
+    node->draw(after, eng::Affine::identity(), 255);
+    EXPECT_EQ(after.calls[0].verts.size(), 16u);
+
+    EXPECT_FALSE(node->setSlotColor("hat", {1, 1, 1, 0}));
+    EXPECT_TRUE(node->hasSlot("arm"));
+    EXPECT_FALSE(node->hasSlot("hat"));
+}
+
+TEST_F(Pose, DrawnVerticesUVsAndColours) {
+    node->setSlotColor("body", {1, 0.5f, 0, 1});
+    node->setColor({255, 255, 0});
+    Recorder r;
+    node->draw(r, eng::Affine::translation(100, 0), 128);
+    ASSERT_EQ(r.calls.size(), 1u);
+    const auto& c = r.calls[0];
+    EXPECT_EQ(c.blend, eng::BlendFunc::alpha());
+    ASSERT_NE(c.tex, nullptr);
+    ASSERT_EQ(c.verts.size(), 16u);
+    ASSERT_EQ(c.idx.size(), 24u);
+    for (uint16_t i : c.idx) EXPECT_LT(i, 16);
+
+    struct Expect {
+        float x, y, u, v;
+    };
+    // Cape (mesh), body, head, arm (stored turned in the page), in draw order;
+    // shifted by the world transform.
+    const Expect want[16] = {
+        {60, 32, 0, 0.5f},  {92, 32, 0.5f, 0.5f}, {92, 0, 0.5f, 1},     {60, 0, 0, 1},
+        {84, 4, 0, 0.5f},   {84, 36, 0, 0},       {116, 36, 0.5f, 0},   {116, 4, 0.5f, 0.5f},
+        {92, 40, 0.5f, 0.25f}, {92, 56, 0.5f, 0}, {108, 56, 0.75f, 0},  {108, 40, 0.75f, 0.25f},
+        {116, 12, 0.75f, 0.375f}, {116, 28, 0.5f, 0.375f}, {124, 28, 0.5f, 0.25f}, {124, 12, 0.75f, 0.25f},
+    };
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(c.verts[size_t(i)].x, want[i].x, 1e-3f);
+        EXPECT_NEAR(c.verts[size_t(i)].y, want[i].y, 1e-3f);
+        EXPECT_NEAR(c.verts[size_t(i)].u, want[i].u, 1e-5f);
+        EXPECT_NEAR(c.verts[size_t(i)].v, want[i].v, 1e-5f);
+    }
+    // Node colour x slot colour, node opacity as alpha (straight).
+    const eng::Vertex& body = c.verts[4];
+    EXPECT_EQ(body.r, 255);
+    EXPECT_EQ(body.g, 128);
+    EXPECT_EQ(body.b, 0);
+    EXPECT_EQ(body.a, 128);
+    const eng::Vertex& head = c.verts[8];
+    EXPECT_EQ(head.r, 255);
+    EXPECT_EQ(head.g, 255);
+    EXPECT_EQ(head.b, 0);
+
+    Recorder none;
+    node->draw(none, eng::Affine::identity(), 0);
+    EXPECT_TRUE(none.calls.empty());
+}
+
+TEST_F(Pose, SlotTimelinesDeformDrawOrderAndBlend) {
+    // Glow at 0.5: glow shown (additive), head colour alpha at 0.5, the cape's
+    // right edge deformed 4 to the right, the cape drawn after the arm.
+    at("Glow", 0.5f);
+    EXPECT_NEAR(node->slotColor("head").a, 0.5f, 1e-4f);
+    Recorder r;
+    node->draw(r, eng::Affine::identity(), 255);
+    ASSERT_EQ(r.calls.size(), 2u);
+    EXPECT_EQ(r.calls[0].blend, eng::BlendFunc::alpha());
+    EXPECT_EQ(r.calls[1].blend, (eng::BlendFunc{eng::kSrcAlpha, eng::kOne}));
+    EXPECT_EQ(r.calls[0].tex, r.calls[1].tex);
+    const auto& v = r.calls[0].verts;
+    ASSERT_EQ(v.size(), 16u);
+    EXPECT_NEAR(v[0].x, -16, 1e-3f);                 // body first now
+    EXPECT_EQ(v[4].a, 128);                          // head at half alpha
+    EXPECT_NEAR(v[12].x, -40, 1e-3f);                // cape last
+    EXPECT_NEAR(v[13].x, -4, 1e-3f);
+    EXPECT_NEAR(v[14].x, -4, 1e-3f);
+    ASSERT_EQ(r.calls[1].verts.size(), 4u);
+    EXPECT_NEAR(r.calls[1].verts[0].x, -8, 1e-3f);
+
+    // Another animation: deform, draw order and the glow attachment are gone.
+    at("Idle", 0);
+    Recorder back;
+    node->draw(back, eng::Affine::identity(), 255);
+    ASSERT_EQ(back.calls.size(), 1u);
+    EXPECT_NEAR(back.calls[0].verts[1].x, -8, 1e-3f);
+    EXPECT_NEAR(node->slotColor("head").a, 1, 1e-4f);
+}
+
+TEST_F(Pose, BorrowedDataIsSharedAndOutlivesItsNodes) {
+    auto data = skel::SkeletonData::load("hero.json", "hero.atlas", 1);
+    ASSERT_TRUE(data);
+    {
+        auto a = SkeletonNode::createWithData(data.get());
+        auto b = SkeletonNode::createWithData(data.get());
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->data(), data.get());
+        a->setAnimation(0, "Happy", false);
+        a->setSlotColor("head", {1, 1, 1, 0});
+        a->update(0.5f);
+        // Each node has its own pose and colours.
+        expectNear(a->bonePosition("hip"), {10, 20});
+        expectNear(b->bonePosition("hip"), {0, 20});
+        EXPECT_FLOAT_EQ(b->slotColor("head").a, 1);
+        EXPECT_EQ(b->current(0), nullptr);
+    }
+    // Both nodes are gone; the data is intact and still usable.
+    EXPECT_EQ(data->animations().size(), 10u);
+    auto c = SkeletonNode::createWithData(data.get());
+    ASSERT_TRUE(c);
+    EXPECT_NE(c->setAnimation(0, "Wave", true), nullptr);
+    EXPECT_FALSE(SkeletonNode::createWithData(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Track timing: queued entries, loop boundaries, delays, clearing, and the
+// node advancing inside the engine's frame.
+
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "skeleton_support.h"
+
+using skel::SkeletonNode;
+using skel::TrackEntry;
+
+namespace {
+
+// Exact in binary, so durations of the fixture (0.25, 0.5, 0.75, 1) fall on frames.
+constexpr float kDt = 1.0f / 64;
+
+class Tracks : public skel_test::SkeletonTest {
+protected:
+    void SetUp() override {
+        SkeletonTest::SetUp();
+        node = hero();
+        ASSERT_TRUE(node);
+    }
+    std::string playing(int track = 0) const {
+        TrackEntry* e = node->current(track);
+        return e ? e->animationName() : std::string("-");
+    }
+    eng::Ptr<SkeletonNode> node;
+};
+
+TEST_F(Tracks, QueuedEntryStartsInTheFrameAfterTheEndOnce) {
+    // Happy lasts 0.5 s = 32 frames; Blink is queued with no delay.
+    for (float dt : {kDt, 1.0f / 60}) {
+        SCOPED_TRACE(dt);
+        node->setAnimation(0, "Happy", false);
+        ASSERT_NE(node->addAnimation(0, "Blink", false, 0), nullptr);
+        int endFrame = -1, switchFrame = -1, switches = 0;
+        float timeAtEnd = 0;
+        std::string last = playing();
+        for (int f = 1; f <= 120; ++f) {
+            node->update(dt);
+            TrackEntry* e = node->current(0);
+            ASSERT_NE(e, nullptr);
+            if (playing() != last) {
+                ++switches;
+                switchFrame = f;
+                last = playing();
+                // The time left over past the end is kept.
+                EXPECT_NEAR(e->trackTime, timeAtEnd - 0.5f + dt, 1e-5f);
+            }
+            if (endFrame < 0 && e->animationName() == "Happy" && e->trackTime >= e->animationDuration()) {
+                endFrame = f;
+                timeAtEnd = e->trackTime;
+            }
+        }
+        EXPECT_EQ(switches, 1);
+        EXPECT_EQ(switchFrame, endFrame + 1);
+        EXPECT_EQ(playing(), "Blink");
+        if (dt == kDt) EXPECT_EQ(endFrame, 32);
+    }
+}
+
+TEST_F(Tracks, FollowUpQueuedAtTheEndIsQueuedOncePerEnding) {
+    // What a picker does after the node advanced: once the entry has played
+    // through, queue the next one. Each ending must produce one follow-up.
+    const std::vector<std::string> cycle = {"Happy", "Blink", "Wave"};
+    node->setAnimation(0, "Happy", false);
+    int queued = 0, started = 0;
+    TrackEntry* pending = nullptr;
+    int pendingFrame = 0;
+    for (int f = 1; f <= 400; ++f) {
+        node->update(kDt);
+        TrackEntry* e = node->current(0);
+        ASSERT_NE(e, nullptr);
+        if (pending) {
+            // It starts in the very next frame.
+            EXPECT_EQ(f, pendingFrame + 1);
+            EXPECT_EQ(e, pending);
+            ++started;
+            pending = nullptr;
+        }
+        if (e->trackTime >= e->animationDuration()) {
+            ASSERT_EQ(pending, nullptr);
+            pending = node->addAnimation(0, cycle[size_t(queued % 3)], false, 0);
+            pendingFrame = f;
+            ++queued;
+        }
+    }
+    EXPECT_GT(queued, 10);
+    EXPECT_GE(started, queued - 1);
+}
+
+TEST_F(Tracks, LoopingEntryEndsItsPassAtTheNextLoopBoundary) {
+    // Wave loops every 0.75 s (48 frames).
+    struct Case {
+        int queueAtFrame;  // frames played before queueing
+        int startFrame;    // first frame showing the queued entry
+    };
+    for (Case c : {Case{10, 49}, Case{48, 97}, Case{60, 97}, Case{100, 145}}) {
+        SCOPED_TRACE(c.queueAtFrame);
+        node->setAnimation(0, "Wave", true);
+        for (int f = 1; f <= c.queueAtFrame; ++f) node->update(kDt);
+        node->addAnimation(0, "Happy", false, 0);
+        int f = c.queueAtFrame;
+        while (playing() == "Wave" && f < 400) {
+            node->update(kDt);
+            ++f;
+        }
+        EXPECT_EQ(f, c.startFrame);
+        EXPECT_EQ(playing(), "Happy");
+        EXPECT_FLOAT_EQ(node->current(0)->trackTime, kDt);
+    }
+}
+
+TEST_F(Tracks, PlayedTimeDelaysAndTimeScale) {
+    TrackEntry* e = node->setAnimation(0, "Idle", true);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->animationName(), "Idle");
+    EXPECT_FLOAT_EQ(e->animationDuration(), 1.0f);
+    EXPECT_FLOAT_EQ(e->trackTime, 0);
+    for (int i = 0; i < 80; ++i) node->update(kDt);
+    // A looping entry's played time keeps growing past its duration.
+    EXPECT_FLOAT_EQ(node->current(0)->trackTime, 80 * kDt);
+
+    node->setTimeScale(2);
+    node->update(kDt);
+    EXPECT_FLOAT_EQ(node->current(0)->trackTime, 82 * kDt);
+    node->setTimeScale(1);
+
+    // On an empty track a delay holds the entry back; its time starts after it.
+    e = node->addAnimation(1, "Happy", false, 0.25f);
+    ASSERT_EQ(node->current(1), e);
+    for (int i = 0; i < 16; ++i) node->update(kDt);
+    EXPECT_FLOAT_EQ(node->current(1)->trackTime, 0);
+    node->update(kDt);
+    EXPECT_FLOAT_EQ(node->current(1)->trackTime, kDt);
+
+    // A positive delay counts from the start of the previous entry, even
+    // before it ends.
+    node->setAnimation(2, "Happy", false);
+    node->addAnimation(2, "Blink", false, 0.125f);
+    int f = 0;
+    while (playing(2) == "Happy" && f < 100) {
+        node->update(kDt);
+        ++f;
+    }
+    EXPECT_EQ(f, 9);  // 0.125 s = 8 frames, then the next frame
+}
+
+TEST_F(Tracks, QueueChainsAfterTheLastEntry) {
+    // Four entries queued at once on an empty track play back to back.
+    node->clearTracks();
+    node->addAnimation(1, "Happy", false, 0);   // 32 frames
+    node->addAnimation(1, "Blink", false, 0);   // 16
+    node->addAnimation(1, "Wave", false, 0);    // 48
+    node->addAnimation(1, "Blink", false, 0);   // 16
+    std::vector<std::pair<int, std::string>> starts;
+    std::string last;
+    for (int f = 1; f <= 200; ++f) {
+        node->update(kDt);
+        if (playing(1) != last) {
+            last = playing(1);
+            starts.push_back({f, last});
+        }
+    }
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "Happy"}, {33, "Blink"}, {49, "Wave"}, {97, "Blink"}};
+    EXPECT_EQ(starts, expected);
+}
+
+TEST_F(Tracks, SetReplacesAndClearEmpties) {
+    node->setAnimation(0, "Happy", false);
+    node->addAnimation(0, "Blink", false, 0);
+    node->setAnimation(0, "Idle", true);  // drops the queue too
+    for (int i = 0; i < 200; ++i) node->update(kDt);
+    EXPECT_EQ(playing(0), "Idle");
+
+    node->setAnimation(1, "Wave", true);
+    node->clearTrack(1);
+    EXPECT_EQ(node->current(1), nullptr);
+    EXPECT_EQ(playing(0), "Idle");
+    node->setAnimation(3, "Wave", true);
+    node->clearTracks();
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(node->current(t), nullptr);
+    node->update(kDt);  // nothing to advance, nothing breaks
+    EXPECT_EQ(node->current(-1), nullptr);
+    EXPECT_EQ(node->setAnimation(-1, "Idle", true), nullptr);
+}
+
+TEST_F(Tracks, UnknownAnimationChangesNothingAndLogsOneLine) {
+    node->setAnimation(0, "Happy", false);
+    node->addAnimation(0, "Blink", false, 0);
+    TrackEntry* before = node->current(0);
+    skel_test::LogRecorder log;
+    EXPECT_EQ(node->setAnimation(0, "happy", false), nullptr);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(node->addAnimation(0, "Nope", false, 0), nullptr);
+    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(node->current(0), before);
+    for (int i = 0; i < 40; ++i) node->update(kDt);
+    EXPECT_EQ(playing(0), "Blink");  // the queue survived
+}
+
+TEST_F(Tracks, NodeAdvancesBeforeKeyedSchedulesInTheFrame) {
+    auto& dir = eng::Director::get();
+    dir.reset();
+    auto scene = eng::Scene::create();
+    scene->addChild(node);
+    dir.runWithScene(scene);
+    node->setAnimation(0, "Happy", false);
+    // A keyed per-frame callback, as a picker would run, sees the state of
+    // this frame already advanced.
+    std::vector<float> seen;
+    scene->schedule([&](float) { seen.push_back(node->current(0)->trackTime); }, "PICK");
+    for (int i = 0; i < 3; ++i) dir.step(kDt);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_FLOAT_EQ(seen.back(), node->current(0)->trackTime);
+    EXPECT_FLOAT_EQ(node->current(0)->trackTime, 3 * kDt);
+    dir.reset();
+}
+
+}  // namespace
