@@ -1,0 +1,62 @@
+// A drawn skeleton on the offscreen GL context.
+
+#include "engine/render_texture.h"
+#include "media/media_support.h"
+#include "skeleton_support.h"
+
+using media_test::Image;
+
+namespace {
+
+class SkeletonPixels : public skel_test::SkeletonTest {
+protected:
+    Image draw(skel::SkeletonNode* n) {
+        eng::Ptr<eng::RenderTexture> rt = eng::RenderTexture::create(96, 96);
+        EXPECT_TRUE(rt);
+        if (!rt) return {};
+        rt->beginWithClear({0, 0, 0, 1});
+        rt->visitInto(n);
+        rt->end();
+        return Image{96, 96, rt->readPixels()};
+    }
+};
+
+void expectColor(const Image& img, int x, int y, eng::Color4B want, const char* what) {
+    eng::Color4B got = img.at(x, y);
+    EXPECT_NEAR(got.r, want.r, 3) << what;
+    EXPECT_NEAR(got.g, want.g, 3) << what;
+    EXPECT_NEAR(got.b, want.b, 3) << what;
+}
+
+TEST_F(SkeletonPixels, RestPoseHiddenSlotAndAdditiveBlend) {
+    REQUIRE_GL();
+    auto node = hero();
+    ASSERT_TRUE(node);
+    node->setPosition(48, 20);  // root at (48, 20); the hip 20 above it
+    Image img = draw(node);
+    ASSERT_EQ(img.px.size(), 96u * 96u * 4u);
+    expectColor(img, 48, 40, {255, 0, 0, 255}, "body");
+    expectColor(img, 48, 68, {0, 255, 0, 255}, "head");
+    // The arm's region is stored turned in the page; drawn upright its top
+    // half is white and its bottom half blue.
+    expectColor(img, 68, 44, {255, 255, 255, 255}, "arm top");
+    expectColor(img, 68, 36, {0, 0, 255, 255}, "arm bottom");
+    expectColor(img, 24, 36, {255, 255, 0, 255}, "cape");
+    expectColor(img, 5, 90, {0, 0, 0, 255}, "background");
+
+    node->setSlotColor("head", {1, 1, 1, 0});
+    img = draw(node);
+    expectColor(img, 48, 68, {0, 0, 0, 255}, "hidden head");
+    expectColor(img, 48, 40, {255, 0, 0, 255}, "body stays");
+
+    // Glow at 0.5: an additive grey square over the body, the head at half alpha.
+    node->setSlotColor("head", {1, 1, 1, 1});
+    node->setAnimation(0, "Glow", false);
+    node->update(0.5f);
+    img = draw(node);
+    expectColor(img, 48, 40, {255, 128, 128, 255}, "glow over body");
+    expectColor(img, 48, 68, {0, 128, 0, 255}, "half-faded head");
+    expectColor(img, 48, 30, {255, 0, 0, 255}, "body below the glow");
+}
+
+}  // namespace
