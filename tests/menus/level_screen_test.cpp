@@ -1,0 +1,251 @@
+// The level screen and the language popup: the fresh start of the story
+// level, the boards and their sparkles, home, back key and the language
+// choice that rebuilds the main screen and survives a relaunch.
+#include <gtest/gtest.h>
+
+#include "dressup/Phase4.h"
+#include "engine/label.h"
+#include "engine/particles.h"
+#include "menu_helpers.h"
+#include "menus/LanguageSelection.h"
+#include "menus/LevelScreen.h"
+#include "menus/MainScreen.h"
+#include "shell/globals.h"
+#include "toolkit/ParticleSetup.h"
+
+using menus_test::childOfType;
+using menus_test::enter;
+using menus_test::screenCentre;
+using menus_test::stepUntilScene;
+
+namespace {
+
+void tapOn(GameHarness& h, const eng::Node* n) {
+    ASSERT_NE(n, nullptr);
+    h.tap(screenCentre(n));
+}
+
+TEST(LevelScreenOpening, ClearsTheStoryLevelButKeepsTheOutfit) {
+    GameHarness h;
+    h.launch();
+    Is_Phase2_Char_Done[1] = Is_Phase2_Char_Done[2] = Is_Phase2_Char_Done[3] = true;
+    int* gifts[] = {&Which_Dress_Selected,         &Which_Dress_Size_Selected,
+                    &Which_Dress_Bag_Selected,     &Which_Chocolate_Box_Selected,
+                    &Which_Chocolate_Selected,     &Which_Card_Selected,
+                    &Which_Photo_Selected,         &Which_Photo_Frame_Selected,
+                    &Which_Photo_Frame_Wrapper_Selected};
+    for (int* g : gifts) *g = 3;
+    DressNo = 4;
+    WhichDress = 4;
+    isMainScreen = true;
+
+    eng::Director::get().replaceScene(LevelScreen::createScene());
+    h.frames(1);
+
+    for (int boy = 1; boy <= 3; ++boy) EXPECT_FALSE(Is_Phase2_Char_Done[boy]) << boy;
+    for (int* g : gifts) EXPECT_EQ(*g, 0);
+    EXPECT_EQ(DressNo, 4);
+    EXPECT_EQ(WhichDress, 4);
+    EXPECT_FALSE(isMainScreen);
+    for (int i = 1; i <= 8; ++i) EXPECT_TRUE(h.logged("Enter" + std::to_string(i))) << i;
+}
+
+TEST(LevelScreenHeading, EnglishPictureOrDictionaryText) {
+    {
+        GameHarness h;
+        auto* level = enter<LevelScreen>(h);
+        ASSERT_NE(level, nullptr);
+        EXPECT_TRUE(h.shown("LS_Choose_Levels.png"));
+    }
+    {
+        GameHarness h;
+        h.launch();
+        LanguageID = 19;
+        eng::Director::get().replaceScene(LevelScreen::createScene());
+        h.frames(1);
+        auto* level = h.layerAs<LevelScreen>();
+        ASSERT_NE(level, nullptr);
+        EXPECT_FALSE(h.shown("LS_Choose_Levels.png"));
+        auto* label = dynamic_cast<eng::Label*>(level->heading());
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->string().empty());
+        EXPECT_LE(label->fontSize(), 40.0f);
+    }
+}
+
+// Each board, tapped, sparkles 100 units below its top and bounces.
+TEST(LevelScreenBoards, SparkleBelowTheBoard) {
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        GameHarness h;
+        auto* level = enter<LevelScreen>(h);
+        ASSERT_NE(level, nullptr);
+        h.step(1.0);  // slid in
+        eng::Sprite* board = level->board(n);
+        const eng::Vec2 top = board->position();
+        tapOn(h, board);
+        h.frames(2);
+
+        EXPECT_EQ(Which_Level, n);
+        EXPECT_EQ(board->tag(), LevelScreen::kBusyTag);
+        auto* sparkles = childOfType<ParticleSetup>(level);
+        ASSERT_NE(sparkles, nullptr);
+        const auto bursts = h.findShown("ToolCompleteParticle.plist");
+        ASSERT_EQ(bursts.size(), 1u);
+        EXPECT_FLOAT_EQ(bursts[0]->position().x, top.x);
+        EXPECT_FLOAT_EQ(bursts[0]->position().y, top.y - 100);
+    }
+}
+
+TEST(LevelScreenBoards, BoardOneOpensTheDressUp) {
+    GameHarness h;
+    auto* level = enter<LevelScreen>(h);
+    h.step(1.0);
+    tapOn(h, level->board(1));
+    h.step(0.2);
+    tapOn(h, level->board(1));  // during the bounce: input is off
+    EXPECT_TRUE(stepUntilScene(h, "Phase4"));
+}
+
+TEST(LevelScreenBoards, BoardTwoWaitsForTheStoryLevel) {
+    GameHarness h;
+    auto* level = enter<LevelScreen>(h);
+    h.step(1.0);
+    tapOn(h, level->board(2));
+    h.step(1.6);
+    EXPECT_EQ(h.runningSceneName(), "LevelScreen");
+    EXPECT_EQ(h.logCount("Story level is not available yet"), 1);
+    // Still playable: board 1 goes on to the dress-up.
+    tapOn(h, level->board(1));
+    EXPECT_TRUE(stepUntilScene(h, "Phase4"));
+}
+
+TEST(LevelScreenButtons, HomeReturnsToTheMainScreen) {
+    GameHarness h;
+    auto* level = enter<LevelScreen>(h);
+    h.step(1.0);
+    tapOn(h, level->homeButton());
+    EXPECT_EQ(level->homeButton()->tag(), LevelScreen::kBusyTag);
+    h.step(0.25);
+    EXPECT_EQ(h.runningSceneName(), "LevelScreen");
+    EXPECT_TRUE(stepUntilScene(h, "MainScreen"));
+}
+
+TEST(LevelScreenButtons, BackKeyClosesThePopupThenLeaves) {
+    GameHarness h;
+    auto* level = enter<LevelScreen>(h);
+    h.step(2.1);  // back key on
+    tapOn(h, level->languageButton());
+    ASSERT_NE(level->childByTag(LevelScreen::kLanguagePopupTag), nullptr);
+    h.back();
+    EXPECT_EQ(level->childByTag(LevelScreen::kLanguagePopupTag), nullptr);
+    EXPECT_EQ(h.runningSceneName(), "LevelScreen");
+    h.back();
+    EXPECT_TRUE(stepUntilScene(h, "MainScreen"));
+}
+
+TEST(LevelScreenButtons, BackKeyDoesNothingInTheFirstTwoSeconds) {
+    GameHarness h;
+    enter<LevelScreen>(h);
+    h.step(1.5);
+    h.back();
+    h.step(1.5);
+    EXPECT_EQ(h.runningSceneName(), "LevelScreen");
+}
+
+TEST(LevelScreenButtons, LanguageButtonIsFreeAgainAfterItsPress) {
+    GameHarness h;
+    auto* level = enter<LevelScreen>(h);
+    h.step(1.0);
+    tapOn(h, level->languageButton());
+    EXPECT_EQ(level->languageButton()->tag(), LevelScreen::kBusyTag);
+    h.step(0.3);
+    EXPECT_NE(level->languageButton()->tag(), LevelScreen::kBusyTag);
+    // The open popup's backdrop catches the next tap.
+    auto* popup = level->childByTag(LevelScreen::kLanguagePopupTag);
+    tapOn(h, level->languageButton());
+    EXPECT_EQ(level->childByTag(LevelScreen::kLanguagePopupTag), popup);
+}
+
+// Picking French on the level screen's popup rebuilds the main screen in
+// French, stores the choice and tells the host; the next launch is French.
+TEST(LanguagePopup, FrenchFromTheLevelScreenLastsAcrossLaunches) {
+    GameHarness h;
+    auto* level = enter<LevelScreen>(h);
+    h.step(1.0);
+    tapOn(h, level->languageButton());
+    h.step(0.5);
+    const auto french = h.findShown("Language_1.png");
+    ASSERT_FALSE(french.empty());
+    h.tap(screenCentre(french[0]));
+    h.step(0.2);
+    EXPECT_EQ(h.runningSceneName(), "LevelScreen");
+    h.step(0.2);
+
+    EXPECT_EQ(h.runningSceneName(), "MainScreen");
+    EXPECT_FALSE(h.inTransition());
+    EXPECT_EQ(LanguageID, 19);
+    EXPECT_TRUE(h.getBool("IsLocalAppLanguage"));
+    EXPECT_EQ(h.getInt("MyMultiLanguageID"), 19);
+    EXPECT_TRUE(h.hostCalled("call_multilang", "19"));
+    EXPECT_TRUE(h.shown("French.png"));
+
+    h.relaunch("de");
+    ASSERT_TRUE(stepUntilScene(h, "MainScreen"));
+    EXPECT_EQ(LanguageID, 19);
+    EXPECT_TRUE(h.shown("French.png"));
+}
+
+TEST(LanguagePopup, OnlyOnePressCounts) {
+    GameHarness h;
+    auto* main = enter<MainScreen>(h);
+    h.step(2.7);
+    tapOn(h, main->languageButton());
+    h.step(0.5);
+    const auto german = h.findShown("Language_2.png");
+    const auto english = h.findShown("Language_10.png");
+    ASSERT_FALSE(german.empty());
+    ASSERT_FALSE(english.empty());
+    h.tap(screenCentre(german[0]));
+    h.tap(screenCentre(english[0]));
+    h.step(0.4);
+    EXPECT_EQ(LanguageID, 10);
+    EXPECT_TRUE(h.shown("German.png"));
+}
+
+TEST(LanguagePopup, CloseShowsTheHostButtonsForItsOpener) {
+    struct Case {
+        bool onMainScreen;
+        bool homePopupShown;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.onMainScreen);
+        GameHarness h;
+        eng::Node* opener = nullptr;
+        if (c.onMainScreen) {
+            auto* main = enter<MainScreen>(h);
+            h.step(2.7);
+            tapOn(h, main->languageButton());
+            opener = main;
+        } else {
+            auto* level = enter<LevelScreen>(h);
+            h.step(1.0);
+            tapOn(h, level->languageButton());
+            opener = level;
+        }
+        h.step(1.1);
+        h.clearRecords();
+        const auto close = h.findShown("PopUp_Close.png");
+        ASSERT_FALSE(close.empty());
+        h.tap(screenCentre(close[0]));
+        h.step(0.2);
+        EXPECT_NE(menus_test::childOfType<LanguageSelection>(opener), nullptr);
+        h.step(0.2);
+        EXPECT_EQ(menus_test::childOfType<LanguageSelection>(opener), nullptr);
+        EXPECT_TRUE(h.hostCalled("showMore"));
+        EXPECT_EQ(h.hostCalled("mainScreenTrue"), c.homePopupShown);
+        EXPECT_FALSE(h.getBool("IsLocalAppLanguage"));
+    }
+}
+
+}  // namespace

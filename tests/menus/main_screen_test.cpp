@@ -1,0 +1,194 @@
+// The home screen as a player meets it: the intro that takes no taps, the
+// sound and voice switches with their cooldown, the title and the couple,
+// the language popup and the back key.
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "menu_helpers.h"
+#include "menus/LanguageSelection.h"
+#include "menus/LevelScreen.h"
+#include "menus/MainScreen.h"
+#include "shell/globals.h"
+#include "skeleton/skeleton.h"
+
+using menus_test::enter;
+using menus_test::screenCentre;
+using menus_test::stepUntilScene;
+
+namespace {
+
+class MainScreenTest : public ::testing::Test {
+protected:
+    GameHarness h;
+    MainScreen* screen = nullptr;
+
+    void SetUp() override {
+        screen = enter<MainScreen>(h);
+        ASSERT_NE(screen, nullptr);
+    }
+    void tapOn(eng::Node* n) {
+        ASSERT_NE(n, nullptr);
+        h.tap(screenCentre(n));
+    }
+};
+
+TEST_F(MainScreenTest, OpeningPlaysTheNameAndTheMusicAfterOneSecond) {
+    h.step(0.9);
+    EXPECT_FALSE(h.soundStarted("lovrelle.mp3"));
+    h.step(0.2);
+    EXPECT_TRUE(h.soundStarted("lovrelle.mp3"));
+    ASSERT_FALSE(h.musicStarted().empty());
+    EXPECT_EQ(h.musicStarted().back(), "main screen.mp3");
+    EXPECT_TRUE(h.hostCalled("mainScreenTrue"));
+    EXPECT_TRUE(h.hostCalled("showMore"));
+    EXPECT_TRUE(isMainScreen);
+}
+
+TEST_F(MainScreenTest, TapsInTheFirstTwoSecondsDoNothing) {
+    h.step(0.5);
+    tapOn(screen->soundButton());
+    EXPECT_EQ(music, 1);
+    h.step(1.2);
+    tapOn(screen->soundButton());
+    EXPECT_EQ(music, 1);
+    EXPECT_EQ(h.musicVolume(), 1.0f);
+
+    h.step(0.4);  // past 2.0 s
+    tapOn(screen->soundButton());
+    EXPECT_EQ(music, 0);
+    EXPECT_EQ(h.musicVolume(), 0.0f);
+    EXPECT_TRUE(h.shown("Setting_Sound_Off.png"));
+}
+
+TEST_F(MainScreenTest, SoundToggleWaitsOutItsCooldown) {
+    h.step(2.7);  // buttons settled
+    tapOn(screen->soundButton());
+    ASSERT_EQ(music, 0);
+    h.step(0.5);
+    tapOn(screen->soundButton());  // within 1.0 s: ignored
+    EXPECT_EQ(music, 0);
+    h.step(0.6);
+    tapOn(screen->soundButton());
+    EXPECT_EQ(music, 1);
+    EXPECT_EQ(h.musicVolume(), 1.0f);
+    EXPECT_TRUE(h.shown("Setting_Sound_On.png"));
+}
+
+TEST_F(MainScreenTest, VoiceToggleDrivesTheEffectsVolumeOnly) {
+    h.step(2.7);
+    tapOn(screen->voiceButton());
+    EXPECT_EQ(effects, 0);
+    EXPECT_EQ(h.effectsVolume(), 0.0f);
+    EXPECT_EQ(h.musicVolume(), 1.0f);
+    EXPECT_TRUE(h.shown("Setting_Vocal_off.png"));
+    h.step(1.1);
+    tapOn(screen->voiceButton());
+    EXPECT_EQ(effects, 1);
+    EXPECT_EQ(h.effectsVolume(), 1.0f);
+}
+
+TEST_F(MainScreenTest, MusicStaysOffAcrossTheLevelScreen) {
+    h.step(2.7);
+    tapOn(screen->soundButton());
+    h.step(1.1);
+    tapOn(screen->playButton());
+    ASSERT_TRUE(stepUntilScene(h, "LevelScreen"));
+    auto* level = h.layerAs<LevelScreen>();
+    tapOn(level->homeButton());
+    ASSERT_TRUE(stepUntilScene(h, "MainScreen"));
+    h.step(1.5);  // the music has been started again
+
+    EXPECT_EQ(music, 0);
+    EXPECT_EQ(h.musicVolume(), 0.0f);
+    EXPECT_TRUE(h.shown("Setting_Sound_Off.png"));
+    EXPECT_FALSE(h.shown("Setting_Sound_On.png"));
+}
+
+TEST_F(MainScreenTest, TitleTapBlocksEveryButtonFor334Seconds) {
+    h.step(3.0);  // the English title has slid down into view
+    h.clearRecords();
+    const auto title = h.findShown("MainScreen_title-bg.png");
+    ASSERT_FALSE(title.empty());
+    tapOn(title.front());
+    EXPECT_TRUE(h.soundStarted("lovrelle.mp3"));
+
+    h.step(3.0);
+    tapOn(screen->soundButton());
+    EXPECT_EQ(music, 1);
+    h.step(0.4);
+    tapOn(screen->soundButton());
+    EXPECT_EQ(music, 0);
+}
+
+TEST_F(MainScreenTest, PlayLeadsToTheLevelScreen) {
+    h.step(2.7);
+    tapOn(screen->playButton());
+    EXPECT_TRUE(h.hostCalled("hideMore"));
+    EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
+}
+
+TEST_F(MainScreenTest, CoupleReactsWithOneOfItsTwoTaps) {
+    h.step(2.7);
+    h.clearRecords();
+    tapOn(screen->couple());
+    const bool first = h.soundStarted("Tap.mp3");
+    const bool second = h.soundStarted("Tap2.mp3");
+    EXPECT_NE(first, second);
+    const skel::TrackEntry* e = screen->couple()->current(0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->animationName(), first ? "Tap" : "Tap2");
+    // The sky holds the other buttons while the reaction plays.
+    EXPECT_GT(screen->sky()->numberOfRunningActions(), 0);
+}
+
+TEST_F(MainScreenTest, BackKeyClosesThePopupFirstThenAsksTheHost) {
+    h.step(2.7);
+    tapOn(screen->languageButton());
+    ASSERT_NE(screen->childByTag(MainScreen::kLanguagePopupTag), nullptr);
+    h.back();
+    EXPECT_EQ(screen->childByTag(MainScreen::kLanguagePopupTag), nullptr);
+    EXPECT_FALSE(h.hostCalled("getInstance"));
+    h.back();
+    EXPECT_TRUE(h.hostCalled("getInstance"));
+    EXPECT_EQ(h.runningSceneName(), "MainScreen");
+}
+
+TEST_F(MainScreenTest, PopupBackdropKeepsTheScreenStill) {
+    h.step(2.7);
+    tapOn(screen->languageButton());
+    h.step(1.1);
+    tapOn(screen->soundButton());
+    EXPECT_EQ(music, 1);
+}
+
+TEST_F(MainScreenTest, OtherKeysNeverAct) {
+    h.step(2.7);
+    tapOn(screen->languageButton());
+    h.key(35);
+    EXPECT_NE(screen->childByTag(MainScreen::kLanguagePopupTag), nullptr);
+}
+
+TEST(MainScreenTitle, OtherLanguagesShowTheirPictureAboveTheIntro) {
+    struct Case {
+        int language;
+        const char* image;
+    };
+    const Case cases[] = {{19, "French.png"}, {54, "Chinese-Simplyfied.png"}, {29, "korean.png"},
+                          {38, "Title.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        GameHarness h;
+        h.launch();
+        LanguageID = c.language;
+        eng::Director::get().replaceScene(MainScreen::createScene());
+        h.frames(2);
+        EXPECT_TRUE(h.shown(c.image));
+        EXPECT_FALSE(h.shown("MainScreen_dorvane.png"));
+        // Drawn above the intro halves, which still cover the garden.
+        auto* screen = h.layerAs<MainScreen>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_GT(screen->titleNode()->localZOrder(), 0);
+    }
+}
+
+}  // namespace
