@@ -26,8 +26,10 @@
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/texture.h"
+#include "host/desktop_host.h"
 #include "host/host.h"
 #include "shell/native_entry.h"
+#include "shell/notice.h"
 
 namespace fs = std::filesystem;
 
@@ -154,6 +156,8 @@ int main(int argc, char** argv) {
     trace.start();
 
     host::install(host::makeDesktopHost(opts.lang, eng::Files::get().writablePath()));
+    // Message boxes become an in-game notice in the window (a log line headless).
+    if (!opts.headless) host::setNoticeHandler(showInGameNotice);
     const uint32_t seed = opts.seed ? *opts.seed : scripted ? 1u : uint32_t(std::time(nullptr));
     eng::seedRandom(seed);
 
@@ -198,10 +202,12 @@ int main(int argc, char** argv) {
     int status = 0;
     if (scripted) {
         app::PlayerIo io;
+        static bool nodraw = std::getenv("LOVRELLE_NODRAW");
+        if (nodraw) director.setRenderer(nullptr);
         io.frame = [&] {
             platform->pumpEvents(events);
             director.step(float(kFixedStep));
-            platform->renderFrame();
+            if (!nodraw) platform->renderFrame();
         };
         io.screenshot = [&](const std::string& path) { return platform->screenshot(path); };
         io.quitRequested = [&] { return quit || gStopSignal != 0; };

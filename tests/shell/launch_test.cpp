@@ -12,6 +12,8 @@
 #include "engine_ext/device_language.h"
 #include "shell/globals.h"
 #include "shell/localisation.h"
+#include "shell/notice.h"
+#include "engine/label.h"
 #include "support/harness.h"
 
 namespace {
@@ -378,6 +380,41 @@ TEST(HostCallbacks, AdFlagsMessageBoxesAndLogLines) {
     // Still running normally: nothing blocked.
     h.step(2.1);
     EXPECT_EQ(h.runningSceneName(), "MainScreen");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Notice, ShowsOverTheSceneReplacesItselfAndFades) {
+    GameHarness h;
+    h.launch();
+    eng::Scene* scene = h.runningScene();
+    showInGameNotice("AdColony ad Available", "AdColony ad Available");
+    auto* first = dynamic_cast<eng::Label*>(scene->childByName(kNoticeNodeName));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->string(), "AdColony ad Available");
+    showInGameNotice("Title", "Body");
+    auto* second = dynamic_cast<eng::Label*>(scene->childByName(kNoticeNodeName));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->string(), "Title: Body");
+    int notices = 0;
+    for (const auto& c : scene->children()) notices += c->name() == kNoticeNodeName;
+    EXPECT_EQ(notices, 1);
+    h.step(1.9);  // before the splash hands over
+    EXPECT_NE(scene->childByName(kNoticeNodeName), nullptr);
+}
+
+TEST(Notice, IsGoneAfterItsTime) {
+    GameHarness h;
+    h.launch();
+    eng::Scene* scene = h.runningScene();
+    scene->unscheduleAllCallbacks();  // keep the splash up for this test
+    for (const auto& c : scene->children()) c->unscheduleAllCallbacks();
+    showInGameNotice("A", "A");
+    h.step(3.1);
+    EXPECT_EQ(h.runningScene(), scene);
+    EXPECT_EQ(scene->childByName(kNoticeNodeName), nullptr);
 }
 
 }  // namespace
