@@ -39,7 +39,7 @@ void MoveTo::start(Node* t) {
 }
 void MoveTo::update(float t) {
     if (!target_) return;
-    target_->setPosition(t >= 1 ? to_ : Vec2(lerp(from_.x, to_.x, t), lerp(from_.y, to_.y, t)));
+    target_->setPosition(t == 1 ? to_ : Vec2(lerp(from_.x, to_.x, t), lerp(from_.y, to_.y, t)));
 }
 Ptr<Action> MoveTo::clone() const { return create(duration_, to_); }
 
@@ -80,7 +80,7 @@ void ScaleTo::start(Node* t) {
 }
 void ScaleTo::update(float t) {
     if (!target_) return;
-    if (t >= 1)
+    if (t == 1)
         target_->setScale(toX_, toY_);
     else
         target_->setScale(lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
@@ -100,7 +100,7 @@ void RotateTo::start(Node* t) {
 }
 void RotateTo::update(float t) {
     if (!target_) return;
-    target_->setRotation(t >= 1 ? to_ : from_ + delta_ * t);
+    target_->setRotation(t == 1 ? to_ : from_ + delta_ * t);
 }
 Ptr<Action> RotateTo::clone() const { return create(duration_, to_); }
 
@@ -128,7 +128,7 @@ void SkewTo::start(Node* t) {
 }
 void SkewTo::update(float t) {
     if (!target_) return;
-    if (t >= 1)
+    if (t == 1)
         target_->setSkew(toX_, toY_);
     else
         target_->setSkew(lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
@@ -147,7 +147,7 @@ void FadeTo::start(Node* t) {
 }
 void FadeTo::update(float t) {
     if (!target_) return;
-    target_->setOpacity(t >= 1 ? to_ : int(std::lround(lerp(float(from_), float(to_), t))));
+    target_->setOpacity(t == 1 ? to_ : int(std::lround(lerp(float(from_), float(to_), t))));
 }
 Ptr<Action> FadeTo::clone() const { return create(duration_, to_); }
 

@@ -1,0 +1,142 @@
+// Scene replacement, transitions and their effect on input.
+#include "engine/actions.h"
+#include "fixture.h"
+
+using namespace eng;
+using enginetest::EngineTest;
+using enginetest::kFrame;
+
+namespace {
+
+// A transition like the game's fades: swaps halfway, finishes at the end.
+class HalfwaySwap : public TransitionScene {
+public:
+    static Ptr<HalfwaySwap> create(float d, Scene* in) {
+        Ptr<HalfwaySwap> t(new HalfwaySwap());
+        if (!t->initTransition(d, in)) return nullptr;
+        return t;
+    }
+
+protected:
+    void startTransition() override {
+        runAction(Sequence::create({Delay::create(duration() / 2), Call::create([this] { setIncomingShown(true); }),
+                                    Delay::create(duration() / 2), Call::create([this] { finish(); })}));
+    }
+};
+
+class DirectorTest : public EngineTest {};
+
+TEST_F(DirectorTest, ReplacementHappensAtTheFramesReplacementPoint) {
+    Ptr<Scene> next = Scene::create();
+    std::vector<std::pair<Scene*, Scene*>> hooks;
+    director().setReplaceHook([&](Scene* o, Scene* i) { hooks.push_back({o, i}); });
+    director().replaceScene(next);
+    EXPECT_EQ(director().runningScene(), scene.get());
+    steps(1);
+    EXPECT_EQ(director().runningScene(), next.get());
+    EXPECT_FALSE(scene->isRunning());
+    EXPECT_TRUE(next->isRunning());
+    ASSERT_EQ(hooks.size(), 1u);
+    EXPECT_EQ(hooks[0].first, scene.get());
+    EXPECT_EQ(hooks[0].second, next.get());
+}
+
+TEST_F(DirectorTest, OutgoingSceneIsCleanedUpAndReleased) {
+    Ptr<Node> n = Node::create();
+    scene->addChild(n);
+    int calls = 0;
+    n->schedule([&](float) { ++calls; }, "t");
+    n->runAction(RepeatForever::create(MoveBy::create(1, Vec2(1, 0))));
+    scene = nullptr;
+    director().replaceScene(Scene::create());
+    steps(1);
+    const int before = calls;
+    steps(5);
+    EXPECT_EQ(calls, before);
+    EXPECT_EQ(n->numberOfRunningActions(), 0);
+    EXPECT_EQ(n->parent(), nullptr);  // the old scene is gone
+}
+
+TEST_F(DirectorTest, TransitionTurnsInputOffUntilItFinishesAndCallsTheHookOnce) {
+    Ptr<Scene> next = Scene::create();
+    int hooks = 0;
+    std::vector<std::string> runs;
+    director().setReplaceHook([&](Scene* o, Scene* i) {
+        ++hooks;
+        EXPECT_EQ(o, scene.get());
+        EXPECT_EQ(i, next.get());
+    });
+    director().setRunHook([&](Scene* s) { runs.push_back(s->kind()); });
+    Ptr<Node> target = Node::create();
+    next->addChild(target);
+    int touches = 0;
+    Ptr<TouchListener> l = TouchListener::create();
+    l->onBegan = [&](Touch*) { ++touches; return true; };
+    director().dispatcher().addWithSceneGraphPriority(l, target);
+
+    director().replaceScene(HalfwaySwap::create(1.0f, next));
+    steps(1);
+    EXPECT_FALSE(director().dispatcher().isEnabled());
+    EXPECT_TRUE(next->isRunning());   // the incoming scene runs under the transition
+    EXPECT_TRUE(scene->isRunning());  // and so does the outgoing one until the end
+    touchDown({1, 1});
+    touchUp({1, 1});
+    steps(1);
+    EXPECT_EQ(touches, 0);
+    steps(58);
+    EXPECT_STREQ(director().runningScene()->kind(), "transition");
+    steps(1);  // 1.0 s after the transition started
+    EXPECT_EQ(director().runningScene(), next.get());
+    EXPECT_TRUE(director().dispatcher().isEnabled());
+    EXPECT_FALSE(scene->isRunning());
+    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(runs, (std::vector<std::string>{"transition", "scene"}));
+    touchDown({1, 1});
+    touchUp({1, 1});
+    steps(1);
+    EXPECT_EQ(touches, 1);
+}
+
+TEST_F(DirectorTest, TransitionSwitchesInputOnEvenIfTheOldSceneLeftItOff) {
+    director().dispatcher().setEnabled(false);
+    director().replaceScene(HalfwaySwap::create(0.5f, Scene::create()));
+    steps(40);
+    EXPECT_TRUE(director().dispatcher().isEnabled());
+    // An immediate replacement leaves the switch as it is.
+    director().dispatcher().setEnabled(false);
+    director().replaceScene(Scene::create());
+    steps(1);
+    EXPECT_FALSE(director().dispatcher().isEnabled());
+}
+
+TEST_F(DirectorTest, ReplacingDuringATransitionEndsItCleanly) {
+    Ptr<Scene> mid = Scene::create(), last = Scene::create();
+    director().replaceScene(HalfwaySwap::create(1.0f, mid));
+    steps(10);
+    director().replaceScene(last);
+    steps(1);
+    EXPECT_EQ(director().runningScene(), last.get());
+    EXPECT_FALSE(mid->isRunning());
+    EXPECT_FALSE(scene->isRunning());
+    EXPECT_TRUE(director().dispatcher().isEnabled());
+    steps(80);
+    EXPECT_EQ(director().runningScene(), last.get());
+}
+
+TEST_F(DirectorTest, NullScenesAreRefused) {
+    director().replaceScene(nullptr);
+    EXPECT_FALSE(HalfwaySwap::create(1, nullptr));
+    steps(1);
+    EXPECT_EQ(director().runningScene(), scene.get());
+    EXPECT_EQ(logs.size(), 2u);
+}
+
+TEST_F(DirectorTest, StepClampsTheDeltaAndCountsTime) {
+    director().step(1.0f);
+    director().step(-3.0f);
+    director().step(0.1f);
+    EXPECT_NEAR(director().time(), 0.35, 1e-6);
+    EXPECT_EQ(director().frames(), 3u);
+}
+
+}  // namespace

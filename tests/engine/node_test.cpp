@@ -1,0 +1,228 @@
+// Scene graph geometry, order, appearance and drawing.
+#include "engine/null_renderer.h"
+#include "engine/sprite.h"
+#include "fixture.h"
+
+using namespace eng;
+using enginetest::EngineTest;
+
+namespace {
+
+void expectRect(const Rect& r, float x, float y, float w, float h) {
+    EXPECT_NEAR(r.minX(), x, 1e-3);
+    EXPECT_NEAR(r.minY(), y, 1e-3);
+    EXPECT_NEAR(r.size.width, w, 1e-3);
+    EXPECT_NEAR(r.size.height, h, 1e-3);
+}
+
+class NodeTest : public EngineTest {};
+
+TEST_F(NodeTest, BoundingBoxFollowsAnchorScaleAndRotation) {
+    struct Case {
+        const char* name;
+        Vec2 anchor;
+        float sx, sy, rot;
+        Rect box;
+    };
+    // A 100 x 40 node at (300, 200).
+    const Case cases[] = {
+        {"anchor bottom-left", {0, 0}, 1, 1, 0, {300, 200, 100, 40}},
+        {"centred", {0.5f, 0.5f}, 1, 1, 0, {250, 180, 100, 40}},
+        {"scaled per axis", {0.5f, 0.5f}, 2, 0.5f, 0, {200, 190, 200, 20}},
+        {"flipped by negative scale", {0, 0}, -1, 1, 0, {200, 200, 100, 40}},
+        {"quarter turn about the centre", {0.5f, 0.5f}, 1, 1, 90, {280, 150, 40, 100}},
+        {"quarter turn about the corner", {0, 0}, 1, 1, 90, {300, 100, 40, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ptr<Node> n = Node::create();
+        n->setContentSize({100, 40});
+        n->setPosition(300, 200);
+        n->setAnchorPoint(c.anchor);
+        n->setScale(c.sx, c.sy);
+        n->setRotation(c.rot);
+        expectRect(n->boundingBox(), c.box.minX(), c.box.minY(), c.box.size.width, c.box.size.height);
+    }
+}
+
+TEST_F(NodeTest, PositiveRotationTurnsClockwise) {
+    Ptr<Node> n = Node::create();
+    n->setRotation(90);
+    const Vec2 p = n->toWorldSpace({10, 0});  // +x turns to -y
+    EXPECT_NEAR(p.x, 0, 1e-4);
+    EXPECT_NEAR(p.y, -10, 1e-4);
+}
+
+TEST_F(NodeTest, ScaleZeroGivesAnEmptyBoxThatContainsNothing) {
+    Ptr<Node> n = Node::create();
+    n->setContentSize({100, 100});
+    n->setPosition(50, 50);
+    n->setScale(0);
+    EXPECT_TRUE(n->boundingBox().empty());
+    EXPECT_FALSE(n->boundingBox().contains({50, 50}));
+}
+
+TEST_F(NodeTest, BoxIsInTheParentsSpaceWhileWorldConversionsIncludeParentScale) {
+    Ptr<Node> parent = Node::create();
+    parent->setPosition(100, 100);
+    parent->setScale(2);
+    scene->addChild(parent);
+    Ptr<Node> c = Node::create();
+    c->setContentSize({10, 10});
+    c->setPosition(5, 5);
+    parent->addChild(c);
+    expectRect(c->boundingBox(), 5, 5, 10, 10);
+    const Vec2 w = c->toWorldSpace({10, 10});
+    EXPECT_NEAR(w.x, 130, 1e-4);
+    EXPECT_NEAR(w.y, 130, 1e-4);
+    const Vec2 back = c->toNodeSpace({130, 130});
+    EXPECT_NEAR(back.x, 10, 1e-4);
+    EXPECT_NEAR(back.y, 10, 1e-4);
+    // Hit test as scenes do: the point in the parent's space against the box.
+    EXPECT_TRUE(c->boundingBox().contains(parent->toNodeSpace({125, 125})));
+    EXPECT_FALSE(c->boundingBox().contains(parent->toNodeSpace({109, 125})));
+}
+
+TEST_F(NodeTest, LayerIgnoresAnchorForPositionButScalesAboutTheCentre) {
+    Ptr<Layer> l = Layer::create();
+    EXPECT_EQ(l->contentSize(), Size(1024, 768));
+    expectRect(l->boundingBox(), 0, 0, 1024, 768);
+    l->setScaleX(0.8f);
+    expectRect(l->boundingBox(), 102.4f, 0, 819.2f, 768);
+}
+
+TEST_F(NodeTest, ChildrenSortByZAndKeepArrivalOrderForEqualZ) {
+    Ptr<Node> p = Node::create();
+    std::vector<Ptr<Node>> n;
+    const int zs[] = {2, -1, 2, 0, 2};
+    for (int i = 0; i < 5; ++i) {
+        n.push_back(Node::create());
+        p->addChild(n.back(), zs[i], i);
+    }
+    std::vector<int> tags;
+    for (const auto& c : p->children()) tags.push_back(c->tag());
+    EXPECT_EQ(tags, (std::vector<int>{1, 3, 0, 2, 4}));
+    n[0]->setLocalZOrder(-1);  // now the latest among z -1
+    tags.clear();
+    for (const auto& c : p->children()) tags.push_back(c->tag());
+    EXPECT_EQ(tags, (std::vector<int>{1, 0, 3, 2, 4}));
+    EXPECT_EQ(p->childByTag(3), n[3].get());
+    p->removeChildByTag(3);
+    EXPECT_EQ(p->childByTag(3), nullptr);
+}
+
+TEST_F(NodeTest, BadChildrenAreRefusedWithALogLine) {
+    Ptr<Node> a = Node::create(), b = Node::create();
+    a->addChild(nullptr);
+    a->addChild(b);
+    scene->addChild(b);  // already has a parent
+    b->addChild(a);      // would make a loop
+    EXPECT_EQ(a->children().size(), 1u);
+    EXPECT_TRUE(b->children().empty());
+    EXPECT_EQ(logs.size(), 3u);
+}
+
+TEST_F(NodeTest, EnterAndExitFollowTheRunningTree) {
+    Ptr<Node> a = Node::create(), b = Node::create();
+    a->addChild(b);
+    EXPECT_FALSE(b->isRunning());
+    scene->addChild(a);
+    EXPECT_TRUE(b->isRunning());
+    a->removeFromParent();
+    EXPECT_FALSE(b->isRunning());
+}
+
+TEST_F(NodeTest, OpacityCascadesOnlyWhenAsked) {
+    Ptr<Node> p = Node::create(), c = Node::create();
+    p->addChild(c);
+    p->setOpacity(128);
+    c->setOpacity(255);
+    EXPECT_EQ(c->displayedOpacity(), 255);
+    p->setCascadeOpacity(true);
+    EXPECT_EQ(c->displayedOpacity(), 128);
+    p->setOpacity(300);
+    EXPECT_EQ(p->opacity(), 255);
+}
+
+class SpriteDrawTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        tex = Texture::fromPixels(40, 20, std::vector<uint8_t>(40 * 20 * 4, 255), "t.png");
+        r.setRecording(true);
+    }
+    Ptr<Texture> tex;
+    NullRenderer r;
+};
+
+TEST_F(SpriteDrawTest, QuadCarriesRectFlipColourAndDisplayedOpacity) {
+    Ptr<Node> parent = Node::create();
+    parent->setOpacity(128);
+    parent->setCascadeOpacity(true);
+    scene->addChild(parent);
+    Ptr<Sprite> s = Sprite::createWithTexture(tex);
+    s->setTextureRect(Rect(10, 0, 20, 10));
+    s->setFlippedX(true);
+    s->setColor({255, 0, 0});
+    s->setPosition(100, 100);
+    parent->addChild(s);
+    director().setRenderer(&r);
+    director().drawScene();
+    director().setRenderer(nullptr);
+    ASSERT_EQ(r.draws().size(), 1u);
+    const auto& d = r.draws()[0];
+    EXPECT_EQ(d.texture, tex.get());
+    ASSERT_EQ(d.vertices.size(), 4u);
+    // Bottom-left corner: centred 20 x 10 at (100, 100).
+    EXPECT_FLOAT_EQ(d.vertices[0].x, 90);
+    EXPECT_FLOAT_EQ(d.vertices[0].y, 95);
+    EXPECT_FLOAT_EQ(d.vertices[3].x, 110);
+    EXPECT_FLOAT_EQ(d.vertices[3].y, 105);
+    // Flipped: the left edge shows the rect's right column; v = 0 is the top row.
+    EXPECT_FLOAT_EQ(d.vertices[0].u, 0.75f);
+    EXPECT_FLOAT_EQ(d.vertices[1].u, 0.25f);
+    EXPECT_FLOAT_EQ(d.vertices[0].v, 0.5f);
+    EXPECT_FLOAT_EQ(d.vertices[2].v, 0.0f);
+    EXPECT_EQ(d.vertices[0].r, 255);
+    EXPECT_EQ(d.vertices[0].g, 0);
+    EXPECT_EQ(d.vertices[0].a, 128);
+}
+
+TEST_F(SpriteDrawTest, DrawOrderIsBackChildrenNodeFrontChildrenAndHiddenSkips) {
+    Ptr<Sprite> mid = Sprite::createWithTexture(tex);
+    Ptr<Sprite> back = Sprite::createWithTexture(tex);
+    Ptr<Sprite> front = Sprite::createWithTexture(tex);
+    Ptr<Sprite> hidden = Sprite::createWithTexture(tex);
+    back->setPosition(1, 0);
+    front->setPosition(2, 0);
+    scene->addChild(mid);
+    mid->addChild(front, 1);
+    mid->addChild(back, -1);
+    mid->addChild(hidden, 2);
+    hidden->setVisible(false);
+    director().setRenderer(&r);
+    director().drawScene();
+    director().setRenderer(nullptr);
+    ASSERT_EQ(r.draws().size(), 3u);
+    // mid at (0, 0): its children are placed from its bottom-left corner (-20, -10).
+    EXPECT_FLOAT_EQ(r.draws()[0].vertices[0].x, -20 + 1 - 20);
+    EXPECT_FLOAT_EQ(r.draws()[1].vertices[0].x, -20);
+    EXPECT_FLOAT_EQ(r.draws()[2].vertices[0].x, -20 + 2 - 20);
+}
+
+TEST_F(SpriteDrawTest, MissingImageGivesASpriteWithoutTextureAndOneLogLine) {
+    Ptr<Sprite> s = Sprite::create("no_such_picture.png");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->texture(), nullptr);
+    EXPECT_EQ(s->contentSize(), Size(0, 0));
+    EXPECT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logsContaining("no_such_picture.png"), 1);
+    scene->addChild(s);
+    director().setRenderer(&r);
+    steps(1);
+    director().setRenderer(nullptr);
+    EXPECT_EQ(r.drawCalls(), 0);
+    EXPECT_FALSE(Sprite::create(""));
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// Files, property lists, textures, settings, audio facade, log and random.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio.h"
+#include "engine/files.h"
+#include "engine/plist.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "fixture.h"
+
+using namespace eng;
+using enginetest::EngineTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SupportTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir = fs::path(TEST_BINARY_DIR) / "engine_support_tmp";
+        fs::remove_all(dir);
+        fs::create_directories(dir / "real");
+        fs::create_directories(dir / "pack");
+        savedSearch = Files::get().searchPaths();
+        savedWritable = Files::get().writablePath();
+        Files::get().setSearchPaths({(dir / "real").string(), (dir / "pack").string()});
+    }
+    void TearDown() override {
+        Files::get().setSearchPaths(savedSearch);
+        Files::get().setWritablePath(savedWritable);
+        TextureCache::get().clear();
+        fs::remove_all(dir);
+        EngineTest::TearDown();
+    }
+    void write(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    // A tiny valid image written through SDL_image's PNG saver is not needed:
+    // a BMP is decoded by content just as well.
+    void writeBmp(const fs::path& p, int w, int h) {
+        const int row = (w * 3 + 3) & ~3;
+        const int size = 54 + row * h;
+        std::string b(size_t(size), '\0');
+        auto put32 = [&](int at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) b[size_t(at + i)] = char((v >> (8 * i)) & 0xff);
+        };
+        b[0] = 'B';
+        b[1] = 'M';
+        put32(2, uint32_t(size));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, uint32_t(w));
+        put32(22, uint32_t(h));
+        b[26] = 1;
+        b[28] = 24;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) b[size_t(54 + y * row + x * 3 + 2)] = char(200);  // red
+        write(p, b);
+    }
+    fs::path dir;
+    std::vector<std::string> savedSearch;
+    std::string savedWritable;
+};
+
+TEST_F(SupportTest, ContentIsFoundInSearchOrder) {
+    write(dir / "pack" / "a.txt", "pack");
+    write(dir / "real" / "a.txt", "real");
+    write(dir / "pack" / "b.txt", "only pack");
+    EXPECT_EQ(*Files::get().readText("a.txt"), "real");
+    EXPECT_EQ(*Files::get().readText("b.txt"), "only pack");
+    EXPECT_FALSE(Files::get().readText("c.txt"));
+    EXPECT_TRUE(Files::get().fullPath("c.txt").empty());
+    const std::string abs = (dir / "pack" / "b.txt").string();
+    EXPECT_EQ(Files::get().fullPath(abs), abs);
+}
+
+TEST_F(SupportTest, WriteFileCreatesItUnderTheWritableFolderAndIsTraced) {
+    Files::get().setWritablePath("");
+    EXPECT_FALSE(Files::get().writeFile("x.bin", {1}));  // no folder set
+    Files::get().setWritablePath((dir / "w").string());
+    EXPECT_EQ(Files::get().writablePath().back(), '/');
+    ASSERT_TRUE(Files::get().writeFile("Image_Save.png", {1, 2, 3}));
+    EXPECT_EQ(fs::file_size(dir / "w" / "Image_Save.png"), 3u);
+    auto ev = eventsNamed("file");
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(std::get<std::string>(ev.back().fields[0].second), (dir / "w" / "Image_Save.png").string());
+}
+
+TEST_F(SupportTest, PlistValuesAndBrokenDocuments) {
+    auto v = parsePlist(R"(<?xml version="1.0"?><plist version="1.0"><dict>
+        <key>name</key><string>Hello</string>
+        <key>n</key><integer>42</integer>
+        <key>r</key><real>2.5</real>
+        <key>yes</key><true/>
+        <key>list</key><array><string>a</string><integer>1</integer></array>
+        <key>inner</key><dict><key>k</key><string>7.5</string></dict>
+        </dict></plist>)");
+    ASSERT_TRUE(v);
+    const PlistDict* d = v->dict();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(*d->at("name").string(), "Hello");
+    EXPECT_EQ(d->at("n").number(), 42);
+    EXPECT_EQ(d->at("r").number(), 2.5);
+    EXPECT_EQ(d->at("yes").number(), 1);
+    EXPECT_EQ(d->at("list").array()->size(), 2u);
+    EXPECT_EQ(d->at("inner").dict()->at("k").number(), 7.5);
+    EXPECT_EQ(d->at("name").number(-1), -1);
+
+    EXPECT_FALSE(parsePlist("<plist><dict><key>a</key></dict></plist>"));
+    EXPECT_FALSE(parsePlist("not xml"));
+    EXPECT_FALSE(loadPlist("missing.plist"));
+    EXPECT_EQ(logsContaining("missing.plist"), 1);
+}
+
+TEST_F(SupportTest, TexturesDecodeToRgbaAndTheCacheKeepsWhatIsInUse) {
+    writeBmp(dir / "pack" / "red.png", 3, 2);
+    Texture* t = TextureCache::get().load("red.png");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 3);
+    EXPECT_EQ(t->height(), 2);
+    ASSERT_EQ(t->pixels().size(), 24u);
+    EXPECT_EQ(t->pixels()[0], 200);
+    EXPECT_EQ(t->pixels()[1], 0);
+    EXPECT_EQ(t->pixels()[3], 255);
+    EXPECT_EQ(TextureCache::get().load("red.png"), t);
+
+    writeBmp(dir / "pack" / "other.png", 1, 1);
+    Ptr<Sprite> s = Sprite::create("red.png");
+    TextureCache::get().load("other.png");
+    EXPECT_EQ(TextureCache::get().count(), 2u);
+    TextureCache::get().removeUnused();
+    EXPECT_EQ(TextureCache::get().count(), 1u);
+    EXPECT_EQ(s->texture(), t);
+    EXPECT_EQ(s->contentSize(), Size(3, 2));
+
+    write(dir / "pack" / "broken.png", "this is no image");
+    EXPECT_FALSE(TextureCache::get().load("broken.png"));
+    EXPECT_EQ(logsContaining("broken.png"), 1);
+}
+
+TEST_F(SupportTest, EverySettingWriteIsTraced) {
+    installSettings(makeMemorySettings());
+    SettingsStore& s = settings();
+    s.setInt("LanguageID", 13);
+    s.setFloat("Scale_Ratio", 1.0f);
+    s.setBool("flag", true);
+    s.setString("name", "x");
+    EXPECT_EQ(s.getInt("LanguageID"), 13);
+    EXPECT_EQ(s.getFloat("Scale_Ratio"), 1.0f);
+    EXPECT_EQ(s.getInt("absent", 10), 10);
+    EXPECT_EQ(s.getString("LanguageID", "def"), "def");  // another type reads as absent
+    auto ev = eventsNamed("setting");
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(std::get<std::string>(ev[0].fields[0].second), "LanguageID");
+    EXPECT_EQ(std::get<std::string>(ev[0].fields[1].second), "int");
+    EXPECT_EQ(std::get<int>(ev[0].fields[2].second), 13);
+    EXPECT_EQ(std::get<std::string>(ev[1].fields[1].second), "float");
+    EXPECT_EQ(std::get<double>(ev[1].fields[2].second), 1.0);
+}
+
+TEST_F(SupportTest, AudioFacadeTracesCallsAndTimesWaveEffects) {
+    Audio& a = Audio::get();
+    a.setBackend(makeNullAudioBackend());
+    // 0.5 s of 8 kHz mono 8-bit sound.
+    std::string wav = "RIFF____WAVEfmt ";
+    auto le = [](uint32_t v, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xff);
+        return s;
+    };
+    wav += le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) + le(8000, 4) + le(1, 2) + le(8, 2);
+    wav += "data" + le(4000, 4) + std::string(4000, '\x80');
+    write(dir / "pack" / "voice.mp3", wav);
+
+    const int id = a.playEffect("voice.mp3");
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(a.backend().isPlaying(id));
+    steps(31);
+    EXPECT_FALSE(a.backend().isPlaying(id));
+
+    EXPECT_EQ(a.playEffect("gone.mp3"), 0);
+    EXPECT_EQ(a.playEffect("gone.mp3"), 0);
+    EXPECT_EQ(logsContaining("gone.mp3"), 1);
+    a.setEffectsVolume(0);
+    a.stopAllEffects();
+    auto sounds = eventsNamed("sound");
+    ASSERT_EQ(sounds.size(), 3u);
+    EXPECT_EQ(std::get<std::string>(sounds[2].fields[0].second), "gone.mp3");
+    EXPECT_EQ(std::get<int>(sounds[2].fields[1].second), 0);
+    EXPECT_EQ(eventsNamed("stopAll").size(), 1u);
+    EXPECT_EQ(a.effectsVolume(), 0);
+    a.setEffectsVolume(1);
+}
+
+TEST_F(SupportTest, SeededRandomRepeatsAndStaysInRange) {
+    seedRandom(1234);
+    std::vector<uint32_t> first;
+    for (int i = 0; i < 5; ++i) first.push_back(randomU32());
+    seedRandom(1234);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(randomU32(), first[size_t(i)]);
+    bool sawLo = false, sawHi = false;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = randomInt(1, 3);
+        ASSERT_GE(v, 1);
+        ASSERT_LE(v, 3);
+        sawLo |= v == 1;
+        sawHi |= v == 3;
+        const float f = random01();
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+    }
+    EXPECT_TRUE(sawLo && sawHi);
+    EXPECT_EQ(randomInt(5, 2), 5);
+    EXPECT_EQ(randomInt(INT_MIN, INT_MAX) >= INT_MIN, true);
+}
+
+TEST_F(SupportTest, LogLinesReachSinksAndTheTrace) {
+    eng::log("x = %f", 1024.0);
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back(), "x = 1024.000000");
+    auto ev = eventsNamed("log");
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(std::get<std::string>(ev.back().fields[0].second), "x = 1024.000000");
+}
+
+}  // namespace
