@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/director.h"
 #include "engine/files.h"
+#include "menus/MainScreen.h"
 #include "engine/settings.h"
 #include "engine_ext/skeleton_cache.h"
 #include "skeleton/skeleton.h"
@@ -93,6 +95,21 @@ TEST_F(Cache, AFlagWithoutDataReadsTheFilesInsteadOfFailing) {
     ASSERT_TRUE(node);
     EXPECT_EQ(h.getInt("SpineDataIndexNumber_Boy_Girl.atlas"), 1);
     EXPECT_EQ(node->data(), cachedSkeletonData(1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Cache, TheMainScreenCoupleComesFromTheCacheOnASecondVisit) {
+    h.step(2.1);
+    ASSERT_EQ(h.runningSceneName(), "MainScreen");
+    EXPECT_TRUE(h.getBool("SpineDataFlag_Boy_Girl.atlas"));
+    EXPECT_FALSE(h.logged("Boy_Girl.atlas Created From Cache Animations "));
+    eng::Director::get().replaceScene(MainScreen::createScene());
+    h.frames(1);
+    ASSERT_EQ(h.runningSceneName(), "MainScreen");
+    EXPECT_EQ(h.logCount("Boy_Girl.atlas Created From Cache Animations "), 1);
 }
 
 }  // namespace
