@@ -58,22 +58,32 @@ TEST_F(HintTest, ImmediateBlinkCyclesEveryOneAndAHalfSeconds) {
 
 TEST_F(HintTest, DelayedBlinkShowsNothingDuringItsDelay) {
     setWindow(2048, 1536);
-    hint_->BlinkHint(eng::Vec2(400, 300), 1.0f, 1);
-    const double until = now() + 1.0 - kFrame / 2;
-    while (now() < until) {
-        EXPECT_FALSE(handShown()) << "at " << now();
+    // Even a hand that was fully shown by a running blink disappears at once.
+    for (bool wasBlinking : {false, true}) {
+        SCOPED_TRACE(wasBlinking ? "after a blink" : "fresh");
+        if (wasBlinking) {
+            hint_->BlinkHint(eng::Vec2(100, 100), -1);
+            step(0.6);
+            ASSERT_TRUE(handShown());
+        }
+        hint_->BlinkHint(eng::Vec2(400, 300), 1.0f, 1);
+        EXPECT_EQ(hint_->hand()->position(), eng::Vec2(400, 300));
+        const double until = now() + 1.0 - kFrame / 2;
+        while (now() < until) {
+            EXPECT_FALSE(handShown()) << "at " << now();
+            frames(1);
+        }
         frames(1);
+        EXPECT_FLOAT_EQ(hint_->hand()->scaleX(), 2);
+        EXPECT_FLOAT_EQ(hint_->hand()->scaleY(), 2);
+        // A fresh hand's first fade in starts from transparent.
+        if (!wasBlinking) EXPECT_LT(hint_->hand()->opacity(), 40);
+        step(0.3);
+        EXPECT_EQ(hint_->hand()->opacity(), 255);
+        step(0.5 + 0.2 + 0.2 + kFrame);  // one cycle of 1.2 s in all
+        EXPECT_EQ(hint_->hand()->opacity(), 0);
+        EXPECT_EQ(hint_->hand()->numberOfRunningActions(), 0);
     }
-    frames(1);
-    EXPECT_FLOAT_EQ(hint_->hand()->scaleX(), 2);
-    EXPECT_FLOAT_EQ(hint_->hand()->scaleY(), 2);
-    // The first fade in starts from transparent.
-    EXPECT_LT(hint_->hand()->opacity(), 40);
-    step(0.3);
-    EXPECT_EQ(hint_->hand()->opacity(), 255);
-    step(0.5 + 0.2 + 0.2 + kFrame);  // one cycle of 1.2 s in all
-    EXPECT_EQ(hint_->hand()->opacity(), 0);
-    EXPECT_EQ(hint_->hand()->numberOfRunningActions(), 0);
 }
 
 TEST_F(HintTest, HideStopsAnEndlessBlinkAndANewBlinkStartsFromTransparent) {
