@@ -66,8 +66,10 @@ public:
         heart_ = createSprite(this, "Common_Indication_Round.png", kHeart.x * POSX,
                               kHeart.y * POSY, 5);
 
-        girl_ = skel::SkeletonNode::createFromFiles("phase-1 -ani.json", "phase-1 -ani.atlas", 1.0f);
-        if (girl_) {
+        eng::Ptr<skel::SkeletonNode> girl =
+            skel::SkeletonNode::createFromFiles("phase-1 -ani.json", "phase-1 -ani.atlas", 1.0f);
+        if (girl) {
+            girl_ = girl.get();
             girl_->setPosition(300 * POSX, 0);
             addChild(girl_, 10);
             girl_->setAnimation(0, "Idle", true);
