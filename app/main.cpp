@@ -186,6 +186,11 @@ int main(int argc, char** argv) {
 
     // --- run ------------------------------------------------------------
     eng::Director& director = eng::Director::get();
+    // Headless, nobody sees the frames: draw only when a picture is asked
+    // for (script shots; render textures draw on their own). Drawing every
+    // frame in software would cost far more than the game itself.
+    const bool presentFrames = !opts.headless;
+    if (!presentFrames) director.setRenderer(nullptr);
     bool quit = false;
     eng::PlatformEvents events;
     events.onQuit = [&] { quit = true; };
@@ -202,12 +207,10 @@ int main(int argc, char** argv) {
     int status = 0;
     if (scripted) {
         app::PlayerIo io;
-        static bool nodraw = std::getenv("LOVRELLE_NODRAW");
-        if (nodraw) director.setRenderer(nullptr);
         io.frame = [&] {
             platform->pumpEvents(events);
             director.step(float(kFixedStep));
-            if (!nodraw) platform->renderFrame();
+            if (presentFrames) platform->renderFrame();
         };
         io.screenshot = [&](const std::string& path) { return platform->screenshot(path); };
         io.quitRequested = [&] { return quit || gStopSignal != 0; };
@@ -219,7 +222,7 @@ int main(int argc, char** argv) {
             const double now = platform->nowSeconds();
             director.step(float(now - last));  // the director clamps long pauses
             last = now;
-            platform->renderFrame();
+            if (presentFrames) platform->renderFrame();
             // Without vsync (headless, or a driver that ignores it) keep to
             // the animation interval instead of spinning.
             const double spare = director.animationInterval() - (platform->nowSeconds() - now);

@@ -1,5 +1,6 @@
 #include "app/scene_dump.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "app/json_out.h"
@@ -9,6 +10,9 @@
 namespace app {
 
 namespace {
+
+// Boxes to a thousandth of a design unit: readable, and still exact enough.
+void appendCoord(std::string& out, float v) { appendJsonNumber(out, std::round(double(v) * 1000.0) / 1000.0); }
 
 eng::Rect worldBox(const eng::Node& n) {
     // Skeletons size themselves by their attachments, given in the parent's space.
@@ -88,13 +92,13 @@ std::string dumpJson(double t, const std::string& sceneName, const std::vector<D
         out += ",\"z\":" + std::to_string(d.z);
         out += ",\"depth\":" + std::to_string(d.depth);
         out += ",\"box\":[";
-        appendJsonNumber(out, d.box.origin.x);
+        appendCoord(out, d.box.origin.x);
         out += ',';
-        appendJsonNumber(out, d.box.origin.y);
+        appendCoord(out, d.box.origin.y);
         out += ',';
-        appendJsonNumber(out, d.box.size.width);
+        appendCoord(out, d.box.size.width);
         out += ',';
-        appendJsonNumber(out, d.box.size.height);
+        appendCoord(out, d.box.size.height);
         out += "],\"shown\":";
         out += d.shown ? "true" : "false";
         out += ",\"opacity\":" + std::to_string(d.opacity);

@@ -126,7 +126,7 @@ protected:
 };
 
 // After launch the time to reach a main screen that answers touches:
-// splash 2.0 s, round fade 1.0 s, intro 2.0 s.
+// splash 2.0 s, then the main screen's intro and button entrance.
 constexpr const char* kToMainScreen = "wait 5.5\n";
 
 TEST_F(Lovrelle, LaunchRunsTheSplashThenTheMainScreenWithItsSounds) {
@@ -140,7 +140,7 @@ TEST_F(Lovrelle, LaunchRunsTheSplashThenTheMainScreenWithItsSounds) {
     ASSERT_NE(findEvent(events, "create", "scene", "MainScreen"), nullptr);
 
     const json* main = findEvent(events, "run", "scene", "MainScreen");
-    EXPECT_NEAR(main->at("t").get<double>(), 3.0, 0.05);  // splash 2.0 s + fade 1.0 s
+    EXPECT_NEAR(main->at("t").get<double>(), 2.0, 0.05);  // the splash stays 2.0 s
     const json* music = findEvent(events, "music", "file", "main screen.mp3");
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->at("loop"), true);
@@ -197,10 +197,17 @@ TEST_F(Lovrelle, TappingThePlayButtonOpensTheLevelScreen) {
     const auto runs = scenesRun(events);
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.back(), "LevelScreen");
-    // The tap itself is answered with a button sound and the promotion button goes.
-    const json* hide = findEvent(events, "host", "call", "hideMore");
-    ASSERT_NE(hide, nullptr);
-    EXPECT_GE(hide->at("t").get<double>(), 5.5);
+    // The tap itself is answered at once: a button sound, the promotion
+    // button hidden, the input switched off for the fade.
+    bool sound = false, hidden = false;
+    for (const json& e : events) {
+        const double t = e["t"].get<double>();
+        if (t < 5.5 || t > 5.6) continue;
+        if (e["ev"] == "sound") sound = true;
+        if (e["ev"] == "host" && e["call"] == "hideMore") hidden = true;
+    }
+    EXPECT_TRUE(sound);
+    EXPECT_TRUE(hidden);
     EXPECT_EQ(json::parse(readFile(path("level.json")))["scene"], "LevelScreen");
 }
 
@@ -333,20 +340,31 @@ TEST_F(Lovrelle, MissingScriptFileIsAnError) {
 }
 
 TEST_F(Lovrelle, OptionErrorsStopBeforeAnythingRuns) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--size", "big"},     {"--size", "0x768"},    {"--seed", "-1"},
-        {"--seed", "x1"},      {"--lang", "english"},  {"--content", "no/such/folder"},
-        {"--script"},          {"--headless=yes"},     {"--fullscreen"},
+    struct BadOption {
+        std::vector<std::string> args;
+        const char* message;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c[0] + (c.size() > 1 ? " " + c[1] : ""));
+    const BadOption cases[] = {
+        {{"--size", "big"}, "--size: expects WxH"},
+        {{"--size", "0x768"}, "--size: expects WxH"},
+        {{"--seed", "-1"}, "--seed: expects a whole number"},
+        {{"--seed", "x1"}, "--seed: expects a whole number"},
+        {{"--lang", "english"}, "--lang: expects a two-letter language code"},
+        {{"--content", "no/such/folder"}, "--content: 'no/such/folder' is not a folder"},
+        {{"--script"}, "--script: needs a value"},
+        {{"--headless=yes"}, "--headless: takes no value"},
+        {{"--fullscreen"}, "--fullscreen: unknown option"},
+    };
+    for (const BadOption& c : cases) {
+        SCOPED_TRACE(c.message);
         std::vector<std::string> args{"--headless", "--trace", "trace.jsonl"};
-        args.insert(args.end(), c.begin(), c.end());
+        args.insert(args.end(), c.args.begin(), c.args.end());
         RunResult r = run(args);
         EXPECT_EQ(r.status, 2);
         const auto errLines = lines(r.err);
         ASSERT_EQ(errLines.size(), 1u) << r.err;
-        EXPECT_THAT(errLines[0], HasSubstr(c[0]));
+        EXPECT_THAT(errLines[0], StartsWith("command line: "));
+        EXPECT_THAT(errLines[0], HasSubstr(c.message));
         EXPECT_FALSE(fs::exists(path("trace.jsonl")));
     }
 }
