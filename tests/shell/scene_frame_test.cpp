@@ -1,10 +1,13 @@
 // The shared scene frame and the round fade, on small test scenes.
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/input.h"
+#include "engine/texture.h"
 #include "engine_ext/TransitionRoundFade.h"
 #include "shell/scene_frame.h"
 #include "support/harness.h"
@@ -263,6 +266,47 @@ TEST_F(Frame, ReplacementResetsTheOutgoingAndScalesTheIncoming) {
     EXPECT_FLOAT_EQ(a->scaleY(), 1.0f);
     EXPECT_EQ(a->numberOfRunningActions(), 0);
     EXPECT_FLOAT_EQ(h.runningScene()->scaleY(), 0.75f);
+}
+
+}  // namespace
+
+namespace {
+
+// The iris drawn over the scenes: a quarter of the way through, the
+// corners are covered while the centre still shows the scene.
+bool isBlack(const eng::Texture& t, int x, int y) {
+    const unsigned char* p = &t.pixels()[size_t(y * t.width() + x) * 4];
+    return p[0] < 8 && p[1] < 8 && p[2] < 8;
+}
+
+TEST(RoundFadePixels, TheIrisIsDrawnAboveBothScenes) {
+    GameHarness::Options o;
+    o.gl = true;
+    GameHarness h(o);
+    h.launch();
+    if (!h.hasGl()) GTEST_SKIP() << "no offscreen GL";
+    h.step(2.1);
+    ASSERT_EQ(h.runningSceneName(), "MainScreen");
+    std::string before = h.writableDir() + "/before.png";
+    ASSERT_TRUE(h.screenshot(before));
+    SceneFrame::replaceWithFade(probeScene(kOwn, "To"));
+    h.frames(1);
+    h.step(0.25);
+    ASSERT_TRUE(h.inTransition());
+    std::string during = h.writableDir() + "/during.png";
+    ASSERT_TRUE(h.screenshot(during));
+
+    auto a = eng::Texture::fromFile(before);
+    auto b = eng::Texture::fromFile(during);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(b->width(), 1024);
+    EXPECT_FALSE(isBlack(*a, 4, 4));
+    EXPECT_FALSE(isBlack(*a, 512, 384));
+    EXPECT_TRUE(isBlack(*b, 4, 4));
+    EXPECT_TRUE(isBlack(*b, 1019, 763));
+    EXPECT_FALSE(isBlack(*b, 512, 384));
+    h.step(0.8);
+    EXPECT_EQ(h.runningSceneName(), "To");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine/texture.h"
 #include "engine_ext/TransitionRoundFade.h"
 #include "engine_ext/skeleton_cache.h"
 #include "host/host.h"
@@ -76,6 +77,11 @@ GameHarness::GameHarness(Options opts) : opts_(std::move(opts)) {
 
 GameHarness::~GameHarness() {
     eng::Director::get().reset();
+    if (platform_) {
+        // Textures carry names of this context: drop them with it.
+        eng::TextureCache::get().clear();
+        platform_.reset();
+    }
     clearSkeletonCacheTable();
     eng::installSettings(eng::makeMemorySettings());
     host::install(nullptr);
@@ -113,6 +119,17 @@ void GameHarness::prepareProcess() {
 
 void GameHarness::launch() {
     prepareProcess();
+    if (opts_.gl && !platform_) {
+        eng::PlatformConfig cfg;
+        cfg.headless = true;
+        cfg.audio = false;
+        cfg.vsync = false;
+        cfg.width = int(opts_.frame.width);
+        cfg.height = int(opts_.frame.height);
+        platform_ = eng::Platform::create(cfg);
+        if (!platform_) eng::log("harness: no offscreen GL context; drawing is off");
+        clearRecords();
+    }
     if (!eng::Application::instance()) lovrelle_native_entry();
     eng::Application::instance()->didFinishLaunching();
 }
@@ -277,6 +294,12 @@ int GameHarness::logCount(const std::string& substring) const {
     for (const auto& l : logs_)
         if (l.find(substring) != std::string::npos) ++n;
     return n;
+}
+
+bool GameHarness::screenshot(const std::string& path) {
+    if (!platform_) return false;
+    platform_->renderFrame();
+    return platform_->screenshot(path);
 }
 
 void GameHarness::clearRecords() {

@@ -11,17 +11,20 @@
 // content search path of the generated pack, a seeded random source, the
 // null audio backend, a recording host (device language configurable), a
 // clean director with a 1024 x 768 frame, and recorders for trace events and
-// log lines. relaunch() starts the game again as a new process would, on
+// log lines. With Options::gl every frame is also drawn on an offscreen GL
+// context (SDL's offscreen driver). relaunch() starts the game again as a new process would, on
 // the same writable folder (so stored settings carry over).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/math.h"
 #include "engine/node.h"
+#include "engine/platform.h"
 #include "engine/trace.h"
 
 class GameHarness {
@@ -32,6 +35,8 @@ public:
         eng::Size frame{1024, 768};         // window pixels
         // Content folders searched before the generated pack (fixtures).
         std::vector<std::string> contentDirs;
+        // Draw every frame on an offscreen GL ES context (for pixel checks).
+        bool gl = false;
     };
     GameHarness();
     explicit GameHarness(Options opts);
@@ -125,11 +130,18 @@ public:
     void clearRecords();
     const std::string& writableDir() const { return dir_; }
 
+    // --- pixels (Options::gl) ------------------------------------------------
+    // Whether the offscreen GL context could be made (false without GL).
+    bool hasGl() const { return platform_ != nullptr; }
+    // Draws the running scene now and saves it as PNG; false without GL.
+    bool screenshot(const std::string& path);
+
     struct RecordingHost;
 
 private:
     void prepareProcess();
     Options opts_;
+    std::unique_ptr<eng::Platform> platform_;
     std::string dir_;
     int logSink_ = -1, traceListener_ = -1;
     std::vector<eng::TraceEvent> events_;
