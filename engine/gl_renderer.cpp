@@ -221,6 +221,7 @@ void GlRenderer::beginFrame(int viewportW, int viewportH) {
     viewH_ = viewportH;
     targets_.clear();
     frameOpen_ = true;
+    frameStamp_ = Director::get().frames();
     drawCalls_ = 0;
     glUseProgram(program_);
     applyTarget();
@@ -230,13 +231,20 @@ void GlRenderer::beginFrame(int viewportW, int viewportH) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+bool GlRenderer::frameOpen() const {
+    return frameOpen_ && frameStamp_ == Director::get().frames();
+}
+
 void GlRenderer::endFrame() {
     flush();
     frameOpen_ = false;
 }
 
 void GlRenderer::ensureScreenFrame() {
-    if (targets_.empty() && !frameOpen_) beginFrame(viewW_, viewH_);
+    // A director step that draws again before the last frame was presented
+    // starts over, so repeated steps never pile up on one picture.
+    if (targets_.empty() && (!frameOpen_ || frameStamp_ != Director::get().frames()))
+        beginFrame(viewW_, viewH_);
 }
 
 void GlRenderer::applyBlend(BlendFunc b) {

@@ -35,8 +35,8 @@ public:
     // Starts a screen frame: binds the window framebuffer, sets the viewport
     // (drawable pixels) and clears. Resets the draw-call counter.
     void beginFrame(int viewportW, int viewportH);
-    // Whether anything started a screen frame since the last endFrame.
-    bool frameOpen() const { return frameOpen_; }
+    // Whether the director's current frame has been drawn and not presented.
+    bool frameOpen() const;
     // Flushes and closes the frame (the caller presents it).
     void endFrame();
     void setViewportSize(int w, int h) { viewW_ = w; viewH_ = h; }
@@ -89,6 +89,7 @@ private:
     std::vector<Target> targets_;
     int viewW_ = 1024, viewH_ = 768;
     bool frameOpen_ = false;
+    unsigned long frameStamp_ = 0;  // director frame the open frame belongs to
     int drawCalls_ = 0;
     Color4F clear_{0, 0, 0, 1};
     // GL names of uploaded textures, so a dying context can forget them.
