@@ -1,0 +1,84 @@
+// The share button's snapshot, drawn for real on the offscreen GL context:
+// the garden without the buttons, saved without alpha, then shared.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/render_texture.h"
+#include "engine/texture.h"
+#include "menu_helpers.h"
+#include "menus/MainScreen.h"
+
+using menus_test::enter;
+using menus_test::screenCentre;
+
+namespace {
+
+eng::Color4B pixelAt(const eng::Texture& t, eng::Vec2 design) {
+    const int x = int(design.x), y = t.height() - 1 - int(design.y);
+    const size_t i = (size_t(y) * size_t(t.width()) + size_t(x)) * 4;
+    const auto& p = t.pixels();
+    return {p[i], p[i + 1], p[i + 2], p[i + 3]};
+}
+
+int difference(eng::Color4B a, eng::Color4B b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+TEST(ShareSnapshot, ShowsTheGardenWithoutTheButtons) {
+    GameHarness::Options opts;
+    opts.gl = true;
+    GameHarness h(opts);
+    auto* screen = enter<MainScreen>(h);
+    ASSERT_NE(screen, nullptr);
+    if (!h.hasGl()) GTEST_SKIP() << "no offscreen GL context on this machine";
+    h.step(2.7);
+
+    const eng::Vec2 play = screenCentre(screen->playButton());
+    ASSERT_TRUE(eng::captureScreen("with_buttons.png", false));
+    h.tap(screenCentre(screen->shareButton()));
+    EXPECT_TRUE(h.hostCalled("SaveImageAndroidJNI", "Image_Save.png"));
+    EXPECT_TRUE(screen->playButton()->isVisible());  // back at once
+
+    // What the screen looks like with the buttons put away by hand.
+    for (eng::Node* b : {(eng::Node*)screen->playButton(), (eng::Node*)screen->languageButton(),
+                         (eng::Node*)screen->soundButton(), (eng::Node*)screen->voiceButton(),
+                         (eng::Node*)screen->shareButton()})
+        b->setVisible(false);
+    ASSERT_TRUE(eng::captureScreen("without_buttons.png", false));
+
+    const std::string dir = eng::Files::get().writablePath();
+    auto snapshot = eng::Texture::fromFile(dir + "Image_Save.png");
+    auto with = eng::Texture::fromFile(dir + "with_buttons.png");
+    auto without = eng::Texture::fromFile(dir + "without_buttons.png");
+    ASSERT_TRUE(snapshot && with && without);
+    EXPECT_EQ(snapshot->width(), 1024);
+    EXPECT_EQ(snapshot->height(), 768);
+
+    EXPECT_GT(difference(pixelAt(*snapshot, play), pixelAt(*with, play)), 60);
+    EXPECT_LT(difference(pixelAt(*snapshot, play), pixelAt(*without, play)), 24);
+
+    // Saved as RGB: the PNG header's colour type is 2.
+    std::ifstream in(dir + "Image_Save.png", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(int(bytes[25]), 2);
+}
+
+TEST(ShareSnapshot, NothingIsSharedWhenTheSnapshotCannotBeMade) {
+    GameHarness h;  // no GL: no off-screen image can be drawn
+    auto* screen = enter<MainScreen>(h);
+    ASSERT_NE(screen, nullptr);
+    h.step(2.7);
+    h.tap(screenCentre(screen->shareButton()));
+    EXPECT_FALSE(h.hostCalled("SaveImageAndroidJNI"));
+    EXPECT_TRUE(h.logged("Snapshot could not be saved"));
+    EXPECT_TRUE(h.hostCalled("showMore"));
+    EXPECT_TRUE(screen->shareButton()->isVisible());
+}
+
+}  // namespace
