@@ -971,10 +971,15 @@ def profile_frame():
     c.img = img
     from PIL import ImageDraw
     c.d = ImageDraw.Draw(img, "RGBA")
+    # opaque everywhere but the window: the tall page passes above and below it
+    c.rect((0, 0, W, H), (200, 170, 240))
+    r = rng("GitlMain_faceBook.png")
+    for _ in range(30):
+        c.heart(r.randint(0, W), r.randint(0, H), r.randint(18, 40), (255, 255, 255, 90))
     c.rect((150, 20, 930, 750), (120, 80, 190), radius=30)
     c.rect((160, 30, 920, 740), (170, 130, 230), radius=24)
     # window: x 324..824, y (top-down) 64..704
-    ImageDraw.Draw(img).rectangle((324, H - 704, 824, H - 64), fill=(0, 0, 0, 0))
+    ImageDraw.Draw(img).rectangle((324, H - 704, 823, H - 65), fill=(0, 0, 0, 0))
     c.rect((318, H - 710, 830, H - 58), None, outline=(90, 50, 150), width=6)
     # arrow areas, centred on (853, 434) and (856, 126) bottom-up
     for (cx, cy, up) in ((853.5, 434.5, True), (856.5, 126.5, False)):
