@@ -227,9 +227,12 @@ void LevelScreen::navigate_To_Level(float /*dt*/) {
 #ifdef LOVRELLE_HAS_STORY
         replaceWithFade(GirlMainView::createScene());
 #else
-        // The story level is not part of this build: stay here, playable.
+        // The story level is not part of this build: stay here and give the
+        // screen back as it was before the tap.
         eng::log("Story level is not available yet");
         if (eng::Sprite* b = board(2)) b->setTag(-1);
+        demoClass::QUORPromotion_ShowMoreButton();
+        EnableKeyBack();
         Touch_Enable();
 #endif
     }
