@@ -168,6 +168,45 @@ TEST_F(Pose, WeightedMeshFollowsItsBones) {
     expectRect(w->boundingBox(), {0, 0, 10, 30});
 }
 
+TEST_F(Pose, BoneTransformModes) {
+    // Parent turned 90 degrees and stretched 2 along its own x; the child sits
+    // 10 along it and carries a 4 x 2 box.
+    write("m.atlas", "\nm.png\nsize: 16,16\nbox\n  xy: 0, 0\n  size: 4, 2\n");
+    struct Case {
+        const char* mode;
+        eng::Rect box;
+    };
+    const Case cases[] = {
+        {"normal", {-1, 16, 2, 8}},           // turned and stretched with the parent
+        {"onlyTranslation", {-2, 19, 4, 2}},  // neither
+        {"noScale", {-1, 18, 2, 4}},          // turned, not stretched
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        write("m.json", std::string(R"({"bones":[{"name":"root"},{"name":"p","parent":"root","rotation":90,"scaleX":2},
+          {"name":"c","parent":"p","x":10,"transform":")") + c.mode + R"("}],
+          "slots":[{"name":"s","bone":"c","attachment":"box"}],
+          "skins":{"default":{"s":{"box":{"width":4,"height":2}}}}})");
+        auto n = SkeletonNode::createFromFiles("m.json", "m.atlas", 1);
+        ASSERT_TRUE(n);
+        expectNear(n->bonePosition("c"), {0, 20});
+        expectRect(n->boundingBox(), c.box);
+    }
+}
+
+TEST_F(Pose, StrippedRegionKeepsItsPlaceInTheOriginalBox) {
+    // A 40 x 40 picture packed as its 20 x 10 opaque part, 10 from the left
+    // and 5 from the bottom of the original.
+    write("t.atlas", "\nt.png\nsize: 32,32\ncut\n  rotate: false\n  xy: 2, 3\n  size: 20, 10\n"
+                     "  orig: 40, 40\n  offset: 10, 5\n  index: -1\n");
+    write("t.json", R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"cut"}],
+      "skins":{"default":{"s":{"cut":{"width":80,"height":80}}}}})");
+    auto n = SkeletonNode::createFromFiles("t.json", "t.atlas", 1);
+    ASSERT_TRUE(n);
+    // Attachment box -40..40 at twice the original size.
+    expectRect(n->boundingBox(), {-20, -30, 40, 20});
+}
+
 TEST_F(Pose, SlotAlphaZeroHidesButKeepsTheAttachment) {
     Recorder before;
     node->draw(before, eng::Affine::identity(), 255);
