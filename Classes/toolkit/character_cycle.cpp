@@ -101,7 +101,7 @@ void CharacterCycle::lipsingAnimation(skel::SkeletonNode* skeleton, float second
 
 unsigned int CharacterCycle::soundPlay(const std::string& file, skel::SkeletonNode* skeleton) {
     if (skeleton) skeleton->setAnimation(0, kLipLoop, true);
-    eng::Audio::get().stopEffect(static_cast<int>(currentVoice_));
+    if (currentVoice_ != 0) eng::Audio::get().stopEffect(static_cast<int>(currentVoice_));
     currentVoice_ = static_cast<unsigned int>(playOnce(file));
     return currentVoice_;
 }
