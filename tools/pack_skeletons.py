@@ -58,7 +58,7 @@ class Figure:
             p + "torso": (tw, th, self.paint_torso),
             p + "arm": (aw, ah, self.paint_arm),
             p + "head": (hs, hs, self.paint_head),
-            p + "hair": (int(2.3 * r), int(1.3 * r), self.paint_hair),
+            p + "hair": (int(2.3 * r), int(1.1 * r), self.paint_hair),
             p + "eye": (int(0.42 * r), int(0.42 * r), self.paint_eye),
             p + "eye_closed": (int(0.42 * r), int(0.42 * r), self.paint_eye_closed),
             p + "mouth": (int(0.62 * r), int(0.34 * r), self.paint_mouth),
@@ -145,8 +145,8 @@ class Figure:
             (p + "body", "root", self.x0, self.hip, 0, H * 0.1),
             (p + "torso", p + "body", 0, 0, 0, self.neck - self.hip),
             (p + "head", p + "torso", 0, self.neck - self.hip, 0, self.head_r * 2),
-            (p + "eye_l", p + "head", -self.head_r * 0.38, self.head_r * 1.0, 0, 1),
-            (p + "eye_r", p + "head", self.head_r * 0.38, self.head_r * 1.0, 0, 1),
+            (p + "eye_l", p + "head", -self.head_r * 0.38, self.head_r * 0.86, 0, 1),
+            (p + "eye_r", p + "head", self.head_r * 0.38, self.head_r * 0.86, 0, 1),
             (p + "mouth", p + "head", 0, self.head_r * 0.5, 0, 1),
             (p + "arm_l", p + "torso", -self.sx, self.shoulder - self.hip, 0, self.arm_len),
             (p + "arm_r", p + "torso", self.sx, self.shoulder - self.hip, -35 if self.tablet else 0, self.arm_len),
@@ -173,7 +173,7 @@ class Figure:
             (p + "eye_l", p + "eye_l", p + "eye", p + "eye", 0, 0, 0, None),
             (p + "eye_r", p + "eye_r", p + "eye", p + "eye", 0, 0, 0, None),
             (p + "mouth", p + "mouth", p + "mouth", p + "mouth", 0, 0, 0, None),
-            (p + "hair", p + "head", p + "hair", p + "hair", 0, head_y + r * 0.62, 0, None),
+            (p + "hair", p + "head", p + "hair", p + "hair", 0, head_y + r * 0.82, 0, None),
             (p + "arm_r", p + "arm_r", p + "arm", p + "arm", 0, -self.arm_len / 2 + H * 0.01, 0, None),
         ]
         if self.tablet:
