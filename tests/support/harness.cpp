@@ -11,7 +11,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/settings.h"
-#include "engine/texture.h"
+#include "engine/gl_renderer.h"
 #include "engine_ext/TransitionRoundFade.h"
 #include "engine_ext/skeleton_cache.h"
 #include "host/host.h"
@@ -62,6 +62,22 @@ void collectShown(eng::Node* n, const std::string& image, std::vector<eng::Node*
     for (const auto& c : n->children()) collectShown(c.get(), image, out);
 }
 
+// One offscreen GL context for the whole test process, made on first use and
+// kept to the end: GL drivers do not take well to being unloaded and loaded
+// again, and textures keep their names across harnesses.
+eng::Platform* sharedGlPlatform() {
+    static eng::Platform* platform = [] {
+        eng::PlatformConfig cfg;
+        cfg.headless = true;
+        cfg.audio = false;
+        cfg.vsync = false;
+        eng::Platform* p = eng::Platform::create(cfg).release();
+        if (!p) eng::log("harness: no offscreen GL context; drawing is off");
+        return p;
+    }();
+    return platform;
+}
+
 }  // namespace
 
 GameHarness::GameHarness() : GameHarness(Options{}) {}
@@ -77,11 +93,7 @@ GameHarness::GameHarness(Options opts) : opts_(std::move(opts)) {
 
 GameHarness::~GameHarness() {
     eng::Director::get().reset();
-    if (platform_) {
-        // Textures carry names of this context: drop them with it.
-        eng::TextureCache::get().clear();
-        platform_.reset();
-    }
+    eng::Director::get().setRenderer(nullptr);
     clearSkeletonCacheTable();
     eng::installSettings(eng::makeMemorySettings());
     host::install(nullptr);
@@ -119,17 +131,9 @@ void GameHarness::prepareProcess() {
 
 void GameHarness::launch() {
     prepareProcess();
-    if (opts_.gl && !platform_) {
-        eng::PlatformConfig cfg;
-        cfg.headless = true;
-        cfg.audio = false;
-        cfg.vsync = false;
-        cfg.width = int(opts_.frame.width);
-        cfg.height = int(opts_.frame.height);
-        platform_ = eng::Platform::create(cfg);
-        if (!platform_) eng::log("harness: no offscreen GL context; drawing is off");
-        clearRecords();
-    }
+    platform_ = opts_.gl ? sharedGlPlatform() : nullptr;
+    eng::Director::get().setRenderer(platform_ ? eng::GlRenderer::current() : nullptr);
+    clearRecords();
     if (!eng::Application::instance()) lovrelle_native_entry();
     eng::Application::instance()->didFinishLaunching();
 }
