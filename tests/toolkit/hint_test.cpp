@@ -77,7 +77,9 @@ TEST_F(HintTest, DelayedBlinkShowsNothingDuringItsDelay) {
         EXPECT_FLOAT_EQ(hint_->hand()->scaleX(), 2);
         EXPECT_FLOAT_EQ(hint_->hand()->scaleY(), 2);
         // A fresh hand's first fade in starts from transparent.
-        if (!wasBlinking) EXPECT_LT(hint_->hand()->opacity(), 40);
+        if (!wasBlinking) {
+            EXPECT_LT(hint_->hand()->opacity(), 40);
+        }
         step(0.3);
         EXPECT_EQ(hint_->hand()->opacity(), 255);
         step(0.5 + 0.2 + 0.2 + kFrame);  // one cycle of 1.2 s in all
