@@ -94,3 +94,18 @@ TEST_F(ParticlesTest, TapRestartsTheEffectAtTheNewPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParticlesTest, FinishedBurstsAreDroppedButTheTapEffectStays) {
+    particles_->ResetParticle(false, eng::Vec2(300, 200), 0);
+    frames(2);
+    ASSERT_EQ(bursts("ToolCompleteParticle.plist").size(), 1u);
+    // The test bursts emit for 0.5 s and their particles live 0.5 s.
+    step(5);
+    EXPECT_TRUE(bursts("ToolCompleteParticle.plist").empty());
+    EXPECT_NE(particles_->tapParticles(), nullptr);
+    EXPECT_EQ(particles_->tapParticles()->parent(), particles_);
+}
+
+}  // namespace
