@@ -98,7 +98,8 @@ class Canvas:
     def __init__(self, w, h, fill=(0, 0, 0, 0), ss=SS):
         self.w, self.h, self.ss = w, h, ss
         self.img = new(w * ss, h * ss, fill)
-        self.d = ImageDraw.Draw(self.img)
+        # blend translucent fills; holes are punched with a plain Draw instead
+        self.d = ImageDraw.Draw(self.img, "RGBA")
 
     def _s(self, v):
         return [x * self.ss for x in v]

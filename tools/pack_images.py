@@ -171,7 +171,7 @@ def _symbol(c, kind, cx, cy, r, col):
     elif kind == "home":
         c.poly([(cx - s * 0.6, cy), (cx, cy - s * 0.6), (cx + s * 0.6, cy)], col)
         c.rect((cx - s * 0.42, cy - 2, cx + s * 0.42, cy + s * 0.5), col)
-        c.rect((cx - s * 0.12, cy + s * 0.12, cx + s * 0.12, cy + s * 0.5), (0, 0, 0, 0))
+        c.rect((cx - s * 0.12, cy + s * 0.12, cx + s * 0.12, cy + s * 0.5), (0, 0, 0, 90))
     elif kind == "level":
         g = s * 0.26
         for dx in (-1, 1):
@@ -226,7 +226,7 @@ def round_button(size, colour, symbol, caption=None):
     c.circle(size / 2 + 2, size / 2 + 4, r, (0, 0, 0, 70))
     c.circle(size / 2, size / 2, r, darker(colour, 0.25))
     c.circle(size / 2, size / 2 - 3, r - 5, colour)
-    c.ellipse((size * 0.22, size * 0.12, size * 0.78, size * 0.42), (255, 255, 255, 60))
+    c.ellipse((size * 0.28, size * 0.1, size * 0.72, size * 0.26), (255, 255, 255, 70))
     _symbol(c, symbol, size / 2, size / 2 - 2 - (6 if caption else 0), r * 0.95, WHITE)
     if caption:
         c.text((size / 2, size * 0.8), caption, max(12, size // 8), fill=WHITE, stroke=darker(colour), stroke_width=2)
@@ -1187,9 +1187,8 @@ def girl_lips(kind):
     if kind == "normal":
         g.c.arc(g.box(810, 538, 840, 556), 20, 160, col, 5)
     elif kind == "happy":
-        g.c.ellipse(g.box(808, 534, 842, 552), col)
-        g.c.rect(g.box(808, 545, 842, 553), (0, 0, 0, 0))
-        g.c.poly([g.p(808, 547), g.p(842, 547), g.p(825, 533)], col)
+        g.c.d.chord([v * g.c.ss for v in g.box(808, 530, 842, 556)], 0, 180, fill=col)
+        g.c.d.chord([v * g.c.ss for v in g.box(814, 534, 836, 548)], 20, 160, fill=(255, 255, 255))
     else:
         g.c.arc(g.box(810, 536, 840, 556), 200, 340, col, 5)
     return g.done()
