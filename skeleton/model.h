@@ -27,6 +27,16 @@ struct BoneData {
     Inherit inherit = Inherit::Normal;
 };
 
+// Turns one bone, or a parent and child pair, so the chain reaches a target bone.
+struct IkData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;  // one bone, or a bone and its child
+    int target = 0;
+    float mix = 1;
+    int bend = 1;  // +1: the joint bends counter-clockwise
+};
+
 struct SlotData {
     std::string name;
     int bone = 0;
@@ -110,6 +120,14 @@ struct DrawOrderTimeline {
     std::vector<std::vector<int>> orders;  // slot indices in drawing order; empty: setup order
 };
 
+struct IkTimeline {
+    int constraint = 0;
+    std::vector<float> times;
+    std::vector<float> mixes;
+    std::vector<int> bends;
+    std::vector<Curve> curves;
+};
+
 struct Animation {
     std::string name;
     float duration = 0;
@@ -117,6 +135,7 @@ struct Animation {
     std::vector<AttachmentTimeline> attachments;
     std::vector<ColorTimeline> colors;
     std::vector<DeformTimeline> deforms;
+    std::vector<IkTimeline> iks;
     DrawOrderTimeline drawOrder;
 };
 
@@ -125,6 +144,7 @@ struct SkeletonData::Impl {
     float width = 0, height = 0;
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
+    std::vector<IkData> iks;  // in the order they are solved
     // Default skin: per slot, attachments by name. Node-based map, so
     // Attachment pointers stay valid.
     std::vector<std::unordered_map<std::string, Attachment>> skin;

@@ -66,12 +66,14 @@ float Curve::apply(float t) const {
 Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
     bones.resize(data.bones.size());
     slots.resize(data.slots.size());
+    iks.resize(data.iks.size());
     for (size_t i = 0; i < slots.size(); ++i) slots[i].base = data.slots[i].color;
     reset();
     updateWorld();
 }
 
 void Pose::reset() {
+    for (size_t i = 0; i < iks.size(); ++i) iks[i] = {data_->iks[i].mix, data_->iks[i].bend};
     const auto& bd = data_->bones;
     for (size_t i = 0; i < bones.size(); ++i) {
         Bone& b = bones[i];
@@ -148,6 +150,15 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
         }
         s.deformOf = t.attachment;
     }
+    for (const IkTimeline& t : anim.iks) {
+        if (time < t.times.front()) continue;
+        size_t i = keyIndex(t.times, time);
+        Ik& ik = iks[size_t(t.constraint)];
+        ik.mix = t.mixes[i];
+        ik.bend = t.bends[i];
+        if (i + 1 < t.times.size())
+            ik.mix += (t.mixes[i + 1] - ik.mix) * fraction(t.times, t.curves, i, time);
+    }
     const DrawOrderTimeline& dt = anim.drawOrder;
     if (!dt.times.empty() && time >= dt.times.front()) {
         const std::vector<int>& order = dt.orders[keyIndex(dt.times, time)];
@@ -159,10 +170,70 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
 }
 
 void Pose::updateWorld() {
-    const auto& bd = data_->bones;
-    for (size_t i = 0; i < bones.size(); ++i) {
+    for (size_t i = 0; i < bones.size(); ++i) updateBone(i);
+    for (size_t i = 0; i < iks.size(); ++i)
+        if (iks[i].mix != 0) solveIk(data_->iks[i], iks[i]);
+}
+
+void Pose::aim(int index, float tx, float ty, float mix) {
+    Bone& b = bones[size_t(index)];
+    float current = std::atan2(b.c, b.a) * kRadDeg;
+    float wanted = std::atan2(ty - b.worldY, tx - b.worldX) * kRadDeg;
+    float delta = wrapAngle(wanted - current);
+    // Under a mirrored parent a positive local turn is a clockwise world turn.
+    int parent = data_->bones[size_t(index)].parent;
+    if (parent >= 0) {
+        const Bone& p = bones[size_t(parent)];
+        if (p.a * p.d - p.b * p.c < 0) delta = -delta;
+    }
+    b.rotation += delta * mix;
+}
+
+void Pose::solveIk(const IkData& ik, const Ik& state) {
+    const Bone& target = bones[size_t(ik.target)];
+    const float tx = target.worldX, ty = target.worldY;
+    const int first = ik.bones[0];
+    if (ik.bones.size() == 1) {
+        aim(first, tx, ty, state.mix);
+    } else {
+        // Two bones: place the joint where both lengths meet the target
+        // (law of cosines), on the side the bend direction asks for.
+        const int second = ik.bones[1];
+        const Bone& p = bones[size_t(first)];
+        const Bone& c = bones[size_t(second)];
+        float l1 = std::hypot(c.worldX - p.worldX, c.worldY - p.worldY);
+        float l2 = std::hypot(c.a, c.c) * data_->bones[size_t(second)].length;
+        float dist = std::hypot(tx - p.worldX, ty - p.worldY);
+        if (l1 > 0.0001f && l2 > 0.0001f && dist > 0.0001f) {
+            dist = std::clamp(dist, std::fabs(l1 - l2), l1 + l2);
+            float cosA = std::clamp((l1 * l1 + dist * dist - l2 * l2) / (2 * l1 * dist), -1.0f, 1.0f);
+            float toTarget = std::atan2(ty - p.worldY, tx - p.worldX);
+            float joint = toTarget - float(state.bend) * std::acos(cosA);
+            float jx = p.worldX + std::cos(joint) * l1, jy = p.worldY + std::sin(joint) * l1;
+            // Turning the parent by the angle between the child's current and
+            // wanted place puts the child's origin on the joint.
+            float now = std::atan2(c.worldY - p.worldY, c.worldX - p.worldX) * kRadDeg;
+            float want = std::atan2(jy - p.worldY, jx - p.worldX) * kRadDeg;
+            float delta = wrapAngle(want - now);
+            int grand = data_->bones[size_t(first)].parent;
+            if (grand >= 0) {
+                const Bone& g = bones[size_t(grand)];
+                if (g.a * g.d - g.b * g.c < 0) delta = -delta;
+            }
+            bones[size_t(first)].rotation += delta * state.mix;
+        } else {
+            aim(first, tx, ty, state.mix);
+        }
+        for (size_t i = size_t(first); i < bones.size(); ++i) updateBone(i);
+        aim(second, tx, ty, state.mix);
+    }
+    for (size_t i = size_t(first); i < bones.size(); ++i) updateBone(i);
+}
+
+void Pose::updateBone(size_t i) {
+    {
         Bone& b = bones[i];
-        const BoneData& d = bd[i];
+        const BoneData& d = data_->bones[i];
         if (d.parent < 0) {
             b.a = cosDeg(b.rotation + b.shearX) * b.scaleX;
             b.b = cosDeg(b.rotation + 90 + b.shearY) * b.scaleY;
@@ -170,7 +241,7 @@ void Pose::updateWorld() {
             b.d = sinDeg(b.rotation + 90 + b.shearY) * b.scaleY;
             b.worldX = b.x;
             b.worldY = b.y;
-            continue;
+            return;
         }
         const Bone& p = bones[size_t(d.parent)];
         float pa = p.a, pb = p.b, pc = p.c, pd = p.d;

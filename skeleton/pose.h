@@ -26,11 +26,12 @@ class Pose {
 public:
     explicit Pose(const SkeletonData::Impl& data);
 
-    // Bones, attachments, draw order and colours back to their rest values
+    // Bones, attachments, draw order, constraints and colours back to their rest values
     // (colours to each slot's base).
     void reset();
     // Applies one animation at `time` seconds over the current values.
     void apply(const Animation& anim, float time, bool loop);
+    // World transforms of every bone, then the ik constraints in order.
     void updateWorld();
 
     // World (skeleton-space) vertices of a slot's attachment as x,y pairs;
@@ -41,8 +42,17 @@ public:
     std::vector<Bone> bones;
     std::vector<Slot> slots;
     std::vector<int> drawOrder;
+    struct Ik {
+        float mix = 1;
+        int bend = 1;
+    };
+    std::vector<Ik> iks;
 
 private:
+    void updateBone(size_t i);
+    void solveIk(const IkData& ik, const Ik& state);
+    // Turns a bone so its x axis points at (tx, ty), by `mix` of the way.
+    void aim(int bone, float tx, float ty, float mix);
     const SkeletonData::Impl* data_;
 };
 

@@ -6,6 +6,7 @@
 // names that the default skin lacks (other skins, bounding boxes) are kept
 // as names and show nothing, as the editor does.
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -208,6 +209,60 @@ void readSlots(const Json& root, SkeletonData::Impl& d) {
         sd.attachment = str(s, "attachment", "");
         sd.blend = blendMode(s);
         d.slots.push_back(std::move(sd));
+    }
+}
+
+void readIk(const Json& root, SkeletonData::Impl& d) {
+    const Json* iks = field(root, "ik");
+    if (!iks) return;
+    for (const Json& j : arrayOf(*iks, "ik")) {
+        objectOf(j, "ik constraint");
+        IkData ik;
+        ik.name = str(j, "name", "");
+        ik.order = int(num(j, "order", 0));
+        const Json* bones = field(j, "bones");
+        if (!bones) fail("ik constraint '" + ik.name + "' has no bones");
+        for (const Json& b : arrayOf(*bones, "bones")) {
+            if (!b.is_string()) fail("ik constraint '" + ik.name + "' names a bone with a non-string");
+            int bi = d.findBone(b.get<std::string>());
+            if (bi < 0) fail("ik constraint '" + ik.name + "' names an unknown bone");
+            ik.bones.push_back(bi);
+        }
+        if (ik.bones.empty() || ik.bones.size() > 2)
+            fail("ik constraint '" + ik.name + "' needs one or two bones");
+        if (ik.bones.size() == 2 && d.bones[size_t(ik.bones[1])].parent != ik.bones[0])
+            fail("ik constraint '" + ik.name + "': the second bone must be a child of the first");
+        std::string target = str(j, "target", "");
+        ik.target = d.findBone(target);
+        if (ik.target < 0) fail("ik constraint '" + ik.name + "' has an unknown target '" + target + "'");
+        ik.mix = num(j, "mix", 1);
+        ik.bend = boolean(j, "bendPositive", true) ? 1 : -1;
+        d.iks.push_back(std::move(ik));
+    }
+    std::stable_sort(d.iks.begin(), d.iks.end(),
+                     [](const IkData& a, const IkData& b) { return a.order < b.order; });
+}
+
+int findIk(const SkeletonData::Impl& d, const std::string& name) {
+    for (size_t i = 0; i < d.iks.size(); ++i)
+        if (d.iks[i].name == name) return int(i);
+    return -1;
+}
+
+void readIkTimelines(const Json& ikJ, const SkeletonData::Impl& d, Animation& an) {
+    for (auto it = objectOf(ikJ, "ik").begin(); it != ikJ.end(); ++it) {
+        int ik = findIk(d, it.key());
+        if (ik < 0) fail("animation '" + an.name + "' names an unknown ik constraint '" + it.key() + "'");
+        IkTimeline t;
+        t.constraint = ik;
+        float last = 0;
+        for (const Json& k : arrayOf(it.value(), it.key())) {
+            t.times.push_back(keyTime(k, last, an.duration, "ik"));
+            t.mixes.push_back(num(k, "mix", 1));
+            t.bends.push_back(boolean(k, "bendPositive", true) ? 1 : -1);
+            t.curves.push_back(curve(k));
+        }
+        if (!t.times.empty()) an.iks.push_back(std::move(t));
     }
 }
 
@@ -561,6 +616,7 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "slots") readSlotTimelines(part.value(), d, an);
             else if (k == "deform" || k == "ffd") readDeformTimelines(part.value(), scale, d, an);
             else if (k == "drawOrder" || k == "draworder") readDrawOrder(part.value(), d, an);
+            else if (k == "ik") readIkTimelines(part.value(), d, an);
             else countKeys(part.value(), an.duration);  // events, constraints
         }
         d.infos.push_back({an.name, an.duration});
@@ -582,6 +638,7 @@ bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& 
         }
         readBones(root, scale, d);
         readSlots(root, d);
+        readIk(root, d);
         readSkins(root, scale, d);
         readAnimations(root, scale, d);
         for (size_t i = 0; i < d.slots.size(); ++i)

@@ -194,6 +194,54 @@ TEST_F(Pose, BoneTransformModes) {
     }
 }
 
+TEST_F(Pose, IkConstraintsReachTheirTarget) {
+    write("k.atlas", "\nk.png\nsize: 16,16\ndot\n  xy: 0, 0\n  size: 2, 2\n");
+    auto make = [&](const std::string& bend, float oneMix) {
+        write("k.json", R"({"bones":[{"name":"root"},
+            {"name":"upper","parent":"root","length":10},
+            {"name":"lower","parent":"upper","x":10,"length":10},
+            {"name":"hand","parent":"lower","x":10},
+            {"name":"target","parent":"root","x":10,"y":10},
+            {"name":"neck","parent":"root","x":-20},
+            {"name":"nose","parent":"neck","x":5},
+            {"name":"look","parent":"root","x":-20,"y":10}],
+          "ik":[{"name":"arm","bones":["upper","lower"],"target":"target","bendPositive":)" + bend + R"(},
+                {"name":"gaze","bones":["neck"],"target":"look","mix":)" + std::to_string(oneMix) + R"(}],
+          "slots":[{"name":"s","bone":"hand","attachment":"dot"}],
+          "skins":{"default":{"s":{"dot":{"width":2,"height":2}}}},
+          "animations":{
+            "Reach":{"bones":{"target":{"translate":[{"time":0,"x":-10,"y":0}]}}},
+            "Relax":{"ik":{"arm":[{"time":0,"mix":0}],"gaze":[{"time":0,"mix":0}]}}}})");
+        return SkeletonNode::createFromFiles("k.json", "k.atlas", 1);
+    };
+    const float r45 = 5 * std::sqrt(0.5f);
+    struct Case {
+        const char* bend;
+        float mix;
+        eng::Vec2 elbow, nose;
+    };
+    for (Case c : {Case{"true", 1, {10, 0}, {-20, 5}}, Case{"false", 1, {0, 10}, {-20, 5}},
+                   Case{"true", 0.5f, {10, 0}, {-20 + r45, r45}}}) {
+        SCOPED_TRACE(std::string(c.bend) + " " + std::to_string(c.mix));
+        auto n = make(c.bend, c.mix);
+        ASSERT_TRUE(n);
+        expectNear(n->bonePosition("lower"), c.elbow);
+        expectNear(n->bonePosition("hand"), {10, 10});  // the chain reaches the target
+        expectNear(n->bonePosition("nose"), c.nose);
+    }
+    auto n = make("true", 1);
+    ASSERT_TRUE(n);
+    // The target moves nearer: the chain folds to reach it at (0, 10).
+    n->setAnimation(0, "Reach", false);
+    n->update(0);
+    expectNear(n->bonePosition("hand"), {0, 10});
+    // Constraints keyed off: the rest pose, straight along x.
+    n->setAnimation(0, "Relax", false);
+    n->update(0);
+    expectNear(n->bonePosition("hand"), {20, 0});
+    expectNear(n->bonePosition("nose"), {-15, 0});
+}
+
 TEST_F(Pose, StrippedRegionKeepsItsPlaceInTheOriginalBox) {
     // A 40 x 40 picture packed as its 20 x 10 opaque part, 10 from the left
     // and 5 from the bottom of the original.
