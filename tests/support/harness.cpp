@@ -1,5 +1,8 @@
 #include "support/harness.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -11,7 +14,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/settings.h"
-#include "engine/gl_renderer.h"
+#include "engine/texture.h"
 #include "engine_ext/TransitionRoundFade.h"
 #include "engine_ext/skeleton_cache.h"
 #include "host/host.h"
@@ -62,20 +65,30 @@ void collectShown(eng::Node* n, const std::string& image, std::vector<eng::Node*
     for (const auto& c : n->children()) collectShown(c.get(), image, out);
 }
 
-// One offscreen GL context for the whole test process, made on first use and
-// kept to the end: GL drivers do not take well to being unloaded and loaded
-// again, and textures keep their names across harnesses.
-eng::Platform* sharedGlPlatform() {
-    static eng::Platform* platform = [] {
-        eng::PlatformConfig cfg;
-        cfg.headless = true;
-        cfg.audio = false;
-        cfg.vsync = false;
-        eng::Platform* p = eng::Platform::create(cfg).release();
-        if (!p) eng::log("harness: no offscreen GL context; drawing is off");
-        return p;
-    }();
-    return platform;
+// Keeps every library loaded so far mapped for good. The GL driver is
+// loaded with a context and unloaded with it; pinned, it stays symbolised,
+// so the leak checker can tell its own allocations apart from ours.
+void pinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                ::dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+std::unique_ptr<eng::Platform> makeGlPlatform(eng::Size frame) {
+    eng::PlatformConfig cfg;
+    cfg.headless = true;
+    cfg.audio = false;
+    cfg.vsync = false;
+    cfg.width = int(frame.width);
+    cfg.height = int(frame.height);
+    auto p = eng::Platform::create(cfg);
+    if (p) pinLoadedLibraries();
+    else eng::log("harness: no offscreen GL context; drawing is off");
+    return p;
 }
 
 }  // namespace
@@ -93,7 +106,11 @@ GameHarness::GameHarness(Options opts) : opts_(std::move(opts)) {
 
 GameHarness::~GameHarness() {
     eng::Director::get().reset();
-    eng::Director::get().setRenderer(nullptr);
+    if (platform_) {
+        // The context goes with this harness: textures must not keep its names.
+        eng::TextureCache::get().clear();
+        platform_.reset();
+    }
     clearSkeletonCacheTable();
     eng::installSettings(eng::makeMemorySettings());
     host::install(nullptr);
@@ -131,9 +148,10 @@ void GameHarness::prepareProcess() {
 
 void GameHarness::launch() {
     prepareProcess();
-    platform_ = opts_.gl ? sharedGlPlatform() : nullptr;
-    eng::Director::get().setRenderer(platform_ ? eng::GlRenderer::current() : nullptr);
-    clearRecords();
+    if (opts_.gl && !platform_) {
+        platform_ = makeGlPlatform(opts_.frame);
+        clearRecords();
+    }
     if (!eng::Application::instance()) lovrelle_native_entry();
     eng::Application::instance()->didFinishLaunching();
 }

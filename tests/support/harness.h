@@ -141,7 +141,7 @@ public:
 private:
     void prepareProcess();
     Options opts_;
-    eng::Platform* platform_ = nullptr;  // shared by the whole test process
+    std::unique_ptr<eng::Platform> platform_;
     std::string dir_;
     int logSink_ = -1, traceListener_ = -1;
     std::vector<eng::TraceEvent> events_;
