@@ -51,5 +51,7 @@ for r in $(seq 1 "$RUNS"); do
   echo "run $r: $(awk -v s="$start" -v e="$end" 'BEGIN {printf "%.2f", e - s}') s wall, ${ratio}x real time"
   ratios+=("$ratio")
 done
+scenes=$(grep -o '"ev":"run","scene":"[A-Za-z_0-9]*"' "$work/trace.jsonl" | sed 's/.*"scene":"//; s/"$//' | paste -sd' ' -)
+echo "scenes run: $scenes"
 median=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}')
 echo "median: ${median}x real time over $RUNS runs (target: at least 20x)"
