@@ -362,6 +362,35 @@ TEST_F(Pose, SlotTimelinesDeformDrawOrderAndBlend) {
     EXPECT_NEAR(node->slotColor("head").a, 1, 1e-4f);
 }
 
+TEST_F(Pose, EachBlendModeDrawsWithItsOwnFunction) {
+    write("b.atlas", "\nhero.png\nsize: 64,64\nbody\n  xy: 0, 0\n  size: 32, 32\n");
+    write("b.json", R"({"bones":[{"name":"root"}],
+      "slots":[{"name":"n1","bone":"root","attachment":"body"},{"name":"n2","bone":"root","attachment":"body"},
+               {"name":"a","bone":"root","attachment":"body","blend":"additive"},
+               {"name":"m","bone":"root","attachment":"body","blend":"multiply"},
+               {"name":"s","bone":"root","attachment":"body","blend":"screen"},
+               {"name":"n3","bone":"root","attachment":"body","blend":"normal"}],
+      "skins":{"default":{"n1":{"body":{}},"n2":{"body":{}},"a":{"body":{}},"m":{"body":{}},"s":{"body":{}},"n3":{"body":{}}}}})");
+    auto n = SkeletonNode::createFromFiles("b.json", "b.atlas", 1);
+    ASSERT_TRUE(n);
+    Recorder r;
+    n->draw(r, eng::Affine::identity(), 255);
+    // Consecutive slots with the same texture and blend share one call.
+    const std::vector<std::pair<eng::BlendFunc, size_t>> want = {
+        {eng::BlendFunc::alpha(), 8},
+        {{eng::kSrcAlpha, eng::kOne}, 4},
+        {{eng::kDstColor, eng::kOneMinusSrcAlpha}, 4},
+        {{eng::kOne, eng::kOneMinusSrcColor}, 4},
+        {eng::BlendFunc::alpha(), 4},
+    };
+    ASSERT_EQ(r.calls.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.calls[i].blend, want[i].first);
+        EXPECT_EQ(r.calls[i].verts.size(), want[i].second);
+    }
+}
+
 TEST_F(Pose, BorrowedDataIsSharedAndOutlivesItsNodes) {
     auto data = skel::SkeletonData::load("hero.json", "hero.atlas", 1);
     ASSERT_TRUE(data);
