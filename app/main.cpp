@@ -210,10 +210,18 @@ int main(int argc, char** argv) {
     int status = 0;
     if (scripted) {
         app::PlayerIo io;
+        // In a window the script plays at the pace a person would see;
+        // headless it runs as fast as it can.
+        double due = platform->nowSeconds();
         io.frame = [&] {
             platform->pumpEvents(events);
             director.step(float(kFixedStep));
-            if (presentFrames) platform->renderFrame();
+            if (!presentFrames) return;
+            platform->renderFrame();
+            due += kFixedStep;
+            const double now = platform->nowSeconds();
+            if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+            else if (now - due > 0.25) due = now;  // fell behind: do not rush to catch up
         };
         io.screenshot = [&](const std::string& path) { return platform->screenshot(path); };
         io.quitRequested = [&] { return quit || gStopSignal != 0; };
