@@ -132,7 +132,6 @@ void ActionManager::remove(Action* a) {
             break;
         }
     }
-    if (!impl_->updating) update(-1);  // compaction only
 }
 
 void ActionManager::removeByTag(int tag, Node* target) {
@@ -151,7 +150,6 @@ void ActionManager::removeAll(Node* target) {
     for (Ptr<Action>& x : e->actions) x = nullptr;
     impl_->needsCompaction = true;
     for (Ptr<Action>& a : gone) a->stop();
-    if (!impl_->updating) update(-1);
 }
 
 void ActionManager::forget(Node* target) {
@@ -164,7 +162,6 @@ void ActionManager::forget(Node* target) {
     e->target = nullptr;
     impl_->byTarget.erase(it);
     impl_->needsCompaction = true;
-    if (!impl_->updating) update(-1);
     // `gone` released here without stop(): nothing may touch the dying node.
 }
 
@@ -209,7 +206,7 @@ void ActionManager::resumeTarget(Node* target) {
 void ActionManager::update(float dt) {
     if (!impl_) return;
     Impl& im = *impl_;
-    if (dt >= 0 && !im.updating) {
+    if (!im.updating) {
         im.updating = true;
         // Entries and actions added during the pass are not stepped until next frame.
         const size_t nEntries = entries_.size();
@@ -232,6 +229,7 @@ void ActionManager::update(float dt) {
         }
         im.updating = false;
     }
+    // Removed slots and entries are swept once per frame, not per removal.
     if (!im.needsCompaction || im.updating) return;
     im.needsCompaction = false;
     for (auto& e : entries_) {

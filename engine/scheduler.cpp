@@ -69,7 +69,8 @@ struct Scheduler::Impl {
     void compact() {
         if (updating || !dirty) return;
         dirty = false;
-        // Callbacks are destroyed only here, never while one of them runs.
+        // Callbacks are destroyed only here, after the frame's pass, never
+        // while one of them runs; once per frame keeps big cleanups linear.
         timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->removed; }),
                      timers.end());
         updates.erase(std::remove_if(updates.begin(), updates.end(), [](const auto& u) { return u->removed; }),
@@ -149,7 +150,6 @@ void Scheduler::unscheduleUpdate(Node* target) {
     it->second->removed = true;
     im.updateOf.erase(it);
     im.dirty = true;
-    im.compact();
 }
 
 void Scheduler::schedule(Callback cb, Node* target, const std::string& key, float interval, unsigned repeat,
@@ -179,7 +179,6 @@ bool Scheduler::isScheduled(Node* target, const std::string& key) const { return
 void Scheduler::unschedule(Node* target, const std::string& key) {
     if (Timer* t = impl_->find(target, key)) {
         impl_->removeTimer(t);
-        impl_->compact();
     }
 }
 
@@ -189,7 +188,6 @@ void Scheduler::unscheduleAllFor(Node* target) {
     if (it == im.timersOf.end()) return;
     const std::vector<Timer*> list = it->second;
     for (Timer* t : list) im.removeTimer(t);
-    im.compact();
 }
 
 void Scheduler::unscheduleEverythingFor(Node* target) {

@@ -209,6 +209,19 @@ TEST_F(ActionsTest, StopReachesSpawnPartsAndRepeatBodies) {
     EXPECT_EQ(c, (std::vector<std::string>{"start", "end", "stop", "start", "stop"}));
 }
 
+TEST_F(ActionsTest, DestroyedNodeDropsItsActionsWithoutStoppingThem) {
+    std::vector<std::string> log;
+    {
+        Ptr<Node> loose = Node::create();
+        loose->runAction(Probe::create(1, &log));
+        loose->scheduleOnce([](float) {}, 1, "later");
+    }
+    steps(70);
+    EXPECT_EQ(log, (std::vector<std::string>{"start"}));
+    EXPECT_EQ(director().actions().totalCount(), 0u);
+    EXPECT_EQ(director().scheduler().callbackCount(), 0u);
+}
+
 TEST_F(ActionsTest, TagsCountsAndStopByTag) {
     Ptr<Action> a = MoveBy::create(1, Vec2(1, 0));
     a->setTag(3);
