@@ -38,13 +38,13 @@ constexpr int kButtonZ = 100;
 
 // Each board slides in from off-screen (`slideFrom` window units beside its
 // resting place) and carries one round button that is built after it.
-struct BoardSpec {
+struct BoardLayout {
     float x, y;
     float slideFrom;
     const char* button;
     float buttonX, buttonY;
 };
-constexpr BoardSpec kBoards[2] = {
+constexpr BoardLayout kBoards[2] = {
     {260, 570, -1000, "Setting_Prev.png", 60, 710},
     {720, 550, 1000, "Setting_Multi.png", 175, 710},
 };
@@ -101,7 +101,7 @@ bool LevelScreen::init() {
     const float mean = layoutMeanScale();
     eng::Sprite** buttons[2] = {&home_, &language_};
     for (int i = 0; i < 2; ++i) {
-        const BoardSpec& b = kBoards[i];
+        const BoardLayout& b = kBoards[i];
         char file[48];
         std::snprintf(file, sizeof file, "LS_Choose_Level_Board%d.png", i + 1);
         boards_[i] = createSprite(this, file, b.x * POSX + b.slideFrom, b.y * POSY);
