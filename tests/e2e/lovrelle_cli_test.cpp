@@ -284,6 +284,51 @@ TEST_F(Lovrelle, WritableFolderKeepsTheSettings) {
     EXPECT_TRUE(fs::exists(path("data/settings.xml")));
 }
 
+TEST_F(Lovrelle, SharingWritesTheSnapshotIntoTheWritableFolder) {
+    const auto events = runTraced(std::string(kToMainScreen) + "tapnode Setting_Share.png\nwait 1\n", nullptr,
+                                  {"--writable", "data"});
+    // The trace names the file relative to the writable folder.
+    const json* file = findEvent(events, "file", "path", "Image_Save.png");
+    ASSERT_NE(file, nullptr);
+    EXPECT_NEAR(file->at("t").get<double>(), 5.5, 0.05);
+    ASSERT_NE(findEvent(events, "host", "call", "SaveImageAndroidJNI"), nullptr);
+    SDL_Surface* img = IMG_Load(path("data/Image_Save.png").c_str());
+    ASSERT_NE(img, nullptr) << IMG_GetError();
+    EXPECT_EQ(img->w, 1024);
+    EXPECT_EQ(img->h, 768);
+    SDL_FreeSurface(img);
+}
+
+TEST_F(Lovrelle, ContentFolderIsSearchedBeforeThePack) {
+    // A sky of 100 x 50 pixels instead of the pack's full-screen one.
+    fs::create_directories(path("art"));
+    SDL_Surface* sky = SDL_CreateRGBSurfaceWithFormat(0, 100, 50, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(sky, nullptr);
+    SDL_FillRect(sky, nullptr, SDL_MapRGBA(sky->format, 10, 20, 200, 255));
+    ASSERT_EQ(IMG_SavePNG(sky, path("art/MainScreen_sky_bg.png").c_str()), 0);
+    SDL_FreeSurface(sky);
+
+    auto skyBox = [&](const std::vector<std::string>& extra) {
+        writeScript("sky.txt", std::string(kToMainScreen) + "dump sky.json\n");
+        std::vector<std::string> args{"--headless", "--script", "sky.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const json dump = json::parse(readFile(path("sky.json")));
+        for (const json& n : dump["nodes"])
+            if (n.value("image", "") == "MainScreen_sky_bg.png") return n["box"];
+        return json();
+    };
+    const json packSky = skyBox({});
+    const json ownSky = skyBox({"--content", "art"});
+    ASSERT_EQ(packSky.size(), 4u);
+    ASSERT_EQ(ownSky.size(), 4u);
+    EXPECT_DOUBLE_EQ(packSky[3].get<double>(), 768);
+    EXPECT_DOUBLE_EQ(ownSky[3].get<double>(), 50);
+    // Same stretch as the pack's picture: 1.3 across, under the layer's 0.8.
+    EXPECT_NEAR(ownSky[2].get<double>(), 104, 0.01);
+}
+
 TEST_F(Lovrelle, TapnodeWithNothingToTapStopsWithStatus3) {
     writeScript("missing.txt", "wait 0.5\n\ntapnode No_Such_Button.png\ndump never.json\n");
     RunResult r = run({"--headless", "--script", "missing.txt"});
