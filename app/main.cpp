@@ -1,7 +1,7 @@
 // The desktop program: starts the game the way a phone host starts the
 // library, then runs it in a window (mouse as finger, Esc / Backspace as
 // back, F12 screenshot) or headless, interactively or from a script.
-#include <SDL2/SDL_keycode.h>
+#include <SDL2/SDL.h>
 
 #include <unistd.h>
 
@@ -26,6 +26,7 @@
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/texture.h"
+#include "host/desktop_host.h"
 #include "host/desktop_host.h"
 #include "host/host.h"
 #include "shell/native_entry.h"
@@ -75,6 +76,29 @@ public:
 
 private:
     std::string root_;
+};
+
+// Host message boxes in a window: shown in the title bar for a few seconds,
+// so the game never waits on a dialog.
+class TitleNotice {
+public:
+    static constexpr double kShowSeconds = 4.0;
+    void show(const std::string& title, const std::string& text, double now) {
+        if (SDL_Window* w = SDL_GL_GetCurrentWindow()) {
+            SDL_SetWindowTitle(w, (std::string(kTitle) + " \xe2\x80\x94 " + title + ": " + text).c_str());
+            until_ = now + kShowSeconds;
+        }
+    }
+    void tick(double now) {
+        if (until_ > 0 && now >= until_) {
+            if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowTitle(w, kTitle);
+            until_ = 0;
+        }
+    }
+    static constexpr const char* kTitle = "Lovrelle";
+
+private:
+    double until_ = 0;
 };
 
 // F12: the next free screenshot-NNN.png in the writable folder.
@@ -171,7 +195,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     eng::PlatformConfig cfg;
-    cfg.title = "Lovrelle";
+    cfg.title = TitleNotice::kTitle;
     cfg.width = opts.width;
     cfg.height = opts.height;
     cfg.headless = opts.headless;
@@ -194,6 +218,12 @@ int main(int argc, char** argv) {
     // frame in software would cost far more than the game itself.
     const bool presentFrames = !opts.headless;
     if (!presentFrames) director.setRenderer(nullptr);
+    TitleNotice notice;
+    if (presentFrames) {
+        host::setNoticeHandler([&](const std::string& title, const std::string& text) {
+            notice.show(title, text, platform->nowSeconds());
+        });
+    }
     bool quit = false;
     eng::PlatformEvents events;
     events.onQuit = [&] { quit = true; };
@@ -218,6 +248,7 @@ int main(int argc, char** argv) {
             director.step(float(kFixedStep));
             if (!presentFrames) return;
             platform->renderFrame();
+            notice.tick(platform->nowSeconds());
             due += kFixedStep;
             const double now = platform->nowSeconds();
             if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
@@ -233,7 +264,10 @@ int main(int argc, char** argv) {
             const double now = platform->nowSeconds();
             director.step(float(now - last));  // the director clamps long pauses
             last = now;
-            if (presentFrames) platform->renderFrame();
+            if (presentFrames) {
+                platform->renderFrame();
+                notice.tick(platform->nowSeconds());
+            }
             // Without vsync (headless, or a driver that ignores it) keep to
             // the animation interval instead of spinning.
             const double spare = director.animationInterval() - (platform->nowSeconds() - now);
@@ -242,6 +276,7 @@ int main(int argc, char** argv) {
     }
 
     // --- stop -------------------------------------------------------------
+    host::setNoticeHandler(nullptr);
     trace.close();
     // Scenes and textures go while the GL context still exists.
     director.reset();

@@ -192,8 +192,9 @@ TEST_F(Lovrelle, LaunchRunsTheSplashThenTheMainScreenWithItsSounds) {
 }
 
 TEST_F(Lovrelle, TappingThePlayButtonOpensTheLevelScreen) {
+    // A window of another shape: taps are still placed in design units.
     const auto events = runTraced(std::string(kToMainScreen) + "tapnode MainScreen_play.png\nwait 2.5\n" +
-                                  "dump level.json\n");
+                                  "dump level.json\n", nullptr, {"--size", "800x450"});
     const auto runs = scenesRun(events);
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.back(), "LevelScreen");
