@@ -67,7 +67,9 @@ long framesFor(double seconds) {
 bool parseScript(const std::string& file, const std::string& text, Script& out, std::string& error) {
     out = Script{};
     out.file = file;
-    std::istringstream in(text);
+    // Editors on some systems start UTF-8 files with a byte-order mark.
+    const bool bom = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& what) {
