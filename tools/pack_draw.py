@@ -108,6 +108,10 @@ class Canvas:
         self.d.ellipse(self._s(box), fill=rgba(fill), outline=rgba(outline) if outline else None,
                        width=int(width * self.ss))
 
+    def hole(self, box):
+        """Makes an elliptic area fully transparent (a cut-out)."""
+        ImageDraw.Draw(self.img).ellipse(self._s(box), fill=(0, 0, 0, 0))
+
     def circle(self, cx, cy, r, fill, outline=None, width=0):
         self.ellipse((cx - r, cy - r, cx + r, cy + r), fill, outline, width)
 

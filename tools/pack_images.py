@@ -1115,6 +1115,9 @@ def girl_body():
     c.circle(*g.p(hx, hy), hr, SKIN)
     c.circle(*g.p(hx - 44, hy - 40), 14, (255, 180, 190))
     c.circle(*g.p(hx + 44, hy - 40), 14, (255, 180, 190))
+    # the face is drawn over the eye pieces: leave the eyes open
+    for ex in (800, 853):
+        c.hole(g.box(ex - 18, 580, ex + 18, 602))
     return g.done()
 
 
@@ -1507,12 +1510,14 @@ def dressup_bg():
     c.d = ImageDraw.Draw(img, "RGBA")
     # wardrobe panel on the left, a rug under the girl on the right
     c.rect((40, 40, 560, 700), (255, 245, 252, 200), outline=(200, 100, 170), width=6, radius=30)
-    c.text((300, 70), "Wardrobe", 30, fill=(180, 70, 140))
     c.ellipse((660, 680, 1000, 760), (220, 120, 180))
     r = rng("Phase4_BG.png")
     for _ in range(18):
         c.heart(r.randint(600, 1020), r.randint(20, 640), r.randint(16, 34), (255, 255, 255, 90))
-    return img
+    # the drawing replaced pixels with translucent ones; the scene's base must stay opaque
+    out = vgradient(W, H, (255, 214, 236), (246, 160, 205))
+    out.alpha_composite(img)
+    return out
 
 
 def sparkle_tex():
