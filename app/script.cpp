@@ -78,8 +78,15 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
     };
     while (std::getline(in, raw)) {
         ++lineNo;
-        const std::string_view line = trim(raw);
+        std::string_view line = trim(raw);
         if (line.empty() || line.front() == '#') continue;
+        // A '#' after a blank starts a comment to the end of the line.
+        for (size_t i = 1; i < line.size(); ++i) {
+            if (line[i] == '#' && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+                line = trim(line.substr(0, i));
+                break;
+            }
+        }
         std::string_view rest;
         const std::string name(firstWord(line, rest));
         const std::vector<std::string_view> args = words(rest);

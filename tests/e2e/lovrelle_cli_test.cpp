@@ -231,7 +231,8 @@ TEST_F(Lovrelle, SameScriptAndSeedGiveTheSameTraceByteForByte) {
 
 TEST_F(Lovrelle, BackgroundAndHostCallbacksShowInTheTrace) {
     const auto events = runTraced(std::string(kToMainScreen) +
-                                  "background\nwait 0.5\nforeground\nhost ScaleMyView 90\n"
+                                  "background   # the child switches apps\nwait 0.5\nforeground\n"
+                                  "host ScaleMyView 90\n"
                                   "host isAdColonyAdAvailable\nwait 1\n");
     const json* pause = findEvent(events, "pauseAll");
     ASSERT_NE(pause, nullptr);
