@@ -135,6 +135,7 @@ void Director::applyPendingScene() {
     Ptr<Scene> next = std::move(pending_);
     pending_ = nullptr;
     Ptr<Scene> prev = running_;
+    if (next == prev) return;  // already showing
 
     // A transition hands over to the scene it brought in, which is already entered.
     auto* tr = dynamic_cast<TransitionScene*>(prev.get());

@@ -154,6 +154,18 @@ TEST_F(InputTest, SwitchingOffInsideBeganTakesEffectForTheNextEvent) {
     touchUp({1, 1});
     steps(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"a:began", "b:began"}));
+
+    // Switched off and on between frames: the claimed touch is still lost.
+    la->onBegan = [](Touch*) { return true; };
+    seen.clear();
+    touchDown({1, 1});
+    steps(1);
+    director().dispatcher().setEnabled(false);
+    director().dispatcher().setEnabled(true);
+    touchMove({2, 2});
+    touchUp({2, 2});
+    steps(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"b:began"}));
 }
 
 TEST_F(InputTest, NullListenerOrNodeIsRefusedWithALogLine) {

@@ -1,6 +1,7 @@
 // Files, property lists, textures, settings, audio facade, log and random.
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/audio.h"
 #include "engine/files.h"
@@ -22,7 +23,9 @@ class SupportTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        dir = fs::path(TEST_BINARY_DIR) / "engine_support_tmp";
+        // One folder per test process: ctest runs tests side by side.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(TEST_BINARY_DIR) / (std::string("engine_support_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "real");
         fs::create_directories(dir / "pack");
