@@ -1,7 +1,7 @@
 // The desktop program: starts the game the way a phone host starts the
 // library, then runs it in a window (mouse as finger, Esc / Backspace as
 // back, F12 screenshot) or headless, interactively or from a script.
-#include <SDL2/SDL.h>
+#include <SDL2/SDL_keycode.h>
 
 #include <unistd.h>
 
@@ -76,29 +76,6 @@ public:
 
 private:
     std::string root_;
-};
-
-// Host message boxes in a window: shown in the title bar for a few seconds,
-// so the game never waits on a dialog.
-class TitleNotice {
-public:
-    static constexpr double kShowSeconds = 4.0;
-    void show(const std::string& title, const std::string& text, double now) {
-        if (SDL_Window* w = SDL_GL_GetCurrentWindow()) {
-            SDL_SetWindowTitle(w, (std::string(kTitle) + " \xe2\x80\x94 " + title + ": " + text).c_str());
-            until_ = now + kShowSeconds;
-        }
-    }
-    void tick(double now) {
-        if (until_ > 0 && now >= until_) {
-            if (SDL_Window* w = SDL_GL_GetCurrentWindow()) SDL_SetWindowTitle(w, kTitle);
-            until_ = 0;
-        }
-    }
-    static constexpr const char* kTitle = "Lovrelle";
-
-private:
-    double until_ = 0;
 };
 
 // F12: the next free screenshot-NNN.png in the writable folder.
@@ -195,7 +172,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     eng::PlatformConfig cfg;
-    cfg.title = TitleNotice::kTitle;
+    cfg.title = "Lovrelle";
     cfg.width = opts.width;
     cfg.height = opts.height;
     cfg.headless = opts.headless;
@@ -218,12 +195,6 @@ int main(int argc, char** argv) {
     // frame in software would cost far more than the game itself.
     const bool presentFrames = !opts.headless;
     if (!presentFrames) director.setRenderer(nullptr);
-    TitleNotice notice;
-    if (presentFrames) {
-        host::setNoticeHandler([&](const std::string& title, const std::string& text) {
-            notice.show(title, text, platform->nowSeconds());
-        });
-    }
     bool quit = false;
     eng::PlatformEvents events;
     events.onQuit = [&] { quit = true; };
@@ -248,7 +219,6 @@ int main(int argc, char** argv) {
             director.step(float(kFixedStep));
             if (!presentFrames) return;
             platform->renderFrame();
-            notice.tick(platform->nowSeconds());
             due += kFixedStep;
             const double now = platform->nowSeconds();
             if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
@@ -264,10 +234,7 @@ int main(int argc, char** argv) {
             const double now = platform->nowSeconds();
             director.step(float(now - last));  // the director clamps long pauses
             last = now;
-            if (presentFrames) {
-                platform->renderFrame();
-                notice.tick(platform->nowSeconds());
-            }
+            if (presentFrames) platform->renderFrame();
             // Without vsync (headless, or a driver that ignores it) keep to
             // the animation interval instead of spinning.
             const double spare = director.animationInterval() - (platform->nowSeconds() - now);
