@@ -53,7 +53,8 @@ public:
             // The backend closes the device; keep the game's facade usable.
             Audio::get().setBackend(makeNullAudioBackend());
         }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The video subsystem stays up: unloading the GL driver at exit hides
+        // its own allocations from leak checkers and gains nothing.
     }
 
     bool open(const PlatformConfig& cfg) {

@@ -19,16 +19,18 @@
 namespace media_test {
 
 // The headless platform (offscreen GL), made once; null when GL is missing.
+// It lives until the process ends: tearing the GL driver down at exit would
+// unload it before the leak checker can name its own allocations.
 inline eng::Platform* platform() {
-    static std::unique_ptr<eng::Platform> p = [] {
+    static eng::Platform* p = [] {
         eng::setLogEcho(false);
         eng::PlatformConfig cfg;
         cfg.headless = true;
         cfg.audio = false;
         cfg.vsync = false;
-        return eng::Platform::create(cfg);
+        return eng::Platform::create(cfg).release();
     }();
-    return p.get();
+    return p;
 }
 
 inline eng::GlRenderer& gl() {
