@@ -11,6 +11,7 @@ namespace app {
 namespace {
 
 constexpr float kDesignW = 1024, kDesignH = 768;
+constexpr double kLongestWait = 24 * 3600;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -115,6 +116,8 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
             if (!wantArgs(1, "seconds")) return false;
             if (!parseNumber(args[0], c.seconds) || c.seconds < 0)
                 return fail("wait expects seconds (a number, 0 or more), got '" + std::string(args[0]) + "'");
+            if (c.seconds > kLongestWait)
+                return fail("wait: " + std::string(args[0]) + " s is longer than a day of play");
         } else if (name == "tap" || name == "down" || name == "move" || name == "up") {
             c.op = name == "tap" ? Op::Tap : name == "down" ? Op::Down : name == "move" ? Op::Move : Op::Up;
             if (!point()) return false;

@@ -352,6 +352,7 @@ TEST_F(Lovrelle, ScriptErrorsStopBeforeAnythingRuns) {
         {"wait soon", "wait expects seconds"},
         {"wait -1", "wait expects seconds"},
         {"wait 1 2", "wait expects seconds"},
+        {"wait 1e300", "longer than a day"},
         {"tap 100", "tap expects X Y"},
         {"tap 100 abc", "tap expects two numbers"},
         {"down 1100 10", "outside the 1024 x 768 design surface"},
