@@ -158,6 +158,16 @@ Ptr<Scene> buildScene(Demo& d) {
     wrapped->setPosition(240, 300);
     scene->addChild(wrapped, 2);
 
+    // Scripts the chosen font lacks pick an installed font that has them.
+    const char* greetings[] = {"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7",
+                               "\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87",
+                               "\xe4\xbd\xa0\xe5\xa5\xbd", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"};
+    for (int i = 0; i < 4; ++i) {
+        Ptr<Label> g = Label::create(greetings[i], "DejaVu Sans", 34);
+        g->setPosition(90 + i * 110.0f, 80);
+        scene->addChild(g, 2);
+    }
+
     Ptr<Label> status = Label::create("taps: 0", "DejaVu Sans", 28);
     status->setPosition(240, 150);
     scene->addChild(status, 2);

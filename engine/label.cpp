@@ -165,15 +165,9 @@ FontRef firstLoadable(const char* const* list, size_t n) {
 // An installed font whose file name matches a system font name such as
 // "DejaVu Sans Bold" (spaces and case ignored).
 FontRef findInstalled(const std::string& name) {
-    std::string want;
-    for (char c : lower(name))
-        if (c != ' ' && c != '-' && c != '_') want += c;
     static const char* exts[] = {".ttf", ".otf", ".ttc"};
-    SDL_RWops* rw = nullptr;
-    (void)rw;
     for (const char* dir : kFontDirs) {
         // Try the common spellings of the file name directly.
-        std::string spaced = name;
         std::string joined;
         for (char c : name)
             if (c != ' ') joined += c;
@@ -361,6 +355,42 @@ void wrapParagraph(TTF_Font* f, const std::vector<uint32_t>& p, int maxW,
     else if (lines.size() == before) lines.emplace_back();
 }
 
+// Shaping hints for the text's script: HarfBuzz needs the script to pick
+// the right shaper (joining, reordering) and the direction for RTL text.
+struct Script {
+    const char* tag = "Zzzz";
+    bool rtl = false;
+};
+
+Script scriptOf(const std::string& text) {
+    struct Range {
+        uint32_t lo, hi;
+        const char* tag;
+        bool rtl;
+    };
+    static const Range ranges[] = {
+        {0x0590, 0x05FF, "Hebr", true},  {0xFB1D, 0xFB4F, "Hebr", true},
+        {0x0600, 0x06FF, "Arab", true},  {0x0750, 0x077F, "Arab", true},
+        {0x08A0, 0x08FF, "Arab", true},  {0xFB50, 0xFDFF, "Arab", true},
+        {0xFE70, 0xFEFF, "Arab", true},  {0x0900, 0x097F, "Deva", false},
+        {0x0980, 0x09FF, "Beng", false}, {0x0A00, 0x0A7F, "Guru", false},
+        {0x0A80, 0x0AFF, "Gujr", false}, {0x0B80, 0x0BFF, "Taml", false},
+        {0x0C00, 0x0C7F, "Telu", false}, {0x0C80, 0x0CFF, "Knda", false},
+        {0x0D00, 0x0D7F, "Mlym", false}, {0x0D80, 0x0DFF, "Sinh", false},
+        {0x0E00, 0x0E7F, "Thai", false}, {0x0E80, 0x0EFF, "Laoo", false},
+        {0x1000, 0x109F, "Mymr", false}, {0x1780, 0x17FF, "Khmr", false},
+    };
+    for (uint32_t c : decodeUtf8(text))
+        for (const Range& r : ranges)
+            if (c >= r.lo && c <= r.hi) return {r.tag, r.rtl};
+    return {};
+}
+
+void applyScript(TTF_Font* f, const Script& s) {
+    TTF_SetFontScriptName(f, s.tag);
+    TTF_SetFontDirection(f, s.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+}
+
 struct Layout {
     std::vector<std::string> lines;
     std::vector<int> widths;
@@ -373,6 +403,7 @@ Layout layoutText(const FontRef& font, int px, int outline, const std::string& t
     TTF_Font* f = fonts().get(font, px, 0);
     if (!f) return L;
     if (text.empty()) return L;
+    applyScript(f, scriptOf(text));
     int inner = boxW > 0 ? std::max(1, boxW - 2 * outline) : 0;
     for (const auto& p : paragraphs(text)) wrapParagraph(f, p, inner, L.lines);
     L.lineSkip = TTF_FontLineSkip(f);
@@ -507,6 +538,9 @@ struct LabelRasterizer {
         TTF_Font* inner = fonts().get(font, R.px, 0);
         TTF_Font* outer = outline > 0 ? fonts().get(font, R.px, outline) : nullptr;
         if (!inner) return;
+        const Script script = scriptOf(l.text_);
+        applyScript(inner, script);
+        if (outer) applyScript(outer, script);
         int w = l.box_.width > 0 ? std::max(int(std::ceil(l.box_.width)), int(R.text.width))
                                  : int(R.text.width);
         int h = int(R.text.height);
