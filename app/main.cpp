@@ -27,7 +27,6 @@
 #include "engine/random.h"
 #include "engine/texture.h"
 #include "host/desktop_host.h"
-#include "host/desktop_host.h"
 #include "host/host.h"
 #include "shell/native_entry.h"
 #include "shell/notice.h"
