@@ -14,6 +14,7 @@ namespace eng {
 namespace {
 
 GlRenderer* gCurrent = nullptr;
+unsigned gGenerations = 0;
 
 const char* kVertexShader = R"(
 attribute vec2 a_pos;
@@ -70,7 +71,7 @@ GLenum alphaSourceFactor(uint32_t src) { return src == kSrcAlpha ? GL_ONE : GLen
 
 GlRenderer* GlRenderer::current() { return gCurrent; }
 
-GlRenderer::GlRenderer() {
+GlRenderer::GlRenderer() : generation_(++gGenerations) {
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     if (!vs || !fs) return;

@@ -31,6 +31,9 @@ public:
 
     // The renderer of the current context (null without one).
     static GlRenderer* current();
+    // Changes with every new renderer (context): GL names made under another
+    // one are not valid here.
+    unsigned generation() const { return generation_; }
 
     // Starts a screen frame: binds the window framebuffer, sets the viewport
     // (drawable pixels) and clears. Resets the draw-call counter.
@@ -73,6 +76,7 @@ private:
     void ensureScreenFrame();
     static void deleteTexture(unsigned name);
 
+    unsigned generation_ = 0;
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int uProj_ = -1, uTex_ = -1;
     int aPos_ = 0, aUv_ = 1, aCol_ = 2;

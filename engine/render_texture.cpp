@@ -62,6 +62,7 @@ bool RenderTexture::init(int w, int h) {
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     fbo_ = fbo;
+    glGeneration_ = r->generation();
     r->pushTarget(fbo_, w, h);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_->glName(), 0);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -84,17 +85,22 @@ bool RenderTexture::init(int w, int h) {
     return true;
 }
 
+GlRenderer* RenderTexture::renderer() const {
+    GlRenderer* r = GlRenderer::current();
+    return r && fbo_ && r->generation() == glGeneration_ ? r : nullptr;
+}
+
 RenderTexture::~RenderTexture() {
     if (active_) end();
-    if (fbo_ && GlRenderer::current()) {
+    if (renderer()) {
         GLuint f = fbo_;
         glDeleteFramebuffers(1, &f);
     }
 }
 
 void RenderTexture::begin() {
-    GlRenderer* r = GlRenderer::current();
-    if (!r || !fbo_ || active_) return;
+    GlRenderer* r = renderer();
+    if (!r || active_) return;
     r->pushTarget(fbo_, w_, h_);
     active_ = true;
 }
@@ -105,8 +111,8 @@ void RenderTexture::beginWithClear(Color4F c) {
 }
 
 void RenderTexture::clear(Color4F c) {
-    GlRenderer* r = GlRenderer::current();
-    if (!r || !fbo_) return;
+    GlRenderer* r = renderer();
+    if (!r) return;
     bool wasActive = active_;
     if (!wasActive) begin();
     r->clearTarget(c);
@@ -114,8 +120,8 @@ void RenderTexture::clear(Color4F c) {
 }
 
 void RenderTexture::visitInto(Node* n) {
-    GlRenderer* r = GlRenderer::current();
-    if (!r || !n || !fbo_) return;
+    GlRenderer* r = renderer();
+    if (!r || !n) return;
     bool wasActive = active_;
     if (!wasActive) begin();
     n->visit(*r, Affine::identity(), 255);
@@ -123,8 +129,8 @@ void RenderTexture::visitInto(Node* n) {
 }
 
 void RenderTexture::visitInto(Node* n, BlendFunc blend, ColorMask mask) {
-    GlRenderer* r = GlRenderer::current();
-    if (!r || !n || !fbo_) return;
+    GlRenderer* r = renderer();
+    if (!r || !n) return;
     bool wasActive = active_;
     if (!wasActive) begin();
     r->setBlendOverride(blend);
@@ -136,15 +142,16 @@ void RenderTexture::visitInto(Node* n, BlendFunc blend, ColorMask mask) {
 }
 
 void RenderTexture::end() {
-    GlRenderer* r = GlRenderer::current();
-    if (!r || !active_) return;
-    r->popTarget();
+    GlRenderer* r = renderer();
+    if (!active_) return;
     active_ = false;
+    if (!r) return;
+    r->popTarget();
 }
 
 std::vector<uint8_t> RenderTexture::readPixels() const {
-    GlRenderer* r = GlRenderer::current();
-    if (!r || !fbo_) return {};
+    GlRenderer* r = renderer();
+    if (!r) return {};
     r->pushTarget(fbo_, w_, h_);
     // The target's first memory row is the picture's top row.
     std::vector<uint8_t> px = r->readPixels(0, 0, w_, h_, false);

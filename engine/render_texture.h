@@ -14,6 +14,8 @@
 
 namespace eng {
 
+class GlRenderer;
+
 class RenderTexture : public Node {
 public:
     // Pixel size; design units map 1:1 onto the target's pixels, origin
@@ -47,7 +49,10 @@ public:
 private:
     Ptr<Texture> tex_;
     Sprite* sprite_ = nullptr;
+    // The renderer when live (same context that made the framebuffer), else null.
+    GlRenderer* renderer() const;
     unsigned fbo_ = 0;
+    unsigned glGeneration_ = 0;
     int w_ = 0, h_ = 0;
     bool active_ = false;
 };
