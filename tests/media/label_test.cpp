@@ -159,3 +159,42 @@ TEST(Label, RendersTextColourAndOutline) {
     EXPECT_EQ(leftInk, 0);
     EXPECT_GT(rightInk, 0);
 }
+
+TEST(Label, VerticalAlignmentAndClampingInTheBox) {
+    REQUIRE_GL();
+    auto inkRows = [](const Image& img, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < img.w; ++x) n += img.at(x, y).a > 128;
+        return n;
+    };
+    struct Case {
+        VAlign v;
+        bool inkTop, inkBottom;
+    } cases[] = {{VAlign::Top, true, false}, {VAlign::Bottom, false, true}};
+    for (const auto& c : cases) {
+        Ptr<Label> l = Label::create("x", kFont, 30, Size(200, 120), HAlign::Center, c.v);
+        l->setPosition(100, 60);
+        Image img = drawInto(l, 200, 120);
+        EXPECT_EQ(inkRows(img, 60, 120) > 0, c.inkTop);
+        EXPECT_EQ(inkRows(img, 0, 60) > 0, c.inkBottom);
+    }
+
+    // The same overlong text in a 100 x 30 box, drawn at the middle of a
+    // 300 x 300 target: clamped it keeps inside the box, else it spills.
+    auto outside = [&](Overflow o) {
+        Ptr<Label> l = Label::create(kLong, kFont, 30, Size(100, 30));
+        l->setOverflow(o);
+        l->setPosition(150, 150);
+        Image img = drawInto(l, 300, 300);
+        int n = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) {
+                bool inBox = x >= 99 && x <= 200 && y >= 134 && y <= 165;
+                if (!inBox) n += img.at(x, y).a > 0;
+            }
+        return n;
+    };
+    EXPECT_EQ(outside(Overflow::Clamp), 0);
+    EXPECT_GT(outside(Overflow::None), 0);
+}
