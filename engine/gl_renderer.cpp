@@ -257,6 +257,8 @@ void GlRenderer::applyBlend(BlendFunc b) {
 void GlRenderer::drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx,
                                int nIdx, BlendFunc blend) {
     if (!program_ || !verts || !idx || nVerts <= 0 || nIdx <= 0 || nVerts > 65535) return;
+    for (int i = 0; i < nIdx; ++i)
+        if (idx[i] >= nVerts) return;  // a broken mesh draws nothing rather than garbage
     ensureScreenFrame();
     unsigned name = white_;
     if (tex) {
@@ -274,10 +276,7 @@ void GlRenderer::drawTriangles(Texture* tex, const Vertex* verts, int nVerts, co
     }
     const uint16_t base = uint16_t(verts_.size());
     verts_.insert(verts_.end(), verts, verts + nVerts);
-    for (int i = 0; i < nIdx; ++i) {
-        if (idx[i] >= nVerts) continue;  // ignore indices outside this call's vertices
-        idx_.push_back(uint16_t(base + idx[i]));
-    }
+    for (int i = 0; i < nIdx; ++i) idx_.push_back(uint16_t(base + idx[i]));
 }
 
 void GlRenderer::flush() {
