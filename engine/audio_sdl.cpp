@@ -67,7 +67,6 @@ public:
         Uint8 left = Uint8(pan <= 0 ? 255 : 255 * (1 - pan));
         Uint8 right = Uint8(pan >= 0 ? 255 : 255 * (1 + pan));
         Mix_SetPanning(ch, left, right);
-        if (paused_) Mix_Pause(ch);
         return s.id;
     }
 
@@ -78,15 +77,10 @@ public:
 
     void stopAllEffects() override { Mix_HaltChannel(-1); }
 
-    void pauseAllEffects() override {
-        paused_ = true;
-        Mix_Pause(-1);
-    }
+    // Pauses what sounds now; effects started later play as usual.
+    void pauseAllEffects() override { Mix_Pause(-1); }
 
-    void resumeAllEffects() override {
-        paused_ = false;
-        Mix_Resume(-1);
-    }
+    void resumeAllEffects() override { Mix_Resume(-1); }
 
     void setEffectsVolume(float v) override {
         effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
@@ -181,7 +175,6 @@ private:
     float effectsVolume_ = 1, musicVolume_ = 1;
     int nextId_ = 1;
     unsigned long sequence_ = 0;
-    bool paused_ = false;
 };
 
 }  // namespace
