@@ -15,10 +15,13 @@ namespace {
 // Collects particle quads (their centres in world units) without GL.
 struct QuadRecorder : Renderer {
     std::vector<Vec2> centres;
+    std::vector<float> widths;  // bottom edge length of each quad
     std::vector<BlendFunc> blends;
     void drawTriangles(Texture*, const Vertex* v, int n, const uint16_t*, int, BlendFunc b) override {
-        for (int i = 0; i + 3 < n; i += 4)
+        for (int i = 0; i + 3 < n; i += 4) {
             centres.push_back(Vec2((v[i].x + v[i + 3].x) / 2, (v[i].y + v[i + 3].y) / 2));
+            widths.push_back(Vec2(v[i].x, v[i].y).distance(Vec2(v[i + 1].x, v[i + 1].y)));
+        }
         blends.push_back(b);
     }
     void setColorMask(ColorMask) override {}
@@ -145,6 +148,14 @@ TEST_F(Particles, MovingTheSystemLeavesOldParticlesBehindAndScaleApplies) {
     EXPECT_EQ(atOld, early);
     EXPECT_GT(atNew, 0u);
     EXPECT_EQ(atOld + atNew, rec.centres.size());
+    EXPECT_NEAR(rec.widths.at(0), 8, 0.01);
+
+    // The system's scale sizes its particles; births stay where they were.
+    p->setScale(2);
+    QuadRecorder scaled;
+    parent->visit(scaled, Affine::identity(), 255);
+    EXPECT_NEAR(scaled.widths.at(0), 16, 0.01);
+    EXPECT_NEAR(scaled.centres.at(0).distance(Vec2(100, 100)), 0, 1);
 }
 
 TEST_F(Particles, BadFilesLogOnceAndStillGiveASystem) {
