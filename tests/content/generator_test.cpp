@@ -2,6 +2,8 @@
 // leaves nothing looking like a complete pack.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,10 +32,12 @@ std::string readAll(const fs::path& p) {
 
 // Runs the generator; returns its exit status and fills `err` with stderr.
 int generate(const std::string& py, const fs::path& out, std::string& err) {
-    fs::path log = fs::path(TEST_BINARY_DIR) / "gen_content_test.err";
+    // per process: the cases run side by side
+    fs::path log = fs::path(TEST_BINARY_DIR) / ("gen_content_test." + std::to_string(::getpid()) + ".err");
     std::string cmd = py + " '" + kGenerator.string() + "' '" + out.string() + "' 2>'" + log.string() + "' >/dev/null";
     int rc = std::system(cmd.c_str());
     err = readAll(log);
+    fs::remove(log);
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,10 @@ inline eng::GlRenderer& gl() {
 }
 
 // A fresh folder under the build tree for files a test writes.
+// One folder per process: ctest runs test cases as parallel processes.
 inline std::string scratchDir(const std::string& name) {
-    std::filesystem::path p = std::filesystem::path(TEST_BINARY_DIR) / "media-scratch" / name;
+    std::filesystem::path p = std::filesystem::path(TEST_BINARY_DIR) / "media-scratch" /
+                              (name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p.string() + "/";

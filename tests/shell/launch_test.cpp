@@ -133,6 +133,12 @@ struct LanguageCase {
     int expected;
 };
 
+// Readable case names in test listings.
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << "device " << c.device;
+    if (c.stored) *os << ", stored " << c.storedId;
+}
+
 class LaunchLanguage : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LaunchLanguage, PicksTheStoredOrNarrowedDeviceLanguageAndTellsTheHost) {
