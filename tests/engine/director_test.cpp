@@ -1,5 +1,7 @@
 // Scene replacement, transitions and their effect on input.
 #include "engine/actions.h"
+#include "engine/null_renderer.h"
+#include "engine/sprite.h"
 #include "fixture.h"
 
 using namespace eng;
@@ -121,6 +123,38 @@ TEST_F(DirectorTest, ReplacingDuringATransitionEndsItCleanly) {
     EXPECT_TRUE(director().dispatcher().isEnabled());
     steps(80);
     EXPECT_EQ(director().runningScene(), last.get());
+}
+
+TEST_F(DirectorTest, TransitionDrawsTheOutgoingSceneThenTheIncomingOneAndItsOwnNodesOnTop) {
+    Ptr<Texture> tex = Texture::fromPixels(2, 2, std::vector<uint8_t>(16, 255), "t.png");
+    auto spriteAt = [&](Node* parent, float x) {
+        Ptr<Sprite> s = Sprite::createWithTexture(tex);
+        s->setPosition(x, 0);
+        parent->addChild(s);
+    };
+    Ptr<Scene> next = Scene::create();
+    spriteAt(scene, 100);
+    spriteAt(next, 200);
+    Ptr<HalfwaySwap> tr = HalfwaySwap::create(1.0f, next);
+    spriteAt(tr, 300);
+    NullRenderer r;
+    r.setRecording(true);
+    auto drawnXs = [&] {
+        r.beginFrame();
+        director().drawScene();
+        std::vector<float> xs;
+        for (const auto& d : r.draws()) xs.push_back(d.vertices[0].x + 1);
+        return xs;
+    };
+    director().setRenderer(&r);
+    director().replaceScene(tr);
+    steps(2);
+    EXPECT_EQ(drawnXs(), (std::vector<float>{100, 300}));
+    steps(30);
+    EXPECT_EQ(drawnXs(), (std::vector<float>{200, 300}));
+    steps(30);
+    EXPECT_EQ(drawnXs(), (std::vector<float>{200}));
+    director().setRenderer(nullptr);
 }
 
 TEST_F(DirectorTest, NullScenesAreRefused) {
