@@ -90,7 +90,9 @@ TEST_F(DressUpTest, FivePagesWithTheirDimmedButtons) {
         for (auto cat : {Phase4::Top, Phase4::Bottom, Phase4::Dress, Phase4::Jacket})
             for (int n = 1; n <= (cat == Phase4::Jacket ? 3 : 6); ++n) shownCount += thumbShown(cat, n);
         EXPECT_EQ(shownCount, c.to - c.from + 1);
-        if (c.voice) EXPECT_TRUE(h.soundStarted(c.voice));
+        if (c.voice) {
+            EXPECT_TRUE(h.soundStarted(c.voice));
+        }
         EXPECT_TRUE(h.soundStarted("Other button.mp3"));
         EXPECT_EQ(scene->prevButton()->opacity(), c.prevOpacity);
         EXPECT_EQ(scene->nextButton()->opacity(), c.nextOpacity);

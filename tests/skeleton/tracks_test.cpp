@@ -57,7 +57,9 @@ TEST_F(Tracks, QueuedEntryStartsInTheFrameAfterTheEndOnce) {
         EXPECT_EQ(switches, 1);
         EXPECT_EQ(switchFrame, endFrame + 1);
         EXPECT_EQ(playing(), "Blink");
-        if (dt == kDt) EXPECT_EQ(endFrame, 32);
+        if (dt == kDt) {
+            EXPECT_EQ(endFrame, 32);
+        }
     }
 }
 
