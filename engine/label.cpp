@@ -314,9 +314,17 @@ int textWidth(TTF_Font* f, const std::string& s) {
     return w;
 }
 
-// Greedy word wrap; a word wider than the box is broken between characters.
+// Scripts written without spaces (CJK) break between any two characters.
+bool breaksAnywhere(const std::vector<uint32_t>& p, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (p[i] < 0x2E80) return false;
+    return true;
+}
+
+// Greedy word wrap; a word wider than the box is broken between characters
+// (`brokeWord` tells, so shrink-to-fit can prefer a size that keeps words).
 void wrapParagraph(TTF_Font* f, const std::vector<uint32_t>& p, int maxW,
-                   std::vector<std::string>& lines) {
+                   std::vector<std::string>& lines, bool& brokeWord) {
     if (maxW <= 0) {
         lines.push_back(encode(p, 0, p.size()));
         return;
@@ -348,6 +356,7 @@ void wrapParagraph(TTF_Font* f, const std::vector<uint32_t>& p, int maxW,
                 break;
             }
             lines.push_back(encode(p, s, e));
+            if (!breaksAnywhere(p, ws, we)) brokeWord = true;
             s = e;
         }
     }
@@ -396,6 +405,7 @@ struct Layout {
     std::vector<int> widths;
     int lineSkip = 0;
     int w = 0, h = 0;  // including outline
+    bool brokeWord = false;
 };
 
 Layout layoutText(const FontRef& font, int px, int outline, const std::string& text, int boxW) {
@@ -405,7 +415,7 @@ Layout layoutText(const FontRef& font, int px, int outline, const std::string& t
     if (text.empty()) return L;
     applyScript(f, scriptOf(text));
     int inner = boxW > 0 ? std::max(1, boxW - 2 * outline) : 0;
-    for (const auto& p : paragraphs(text)) wrapParagraph(f, p, inner, L.lines);
+    for (const auto& p : paragraphs(text)) wrapParagraph(f, p, inner, L.lines, L.brokeWord);
     L.lineSkip = TTF_FontLineSkip(f);
     int maxW = 0;
     for (const auto& line : L.lines) {
@@ -500,22 +510,32 @@ struct LabelRasterizer {
         auto fits = [&](const Layout& t) {
             return (boxW <= 0 || t.w <= boxW) && (boxH <= 0 || t.h <= boxH);
         };
-        if (l.overflow_ == Overflow::Shrink && (boxW > 0 || boxH > 0) && !fits(L)) {
-            // The largest size whose wrapped text fits; 1 when none does.
-            int lo = 1, hi = setPx - 1;
-            Layout best = layoutText(font, 1, outline, l.text_, boxW);
-            int bestPx = 1;
-            while (lo <= hi) {
-                int mid = (lo + hi) / 2;
-                Layout t = layoutText(font, mid, outline, l.text_, boxW);
-                if (fits(t)) {
-                    best = std::move(t);
-                    bestPx = mid;
-                    lo = mid + 1;
-                } else {
-                    hi = mid - 1;
+        // Shrinking also aims to keep words whole.
+        auto fitsWhole = [&](const Layout& t) { return fits(t) && !t.brokeWord; };
+        if (l.overflow_ == Overflow::Shrink && (boxW > 0 || boxH > 0) && !fitsWhole(L)) {
+            // The largest size whose wrapped text fits with whole words; when
+            // no size keeps a word whole, the largest that fits at all; 1
+            // when none does.
+            auto largest = [&](auto&& ok, int& px) {
+                int lo = 1, hi = setPx - 1;
+                Layout best = layoutText(font, 1, outline, l.text_, boxW);
+                px = 1;
+                while (lo <= hi) {
+                    int mid = (lo + hi) / 2;
+                    Layout t = layoutText(font, mid, outline, l.text_, boxW);
+                    if (ok(t)) {
+                        best = std::move(t);
+                        px = mid;
+                        lo = mid + 1;
+                    } else {
+                        hi = mid - 1;
+                    }
                 }
-            }
+                return best;
+            };
+            int bestPx = 1;
+            Layout best = largest(fitsWhole, bestPx);
+            if (!fitsWhole(best)) best = largest(fits, bestPx);
             L = std::move(best);
             R.px = bestPx;
             R.usedSize = float(bestPx);

@@ -64,6 +64,21 @@ TEST(Label, ShrinkToFitFindsTheLargestSizeThatFits) {
         {kLong, Size(560, 97), 50},
         {"Chocolate", Size(100, 60), 80},
         {"A", Size(300, 300), 40},  // already fits: unchanged
+        // Tall enough to break the word over lines: it shrinks until whole.
+        {"Valentine's", Size(100, 200), 60},
+    };
+    // Width of the text's widest word at a size, unwrapped.
+    auto widestWord = [](const std::string& text, float size) {
+        float widest = 0;
+        size_t i = 0;
+        while (i < text.size()) {
+            size_t j = text.find(' ', i);
+            if (j == std::string::npos) j = text.size();
+            if (j > i)
+                widest = std::max(widest, Label::create(text.substr(i, j - i), kFont, size)->textSize().width);
+            i = j + 1;
+        }
+        return widest;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -75,11 +90,13 @@ TEST(Label, ShrinkToFitFindsTheLargestSizeThatFits) {
         EXPECT_LE(l->textSize().height, c.box.height);
         EXPECT_EQ(l->fontSize(), c.size) << "the set size is kept";
         EXPECT_EQ(l->contentSize(), c.box);
+        EXPECT_LE(widestWord(c.text, used), c.box.width) << "no word is broken";
         if (used < c.size) {
-            // One size larger no longer fits.
+            // One size larger no longer fits, or would break a word.
             Ptr<Label> bigger = Label::create(c.text, kFont, used + 1, c.box);
             Size t = bigger->textSize();
-            EXPECT_TRUE(t.width > c.box.width || t.height > c.box.height);
+            EXPECT_TRUE(t.width > c.box.width || t.height > c.box.height ||
+                        widestWord(c.text, used + 1) > c.box.width);
         } else {
             EXPECT_EQ(used, c.size);
         }
