@@ -9,35 +9,12 @@
 
 namespace app {
 
-namespace {
-
-const char* typeName(const eng::TraceValue& v) {
-    if (std::holds_alternative<bool>(v)) return "bool";
-    if (std::holds_alternative<int>(v)) return "int";
-    if (std::holds_alternative<double>(v)) return "float";
-    return "string";
-}
-
-bool hasField(const eng::TraceFields& f, const std::string& name) {
-    for (const auto& [k, v] : f)
-        if (k == name) return true;
-    return false;
-}
-
-}  // namespace
-
 std::string formatTraceLine(double t, const eng::TraceEvent& e, const std::string& writable) {
     std::string out = "{\"t\":";
     appendJsonTime(out, t);
     out += ",\"ev\":";
     appendJsonString(out, e.ev);
-    const bool settingNeedsType = e.ev == "setting" && !hasField(e.fields, "type");
     for (const auto& [key, value] : e.fields) {
-        // A setting write names its stored type just before its value.
-        if (settingNeedsType && key == "value") {
-            out += ",\"type\":";
-            appendJsonString(out, typeName(value));
-        }
         out += ',';
         appendJsonString(out, key);
         out += ':';
