@@ -11,9 +11,9 @@ namespace host {
 class Host {
 public:
     virtual ~Host() = default;
-    // Static method call on the host: class role ("activity", "bridge",
-    // "analytics"), method name and a string argument (may be empty).
-    // Every call is emitted as the "host" trace event {"call", "arg"}.
+    // Static method call on the host: the host method's name and a string
+    // argument (may be empty). Every call is emitted as the "host" trace
+    // event {"call", "arg"}.
     virtual void call(const std::string& method, const std::string& arg) = 0;
     // The device's two-letter language code.
     virtual std::string deviceLanguage() = 0;

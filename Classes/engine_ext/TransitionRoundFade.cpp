@@ -1,12 +1,20 @@
 #include "engine_ext/TransitionRoundFade.h"
 
 #include "engine/actions.h"
+#include "engine_ext/scene_scaling.h"
 
 eng::Ptr<TransitionRoundFade> TransitionRoundFade::create(float duration, eng::Scene* incoming) {
     if (!incoming) return nullptr;
     eng::Ptr<TransitionRoundFade> t(new TransitionRoundFade());
     if (!t->init() || !t->initTransition(duration, incoming)) return nullptr;
     return t;
+}
+
+void TransitionRoundFade::handOver() {
+    // The hand-over is a replacement of its own: the incoming scene takes
+    // the banner room stored while the iris ran.
+    applySceneScaleRatio(incoming());
+    finish();
 }
 
 void TransitionRoundFade::swap() {
@@ -24,7 +32,7 @@ void TransitionRoundFade::startTransition() {
         runAction(eng::Sequence::create({eng::Delay::create(half),
                                          eng::Call::create([this] { swap(); }),
                                          eng::Delay::create(half),
-                                         eng::Call::create([this] { finish(); })}));
+                                         eng::Call::create([this] { handOver(); })}));
         return;
     }
     eng::Size win = eng::Director::get().winSize();
@@ -39,7 +47,7 @@ void TransitionRoundFade::startTransition() {
         eng::Call::create([this] {
             iris_->removeFromParent();
             iris_ = nullptr;
-            finish();
+            handOver();
         }),
     }));
 }

@@ -27,6 +27,7 @@ protected:
 
 private:
     void swap();
+    void handOver();
     eng::Sprite* iris_ = nullptr;
     bool swapped_ = false;
 };

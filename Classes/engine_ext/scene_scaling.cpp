@@ -8,10 +8,13 @@ void applySceneReplaceScaling(eng::Scene* outgoing, eng::Scene* incoming) {
         outgoing->stopAllActions();
         outgoing->setScaleY(1.0f);
     }
-    if (incoming) {
-        float ratio = eng::settings().getFloat("Scale_Ratio", 0.0f);
-        if (incoming->scaleY() != ratio) incoming->setScaleY(ratio);
-    }
+    applySceneScaleRatio(incoming);
+}
+
+void applySceneScaleRatio(eng::Scene* scene) {
+    if (!scene) return;
+    float ratio = eng::settings().getFloat("Scale_Ratio", 0.0f);
+    if (scene->scaleY() != ratio) scene->setScaleY(ratio);
 }
 
 void installSceneReplaceScaling() {

@@ -11,3 +11,7 @@ class Scene;
 void installSceneReplaceScaling();
 // What the hook does, for one replacement.
 void applySceneReplaceScaling(eng::Scene* outgoing, eng::Scene* incoming);
+// The incoming half alone: `scene` takes the stored "Scale_Ratio" as its
+// vertical scale when it differs. A transition calls it again as it hands
+// over, so a banner reported while it ran still reaches the new scene.
+void applySceneScaleRatio(eng::Scene* scene);

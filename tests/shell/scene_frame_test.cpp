@@ -268,6 +268,17 @@ TEST_F(Frame, ReplacementResetsTheOutgoingAndScalesTheIncoming) {
     EXPECT_FLOAT_EQ(h.runningScene()->scaleY(), 0.75f);
 }
 
+TEST_F(Frame, ABannerReportedDuringTheFadeReachesTheIncomingScene) {
+    run(kOwn, "A");
+    SceneFrame::replaceWithFade(probeScene(kOwn, "B"));
+    h.step(0.3);
+    ASSERT_TRUE(h.inTransition());
+    h.scaleMyView("80");
+    h.step(1.0);
+    ASSERT_EQ(h.runningSceneName(), "B");
+    EXPECT_FLOAT_EQ(h.runningScene()->scaleY(), 0.81f);
+}
+
 }  // namespace
 
 namespace {
