@@ -79,13 +79,11 @@ public:
         }
     }
 
+    // Traced like the calls out, with the code it answers.
     std::string deviceLanguage() override {
-        if (!lang_.empty()) return lang_;
-        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* v = std::getenv(var);
-            if (v && *v) return languageFromLocale(v);
-        }
-        return "en";
+        std::string code = lookUpLanguage();
+        eng::traceEmit("host", {{"call", "getCurrentLanguage"}, {"arg", ""}, {"result", code}});
+        return code;
     }
 
     void messageBox(const std::string& title, const std::string& text) override {
@@ -94,6 +92,15 @@ public:
     }
 
 private:
+    std::string lookUpLanguage() const {
+        if (!lang_.empty()) return lang_;
+        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* v = std::getenv(var);
+            if (v && *v) return languageFromLocale(v);
+        }
+        return "en";
+    }
+
     void saveToGallery(const std::string& name) {
         std::string writable = writable_.empty() ? eng::Files::get().writablePath() : writable_;
         if (!isPlainFileName(name)) {

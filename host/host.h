@@ -27,7 +27,7 @@ void install(std::unique_ptr<Host> h);
 
 // The desktop host: language from `lang` (else the user's locale), gallery
 // copies under "<writable>/../gallery/", share requests and promotion and
-// analytics calls recorded (trace + log).
+// analytics calls recorded (trace + log), the language question traced.
 std::unique_ptr<Host> makeDesktopHost(const std::string& lang, const std::string& writableDir);
 
 }  // namespace host

@@ -56,6 +56,13 @@ TEST_F(DesktopHost, EveryCallIsTraced) {
     EXPECT_EQ(text(events_[1], "call"), "sendScreen");
     EXPECT_EQ(text(events_[1], "arg"), "Lovrelle : MainScreen");
     EXPECT_EQ(text(events_[2], "arg"), "Image_Save.png");
+
+    // The language question shows up too, with its answer.
+    events_.clear();
+    EXPECT_EQ(host::makeDesktopHost("de", writable_)->deviceLanguage(), "de");
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(text(events_[0], "call"), "getCurrentLanguage");
+    EXPECT_EQ(text(events_[0], "result"), "de");
 }
 
 TEST_F(DesktopHost, GalleryCopiesTheFileBesideTheWritableFolder) {
