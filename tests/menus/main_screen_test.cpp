@@ -45,19 +45,22 @@ TEST_F(MainScreenTest, OpeningPlaysTheNameAndTheMusicAfterOneSecond) {
 }
 
 TEST_F(MainScreenTest, TapsInTheFirstTwoSecondsDoNothing) {
+    // Before the intro parts, the buttons and the couple are already where a
+    // finger would find them; none of them may answer yet.
     h.step(0.5);
-    tapOn(screen->soundButton());
-    EXPECT_EQ(music, 1);
-    h.step(1.2);
-    tapOn(screen->soundButton());
+    const eng::Vec2 sound = screenCentre(screen->soundButton());
+    const eng::Vec2 couple = screenCentre(screen->couple());
+    h.tap(sound);
+    h.tap(couple);
+    h.step(1.3);  // just short of 2.0 s
+    h.tap(couple);
     EXPECT_EQ(music, 1);
     EXPECT_EQ(h.musicVolume(), 1.0f);
+    EXPECT_FALSE(h.soundStarted("Tap.mp3") || h.soundStarted("Tap2.mp3"));
 
-    h.step(0.4);  // past 2.0 s
-    tapOn(screen->soundButton());
-    EXPECT_EQ(music, 0);
-    EXPECT_EQ(h.musicVolume(), 0.0f);
-    EXPECT_TRUE(h.shown("Setting_Sound_Off.png"));
+    h.step(0.2);  // past 2.0 s
+    h.tap(couple);
+    EXPECT_TRUE(h.soundStarted("Tap.mp3") || h.soundStarted("Tap2.mp3"));
 }
 
 TEST_F(MainScreenTest, SoundToggleWaitsOutItsCooldown) {
@@ -87,9 +90,11 @@ TEST_F(MainScreenTest, VoiceToggleDrivesTheEffectsVolumeOnly) {
     EXPECT_EQ(h.effectsVolume(), 1.0f);
 }
 
-TEST_F(MainScreenTest, MusicStaysOffAcrossTheLevelScreen) {
+TEST_F(MainScreenTest, SwitchesStayOffAcrossTheLevelScreen) {
     h.step(2.7);
     tapOn(screen->soundButton());
+    h.step(1.1);
+    tapOn(screen->voiceButton());
     h.step(1.1);
     tapOn(screen->playButton());
     ASSERT_TRUE(stepUntilScene(h, "LevelScreen"));
@@ -99,9 +104,13 @@ TEST_F(MainScreenTest, MusicStaysOffAcrossTheLevelScreen) {
     h.step(1.5);  // the music has been started again
 
     EXPECT_EQ(music, 0);
+    EXPECT_EQ(effects, 0);
     EXPECT_EQ(h.musicVolume(), 0.0f);
-    EXPECT_TRUE(h.shown("Setting_Sound_Off.png"));
-    EXPECT_FALSE(h.shown("Setting_Sound_On.png"));
+    EXPECT_EQ(h.effectsVolume(), 0.0f);
+    for (const char* image : {"Setting_Sound_Off.png", "Setting_Vocal_off.png"})
+        EXPECT_TRUE(h.shown(image)) << image;
+    for (const char* image : {"Setting_Sound_On.png", "Setting_Vocal_on.png"})
+        EXPECT_FALSE(h.shown(image)) << image;
 }
 
 TEST_F(MainScreenTest, TitleTapBlocksEveryButtonFor334Seconds) {
@@ -166,6 +175,46 @@ TEST_F(MainScreenTest, OtherKeysNeverAct) {
     tapOn(screen->languageButton());
     h.key(35);
     EXPECT_NE(screen->childByTag(MainScreen::kLanguagePopupTag), nullptr);
+}
+
+TEST_F(MainScreenTest, ButtonsFlyBackToTheirColumn) {
+    h.step(4.0);  // the last button lands at about 3.0 s
+    const float x = 959 * POSX + float(I5_Width);
+    const struct {
+        eng::Sprite* button;
+        float y;
+    } column[] = {{screen->languageButton(), 489}, {screen->soundButton(), 374},
+                  {screen->voiceButton(), 259}, {screen->shareButton(), 144}};
+    for (const auto& c : column) {
+        ASSERT_NE(c.button, nullptr);
+        SCOPED_TRACE(c.y);
+        EXPECT_NEAR(c.button->position().x, x, 0.5f);
+        EXPECT_NEAR(c.button->position().y, c.y * POSY, 0.5f);
+    }
+    // The play button has grown from nothing to its full size.
+    EXPECT_NEAR(screen->playButton()->scaleX(), (POSX + POSY) / 2, 0.01f);
+}
+
+TEST(MainScreenTitle, TitleComesToRestAboveTheCouple) {
+    struct Case {
+        int language;
+        eng::Vec2 rest;  // where the title node ends, in the scene layer's space
+    };
+    const Case cases[] = {{13, {0, 0}}, {19, {519, 679}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        GameHarness h;
+        h.launch();
+        LanguageID = c.language;
+        eng::Director::get().replaceScene(MainScreen::createScene());
+        h.frames(1);
+        auto* screen = h.layerAs<MainScreen>();
+        ASSERT_NE(screen, nullptr);
+        h.step(3.2);  // the slide ends by 3.0 s; the sway only skews
+        const eng::Vec2 at = screen->titleNode()->position();
+        EXPECT_NEAR(at.x, c.rest.x * POSX, 0.5f);
+        EXPECT_NEAR(at.y, c.rest.y * POSY, 0.5f);
+    }
 }
 
 TEST(MainScreenTitle, OtherLanguagesShowTheirPictureAboveTheIntro) {
