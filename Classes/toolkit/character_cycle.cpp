@@ -39,14 +39,17 @@ void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const Ani
                                          int lastIndex) {
     if (!skeleton) return;
     const skel::TrackEntry* entry = skeleton->current(0);
+    Followed& f = followed_[skeleton];
+    // Once the followed entry has left the track, or the track plays an entry
+    // still in its first pass, the record is stale: the runtime may hand a
+    // later entry the same address.
+    if (f.entry && (f.entry != entry || entry->trackTime < entry->duration)) f = Followed{};
     // Nothing playing on the track: nothing to follow.
     if (!entry) return;
     if (entry->trackTime < entry->duration) return;
 
     // A looping entry keeps playing after its first pass until the boundary
-    // where the queued follow-up starts; it has been followed already. A new
-    // entry (even one at the same address) starts again from time 0.
-    Followed& f = followed_[skeleton];
+    // where the queued follow-up starts; it has been followed already.
     if (f.entry == entry && f.name == entry->animation && entry->trackTime >= f.trackTime) return;
 
     const uint32_t last = static_cast<uint32_t>(lastIndex > 0 ? lastIndex : 0);
@@ -91,16 +94,23 @@ void CharacterCycle::unschedulePicker(const std::string& key) {
 
 // --- lip-sync ------------------------------------------------------------------
 
+void CharacterCycle::startLipLoop(skel::SkeletonNode* skeleton) {
+    skeleton->setAnimation(0, kLipLoop, true);
+    // A fresh entry: whatever the picker followed before is gone, even when
+    // the new loop sits at the old entry's address.
+    followed_.erase(skeleton);
+}
+
 void CharacterCycle::lipsingAnimation(skel::SkeletonNode* skeleton, float seconds) {
     unschedulePicker(kMainPickerKey);
-    if (skeleton) skeleton->setAnimation(0, kLipLoop, true);
+    if (skeleton) startLipLoop(skeleton);
     // The picker comes back for the main character, whichever skeleton spoke.
     const int last = static_cast<int>(mainList_.size()) - 1;
     schedulePicker(kMainPickerKey, main_, mainList_, last, seconds > 0 ? seconds : 0);
 }
 
 unsigned int CharacterCycle::soundPlay(const std::string& file, skel::SkeletonNode* skeleton) {
-    if (skeleton) skeleton->setAnimation(0, kLipLoop, true);
+    if (skeleton) startLipLoop(skeleton);
     if (currentVoice_ != 0) eng::Audio::get().stopEffect(static_cast<int>(currentVoice_));
     currentVoice_ = static_cast<unsigned int>(playOnce(file));
     return currentVoice_;

@@ -98,6 +98,8 @@ public:
     static const char* happyCue(int boy);
 
 private:
+    // Loops "Lipasing" on track 0 of `skeleton` (not null).
+    void startLipLoop(skel::SkeletonNode* skeleton);
     // What the picker last queued a follow-up for, so that a looping entry
     // that keeps playing until its next boundary is not followed twice.
     struct Followed {

@@ -212,6 +212,33 @@ TEST_F(CharacterCycleTest, LipsyncTwiceKeepsOnlyTheLaterDelay) {
     EXPECT_NE(girl->current(0)->animation, "Lipasing");
 }
 
+// Each line the character speaks ends its own lip loop, even when a longer
+// line follows a shorter one and the track's entries are made afresh (the
+// allocator may hand the new loop the address of one the picker followed).
+TEST_F(CharacterCycleTest, EveryLipsyncEndsAfterItsOwnClip) {
+    skel::SkeletonNode* girl = addSkeleton();
+    cycle_.setMainCharacter(girl, kGirlList);
+    eng::seedRandom(kSeed);
+    const float lip = fixtureDuration("Lipasing");
+    for (const float seconds : {1.0f, 2.0f, 3.5f, 1.5f, 4.0f}) {
+        SCOPED_TRACE(testing::Message() << "clip of " << seconds << " s");
+        cycle_.lipsingAnimation(girl, seconds);
+        step(seconds - 2 * kFrame);
+        ASSERT_EQ(girl->current(0)->animation, "Lipasing");
+        step(lip + 4 * kFrame);
+        EXPECT_NE(girl->current(0)->animation, "Lipasing");
+        // The next line starts while the follow-up plays.
+    }
+    // The same through soundPlay, restarting the picker as the scenes do.
+    for (const float seconds : {1.0f, 2.5f, 4.0f}) {
+        SCOPED_TRACE(testing::Message() << "soundPlay of " << seconds << " s");
+        cycle_.soundPlay("Boy 1_Happy.mp3", girl);
+        cycle_.schedulePicker(kMainPickerKey, girl, kGirlList, 10, seconds);
+        step(seconds + lip + 4 * kFrame);
+        EXPECT_NE(girl->current(0)->animation, "Lipasing");
+    }
+}
+
 TEST_F(CharacterCycleTest, LipsyncBringsBackTheMainCharactersPicker) {
     skel::SkeletonNode* girl = addSkeleton();
     skel::SkeletonNode* boy = addSkeleton();
