@@ -229,7 +229,8 @@ void MainScreen::createTitle() {
     auto layer = eng::Layer::create();
     addChild(layer);
     titleLayer_ = layer;
-    if (LanguageID == kEnglish) {
+    englishTitle_ = LanguageID == kEnglish;
+    if (englishTitle_) {
         for (const TitlePiece& p : kEnglishTitle) {
             eng::Sprite* s = createSprite(titleLayer_, p.image, design(p.x, p.y));
             if (!title_) title_ = s;
@@ -246,7 +247,7 @@ void MainScreen::createTitle() {
 }
 
 eng::Node* MainScreen::titleNode() const {
-    if (LanguageID == kEnglish) return titleLayer_;
+    if (englishTitle_) return titleLayer_;
     return title_;
 }
 
@@ -304,7 +305,7 @@ void MainScreen::startMainScreen(float /*dt*/) {
         tree_->runAction(eng::RepeatForever::create(eng::Sequence::create(
             {eng::SkewTo::create(2, 2, 2), eng::SkewTo::create(2, -2, -2)})));
 
-    if (LanguageID == kEnglish) {
+    if (englishTitle_) {
         titleLayer_->setPosition(0, 204 * POSY);
         titleLayer_->runAction(eng::Sequence::create(
             {eng::Delay::create(1.2f), eng::MoveTo::create(0.6f, {0, 0}), sway()}));

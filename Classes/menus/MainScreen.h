@@ -64,6 +64,7 @@ private:
     eng::Sprite* front_ = nullptr;
     eng::Layer* titleLayer_ = nullptr;
     eng::Sprite* title_ = nullptr;
+    bool englishTitle_ = false;  // how the title was built, whatever LanguageID says later
     skel::SkeletonNode* couple_ = nullptr;
     eng::Sprite* sun_ = nullptr;
     eng::Sprite* bigHeart_ = nullptr;

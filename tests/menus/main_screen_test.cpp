@@ -129,6 +129,26 @@ TEST_F(MainScreenTest, TitleTapBlocksEveryButtonFor334Seconds) {
     EXPECT_EQ(music, 0);
 }
 
+TEST_F(MainScreenTest, TitleKeepsPulsingWholeWhenALanguagePickIsCancelled) {
+    // A language picked and the popup closed by the back key before the
+    // screen is rebuilt: the title on screen is still the English one.
+    h.step(3.0);
+    eng::Node* title = screen->titleNode();
+    tapOn(screen->languageButton());
+    const auto french = h.findShown("Language_1.png");
+    ASSERT_FALSE(french.empty());
+    tapOn(french.front());
+    h.back();
+    ASSERT_EQ(h.runningSceneName(), "MainScreen");
+    ASSERT_EQ(screen->childByTag(MainScreen::kLanguagePopupTag), nullptr);
+
+    h.step(1.1);
+    tapOn(h.findShown("MainScreen_title-bg.png").front());
+    h.step(0.5);
+    EXPECT_GT(title->scaleX(), 1.05f * POSX);
+    EXPECT_TRUE(h.soundStarted("lovrelle.mp3"));
+}
+
 TEST_F(MainScreenTest, PlayLeadsToTheLevelScreen) {
     h.step(2.7);
     tapOn(screen->playButton());
