@@ -73,6 +73,11 @@ eng::Ptr<TagChange> TagChange::create(unsigned int tag) {
     return eng::Ptr<TagChange>(new TagChange(tag));
 }
 
+void TagChange::start(eng::Node* target) {
+    eng::InstantAction::start(target);
+    if (target_) target_->setTag(static_cast<int>(tag_));
+}
+
 void TagChange::update(float) {
     if (target_) target_->setTag(static_cast<int>(tag_));
 }

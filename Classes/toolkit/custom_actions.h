@@ -56,6 +56,8 @@ private:
 class TagChange : public eng::InstantAction {
 public:
     static eng::Ptr<TagChange> create(unsigned int tag);
+    // The tag is given as the action starts; the step after only finishes it.
+    void start(eng::Node* target) override;
     void update(float t) override;
     eng::Ptr<eng::Action> clone() const override;
 

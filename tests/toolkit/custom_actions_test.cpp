@@ -134,6 +134,13 @@ TEST_F(CustomActionsTest, TagChangeTakesNoTime) {
     EXPECT_EQ(node->tag(), 42);
     frames(1);
     EXPECT_EQ(node->numberOfRunningActions(), 0);
+
+    // Run on its own, the node carries the new tag as soon as it starts.
+    node->runAction(TagChange::create(7));
+    EXPECT_EQ(node->tag(), 7);
+    frames(1);
+    EXPECT_EQ(node->tag(), 7);
+    EXPECT_EQ(node->numberOfRunningActions(), 0);
 }
 
 }  // namespace
