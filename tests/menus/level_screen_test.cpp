@@ -5,6 +5,7 @@
 
 #include "dressup/Phase4.h"
 #include "engine/label.h"
+#include "engine/plist.h"
 #include "engine/particles.h"
 #include "menu_helpers.h"
 #include "menus/LanguageSelection.h"
@@ -50,26 +51,89 @@ TEST(LevelScreenOpening, ClearsTheStoryLevelButKeepsTheOutfit) {
     for (int i = 1; i <= 8; ++i) EXPECT_TRUE(h.logged("Enter" + std::to_string(i))) << i;
 }
 
+// The heading hangs on its board, 20 below the board's centre: the picture
+// in English, the dictionary's text (shrunk to 200 wide) in the other
+// languages.
 TEST(LevelScreenHeading, EnglishPictureOrDictionaryText) {
-    {
-        GameHarness h;
+    struct Case {
+        const char* device;
+        int languageId;
+        bool picture;
+    };
+    for (const Case c : {Case{"en", 13, true}, Case{"fr", 19, false}, Case{"de", 10, false}}) {
+        SCOPED_TRACE(c.device);
+        GameHarness::Options opts;
+        opts.deviceLanguage = c.device;
+        GameHarness h(opts);
         auto* level = enter<LevelScreen>(h);
         ASSERT_NE(level, nullptr);
-        EXPECT_TRUE(h.shown("LS_Choose_Levels.png"));
+        ASSERT_EQ(LanguageID, c.languageId);
+        eng::Node* heading = level->heading();
+        ASSERT_NE(heading, nullptr);
+        eng::Sprite* board = level->headingBoard();
+        ASSERT_EQ(heading->parent(), board);
+        EXPECT_FLOAT_EQ(heading->position().x, board->contentSize().width / 2);
+        EXPECT_FLOAT_EQ(heading->position().y, board->contentSize().height / 2 - 20);
+
+        EXPECT_EQ(h.shown("LS_Choose_Levels.png"), c.picture);
+        auto* label = dynamic_cast<eng::Label*>(heading);
+        EXPECT_EQ(label == nullptr, c.picture);
+        if (!label) continue;
+        const auto* texts = towerPositions->at("Choose Level").array();
+        ASSERT_NE(texts, nullptr);
+        ASSERT_GT(texts->size(), size_t(c.languageId));
+        EXPECT_EQ(label->string(), *(*texts)[size_t(c.languageId)].string());
+        EXPECT_NE(label->string(), "Choose Level");
+        EXPECT_LT(label->fontSize(), 40.0f);  // these texts are wider than 200 at 40
+        EXPECT_LE(label->contentSize().width, 200.0f * 1.05f);
     }
-    {
-        GameHarness h;
-        h.launch();
-        LanguageID = 19;
-        eng::Director::get().replaceScene(LevelScreen::createScene());
+}
+
+// Both boards slide in from off-screen and swing while they do; every board
+// and button rests 2 to 5 s between its moves, the same pause each time.
+TEST(LevelScreenBoards, SlideInAndSwingWithAPauseDrawnOnce) {
+    GameHarness h;
+    auto* level = enter<LevelScreen>(h);
+    ASSERT_NE(level, nullptr);
+    const float restX[2] = {260, 720};
+    EXPECT_FLOAT_EQ(level->board(1)->position().x, restX[0] - 1000);
+    EXPECT_FLOAT_EQ(level->board(2)->position().x, restX[1] + 1000);
+    h.step(0.75);
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_NEAR(level->board(n)->position().x, restX[n - 1], 0.01f) << n;
+        EXPECT_FLOAT_EQ(level->board(n)->position().y, n == 1 ? 570 : 550);
+    }
+
+    struct Element {
+        const char* name;
+        eng::Node* node;
+        float move;  // length of one swing or throb
+        bool rotates;
+    };
+    Element elements[] = {{"board 1", level->board(1), 0.8f, true},
+                          {"board 2", level->board(2), 0.8f, true},
+                          {"home", level->homeButton(), 0.4f, false},
+                          {"language", level->languageButton(), 0.4f, false}};
+    std::vector<double> starts[4];
+    bool moving[4] = {};
+    double t = 0.75 + GameHarness::kFrame;  // enter() stepped one frame
+    for (; t < 12.5; t += GameHarness::kFrame) {
+        for (int i = 0; i < 4; ++i) {
+            const eng::Node* n = elements[i].node;
+            const bool now = elements[i].rotates ? n->rotation() != 0 : n->scale() != 1.0f;
+            if (now && !moving[i]) starts[i].push_back(t);
+            moving[i] = now;
+        }
         h.frames(1);
-        auto* level = h.layerAs<LevelScreen>();
-        ASSERT_NE(level, nullptr);
-        EXPECT_FALSE(h.shown("LS_Choose_Levels.png"));
-        auto* label = dynamic_cast<eng::Label*>(level->heading());
-        ASSERT_NE(label, nullptr);
-        EXPECT_FALSE(label->string().empty());
-        EXPECT_LE(label->fontSize(), 40.0f);
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(elements[i].name);
+        ASSERT_GE(starts[i].size(), 2u);
+        const double pause = starts[i][0];
+        EXPECT_GE(pause, 2.0 - 2 * GameHarness::kFrame);
+        EXPECT_LE(pause, 5.0 + 2 * GameHarness::kFrame);
+        // pause, move, the same pause again, move
+        EXPECT_NEAR(starts[i][1] - starts[i][0], elements[i].move + pause, 3 * GameHarness::kFrame);
     }
 }
 
@@ -124,8 +188,11 @@ TEST(LevelScreenButtons, HomeReturnsToTheMainScreen) {
     GameHarness h;
     auto* level = enter<LevelScreen>(h);
     h.step(1.0);
+    h.clearRecords();
     tapOn(h, level->homeButton());
     EXPECT_EQ(level->homeButton()->tag(), LevelScreen::kBusyTag);
+    EXPECT_TRUE(h.hostCalled("hideMore"));
+    EXPECT_EQ(h.soundsStarted(), std::vector<std::string>{"Other button.mp3"});
     h.step(0.25);
     EXPECT_EQ(h.runningSceneName(), "LevelScreen");
     EXPECT_TRUE(stepUntilScene(h, "MainScreen"));
@@ -161,10 +228,23 @@ TEST(LevelScreenButtons, LanguageButtonIsFreeAgainAfterItsPress) {
     EXPECT_EQ(level->languageButton()->tag(), LevelScreen::kBusyTag);
     h.step(0.3);
     EXPECT_NE(level->languageButton()->tag(), LevelScreen::kBusyTag);
-    // The open popup's backdrop catches the next tap.
-    auto* popup = level->childByTag(LevelScreen::kLanguagePopupTag);
+    // The open popup's backdrop catches the next taps: no second popup, no
+    // level chosen.
+    auto popups = [&] {
+        int n = 0;
+        for (const auto& c : level->children()) n += c->tag() == LevelScreen::kLanguagePopupTag;
+        return n;
+    };
     tapOn(h, level->languageButton());
-    EXPECT_EQ(level->childByTag(LevelScreen::kLanguagePopupTag), popup);
+    const eng::Vec2 boardBesideTheFlags(200, 300);  // on board 1, on no popup button
+    ASSERT_TRUE(level->board(1)->boundingBox().contains(level->toNodeSpace(boardBesideTheFlags)));
+    h.tap(boardBesideTheFlags);
+    EXPECT_EQ(popups(), 1);
+    EXPECT_EQ(Which_Level, 0);
+    EXPECT_NE(level->board(1)->tag(), LevelScreen::kBusyTag);
+    h.step(1.0);
+    ASSERT_EQ(h.runningSceneName(), "LevelScreen");
+    EXPECT_EQ(h.layerAs<LevelScreen>(), level);
 }
 
 // Picking French on the level screen's popup rebuilds the main screen in
