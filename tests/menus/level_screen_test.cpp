@@ -247,33 +247,49 @@ TEST(LevelScreenButtons, LanguageButtonIsFreeAgainAfterItsPress) {
     EXPECT_EQ(h.layerAs<LevelScreen>(), level);
 }
 
-// Picking French on the level screen's popup rebuilds the main screen in
-// French, stores the choice and tells the host; the next launch is French.
-TEST(LanguagePopup, FrenchFromTheLevelScreenLastsAcrossLaunches) {
-    GameHarness h;
-    auto* level = enter<LevelScreen>(h);
-    h.step(1.0);
-    tapOn(h, level->languageButton());
-    h.step(0.5);
-    const auto french = h.findShown("Language_1.png");
-    ASSERT_FALSE(french.empty());
-    h.tap(screenCentre(french[0]));
-    h.step(0.2);
-    EXPECT_EQ(h.runningSceneName(), "LevelScreen");
-    h.step(0.2);
+// Picking a language on the level screen's popup rebuilds the main screen
+// in it (not the level screen), stores the choice and tells the host, even
+// when it is the language already shown; later launches keep it whatever the
+// device says.
+TEST(LanguagePopup, ChoiceFromTheLevelScreenLastsAcrossLaunches) {
+    struct Case {
+        const char* device;
+        int button;
+        int languageId;
+        const char* title;  // an image only that language's main screen shows
+        const char* laterDevice;
+    };
+    for (const Case c : {Case{"en", 1, 19, "French.png", "de"},
+                         Case{"en", 10, 13, "MainScreen_dorvane.png", "en"},
+                         Case{"de", 10, 13, "MainScreen_dorvane.png", "de"}}) {
+        SCOPED_TRACE(std::string(c.device) + " -> " + std::to_string(c.languageId));
+        GameHarness::Options opts;
+        opts.deviceLanguage = c.device;
+        GameHarness h(opts);
+        auto* level = enter<LevelScreen>(h);
+        h.step(1.0);
+        tapOn(h, level->languageButton());
+        h.step(0.5);
+        const auto button = h.findShown("Language_" + std::to_string(c.button) + ".png");
+        ASSERT_FALSE(button.empty());
+        h.tap(screenCentre(button[0]));
+        h.step(0.2);
+        EXPECT_EQ(h.runningSceneName(), "LevelScreen");
+        h.step(0.2);
 
-    EXPECT_EQ(h.runningSceneName(), "MainScreen");
-    EXPECT_FALSE(h.inTransition());
-    EXPECT_EQ(LanguageID, 19);
-    EXPECT_TRUE(h.getBool("IsLocalAppLanguage"));
-    EXPECT_EQ(h.getInt("MyMultiLanguageID"), 19);
-    EXPECT_TRUE(h.hostCalled("call_multilang", "19"));
-    EXPECT_TRUE(h.shown("French.png"));
+        EXPECT_EQ(h.runningSceneName(), "MainScreen");
+        EXPECT_FALSE(h.inTransition());
+        EXPECT_EQ(LanguageID, c.languageId);
+        EXPECT_TRUE(h.getBool("IsLocalAppLanguage"));
+        EXPECT_EQ(h.getInt("MyMultiLanguageID"), c.languageId);
+        EXPECT_TRUE(h.hostCalled("call_multilang", std::to_string(c.languageId)));
+        EXPECT_TRUE(h.shown(c.title));
 
-    h.relaunch("de");
-    ASSERT_TRUE(stepUntilScene(h, "MainScreen"));
-    EXPECT_EQ(LanguageID, 19);
-    EXPECT_TRUE(h.shown("French.png"));
+        h.relaunch(c.laterDevice);
+        ASSERT_TRUE(stepUntilScene(h, "MainScreen"));
+        EXPECT_EQ(LanguageID, c.languageId);
+        EXPECT_TRUE(h.shown(c.title));
+    }
 }
 
 TEST(LanguagePopup, OnlyOnePressCounts) {
