@@ -2,6 +2,7 @@
 // and taking off, the praise, the faces, the eyes and the input locks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -228,6 +229,29 @@ TEST_F(DressUpTest, SadFaceStillComesAfterAGarmentTap) {
     EXPECT_TRUE(h.shown("Phase4_lipsSad.png"));
 }
 
+// A bottom answers only within 60 units either side of its centre, though
+// its picture is wider.
+TEST_F(DressUpTest, BottomThumbnailAnswersOnlyNearItsMiddle) {
+    tapOn(scene->nextButton());
+    h.step(0.5);
+    eng::Sprite* thumb = scene->thumbnail(Phase4::Bottom, 2);
+    ASSERT_GT(thumb->boundingBox().size.width, 140);
+    const eng::Vec2 c = thumb->position();
+    struct HitCase {
+        float dx, dy;
+        int worn;
+    };
+    const HitCase cases[] = {{70, 0, 0}, {-70, 0, 0}, {0, 0, 2}};
+    for (const HitCase& k : cases) {
+        SCOPED_TRACE(k.dx);
+        const eng::Vec2 p = scene->toWorldSpace(c + eng::Vec2(k.dx, k.dy));
+        ASSERT_TRUE(thumb->boundingBox().contains(c + eng::Vec2(k.dx, k.dy)));
+        h.tap(p);
+        h.step(0.6);
+        EXPECT_EQ(WhichBottom, k.worn);
+    }
+}
+
 TEST_F(DressUpTest, EyesFollowTheFingerAndReturn) {
     const eng::Vec2 rest = scene->eyeball(0)->position();
     h.down(700, 100);
@@ -242,12 +266,26 @@ TEST_F(DressUpTest, EyesFollowTheFingerAndReturn) {
 }
 
 TEST_F(DressUpTest, LevelButtonReturnsToTheLevelScreen) {
-    tapOn(scene->levelButton());
+    eng::Sprite* level = scene->levelButton();
+    tapOn(level);
+    EXPECT_EQ(level->tag(), 10);
+    EXPECT_TRUE(h.soundStarted("Other button.mp3"));
+    float peak = 0;  // the bounce, then the fade
+    for (int f = 0; f < 12; ++f) {
+        h.frames(1);
+        peak = std::max(peak, level->scaleX());
+    }
+    EXPECT_NEAR(peak, 1.1f, 0.01f);
+    EXPECT_NEAR(level->scaleX(), 1.0f, 0.01f);
     EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
 }
 
-TEST_F(DressUpTest, BackKeyReturnsToTheLevelScreen) {
-    h.step(2.1);
+TEST_F(DressUpTest, BackKeyReturnsToTheLevelScreenFromTwoSeconds) {
+    h.step(1.9);
+    h.back();  // the listener does not exist yet
+    h.step(1.1);
+    EXPECT_EQ(h.runningSceneName(), "Phase4");
+    EXPECT_FALSE(h.inTransition());
     h.back();
     EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
 }
