@@ -179,6 +179,32 @@ TEST_F(DressUpTest, EverySecondPuttingOnIsPraised) {
     EXPECT_EQ(praiseCount(), 2);
 }
 
+// Now and then a garment makes her smile, for one second.
+TEST_F(DressUpTest, SmileAfterPuttingOnLastsOneSecond) {
+    int smiles = 0;
+    constexpr int kTries = 12;
+    for (int k = 0; k < kTries; ++k) {
+        const int n = 2 + k % 5;  // never the one she wears
+        SCOPED_TRACE(k);
+        tapOn(scene->thumbnail(Phase4::Top, n));
+        ASSERT_EQ(WhichTop, n);
+        if (!h.shown("Phase4_lipsHappy.png")) {
+            EXPECT_TRUE(h.shown("Phase4_lipsNormal.png"));
+            h.step(1.1);
+            continue;
+        }
+        ++smiles;
+        EXPECT_TRUE(h.shown("Phase4_eyebrowHappy.png"));
+        h.step(0.9);
+        EXPECT_TRUE(h.shown("Phase4_lipsHappy.png"));
+        h.step(0.2);
+        EXPECT_TRUE(h.shown("Phase4_lipsNormal.png"));
+        EXPECT_TRUE(h.shown("Phase4_eyebrowNormal.png"));
+    }
+    EXPECT_GT(smiles, 0);
+    EXPECT_LT(smiles, kTries);
+}
+
 TEST_F(DressUpTest, SecondThumbnailTapWithinHalfASecondIsIgnored) {
     h.step(2.1);  // back key on
     tapOn(scene->thumbnail(Phase4::Top, 2));
