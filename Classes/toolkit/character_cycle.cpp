@@ -1,5 +1,8 @@
 #include "toolkit/character_cycle.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/random.h"
@@ -17,6 +20,8 @@ namespace {
 const char* const kLipLoop = "Lipasing";
 const char* const kBurstLipLoop = "Lipasing_EB";
 const char* const kRandomCue = "Boy 1_Random.mp3";
+// Longest frame (0.25 s) at up to twice the normal animation speed.
+constexpr float kFollowSlack = 0.5f;
 
 int playOnce(const std::string& file) {
     return eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f);
@@ -43,7 +48,11 @@ void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const Ani
     // Once the followed entry has left the track, or the track plays an entry
     // still in its first pass, the record is stale: the runtime may hand a
     // later entry the same address.
-    if (f.entry && (f.entry != entry || entry->trackTime < entry->duration)) f = Followed{};
+    // The followed entry itself is never seen much past the boundary where
+    // its follow-up takes over (a frame lasts at most 0.25 s).
+    if (f.entry && (f.entry != entry || entry->trackTime < entry->duration ||
+                    entry->trackTime > f.boundary + kFollowSlack))
+        f = Followed{};
     // Nothing playing on the track: nothing to follow.
     if (!entry) return;
     if (entry->trackTime < entry->duration) return;
@@ -66,6 +75,9 @@ void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const Ani
         f.entry = entry;
         f.name = entry->animation;
         f.trackTime = entry->trackTime;
+        const float d = entry->duration;
+        f.boundary = entry->loop && d > 0 ? d * (1 + std::floor(entry->trackTime / d))
+                                          : std::max(d, entry->trackTime);
     }
 }
 

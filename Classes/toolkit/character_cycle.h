@@ -106,6 +106,7 @@ private:
         const skel::TrackEntry* entry = nullptr;
         std::string name;
         float trackTime = 0;
+        float boundary = 0;  // track time at which the follow-up takes over
     };
     eng::Node* scene_ = nullptr;
     skel::SkeletonNode* main_ = nullptr;

@@ -229,14 +229,32 @@ TEST_F(CharacterCycleTest, EveryLipsyncEndsAfterItsOwnClip) {
         EXPECT_NE(girl->current(0)->animation, "Lipasing");
         // The next line starts while the follow-up plays.
     }
-    // The same through soundPlay, restarting the picker as the scenes do.
-    for (const float seconds : {1.0f, 2.5f, 4.0f}) {
-        SCOPED_TRACE(testing::Message() << "soundPlay of " << seconds << " s");
-        cycle_.soundPlay("Boy 1_Happy.mp3", girl);
-        cycle_.schedulePicker(kMainPickerKey, girl, kGirlList, 10, seconds);
-        step(seconds + lip + 4 * kFrame);
-        EXPECT_NE(girl->current(0)->animation, "Lipasing");
+    // The same through soundPlay, and through a scene starting the lip loop
+    // itself, restarting the picker with a delay as the scenes do.
+    for (const bool viaSoundPlay : {true, false}) {
+        for (const float seconds : {1.0f, 2.5f, 4.0f}) {
+            SCOPED_TRACE(testing::Message() << (viaSoundPlay ? "soundPlay" : "scene's own loop")
+                                            << " of " << seconds << " s");
+            if (viaSoundPlay)
+                cycle_.soundPlay("Boy 1_Happy.mp3", girl);
+            else
+                girl->setAnimation(0, "Lipasing", true);
+            cycle_.schedulePicker(kMainPickerKey, girl, kGirlList, 10, seconds);
+            step(seconds + lip + 4 * kFrame);
+            EXPECT_NE(girl->current(0)->animation, "Lipasing");
+        }
     }
+    // The picker stopped right after it followed a loop, and the scene
+    // starts a new loop once the old one has gone.
+    cycle_.lipsingAnimation(girl, 1.0f);
+    step(1.0 + kFrame);
+    cycle_.unschedulePicker(kMainPickerKey);
+    step(lip + 4 * kFrame);
+    ASSERT_NE(girl->current(0)->animation, "Lipasing");
+    girl->setAnimation(0, "Lipasing", true);
+    cycle_.schedulePicker(kMainPickerKey, girl, kGirlList, 10, 2.0f);
+    step(2.0 + lip + 4 * kFrame);
+    EXPECT_NE(girl->current(0)->animation, "Lipasing");
 }
 
 TEST_F(CharacterCycleTest, LipsyncBringsBackTheMainCharactersPicker) {
