@@ -326,9 +326,24 @@ void Spawn::step(float dt) {
 }
 
 void Spawn::update(float t) {
-    const double want = t >= 1 ? double(duration_) : double(t) * duration_;
-    const double delta = want - elapsed_;
-    if (delta > 0 || firstStep_) step(float(std::max(0.0, delta)));
+    // Driven by time (under an ease): every part starts together, so each
+    // can be set to its own point of the wanted time, also backwards (a
+    // bounce-out ease returns below its end before it settles).
+    if (stopped_) return;
+    const double want = t >= 1 ? double(duration_) : double(std::max(0.0f, t)) * duration_;
+    firstStep_ = false;
+    elapsed_ = want;
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        TimedAction* p = parts_[i];
+        if (p->duration() > 0) {
+            p->update(float(std::min(1.0, want / double(p->duration()))));
+        } else if (!done_[i]) {
+            p->step(0);
+            done_[i] = true;
+            p->stop();
+        }
+        if (stopped_) return;
+    }
 }
 
 bool Spawn::isDone() const {

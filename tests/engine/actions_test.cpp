@@ -181,6 +181,26 @@ TEST_F(ActionsTest, BackOutOvershootsBeforeSettling) {
     EXPECT_EQ(node->position().x, 100);
 }
 
+// A bounce over parts running together bounces each of them (the play
+// button grows and spins under one bounce-out).
+TEST_F(ActionsTest, BounceOutOverASpawnDropsBackBeforeSettling) {
+    node->setScale(0);
+    node->setRotation(0);
+    node->runAction(BounceOut::create(
+        Spawn::create({ScaleTo::create(0.6f, 2.0f), RotateBy::create(0.6f, 360), Show::create()})));
+    bool reached = false, droppedAfter = false;
+    for (int i = 0; i < 36; ++i) {
+        director().step(kFrame);
+        if (node->scaleX() > 1.9f) reached = true;
+        else if (reached && node->scaleX() < 1.7f) droppedAfter = true;
+    }
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(droppedAfter) << "the scale bounces back below its end after first reaching it";
+    EXPECT_EQ(node->scaleX(), 2.0f);
+    EXPECT_EQ(node->rotation(), 360.0f);
+    EXPECT_EQ(node->numberOfRunningActions(), 0);
+}
+
 TEST_F(ActionsTest, StopReachesTheRunningPartOfASequence) {
     std::vector<std::string> log;
     node->runAction(Sequence::create({Probe::create(0.5f, &log), Probe::create(0.5f, &log), Delay::create(1)}));
