@@ -67,6 +67,14 @@ public:
             log("Platform: cannot start video: %s", SDL_GetError());
             return false;
         }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        log("Platform: %s video", driver ? driver : "no");
+        if (!cfg.headless && isVirtualDriver(driver)) {
+            // SDL falls back to a driver without a screen when the display
+            // cannot be reached: a window nobody can see is a failure.
+            log("Platform: no display could be opened for the window");
+            return false;
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
