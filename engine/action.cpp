@@ -93,19 +93,23 @@ struct ActionManager::Impl {
 ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() = default;
 
-void ActionManager::add(Action* a, Node* target) {
-    if (!a || !target) {
-        log("ActionManager: null %s refused", a ? "target" : "action");
-        return;
-    }
+ActionManager::Entry& ActionManager::entryFor(Node* target) {
     if (!impl_) impl_ = std::make_shared<Impl>();
-    Impl& im = *impl_;
-    Entry*& e = im.byTarget[target];
+    Entry*& e = impl_->byTarget[target];
     if (!e) {
         entries_.push_back(std::make_unique<Entry>());
         e = entries_.back().get();
         e->target = target;
     }
+    return *e;
+}
+
+void ActionManager::add(Action* a, Node* target) {
+    if (!a || !target) {
+        log("ActionManager: null %s refused", a ? "target" : "action");
+        return;
+    }
+    Entry* e = &entryFor(target);
     for (const Ptr<Action>& x : e->actions) {
         if (x.get() == a) {
             log("ActionManager: the action already runs on this node; refused");
@@ -186,15 +190,7 @@ int ActionManager::count(Node* target) const {
 
 void ActionManager::pauseTarget(Node* target) {
     if (!target) return;
-    if (!impl_) impl_ = std::make_shared<Impl>();
-    Impl& im = *impl_;
-    Entry*& e = im.byTarget[target];
-    if (!e) {
-        entries_.push_back(std::make_unique<Entry>());
-        e = entries_.back().get();
-        e->target = target;
-    }
-    e->paused = true;
+    entryFor(target).paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {

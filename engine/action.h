@@ -106,6 +106,7 @@ public:
 
 private:
     struct Entry;
+    Entry& entryFor(Node* target);  // finds or makes the target's entry
     std::vector<std::unique_ptr<Entry>> entries_;
     struct Impl;
     std::shared_ptr<Impl> impl_;

@@ -158,6 +158,23 @@ void GlRenderer::deleteTexture(unsigned name) {
     glDeleteTextures(1, &n);
 }
 
+// A linear, edge-clamped RGBA texture for `tex`, filled from `pixels` (or
+// left undefined for a render target), remembered so it can be freed.
+unsigned GlRenderer::makeGlTexture(Texture* tex, const void* pixels) {
+    GLuint n = 0;
+    glGenTextures(1, &n);
+    glBindTexture(GL_TEXTURE_2D, n);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width(), tex->height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels);
+    tex->setGlName(n);
+    uploaded_[n] = tex;
+    return n;
+}
+
 bool GlRenderer::ensureUploaded(Texture* tex) {
     if (!tex) return false;
     if (tex->glName()) return true;
@@ -165,35 +182,14 @@ bool GlRenderer::ensureUploaded(Texture* tex) {
     if (px.empty() || tex->width() <= 0 || tex->height() <= 0 ||
         px.size() < size_t(tex->width()) * size_t(tex->height()) * 4)
         return false;
-    GLuint n = 0;
-    glGenTextures(1, &n);
-    glBindTexture(GL_TEXTURE_2D, n);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width(), tex->height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, px.data());
-    tex->setGlName(n);
-    uploaded_[n] = tex;
+    makeGlTexture(tex, px.data());
     return true;
 }
 
 unsigned GlRenderer::createTargetTexture(Texture* tex) {
     if (!tex || tex->width() <= 0 || tex->height() <= 0) return 0;
     if (tex->glName()) return tex->glName();
-    GLuint n = 0;
-    glGenTextures(1, &n);
-    glBindTexture(GL_TEXTURE_2D, n);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width(), tex->height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    tex->setGlName(n);
-    uploaded_[n] = tex;
-    return n;
+    return makeGlTexture(tex, nullptr);
 }
 
 void GlRenderer::setProjection(float sx, float sy, float ox, float oy) {

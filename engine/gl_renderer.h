@@ -69,6 +69,7 @@ public:
     std::vector<uint8_t> readPixels(int x, int y, int w, int h, bool flipRows) const;
 
 private:
+    unsigned makeGlTexture(Texture* tex, const void* pixels);
     struct Target { unsigned fbo; int w, h; };
     void applyTarget();
     void applyBlend(BlendFunc b);

@@ -163,27 +163,21 @@ void Dispatcher::touchMoved(Touch& t) {
     }
 }
 
-void Dispatcher::touchEnded(Touch& t) {
+void Dispatcher::finishTouch(Touch& t, std::function<void(Touch*)> TouchListener::*handler) {
     if (!touchDown_) return;
     touchDown_ = false;
     std::vector<Ptr<TouchListener>> claimers;
     claimers.swap(claimers_);
     if (!enabled_) return;
     for (const Ptr<TouchListener>& l : claimers) {
-        if (l->registered_ && l->enabled_ && l->onEnded) l->onEnded(&t);
+        const auto& h = (*l).*handler;
+        if (l->registered_ && l->enabled_ && h) h(&t);
     }
 }
 
-void Dispatcher::touchCancelled(Touch& t) {
-    if (!touchDown_) return;
-    touchDown_ = false;
-    std::vector<Ptr<TouchListener>> claimers;
-    claimers.swap(claimers_);
-    if (!enabled_) return;
-    for (const Ptr<TouchListener>& l : claimers) {
-        if (l->registered_ && l->enabled_ && l->onCancelled) l->onCancelled(&t);
-    }
-}
+void Dispatcher::touchEnded(Touch& t) { finishTouch(t, &TouchListener::onEnded); }
+
+void Dispatcher::touchCancelled(Touch& t) { finishTouch(t, &TouchListener::onCancelled); }
 
 void Dispatcher::keyPressed(KeyCode k) {
     if (!enabled_) return;

@@ -115,6 +115,8 @@ public:
 private:
     // Listeners in the order they are asked, held while they are called.
     std::vector<Ptr<Listener>> ordered(bool touch) const;
+    // The touch's end or cancel, to every claimer that still listens.
+    void finishTouch(Touch& t, std::function<void(Touch*)> TouchListener::*handler);
     std::vector<Ptr<Listener>> listeners_;
     std::vector<Ptr<TouchListener>> claimers_;
     bool touchDown_ = false;

@@ -181,6 +181,31 @@ struct SkeletonNode::State {
     }
 };
 
+namespace {
+
+// The named animation and the track it goes on; both null (logged) when
+// either is unknown.
+struct Placement {
+    const Animation* animation = nullptr;
+    Track* track = nullptr;
+};
+
+Placement place(SkeletonData& data, SkeletonNode::State& st, int track, const std::string& name) {
+    const Animation* a = data.impl().findAnimation(name);
+    if (!a) {
+        eng::log("skeleton: animation '%s' not found in '%s'", name.c_str(), data.impl().name.c_str());
+        return {};
+    }
+    Track* t = st.track(track, true);
+    if (!t) {
+        eng::log("skeleton: track %d out of range", track);
+        return {};
+    }
+    return {a, t};
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Node
 
@@ -215,16 +240,8 @@ void SkeletonNode::onEnter() {
 }
 
 TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
-    const Animation* a = data_->impl().findAnimation(name);
-    if (!a) {
-        eng::log("skeleton: animation '%s' not found in '%s'", name.c_str(), data_->impl().name.c_str());
-        return nullptr;
-    }
-    Track* t = st_->track(track, true);
-    if (!t) {
-        eng::log("skeleton: track %d out of range", track);
-        return nullptr;
-    }
+    auto [a, t] = place(*data_, *st_, track, name);
+    if (!t) return nullptr;
     t->queue.clear();
     t->current = makeEntry(a, loop);
     st_->dirty = true;
@@ -232,16 +249,8 @@ TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool 
 }
 
 TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
-    const Animation* a = data_->impl().findAnimation(name);
-    if (!a) {
-        eng::log("skeleton: animation '%s' not found in '%s'", name.c_str(), data_->impl().name.c_str());
-        return nullptr;
-    }
-    Track* t = st_->track(track, true);
-    if (!t) {
-        eng::log("skeleton: track %d out of range", track);
-        return nullptr;
-    }
+    auto [a, t] = place(*data_, *st_, track, name);
+    if (!t) return nullptr;
     std::unique_ptr<Entry> e = makeEntry(a, loop);
     Entry* last = t->queue.empty() ? t->current.get() : t->queue.back().get();
     if (!last) {

@@ -4,7 +4,7 @@
 //
 // Each scene that shows characters owns one CharacterCycle (a plain member,
 // not a node) and feeds it its own skeletons, animation lists and schedule
-// keys; the rules live here once. The scene keeps the spec'd member names as
+// keys; the rules live here once. The scene keeps the familiar member names as
 // thin wrappers where it needs them (AnimationExpression, lipsingAnimation,
 // soundPlay, char_Random_Anim, lipsingAnim).
 #pragma once
