@@ -2,6 +2,7 @@
 #include "engine/actions.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/log.h"
 #include "engine/sprite.h"
@@ -431,8 +432,11 @@ Ptr<RepeatForever> RepeatForever::create(TimedAction* inner) {
     return Ptr<RepeatForever>(new RepeatForever(inner));
 }
 
+RepeatForever::RepeatForever(TimedAction* inner)
+    : TimedAction(std::numeric_limits<float>::infinity()), inner_(inner) {}
+
 void RepeatForever::start(Node* t) {
-    Action::start(t);
+    TimedAction::start(t);
     innerRunning_ = false;
 }
 
@@ -441,11 +445,12 @@ void RepeatForever::stop() {
         innerRunning_ = false;
         inner_->stop();
     }
-    Action::stop();
+    TimedAction::stop();
 }
 
 void RepeatForever::step(float dt) {
     if (stopped_) return;
+    firstStep_ = false;
     double remaining = dt;
     for (;;) {
         if (!innerRunning_) {

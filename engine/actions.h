@@ -213,17 +213,20 @@ private:
     bool innerRunning_ = false;
 };
 
-// Repeats without end; keeps its period exactly (no drift).
-class RepeatForever : public Action {
+// Repeats without end; keeps its period exactly (no drift). Its duration is
+// infinite, so it can close a sequence ("slide in, then blink for ever") or
+// run beside finite parts in a spawn; whatever follows it never starts.
+class RepeatForever : public TimedAction {
 public:
     static Ptr<RepeatForever> create(TimedAction* inner);
     void start(Node* t) override;
     void stop() override;
     void step(float dt) override;
-    bool isDone() const override { return false; }
+    void update(float) override {}
+    bool isDone() const override { return stopped_; }
     Ptr<Action> clone() const override;
 private:
-    explicit RepeatForever(TimedAction* inner) : inner_(inner) {}
+    explicit RepeatForever(TimedAction* inner);
     Ptr<TimedAction> inner_;
     bool innerRunning_ = false;
 };

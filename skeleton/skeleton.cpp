@@ -101,7 +101,9 @@ struct Track {
 constexpr int kMaxTracks = 64;
 
 std::unique_ptr<Entry> makeEntry(const Animation* a, bool loop) {
+    static uint64_t lastSerial = 0;  // the engine's one thread makes every entry
     auto e = std::make_unique<Entry>();
+    e->serial = ++lastSerial;
     e->anim = a;
     e->animation = a->name;
     e->duration = a->duration;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct TrackEntry {
     float trackTime = 0;      // seconds played since it started (after its delay)
     bool loop = false;
     float delay = 0;          // for queued entries: seconds before it starts
+    // Unique over the process (1, 2, ...): tells a new entry from an old one
+    // that happened to live at the same address.
+    uint64_t serial = 0;
     const std::string& animationName() const { return animation; }
     float animationDuration() const { return duration; }
 };

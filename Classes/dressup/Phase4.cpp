@@ -19,9 +19,7 @@ namespace {
 constexpr SceneFrameOptions kFrame{"Lovrelle : Phase4", TouchSwitchKind::WholeDispatch,
                                    BackKeyCreation::OnFirstEnable, true, true, "Tap Button.mp3"};
 
-constexpr int kParticleLayerZ = 100;
 constexpr int kLevelButtonZ = 100;
-constexpr int kBusyTag = 10;
 constexpr int kBright = 255, kDimmed = 150;
 constexpr float kSadEvery = 30, kSadFor = 3, kHappyFor = 1;
 constexpr float kPageLock = 0.4f, kGarmentLock = 0.5f;

@@ -10,6 +10,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine_ext/device_language.h"
 #include "engine_ext/label_fit.h"
 #include "menus/LanguageSelection.h"
 #include "menus/MainScreen.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr SceneFrameOptions kFrame{"Lovrelle : LevelScreen", TouchSwitchKind::WholeDispatch,
                                    BackKeyCreation::AtCreation};
 
-constexpr int kEnglish = 13;
-constexpr int kParticleLayerZ = 100;
 constexpr int kButtonZ = 100;
 
 // ---------------------------------------------------------------- layout
@@ -148,7 +147,7 @@ void LevelScreen::buildHeading() {
     if (!headingBoard_) return;
     const eng::Size board = headingBoard_->contentSize();
     const eng::Vec2 at(board.width / 2, board.height / 2 - kHeadingDrop);
-    if (LanguageID == kEnglish) {
+    if (LanguageID == kEnglishLanguageId) {
         heading_ = createSprite(headingBoard_, "LS_Choose_Levels.png", at);
         return;
     }

@@ -18,7 +18,6 @@ public:
 
     // Tag under which the language popup is added; tag of a pressed button.
     static constexpr int kLanguagePopupTag = 222;
-    static constexpr int kBusyTag = 10;
 
     void Start_Vocal(float dt) override;
     bool onTouchBegan(eng::Touch* touch) override;

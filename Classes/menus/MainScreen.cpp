@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render_texture.h"
+#include "engine_ext/device_language.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LanguageSelection.h"
 #include "menus/LevelScreen.h"
@@ -40,7 +41,6 @@ constexpr float kButtonOffX = 1200;  // where the round buttons fly in from
 constexpr float kLanguageY = 489, kSoundY = 374, kVoiceY = 259, kShareY = 144;
 constexpr float kCloudY[3] = {708, 615, 477};
 constexpr float kCloudDelay[3] = {1, 0, 3};
-constexpr int kParticleLayerZ = 100;
 constexpr int kTitleSpriteZ = 100;
 
 constexpr SceneFrameOptions kFrame{"Lovrelle : MainScreen", TouchSwitchKind::OwnListener,
@@ -96,7 +96,6 @@ constexpr TitlePiece kEnglishTitle[] = {
     {"MainScreen_banner.png", 523, 631},
     {"MainScreen_quillemor.png", 526, 646},
 };
-constexpr int kEnglish = 13;
 
 struct TitleImage {
     int languageId;
@@ -229,7 +228,7 @@ void MainScreen::createTitle() {
     auto layer = eng::Layer::create();
     addChild(layer);
     titleLayer_ = layer;
-    englishTitle_ = LanguageID == kEnglish;
+    englishTitle_ = LanguageID == kEnglishLanguageId;
     if (englishTitle_) {
         for (const TitlePiece& p : kEnglishTitle) {
             eng::Sprite* s = createSprite(titleLayer_, p.image, design(p.x, p.y));

@@ -1,5 +1,6 @@
 #include "shell/scene_frame.h"
 
+#include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -101,7 +102,31 @@ eng::Vec2 SceneFrame::touchToLayer(const eng::Touch* touch) const {
 }
 
 bool SceneFrame::touchHits(const eng::Node* node) const {
-    return node && node->boundingBox().contains(touchPoint);
+    if (!node) return false;
+    const eng::Node* parent = node->parent();
+    if (!parent || parent == this) return node->boundingBox().contains(touchPoint);
+    return node->boundingBox().contains(parent->toNodeSpace(toWorldSpace(touchPoint)));
+}
+
+eng::Vec2 SceneFrame::touchIn(const eng::Node* node) const {
+    return node ? node->toNodeSpace(toWorldSpace(touchPoint)) : touchPoint;
+}
+
+bool SceneFrame::touchInRect(const eng::Node* node, const eng::Rect& rect) const {
+    return node && rect.contains(touchIn(node));
+}
+
+// --- buttons ---------------------------------------------------------------
+
+void SceneFrame::pressButton(eng::Node* button, std::function<void()> then, Pulse pulse) {
+    if (!button) return;
+    if (pulse.markBusy) button->setTag(kBusyTag);
+    const float sx = button->scaleX(), sy = button->scaleY();
+    std::vector<eng::Ptr<eng::TimedAction>> parts = {
+        eng::ScaleTo::create(pulse.half, pulse.peak * sx, pulse.peak * sy),
+        eng::ScaleTo::create(pulse.half, sx, sy)};
+    if (then) parts.push_back(eng::Call::create(std::move(then)));
+    button->runAction(eng::Sequence::create(parts));
 }
 
 // --- layout ----------------------------------------------------------------
@@ -121,11 +146,26 @@ void SceneFrame::replaceWithFade(eng::Ptr<eng::Scene> next, float duration) {
     eng::Director::get().replaceScene(fade ? static_cast<eng::Scene*>(fade.get()) : next.get());
 }
 
-void SceneFrame::leaveScene(eng::Ptr<eng::Scene> next, float duration) {
+void SceneFrame::stopTouches() {
+    if (opts_.touchSwitch == TouchSwitchKind::OwnListener)
+        DisableTouch();
+    else
+        Touch_Disable();
+}
+
+void SceneFrame::leaveScene(SceneFactory next, Leave how) {
     stopAllActions();
     unscheduleAllCallbacks();
-    eng::Audio::get().stopAllEffects();
-    replaceWithFade(std::move(next), duration);
+    if (how.stopEffects) eng::Audio::get().stopAllEffects();
+    if (how.stopTouches) stopTouches();
+    if (!next) return;
+    if (how.delay <= 0) {
+        replaceWithFade(next(), how.fade);
+        return;
+    }
+    const float fade = how.fade;
+    runAction(eng::Sequence::create(
+        {eng::Delay::create(how.delay), eng::Call::create([next, fade] { replaceWithFade(next(), fade); })}));
 }
 
 // --- factory helpers ---------------------------------------------------------

@@ -16,6 +16,7 @@
 // and its factory as `return sceneWithLayer<Foo>();`.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/input.h"
@@ -33,6 +34,28 @@ enum class TouchSwitchKind {
 enum class BackKeyCreation {
     AtCreation,     // created off at creation, switched on by EnableKeyBack after 2.0 s
     OnFirstEnable,  // created and registered by the first EnableKeyBack (after 2.0 s)
+};
+
+// A scene's static factory, called when the scene is actually replaced.
+using SceneFactory = std::function<eng::Ptr<eng::Scene>()>;
+
+// The press of a button: a scale pulse up to `peak` times its scale at the
+// press and back, each half lasting `half` seconds.
+struct Pulse {
+    float half = 0.1f;
+    float peak = 1.1f;
+    bool markBusy = true;  // tag the button kBusyTag as it is pressed
+};
+
+// How a scene leaves: after stopping its actions, callbacks and (unless
+// told otherwise) every sound effect and switching its touches off, it
+// replaces the running scene through the round fade, at once or after
+// `delay` seconds.
+struct Leave {
+    float delay = 0;
+    bool stopEffects = true;
+    bool stopTouches = true;
+    float fade = 1.0f;
 };
 
 struct SceneFrameOptions {
@@ -94,9 +117,24 @@ public:
     eng::Vec2 touchPoint;
     // Converts a touch to this layer's space (view -> engine -> layer).
     eng::Vec2 touchToLayer(const eng::Touch* touch) const;
-    // Whether `node`'s bounding box (in this layer's space) holds touchPoint.
-    // `node` must be a direct child of this layer.
+    // Whether `node`'s bounding box holds touchPoint; `node` may sit at any
+    // depth under this layer (or be this layer's child).
     bool touchHits(const eng::Node* node) const;
+    // Whether touchPoint lies in `rect`, given in `node`'s own space (as
+    // a hit area drawn on an image is).
+    bool touchInRect(const eng::Node* node, const eng::Rect& rect) const;
+    // touchPoint in `node`'s own space.
+    eng::Vec2 touchIn(const eng::Node* node) const;
+
+    // --- buttons ----------------------------------------------------------
+    // The tag of a pressed button: it answers no further taps.
+    static constexpr int kBusyTag = 10;
+    static bool isBusy(const eng::Node* node) { return node && node->tag() == kBusyTag; }
+    static bool runsNoAction(const eng::Node* node) {
+        return node && node->numberOfRunningActions() == 0;
+    }
+    // The press of a button: the pulse, then `then` (if any) when it ends.
+    static void pressButton(eng::Node* button, std::function<void()> then = {}, Pulse pulse = {});
 
     // --- layout ---------------------------------------------------------
     // A full-screen background under the wide-layout correction: scale
@@ -106,9 +144,11 @@ public:
     // --- leaving --------------------------------------------------------
     // Replaces the running scene with `next` through the round fade.
     static void replaceWithFade(eng::Ptr<eng::Scene> next, float duration = 1.0f);
-    // The usual exit: stops this layer's actions and callbacks and every
-    // sound effect, then replaceWithFade(next).
-    void leaveScene(eng::Ptr<eng::Scene> next, float duration = 1.0f);
+    // Every exit of a scene: see Leave. The next scene is made by its
+    // factory when the replacement happens.
+    void leaveScene(SceneFactory next, Leave how = {});
+    // Switches this scene's touches off the way its frame switches them.
+    void stopTouches();
 
 private:
     void createBackKeyListener();

@@ -6,6 +6,9 @@
 #include "engine/node.h"
 #include "engine/particles.h"
 
+// Where the menus and the dress-up put their sparkle layer.
+inline constexpr int kParticleLayerZ = 100;
+
 class ParticleSetup : public eng::Layer {
 public:
     static eng::Ptr<ParticleSetup> create();

@@ -20,9 +20,6 @@ namespace {
 const char* const kLipLoop = "Lipasing";
 const char* const kBurstLipLoop = "Lipasing_EB";
 const char* const kRandomCue = "Boy 1_Random.mp3";
-// Longest frame (0.25 s) at up to twice the normal animation speed.
-constexpr float kFollowSlack = 0.5f;
-
 int playOnce(const std::string& file) {
     return eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
@@ -34,7 +31,7 @@ void runCooldown(eng::Node* node, float seconds) {
 }  // namespace
 
 void CharacterCycle::setMainCharacter(skel::SkeletonNode* skeleton, AnimationList list) {
-    main_ = skeleton;
+    main_ = eng::Ptr<skel::SkeletonNode>(skeleton);
     mainList_ = std::move(list);
 }
 
@@ -44,22 +41,10 @@ void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const Ani
                                          int lastIndex) {
     if (!skeleton) return;
     const skel::TrackEntry* entry = skeleton->current(0);
-    Followed& f = followed_[skeleton];
-    // Once the followed entry has left the track, or the track plays an entry
-    // still in its first pass, the record is stale: the runtime may hand a
-    // later entry the same address.
-    // The followed entry itself is never seen much past the boundary where
-    // its follow-up takes over (a frame lasts at most 0.25 s).
-    if (f.entry && (f.entry != entry || entry->trackTime < entry->duration ||
-                    entry->trackTime > f.boundary + kFollowSlack))
-        f = Followed{};
-    // Nothing playing on the track: nothing to follow.
-    if (!entry) return;
-    if (entry->trackTime < entry->duration) return;
-
-    // A looping entry keeps playing after its first pass until the boundary
-    // where the queued follow-up starts; it has been followed already.
-    if (f.entry == entry && f.name == entry->animation && entry->trackTime >= f.trackTime) return;
+    // Nothing playing, or still in its first pass: nothing to follow yet.
+    if (!entry || entry->trackTime < entry->duration) return;
+    uint64_t& followed = followed_[skeleton];
+    if (followed == entry->serial) return;
 
     const uint32_t last = static_cast<uint32_t>(lastIndex > 0 ? lastIndex : 0);
     const uint32_t r = eng::randomU32() % (last + 5u) + 1u;
@@ -71,22 +56,15 @@ void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const Ani
     else
         return;  // a last index beyond the list: draw again next frame
 
-    if (skeleton->addAnimation(0, next, false, 0)) {
-        f.entry = entry;
-        f.name = entry->animation;
-        f.trackTime = entry->trackTime;
-        const float d = entry->duration;
-        f.boundary = entry->loop && d > 0 ? d * (1 + std::floor(entry->trackTime / d))
-                                          : std::max(d, entry->trackTime);
-    }
+    if (skeleton->addAnimation(0, next, false, 0)) followed = entry->serial;
 }
 
 void CharacterCycle::schedulePicker(const std::string& key, skel::SkeletonNode* skeleton,
                                     AnimationList list, int lastIndex, float delay) {
     schedulePicker(
         key,
-        [this, skeleton, list = std::move(list), lastIndex] {
-            AnimationExpression(skeleton, list, lastIndex);
+        [this, held = eng::Ptr<skel::SkeletonNode>(skeleton), list = std::move(list), lastIndex] {
+            AnimationExpression(held.get(), list, lastIndex);
         },
         delay);
 }
@@ -94,6 +72,7 @@ void CharacterCycle::schedulePicker(const std::string& key, skel::SkeletonNode* 
 void CharacterCycle::schedulePicker(const std::string& key, std::function<void()> picker,
                                     float delay) {
     if (!scene_ || !picker) return;
+    pickers_[key] = picker;
     // A fresh schedule, so the first-call delay counts from now.
     scene_->unschedule(key);
     scene_->schedule([picker = std::move(picker)](float) { picker(); }, key, 0,
@@ -104,13 +83,15 @@ void CharacterCycle::unschedulePicker(const std::string& key) {
     if (scene_) scene_->unschedule(key);
 }
 
+void CharacterCycle::restartPicker(const std::string& key, float delay) {
+    auto it = pickers_.find(key);
+    if (it != pickers_.end()) schedulePicker(key, it->second, delay);
+}
+
 // --- lip-sync ------------------------------------------------------------------
 
 void CharacterCycle::startLipLoop(skel::SkeletonNode* skeleton) {
     skeleton->setAnimation(0, kLipLoop, true);
-    // A fresh entry: whatever the picker followed before is gone, even when
-    // the new loop sits at the old entry's address.
-    followed_.erase(skeleton);
 }
 
 void CharacterCycle::lipsingAnimation(skel::SkeletonNode* skeleton, float seconds) {
@@ -118,14 +99,22 @@ void CharacterCycle::lipsingAnimation(skel::SkeletonNode* skeleton, float second
     if (skeleton) startLipLoop(skeleton);
     // The picker comes back for the main character, whichever skeleton spoke.
     const int last = static_cast<int>(mainList_.size()) - 1;
-    schedulePicker(kMainPickerKey, main_, mainList_, last, seconds > 0 ? seconds : 0);
+    schedulePicker(kMainPickerKey, main_.get(), mainList_, last, seconds > 0 ? seconds : 0);
 }
 
 unsigned int CharacterCycle::soundPlay(const std::string& file, skel::SkeletonNode* skeleton) {
     if (skeleton) startLipLoop(skeleton);
-    if (currentVoice_ != 0) eng::Audio::get().stopEffect(static_cast<int>(currentVoice_));
+    return playVoice(file);
+}
+
+unsigned int CharacterCycle::playVoice(const std::string& file) {
+    stopVoice();
     currentVoice_ = static_cast<unsigned int>(playOnce(file));
     return currentVoice_;
+}
+
+void CharacterCycle::stopVoice() {
+    if (currentVoice_ != 0) eng::Audio::get().stopEffect(static_cast<int>(currentVoice_));
 }
 
 // --- voice cues ----------------------------------------------------------------

@@ -15,11 +15,8 @@
 #include <vector>
 
 #include "engine/node.h"
-
-namespace skel {
-class SkeletonNode;
-struct TrackEntry;
-}
+#include "engine/ref.h"
+#include "skeleton/skeleton.h"
 
 // Names a picker may draw from. Index 0 is never drawn.
 using AnimationList = std::vector<std::string>;
@@ -44,7 +41,7 @@ public:
     // The scene's main character: the skeleton and list that lipsingAnimation
     // restarts the picker with (under kMainPickerKey, last index size - 1).
     void setMainCharacter(skel::SkeletonNode* skeleton, AnimationList list);
-    skel::SkeletonNode* mainCharacter() const { return main_; }
+    skel::SkeletonNode* mainCharacter() const { return main_.get(); }
     const AnimationList& mainList() const { return mainList_; }
 
     // --- expression picker ------------------------------------------------
@@ -56,11 +53,15 @@ public:
                              int lastIndex);
     // Runs the picker above every frame on the scene under `key`, first call
     // after `delay` seconds (0: next frame). Replaces a picker under that key.
+    // The picker holds its skeleton, so it never outlives it.
     void schedulePicker(const std::string& key, skel::SkeletonNode* skeleton,
                         AnimationList list, int lastIndex, float delay = 0);
     // Same, for a scene's own picker routine (one with an extra gate).
     void schedulePicker(const std::string& key, std::function<void()> picker, float delay = 0);
     void unschedulePicker(const std::string& key);
+    // Schedules again the picker last scheduled under `key`, first call after
+    // `delay` seconds. Nothing when no picker was ever scheduled under it.
+    void restartPicker(const std::string& key, float delay);
 
     // --- lip-sync -----------------------------------------------------------
     // Lip-sync for a clip of `seconds`: stops the main picker, loops
@@ -71,6 +72,10 @@ public:
     // Loops "Lipasing" on `skeleton`, stops the current voice clip and plays
     // `file` as the new current voice. Touches no schedule. Returns the id.
     unsigned int soundPlay(const std::string& file, skel::SkeletonNode* skeleton);
+    // Stops the current voice clip and plays `file` once as the new one.
+    unsigned int playVoice(const std::string& file);
+    // Stops the current voice clip, if any.
+    void stopVoice();
     unsigned int currentVoice() const { return currentVoice_; }
     void setCurrentVoice(unsigned int id) { currentVoice_ = id; }
 
@@ -99,18 +104,14 @@ public:
 
 private:
     // Loops "Lipasing" on track 0 of `skeleton` (not null).
-    void startLipLoop(skel::SkeletonNode* skeleton);
-    // What the picker last queued a follow-up for, so that a looping entry
-    // that keeps playing until its next boundary is not followed twice.
-    struct Followed {
-        const skel::TrackEntry* entry = nullptr;
-        std::string name;
-        float trackTime = 0;
-        float boundary = 0;  // track time at which the follow-up takes over
-    };
+    static void startLipLoop(skel::SkeletonNode* skeleton);
     eng::Node* scene_ = nullptr;
-    skel::SkeletonNode* main_ = nullptr;
+    eng::Ptr<skel::SkeletonNode> main_;
     AnimationList mainList_;
     unsigned int currentVoice_ = 0;
-    std::map<const skel::SkeletonNode*, Followed> followed_;
+    // Per skeleton, the serial of the track-0 entry the picker last queued a
+    // follow-up for: a looping entry plays on until its next boundary and
+    // must not be followed twice.
+    std::map<const skel::SkeletonNode*, uint64_t> followed_;
+    std::map<std::string, std::function<void()>> pickers_;  // by schedule key
 };

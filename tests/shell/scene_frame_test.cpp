@@ -207,7 +207,7 @@ TEST_F(Frame, TapSoundPlaysTheSceneButtonSound) {
 TEST_F(Frame, LeavingStopsActionsCallbacksAndEffects) {
     ProbeScene* p = run(kOwn);
     eng::Audio::get().playEffect("otherbutton.mp3");
-    p->leaveScene(probeScene(kOwn, "Next"));
+    p->leaveScene([] { return probeScene(kOwn, "Next"); });
     EXPECT_EQ(p->numberOfRunningActions(), 0);
     EXPECT_FALSE(p->isScheduled("Start_Vocal"));
     EXPECT_FALSE(h.events("stopAll").empty());
