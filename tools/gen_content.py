@@ -47,7 +47,8 @@ class PackWriter:
 
 
 def _jobs():
-    return max(1, min(8, (os.cpu_count() or 2) // 2))
+    # the cores this process may use (fewer than the machine's when pinned)
+    return max(1, min(8, len(os.sched_getaffinity(0)) // 2))
 
 
 def build(tmp, jobs):

@@ -53,10 +53,12 @@ read -r display <"$work/display"
 xauth -q -f "$XAUTHORITY" add ":$display" . "$cookie"
 export DISPLAY=:$display
 
-# Waits until the trace has a line matching the pattern; $3 = how many.
+# Waits until the trace has a line matching the pattern; $2 = how many.
+# The bound (2 min) only matters when something is wrong: a loaded machine
+# is slow, and an early exit fails at once anyway.
 wait_trace() {
   local pattern=$1 count=${2:-1}
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 1200); do
     local n
     n=$(grep -c -- "$pattern" "$trace" 2>/dev/null)
     [ "${n:-0}" -ge "$count" ] && return 0
@@ -83,7 +85,7 @@ pid=$!
 
 wait_trace '"run","scene":"MainScreen"' || fail "the main screen never ran"
 wid=
-for _ in $(seq 1 300); do
+for _ in $(seq 1 1200); do
   wid=$(xdotool search --name Lovrelle 2>/dev/null | head -1)
   [ -n "$wid" ] && break
   running || fail "the program exited early"
