@@ -47,7 +47,8 @@ class PackWriter:
 
 
 def _jobs():
-    return max(1, min(8, (os.cpu_count() or 2) // 2))
+    # the cores this process may use (fewer than the machine's when pinned)
+    return max(1, min(8, len(os.sched_getaffinity(0)) // 2))
 
 
 def build(tmp, jobs):
@@ -61,6 +62,8 @@ def build(tmp, jobs):
     w.write("MultiLanguage.plist", pack_text.dictionary_plist())
     for name, data in pack_particles.build_all():
         w.write(name, data)
+    if not pack_sounds.speech_engine_installed():
+        print("gen_content: espeak-ng is not installed: every voice line is a tone", file=sys.stderr)
     with ThreadPoolExecutor(max_workers=jobs * 2) as threads:
         for name, data in pack_sounds.build_all(threads):
             w.write(name, data)
@@ -100,7 +103,7 @@ def main(argv=None):
             raise PackError("cannot create %s: %s" % (tmp, e.strerror or e))
         names = build(tmp, args.jobs)
         swap_into_place(tmp, out)
-    except PackError as e:
+    except (PackError, pack_sounds.SpeechError) as e:
         shutil.rmtree(tmp, ignore_errors=True)
         print("gen_content: error: %s" % e, file=sys.stderr)
         return 1

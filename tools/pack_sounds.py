@@ -1,18 +1,19 @@
 """Placeholder sounds, all written as WAV data whatever their extension.
 
-Voice lines are spoken with espeak-ng when it is installed (a short tone
-otherwise); lines whose lip-sync length the game fixes are fitted to that
-length. Effects and the two music loops are synthesised here.
+Voice lines are spoken with espeak-ng (see speak.py) when it is installed
+(a short tone otherwise); lines whose lip-sync length the game fixes are
+fitted to that length. Effects and the two music loops are synthesised here.
 """
 import io
 import math
 import os
 import random
-import shutil
 import struct
 import subprocess
-import tempfile
+import sys
 import wave
+
+import speak
 
 RATE = 22050
 
@@ -233,18 +234,31 @@ def _read_wav(data):
     return samples
 
 
+SPEAK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "speak.py")
+NO_SPEECH_ENGINE = 3  # speak.py's exit status when espeak-ng is not installed
+
+
+class SpeechError(Exception):
+    pass
+
+
+def speech_engine_installed():
+    return speak.load() is not None
+
+
 def espeak(text, voice, speed):
-    exe = shutil.which("espeak-ng")
-    if not exe:
+    """The line as samples, or None when espeak-ng is not installed.
+
+    Any other failure is raised: a line that silently turned into a tone
+    would make the pack depend on how the machine felt that moment.
+    """
+    r = subprocess.run([sys.executable, SPEAK, voice[0], str(voice[1]), str(int(speed)), text],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if r.returncode == NO_SPEECH_ENGINE:
         return None
-    with tempfile.TemporaryDirectory() as d:
-        path = os.path.join(d, "v.wav")
-        r = subprocess.run([exe, "-v", voice[0], "-p", str(voice[1]), "-s", str(int(speed)), "-w", path, text],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if r.returncode != 0 or not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return _read_wav(f.read())
+    if r.returncode != 0:
+        raise SpeechError("cannot speak %r: %s" % (text, r.stderr.decode(errors="replace").strip()))
+    return _read_wav(r.stdout)
 
 
 def _trim(samples, thresh=0.01):

@@ -30,11 +30,22 @@ std::string readAll(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs the generator; returns its exit status and fills `err` with stderr.
-int generate(const std::string& py, const fs::path& out, std::string& err) {
-    // per process: the cases run side by side
-    fs::path log = fs::path(TEST_BINARY_DIR) / ("gen_content_test." + std::to_string(::getpid()) + ".err");
-    std::string cmd = py + " '" + kGenerator.string() + "' '" + out.string() + "' 2>'" + log.string() + "' >/dev/null";
+// A new empty folder of this run's own: cases and whole suites run side by side.
+fs::path freshDir(const std::string& name) {
+    std::string tmpl = (fs::temp_directory_path() / (name + "-XXXXXX")).string();
+    return ::mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::path();
+}
+
+// Runs the generator as on the first run after install: a home folder
+// nothing has written to yet (the speech engine's audio client sets itself
+// up there). `work` holds that home and the log. Returns the exit status
+// and fills `err` with stderr.
+int generate(const std::string& py, const fs::path& out, const fs::path& work, std::string& err) {
+    const fs::path home = work / "home";
+    fs::create_directories(home);
+    const fs::path log = work / "gen_content.err";
+    std::string cmd = "env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME='" + home.string() + "' " + py + " '" +
+                      kGenerator.string() + "' '" + out.string() + "' 2>'" + log.string() + "' >/dev/null";
     int rc = std::system(cmd.c_str());
     err = readAll(log);
     fs::remove(log);
@@ -47,10 +58,11 @@ TEST(Generator, WritesTheSameBytesOnEveryRun) {
     std::string py = python();
     if (py.empty()) GTEST_SKIP() << "no python3 with PIL";
     ASSERT_TRUE(fs::exists(kPack / ".complete"));
-    fs::path again = fs::path(TEST_BINARY_DIR) / "content-regenerated";
-    fs::remove_all(again);
+    const fs::path dir = freshDir("content-regenerated");
+    ASSERT_FALSE(dir.empty());
+    const fs::path again = dir / "content";
     std::string err;
-    ASSERT_EQ(generate(py, again, err), 0) << err;
+    ASSERT_EQ(generate(py, again, dir, err), 0) << err;
     int files = 0;
     for (const auto& e : fs::directory_iterator(kPack)) {
         ++files;
@@ -60,20 +72,21 @@ TEST(Generator, WritesTheSameBytesOnEveryRun) {
     }
     int filesAgain = int(std::distance(fs::directory_iterator(again), fs::directory_iterator()));
     EXPECT_EQ(files, filesAgain);
-    fs::remove_all(again);
+    fs::remove_all(dir);
 }
 
 TEST(Generator, FailsLoudlyAndLeavesNoPackWhenItCannotWrite) {
     std::string py = python();
     if (py.empty()) GTEST_SKIP() << "no python3 with PIL";
     // a plain file where a folder is needed: nothing below it can be written
-    fs::path blocker = fs::path(TEST_BINARY_DIR) / "content-blocker";
-    fs::remove_all(blocker);
+    const fs::path dir = freshDir("content-blocker");
+    ASSERT_FALSE(dir.empty());
+    const fs::path blocker = dir / "blocker";
     std::ofstream(blocker) << "not a folder";
     fs::path out = blocker / "content";
     std::string err;
-    EXPECT_NE(generate(py, out, err), 0);
+    EXPECT_NE(generate(py, out, dir, err), 0);
     EXPECT_NE(err.find(blocker.string()), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(out));
-    fs::remove(blocker);
+    fs::remove_all(dir);
 }

@@ -77,7 +77,9 @@ protected:
             dup2(e, 2);
             if (chdir(dir_.c_str()) != 0) _exit(127);
             for (const std::string& kv : env) putenv(const_cast<char*>(kv.c_str()));
-            std::vector<std::string> all{program().string()};
+            // through the runner: a sanitizer's own crash at exit is not the program's
+            std::vector<std::string> all{(fs::path(TEST_SOURCE_DIR) / "support" / "sanitized.sh").string(),
+                                         "--quiet", program().string()};
             all.insert(all.end(), args.begin(), args.end());
             std::vector<char*> argv;
             for (std::string& a : all) argv.push_back(a.data());

@@ -1,24 +1,68 @@
 #!/usr/bin/env bash
-# Plays the game in a real X window (under xvfb-run) with a fake mouse and
-# keyboard: a click on the play button opens the level screen, F12 saves a
-# screenshot, Esc goes back to the main screen.
+# Plays the game in a real X window with a fake mouse and keyboard: a click
+# on the play button opens the level screen, F12 saves a screenshot, Esc
+# goes back to the main screen.
 #
 #   window_input.sh PROGRAM WORKDIR
+#
+# The X server is this run's own: it picks a free display itself and
+# reports it once it is ready, so servers started side by side never meet,
+# and only holders of this run's cookie may talk to it. Every wait below
+# also watches the program, so an early exit fails at once with its output.
 set -uo pipefail
 program=$1
 work=$2
 trace=$work/trace.jsonl
 writable=$work/writable
+pid=
+xpid=
 
-fail() { echo "window test: $*" >&2; kill "$pid" 2>/dev/null; exit 1; }
+stop() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+}
+trap stop EXIT
 
-# Waits until the trace has a line matching the pattern; $3 = how many.
+fail() {
+  echo "window test: $*" >&2
+  if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    echo "window test: the program exited with status $?; its output:" >&2
+    cat "$work/program.log" >&2
+  fi
+  exit 1
+}
+
+running() { kill -0 "$pid" 2>/dev/null; }
+
+export XAUTHORITY=$work/Xauthority
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+# The server learns the cookie from this file as it starts; the entry for
+# the display it picks is added once that is known.
+xauth -q -f "$XAUTHORITY" add :0 . "$cookie" 2>/dev/null
+mkfifo "$work/display"
+# -noreset: by default the server resets when its last client leaves, and
+# a client arriving during the reset is turned away (SDL connects more than
+# once while it starts).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$XAUTHORITY" \
+     3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xpid=$!
+# Blocks until the server is ready; an empty answer means it died first.
+read -r display <"$work/display"
+[ -n "${display:-}" ] || { cat "$work/xvfb.log" >&2; fail "the X server did not start"; }
+xauth -q -f "$XAUTHORITY" add ":$display" . "$cookie"
+export DISPLAY=:$display
+
+# Waits until the trace has a line matching the pattern; $2 = how many.
+# The bound (2 min) only matters when something is wrong: a loaded machine
+# is slow, and an early exit fails at once anyway.
 wait_trace() {
   local pattern=$1 count=${2:-1}
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 1200); do
     local n
     n=$(grep -c -- "$pattern" "$trace" 2>/dev/null)
     [ "${n:-0}" -ge "$count" ] && return 0
+    running || fail "the program exited early"
     sleep 0.1
   done
   return 1
@@ -30,19 +74,23 @@ seen_soon() {
   for _ in $(seq 1 20); do
     n=$(grep -c -- "$1" "$trace" 2>/dev/null)
     [ "${n:-0}" -ge "$2" ] && return 0
+    running || fail "the program exited early"
     sleep 0.1
   done
   return 1
 }
 
-# The X server may still be starting on a busy machine.
-for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
 SDL_VIDEODRIVER=x11 "$program" --writable "$writable" --trace "$trace" >"$work/program.log" 2>&1 &
 pid=$!
 
 wait_trace '"run","scene":"MainScreen"' || fail "the main screen never ran"
-wid=$(timeout 30 xdotool search --sync --name Lovrelle | head -1)
+wid=
+for _ in $(seq 1 1200); do
+  wid=$(xdotool search --name Lovrelle 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  running || fail "the program exited early"
+  sleep 0.1
+done
 [ -n "$wid" ] || fail "no window"
 # Touches come on 2 s of game time after the screen opens, and a busy
 # machine runs game time slower than the clock: click until the screen
@@ -56,7 +104,7 @@ done
 wait_trace '"run","scene":"LevelScreen"' || fail "a click on play did not open the level screen"
 
 xdotool key --window "$wid" F12
-for _ in $(seq 1 50); do [ -s "$writable/screenshot-001.png" ] && break; sleep 0.1; done
+for _ in $(seq 1 50); do [ -s "$writable/screenshot-001.png" ] && break; running || fail "the program exited early"; sleep 0.1; done
 [ -s "$writable/screenshot-001.png" ] || fail "F12 saved no screenshot"
 
 # The back key answers 2 s of game time after the level screen opens.
@@ -66,6 +114,15 @@ for _ in $(seq 1 30); do
 done
 wait_trace '"run","scene":"MainScreen"' 2 || fail "Esc did not go back to the main screen"
 
+# Asked to stop, the program quits as from its window: at its exit the
+# sanitizers report what they found, and a report fails the run.
 kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+wait "$pid"
+status=$?
+pid=
+if [ "$status" -ne 0 ] && ! "$(dirname "$0")/../support/sanitized.sh" --tool-fault-only "$work/program.log"; then
+  echo "window test: the program exited with status $status; its output:" >&2
+  cat "$work/program.log" >&2
+  exit 1
+fi
 exit 0

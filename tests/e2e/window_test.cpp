@@ -1,5 +1,5 @@
 // The program in a real window: mouse as finger, F12, Esc as back. Needs
-// xvfb-run and xdotool (installed by the bootstrap).
+// Xvfb, xauth and xdotool (installed by the bootstrap).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,10 +30,10 @@ TEST(Window, MouseClicksF12AndEscWorkInARealWindow) {
     const fs::path dir = tmpl;
     const fs::path script = fs::path(TEST_SOURCE_DIR) / "e2e" / "window_input.sh";
     const fs::path program = fs::path(TEST_BINARY_DIR) / "lovrelle";
-    // A real X server for this test alone, whatever the test environment says.
-    const std::string cmd = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                            script.string() + "' '" + program.string() + "' '" + dir.string() + "' 2>'" +
-                            (dir / "err.txt").string() + "'";
+    // The script starts an X server for this run alone, whatever the test
+    // environment says.
+    const std::string cmd = "env -u SDL_VIDEODRIVER '" + script.string() + "' '" + program.string() + "' '" +
+                            dir.string() + "' 2>'" + (dir / "err.txt").string() + "'";
     const int rc = std::system(cmd.c_str());
     const std::string err = readFile(dir / "err.txt");
     const std::string log = readFile(dir / "program.log");

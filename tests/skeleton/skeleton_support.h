@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,8 +59,10 @@ class SkeletonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::setLogEcho(false);
+        // one folder per process: ctest runs the cases side by side
         scratch_ = std::filesystem::path(TEST_BINARY_DIR) / "skeleton-scratch" /
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                   (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                    std::to_string(::getpid()));
         std::filesystem::remove_all(scratch_);
         std::filesystem::create_directories(scratch_);
         saved_ = eng::Files::get().searchPaths();
