@@ -31,7 +31,7 @@ constexpr LanguageButton kLanguageButtons[] = {
     {{440, 201}, 21},  // Hindi
     {{605, 201}, kEnglishLanguageId},
 };
-constexpr int kLanguageCount = int(std::size(kLanguageButtons));
+constexpr int kButtonCount = int(std::size(kLanguageButtons));
 
 constexpr eng::Vec2 kCloseAt = {880, 691};
 constexpr float kLanguageButtonScale = 0.6f;  // of the mean scale
@@ -42,7 +42,7 @@ constexpr float kCloseDelay = 0.3f;
 eng::Ptr<LanguageSelection> LanguageSelection::create() { return eng::makeInit<LanguageSelection>(); }
 
 int LanguageSelection::languageForButton(int index) {
-    if (index < 0 || index >= kLanguageCount) return -1;
+    if (index < 0 || index >= kButtonCount) return -1;
     return kLanguageButtons[index].languageId;
 }
 
@@ -86,7 +86,7 @@ bool LanguageSelection::init() {
     buttonMenu->addItem(close, 0, kCloseTag);
     close->setTag(kCloseTag);
 
-    for (int i = 0; i < kLanguageCount; ++i) {
+    for (int i = 0; i < kButtonCount; ++i) {
         const std::string file = numbered("Language_%d.png", i);
         auto button = eng::MenuItemImage::create(file, file, onPress);
         button->setPosition(design(kLanguageButtons[i].at));
