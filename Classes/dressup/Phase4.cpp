@@ -1,6 +1,5 @@
 #include "dressup/Phase4.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/actions.h"
@@ -10,7 +9,9 @@
 #include "menus/LevelScreen.h"
 #include "shell/globals.h"
 #include "toolkit/ParticleSetup.h"
+#include "toolkit/beats.h"
 #include "toolkit/helpers.h"
+#include "toolkit/layout.h"
 
 // ---------------------------------------------------------------- layout
 
@@ -25,14 +26,6 @@ constexpr float kSadEvery = 30, kSadFor = 3, kHappyFor = 1;
 constexpr float kPageLock = 0.4f, kGarmentLock = 0.5f;
 constexpr eng::Vec2 kWindowCentre = {512, 384};
 constexpr float kEyeFollow = 0.005f;
-
-std::string numbered(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
-eng::Vec2 design(float x, float y) { return {x * POSX, y * POSY}; }
 
 // Where a worn garment sits on the girl; a few pieces are cut a little off.
 eng::Vec2 dressPosition(int n) { return n == 6 ? design(811.5f, 281) : design(810, 281); }
@@ -110,25 +103,33 @@ const char* const kPutOnSound[4] = {"Sparkle 1.mp3", "Sparkle 2.mp3", "Sparkle 3
 
 }  // namespace
 
-// The girl's pieces, back to front, and where the scene keeps them.
-struct Phase4Layout {
-    struct Piece {
-        eng::Sprite* Phase4::*member;
-        const char* image;
-        float x, y;
-        bool hidden;
+struct Phase4::Layout {
+    using P = Place<Phase4>;
+    static constexpr P kScreen[] = {
+        {&Phase4::background_, "Phase4_BG.png", {512, 384}},
     };
-    static constexpr Piece kFace[] = {
-        {&Phase4::backHair_, "Phase4_back-hair.png", 824, 345, false},
-        {&Phase4::eyeBack_, "Phase4_eye-back-part.png", 825, 591, false},
-        {nullptr, "Phase4_Eyeball_R.png", 800, 591, false},
-        {nullptr, "Phase4_Eyeball_L.png", 853, 586, false},
-        {&Phase4::body_, "Phase4_body.png", 824, 340, false},
-        {&Phase4::lips_, "Phase4_lipsNormal.png", 825, 545, false},
-        {&Phase4::eyelashes_, "Phase4_eyelash.png", 829, 591, false},
-        {&Phase4::closedEyes_, "Phase4_Eyeblink.png", 829, 585, true},
-        {&Phase4::eyebrows_, "Phase4_eyebrowNormal.png", 831, 613, false},
-        {&Phase4::frontHair_, "Phase4_up-hair.png", 824, 342, false},
+    // The girl's pieces on her layer, back to front.
+    static constexpr P kFace[] = {
+        {&Phase4::backHair_, "Phase4_back-hair.png", {824, 345}, 0, &Phase4::girl_},
+        {&Phase4::eyeBack_, "Phase4_eye-back-part.png", {825, 591}, 0, &Phase4::girl_},
+        {&Phase4::eyeballs_, "Phase4_Eyeball_R.png", {800, 591}, 0, &Phase4::girl_},
+        {&Phase4::eyeballs_, "Phase4_Eyeball_L.png", {853, 586}, 0, &Phase4::girl_},
+        {&Phase4::body_, "Phase4_body.png", {824, 340}, 0, &Phase4::girl_},
+        {&Phase4::lips_, "Phase4_lipsNormal.png", {825, 545}, 0, &Phase4::girl_},
+        {&Phase4::eyelashes_, "Phase4_eyelash.png", {829, 591}, 0, &Phase4::girl_},
+        {.member = &Phase4::closedEyes_, .image = "Phase4_Eyeblink.png", .at = {829, 585},
+         .parent = &Phase4::girl_, .first = First::Hidden},
+        {&Phase4::eyebrows_, "Phase4_eyebrowNormal.png", {831, 613}, 0, &Phase4::girl_},
+        {&Phase4::frontHair_, "Phase4_up-hair.png", {824, 342}, 0, &Phase4::girl_},
+    };
+    // Moved in by half the wide layout's edge shift (see buildWardrobe).
+    static constexpr P kPageButtons[] = {
+        {&Phase4::next_, "Phase4_next.png", {354, 119}},
+        {&Phase4::prev_, "Phase4_prev.png", {212, 119}},
+    };
+    static constexpr P kLevelButton[] = {
+        {.member = &Phase4::level_, .image = "Setting_Level.png", .at = {960, 710}, .z = kLevelButtonZ,
+         .edge = Edge::Right, .meanScale = true},
     };
 };
 
@@ -145,10 +146,7 @@ bool Phase4::init() {
         addChild(p, kParticleLayerZ);
         particles_ = p;
     }
-    Prtcl_P4 = particles_;
-
-    const eng::Size win = eng::Director::get().winSize();
-    background_ = createSprite(this, "Phase4_BG.png", win.width / 2, win.height / 2);
+    buildLayout(*this, Layout::kScreen);
 
     auto girl = eng::Layer::create();
     girl->setPosition(float(I5_Width) / 2, 0);
@@ -163,28 +161,16 @@ bool Phase4::init() {
 
     scheduleSadFace();
 
-    level_ = createSprite(this, "Setting_Level.png", design(960, 710) + eng::Vec2(float(I5_Width), 0),
-                          kLevelButtonZ);
-    if (level_) level_->setScale(layoutMeanScale());
+    buildLayout(*this, Layout::kLevelButton);
 
     finishCreation();  // voice-over, back key after 2.0 s, touch, layer scale
     return true;
 }
 
 void Phase4::buildGirl() {
-    int eye = 0;
-    for (const auto& p : Phase4Layout::kFace) {
-        eng::Sprite* s = createSprite(girl_, p.image, design(p.x, p.y));
-        if (!s) continue;
-        if (p.hidden) s->setVisible(false);
-        if (p.member) {
-            this->*p.member = s;
-        } else {
-            eyeballs_[eye] = s;
-            eyeRest_[eye] = s->position();
-            ++eye;
-        }
-    }
+    buildLayout(*this, Layout::kFace);
+    for (size_t e = 0; e < 2; ++e)
+        if (eyeballs_[e]) eyeRest_[e] = eyeballs_[e]->position();
     // She always arrives in top and bottom; what she wore last time stays in
     // the outfit globals.
     dress_ = createSprite(girl_, numbered("Phase4_Dress%d.png", DressNo), dressPosition(DressNo));
@@ -197,11 +183,16 @@ void Phase4::buildGirl() {
 }
 
 void Phase4::buildWardrobe() {
-    const float edge = float(I5_Width) / 2;
-    next_ = createSprite(this, "Phase4_next.png", design(354, 119) - eng::Vec2(edge, 0));
-    if (next_) next_->setOpacity(kBright);
-    prev_ = createSprite(this, "Phase4_prev.png", design(212, 119) - eng::Vec2(edge, 0));
-    if (prev_) prev_->setOpacity(kDimmed);
+    buildLayout(*this, Layout::kPageButtons);
+    const eng::Vec2 edge(float(I5_Width) / 2, 0);
+    if (next_) {
+        next_->setPosition(next_->position() - edge);
+        next_->setOpacity(kBright);
+    }
+    if (prev_) {
+        prev_->setPosition(prev_->position() - edge);
+        prev_->setOpacity(kDimmed);
+    }
 
     // Tops first, as the wardrobe opens on them.
     const Category order[] = {Top, Bottom, Dress, Jacket};
@@ -220,11 +211,11 @@ void Phase4::buildWardrobe() {
 
 void Phase4::startBlink() {
     if (closedEyes_)
-        closedEyes_->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::Delay::create(3), eng::Show::create(), eng::Delay::create(0.2f), eng::Hide::create()})));
+        closedEyes_->runAction(beat::forever(beat::seq(
+            {beat::delay(3), eng::Show::create(), beat::delay(0.2f), eng::Hide::create()})));
     if (eyelashes_)
-        eyelashes_->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::Delay::create(3), eng::Hide::create(), eng::Delay::create(0.2f), eng::Show::create()})));
+        eyelashes_->runAction(beat::forever(beat::seq(
+            {beat::delay(3), eng::Hide::create(), beat::delay(0.2f), eng::Show::create()})));
 }
 
 void Phase4::Start_Vocal(float /*dt*/) {}
@@ -302,27 +293,17 @@ void Phase4::SadExpression() {
 // ---------------------------------------------------------------- touches
 
 bool Phase4::onTouchBegan(eng::Touch* /*touch*/) {
-    const eng::Vec2 p = touchPoint;
     unschedule("SadExpression");
     unschedule("NormalExpression");
     NormalExpression();
 
-    if (level_ && level_->tag() != kBusyTag && level_->boundingBox().contains(p)) {
-        unscheduleAllCallbacks();
-        stopAllActions();
-        eng::Audio::get().stopAllEffects();
-        TapSound();
-        Touch_Disable();
-        level_->setTag(kBusyTag);
-        const float mean = layoutMeanScale();
-        level_->runAction(eng::Sequence::create({eng::ScaleTo::create(0.1f, 1.1f * mean),
-                                                 eng::ScaleTo::create(0.1f, mean),
-                                                 eng::Call::create([this] { leaveToLevelScreen(); })}));
+    if (!isBusy(level_) && touchHits(level_)) {
+        onLevelButton();
         return true;
     }
 
-    const bool onNext = next_ && next_->opacity() == kBright && next_->boundingBox().contains(p);
-    const bool onPrev = !onNext && prev_ && prev_->opacity() == kBright && prev_->boundingBox().contains(p);
+    const bool onNext = next_ && next_->opacity() == kBright && touchHits(next_);
+    const bool onPrev = !onNext && prev_ && prev_->opacity() == kBright && touchHits(prev_);
     if (onNext || onPrev) {
         eng::Audio::get().playEffect("Other button.mp3");
         ScaleInOutEffectOnce(onNext ? next_ : prev_);
@@ -346,12 +327,10 @@ bool Phase4::onTouchBegan(eng::Touch* /*touch*/) {
 
 bool Phase4::hitThumbnail(Category c, int i) const {
     eng::Sprite* s = thumbnail(c, i);
-    if (!s) return false;
-    const eng::Vec2 p = touchPoint;
-    if (!s->boundingBox().contains(p)) return false;
+    if (!touchHits(s)) return false;
     if (c != Bottom) return true;
     const eng::Vec2 at = s->position();
-    return eng::Rect(at.x - kBottomHitW / 2, at.y - kBottomHitH / 2, kBottomHitW, kBottomHitH).contains(p);
+    return touchInRect(this, eng::Rect(at.x - kBottomHitW / 2, at.y - kBottomHitH / 2, kBottomHitW, kBottomHitH));
 }
 
 // Switches all input off for a moment, so a garment cannot be tapped twice
@@ -371,7 +350,7 @@ void Phase4::lockInput(float seconds) {
 
 void Phase4::putOnStart(Category c) {
     if (eng::randomU32() % 3 == 1) HappyExpression();
-    if (eng::Sprite* worn = piece(c); worn && Prtcl_P4) Prtcl_P4->ResetParticle(false, worn->position(), 0);
+    if (eng::Sprite* worn = piece(c); worn && particles_) particles_->ResetParticle(false, worn->position(), 0);
     eng::Audio::get().playEffect(kPutOnSound[c]);
     ApprSound();
 }
@@ -482,11 +461,15 @@ void Phase4::onTouchEnded(eng::Touch* /*touch*/) {
 
 // ---------------------------------------------------------------- leaving
 
-void Phase4::leaveToLevelScreen() { replaceWithFade(LevelScreen::createScene()); }
-
-void Phase4::onBackKey() {
-    stopAllActions();
-    unscheduleAllCallbacks();
-    eng::Audio::get().stopAllEffects();
-    leaveToLevelScreen();
+// Stopped before the press, so that it is heard; gone when it has played.
+void Phase4::onLevelButton() {
+    leaveScene(nullptr, Leave{.stopTouches = false});
+    TapSound();
+    stopTouches();
+    pressButton(
+        level_,
+        [this] { leaveScene(&LevelScreen::createScene, Leave{.stopEffects = false, .stopTouches = false}); },
+        Pulse{0.1f, 1.1f, true, layoutMeanScale()});
 }
+
+void Phase4::onBackKey() { leaveScene(&LevelScreen::createScene, Leave{.stopTouches = false}); }

@@ -5,6 +5,8 @@
 // when left alone, blinks and follows the finger with her eyes.
 #pragma once
 
+#include <vector>
+
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
 
@@ -46,7 +48,7 @@ public:
     eng::Layer* girlLayer() const { return girl_; }
 
 private:
-    friend struct Phase4Layout;
+    struct Layout;
     void buildGirl();
     void buildWardrobe();
     void startBlink();
@@ -58,7 +60,7 @@ private:
     void showTwoPiece();
     void setFace(const char* lips, const char* eyebrows);
     void pulse(eng::Sprite* s);
-    void leaveToLevelScreen();
+    void onLevelButton();
 
     ParticleSetup* particles_ = nullptr;
     eng::Sprite* background_ = nullptr;
@@ -69,7 +71,7 @@ private:
 
     eng::Sprite* backHair_ = nullptr;
     eng::Sprite* eyeBack_ = nullptr;
-    eng::Sprite* eyeballs_[2] = {};
+    std::vector<eng::Sprite*> eyeballs_;  // right, left
     eng::Sprite* body_ = nullptr;
     eng::Sprite* lips_ = nullptr;
     eng::Sprite* eyelashes_ = nullptr;

@@ -1,39 +1,39 @@
 #include "menus/LanguageSelection.h"
 
-#include <cstdio>
-
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/settings.h"
+#include "engine_ext/device_language.h"
 #include "menus/MainScreen.h"
 #include "shell/globals.h"
 #include "shell/host_bridge.h"
 #include "toolkit/helpers.h"
+#include "toolkit/layout.h"
 
 namespace {
 
 // One button per supported language, in the panel's reading order.
 struct LanguageButton {
-    float x, y;
+    eng::Vec2 at;  // design units
     int languageId;
 };
 constexpr LanguageButton kLanguageButtons[] = {
-    {269, 594, 54},  // Chinese
-    {440, 594, 19},  // French
-    {605, 594, 10},  // German
-    {765, 594, 15},  // Spanish
-    {269, 393, 41},  // Russian
-    {440, 393, 29},  // Korean
-    {605, 393, 26},  // Japanese
-    {765, 393, 34},  // Dutch
-    {269, 201, 2},   // Arabic
-    {440, 201, 21},  // Hindi
-    {605, 201, 13},  // English
+    {{269, 594}, 54},  // Chinese
+    {{440, 594}, 19},  // French
+    {{605, 594}, 10},  // German
+    {{765, 594}, 15},  // Spanish
+    {{269, 393}, 41},  // Russian
+    {{440, 393}, 29},  // Korean
+    {{605, 393}, 26},  // Japanese
+    {{765, 393}, 34},  // Dutch
+    {{269, 201}, 2},   // Arabic
+    {{440, 201}, 21},  // Hindi
+    {{605, 201}, kEnglishLanguageId},
 };
-constexpr int kLanguageCount = int(std::size(kLanguageButtons));
+constexpr int kButtonCount = int(std::size(kLanguageButtons));
 
-constexpr float kCloseX = 880, kCloseY = 691;
+constexpr eng::Vec2 kCloseAt = {880, 691};
 constexpr float kLanguageButtonScale = 0.6f;  // of the mean scale
 constexpr float kCloseDelay = 0.3f;
 
@@ -42,7 +42,7 @@ constexpr float kCloseDelay = 0.3f;
 eng::Ptr<LanguageSelection> LanguageSelection::create() { return eng::makeInit<LanguageSelection>(); }
 
 int LanguageSelection::languageForButton(int index) {
-    if (index < 0 || index >= kLanguageCount) return -1;
+    if (index < 0 || index >= kButtonCount) return -1;
     return kLanguageButtons[index].languageId;
 }
 
@@ -81,16 +81,15 @@ bool LanguageSelection::init() {
 
     auto onPress = [this](eng::MenuItemImage* sender) { Button_TouchMethod(sender); };
     auto close = eng::MenuItemImage::create("PopUp_Close.png", "PopUp_Close.png", onPress);
-    close->setPosition(kCloseX * POSX, kCloseY * POSY);
+    close->setPosition(design(kCloseAt));
     close->setScale(mean);
     buttonMenu->addItem(close, 0, kCloseTag);
     close->setTag(kCloseTag);
 
-    for (int i = 0; i < kLanguageCount; ++i) {
-        char file[32];
-        std::snprintf(file, sizeof file, "Language_%d.png", i);
+    for (int i = 0; i < kButtonCount; ++i) {
+        const std::string file = numbered("Language_%d.png", i);
         auto button = eng::MenuItemImage::create(file, file, onPress);
-        button->setPosition(kLanguageButtons[i].x * POSX, kLanguageButtons[i].y * POSY);
+        button->setPosition(design(kLanguageButtons[i].at));
         button->setScale(kLanguageButtonScale * mean);
         buttonMenu->addItem(button, 0, i);
         button->setTag(i);

@@ -31,7 +31,6 @@ int whichChar = 0;
 int DressNo = 1, TopNo = 1, BottomNo = 1, JacketNo = 1;
 int WhichDress = 0, WhichJacket = 0;
 int WhichTop = 0, WhichBottom = 0;
-ParticleSetup* Prtcl_P4 = nullptr;
 float ScalePixels = 100.0f;
 
 void resetGlobalsToStartValues() {
@@ -57,6 +56,5 @@ void resetGlobalsToStartValues() {
     whichChar = 0;
     DressNo = TopNo = BottomNo = JacketNo = 1;
     WhichDress = WhichJacket = WhichTop = WhichBottom = 0;
-    Prtcl_P4 = nullptr;
     ScalePixels = 100.0f;
 }

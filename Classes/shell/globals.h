@@ -9,8 +9,6 @@
 
 #include "engine/plist.h"
 
-class ParticleSetup;
-
 // Interface language: an id of the 55-code table (shell/localisation.h).
 extern int LanguageID;                 // 10, replaced at launch
 // The localisation dictionary ("MultiLanguage.plist"), held for the process.
@@ -53,8 +51,6 @@ extern int whichChar;  // quiz winner, 1..3 (0 before any quiz)
 extern int DressNo, TopNo, BottomNo, JacketNo;
 extern int WhichDress, WhichJacket;
 extern int WhichTop, WhichBottom;
-
-extern ParticleSetup* Prtcl_P4;  // the dress-up scene's particle layer
 
 // Banner room reported by the host, in per cent of the screen height.
 extern float ScalePixels;  // 100.0
