@@ -1,5 +1,5 @@
-// The parsed, immutable skeleton: bones, slots, the default skin's
-// attachments and the animations' timelines. Shared by every node built on
+// The parsed, immutable skeleton: bones, slots, constraints, skins with their
+// attachments, events and the animations' timelines. Shared by every node built on
 // the same SkeletonData. Private to the skeleton runtime.
 #pragma once
 
@@ -25,6 +25,7 @@ struct BoneData {
     float length = 0;
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
     Inherit inherit = Inherit::Normal;
+    bool skinRequired = false;  // active only while a skin listing it is set
 };
 
 // Turns one bone, or a parent and child pair, so the chain reaches a target bone.
@@ -35,6 +36,7 @@ struct IkData {
     int target = 0;
     float mix = 1;
     int bend = 1;  // +1: the joint bends counter-clockwise
+    bool skinRequired = false;
 };
 
 struct SlotData {
@@ -139,15 +141,23 @@ struct Animation {
     DrawOrderTimeline drawOrder;
 };
 
+// A named set of attachments per slot. Skins after the default one may also
+// switch on skin-scoped bones and constraints (by index).
+struct Skin {
+    std::string name;
+    // Per slot, attachments by name. Node-based map, so Attachment pointers
+    // stay valid.
+    std::vector<std::unordered_map<std::string, Attachment>> attachments;
+    std::vector<int> bones, iks, transforms, paths;
+};
+
 struct SkeletonData::Impl {
     std::string name;  // the JSON file, for log lines
     float width = 0, height = 0;
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
     std::vector<IkData> iks;  // in the order they are solved
-    // Default skin: per slot, attachments by name. Node-based map, so
-    // Attachment pointers stay valid.
-    std::vector<std::unordered_map<std::string, Attachment>> skin;
+    std::vector<Skin> skins;  // [0] is the default skin (maybe empty)
     std::vector<Animation> animations;
     std::vector<AnimationInfo> infos;  // parallel to animations
     std::vector<const Attachment*> setupAttachments;  // per slot, may be null
@@ -156,7 +166,11 @@ struct SkeletonData::Impl {
     int findBone(const std::string& n) const;
     int findSlot(const std::string& n) const;
     const Animation* findAnimation(const std::string& n) const;
-    const Attachment* attachment(int slot, const std::string& n) const;
+    int findSkin(const std::string& n) const;
+    // The named attachment of a slot in exactly that skin, or null.
+    const Attachment* attachmentIn(int skin, int slot, const std::string& n) const;
+    // Looked up in `skin`, then in the default skin.
+    const Attachment* attachment(int slot, const std::string& n, int skin = 0) const;
 };
 
 // Parses skeleton JSON against an atlas at a scale into `out`. False with a

@@ -68,12 +68,45 @@ Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
     slots.resize(data.slots.size());
     iks.resize(data.iks.size());
     for (size_t i = 0; i < slots.size(); ++i) slots[i].base = data.slots[i].color;
+    setup_ = data.setupAttachments;
+    setSkin(0);
     reset();
     updateWorld();
 }
 
+void Pose::setSkin(int skin) {
+    const SkeletonData::Impl& d = *data_;
+    for (size_t i = 0; i < setup_.size(); ++i) {
+        const std::string& name = d.slots[i].attachment;
+        const Attachment* next = d.attachmentIn(skin, int(i), name);
+        if (!next) {
+            bool fromOld = skin > 0 && skin_ > 0 && setup_[i] && setup_[i] == d.attachmentIn(skin_, int(i), name);
+            next = fromOld ? setup_[i] : d.attachmentIn(0, int(i), name);
+        }
+        setup_[i] = next;
+    }
+    skin_ = skin;
+    // A skin's bones switch on their parents too.
+    boneActive_.assign(d.bones.size(), 0);
+    for (size_t i = 0; i < d.bones.size(); ++i) boneActive_[i] = !d.bones[i].skinRequired;
+    const Skin* s = skin > 0 ? &d.skins[size_t(skin)] : nullptr;
+    if (s)
+        for (int b : s->bones)
+            for (int k = b; k >= 0 && !boneActive_[size_t(k)]; k = d.bones[size_t(k)].parent)
+                boneActive_[size_t(k)] = 1;
+    auto enabled = [&](bool required, std::vector<int> Skin::*list, size_t i) {
+        if (!required) return true;
+        return s && std::find((s->*list).begin(), (s->*list).end(), int(i)) != (s->*list).end();
+    };
+    for (size_t i = 0; i < iks.size(); ++i)
+        iks[i].active = enabled(d.iks[i].skinRequired, &Skin::iks, i) && boneActive(d.iks[i].target);
+}
+
 void Pose::reset() {
-    for (size_t i = 0; i < iks.size(); ++i) iks[i] = {data_->iks[i].mix, data_->iks[i].bend};
+    for (size_t i = 0; i < iks.size(); ++i) {
+        iks[i].mix = data_->iks[i].mix;
+        iks[i].bend = data_->iks[i].bend;
+    }
     const auto& bd = data_->bones;
     for (size_t i = 0; i < bones.size(); ++i) {
         Bone& b = bones[i];
@@ -91,7 +124,7 @@ void Pose::reset() {
         s.color = s.base;
         s.deformOf = nullptr;
         s.deform.clear();
-        s.attachment = data_->setupAttachments[i];
+        s.attachment = setup_[i];
         drawOrder[i] = int(i);
     }
 }
@@ -103,7 +136,8 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
     // Attachments first, so deform keys find the attachment now shown.
     for (const AttachmentTimeline& t : anim.attachments) {
         if (time < t.times.front()) continue;
-        slots[size_t(t.slot)].attachment = t.shown[keyIndex(t.times, time)];
+        size_t k = keyIndex(t.times, time);
+        slots[size_t(t.slot)].attachment = skin_ == 0 ? t.shown[k] : data_->attachment(t.slot, t.names[k], skin_);
     }
     for (const ColorTimeline& t : anim.colors) {
         if (time < t.times.front()) continue;
@@ -172,7 +206,7 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
 void Pose::updateWorld() {
     for (size_t i = 0; i < bones.size(); ++i) updateBone(i);
     for (size_t i = 0; i < iks.size(); ++i)
-        if (iks[i].mix != 0) solveIk(data_->iks[i], iks[i]);
+        if (iks[i].active && iks[i].mix != 0) solveIk(data_->iks[i], iks[i]);
 }
 
 void Pose::aim(int index, float tx, float ty, float mix) {

@@ -34,6 +34,16 @@ public:
     // World transforms of every bone, then the ik constraints in order.
     void updateWorld();
 
+    // Sets a skin (0: none, back to the default skin alone). Setup
+    // attachments then come from it, then from the default skin; one the old
+    // skin showed stays where the new skin has none of that name. Skin-scoped bones and
+    // constraints are active only while their skin is set.
+    void setSkin(int skin);
+    int skin() const { return skin_; }
+    bool boneActive(int bone) const { return boneActive_[size_t(bone)] != 0; }
+    // Whether a slot is drawn at all (its bone is active).
+    bool slotActive(int slot) const { return boneActive(data_->slots[size_t(slot)].bone); }
+
     // World (skeleton-space) vertices of a slot's attachment as x,y pairs;
     // returns the vertex count (0 when the slot shows nothing drawable).
     int worldVertices(int slot, std::vector<float>& out) const;
@@ -45,6 +55,7 @@ public:
     struct Ik {
         float mix = 1;
         int bend = 1;
+        bool active = true;
     };
     std::vector<Ik> iks;
 
@@ -54,6 +65,9 @@ private:
     // Turns a bone so its x axis points at (tx, ty), by `mix` of the way.
     void aim(int bone, float tx, float ty, float mix);
     const SkeletonData::Impl* data_;
+    int skin_ = 0;
+    std::vector<const Attachment*> setup_;  // per slot, through the skin
+    std::vector<char> boneActive_;
 };
 
 }  // namespace skel

@@ -3,11 +3,12 @@
 // Everything is checked as it is read: a wrong type, an unknown bone, slot or
 // region, an index out of range or keys out of time order refuse the whole
 // file, so the runtime never reads past its own arrays later. Attachment
-// names that the default skin lacks (other skins, bounding boxes) are kept
-// as names and show nothing, as the editor does.
+// names that no skin has (bounding boxes, points) are kept as names and show
+// nothing, as the editor does.
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -188,6 +189,7 @@ void readBones(const Json& root, float scale, SkeletonData::Impl& d) {
         bd.shearX = num(b, "shearX", 0);
         bd.shearY = num(b, "shearY", 0);
         bd.inherit = inheritMode(b);
+        bd.skinRequired = boolean(b, "skin", false);
         d.bones.push_back(std::move(bd));
     }
     if (d.bones.empty()) fail("no bones");
@@ -237,6 +239,7 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
         if (ik.target < 0) fail("ik constraint '" + ik.name + "' has an unknown target '" + target + "'");
         ik.mix = num(j, "mix", 1);
         ik.bend = boolean(j, "bendPositive", true) ? 1 : -1;
+        ik.skinRequired = boolean(j, "skin", false);
         d.iks.push_back(std::move(ik));
     }
     std::stable_sort(d.iks.begin(), d.iks.end(),
@@ -377,13 +380,13 @@ void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) 
 }
 
 struct LinkedMesh {
-    int slot;
-    std::string name, parent;
+    int skin, slot;
+    std::string name, parent, parentSkin;
 };
 
-void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d,
+void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int skin,
               std::vector<LinkedMesh>& linked) {
-    for (auto it = attachments.begin(); it != attachments.end(); ++it) {
+    for (auto it = objectOf(attachments, "skin").begin(); it != attachments.end(); ++it) {
         int slot = d.findSlot(it.key());
         if (slot < 0) fail("the skin names an unknown slot '" + it.key() + "'");
         for (auto at = objectOf(it.value(), it.key()).begin(); at != it.value().end(); ++at) {
@@ -402,52 +405,92 @@ void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d,
                 readMeshGeometry(j, scale, a, int(d.bones.size()));
                 setMeshUVs(a);
             } else if (type == "linkedmesh") {
-                std::string skinName = str(j, "skin", "default");
-                if (skinName != "default") continue;  // only the default skin is kept
                 a.type = Attachment::Type::Mesh;
                 a.region = region(d, str(j, "path", a.name));
                 a.texture = d.atlas.page(a.region->page).texture.get();
-                linked.push_back({slot, at.key(), str(j, "parent", "")});
+                linked.push_back({skin, slot, at.key(), str(j, "parent", ""), str(j, "skin", "default")});
             } else if (type == "boundingbox" || type == "path" || type == "point" ||
                        type == "clipping") {
                 continue;  // nothing to draw
             } else {
                 fail("unknown attachment type '" + type + "'");
             }
-            d.skin[size_t(slot)][at.key()] = std::move(a);
+            d.skins[size_t(skin)].attachments[size_t(slot)][at.key()] = std::move(a);
         }
     }
 }
 
+// Names in a skin's "bones", "ik", "transform" or "path" list, as indices.
+std::vector<int> skinScoped(const Json& s, const char* key, const std::string& skin,
+                            const std::function<int(const std::string&)>& find) {
+    std::vector<int> out;
+    const Json* list = field(s, key);
+    if (!list) return out;
+    for (const Json& n : arrayOf(*list, key)) {
+        int i = n.is_string() ? find(n.get<std::string>()) : -1;
+        if (i < 0) fail("skin '" + skin + "' lists an unknown " + key + " entry");
+        out.push_back(i);
+    }
+    return out;
+}
+
+// 3.8 and later: a list of {name, attachments, bones, ik, transform, path};
+// before: an object of skin name -> attachments.
 void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
-    d.skin.assign(d.slots.size(), {});
+    d.skins.assign(1, {});
+    d.skins[0].name = "default";
     const Json* skins = field(root, "skins");
-    if (!skins) return;
-    const Json* def = nullptr;
-    if (skins->is_object()) {
-        def = field(*skins, "default");
+    std::vector<std::pair<std::string, const Json*>> found;  // name, attachments (maybe null)
+    std::vector<const Json*> entries;                      // the 3.8 skin objects
+    if (!skins) {
+        // No skins at all: an empty default skin.
+    } else if (skins->is_object()) {
+        for (auto it = skins->begin(); it != skins->end(); ++it) {
+            found.emplace_back(it.key(), &it.value());
+            entries.push_back(nullptr);
+        }
     } else if (skins->is_array()) {
-        for (const Json& s : *skins)
-            if (str(objectOf(s, "skin"), "name", "") == "default") def = field(s, "attachments");
+        for (const Json& s : *skins) {
+            found.emplace_back(str(objectOf(s, "skin"), "name", ""), field(s, "attachments"));
+            entries.push_back(&s);
+        }
     } else {
         fail("'skins' is neither an object nor a list");
     }
-    if (!def) return;
     std::vector<LinkedMesh> linked;
-    readSkin(objectOf(*def, "default"), scale, d, linked);
+    d.skins.reserve(found.size() + 1);
+    for (size_t k = 0; k < found.size(); ++k) {
+        const std::string& name = found[k].first;
+        if (name.empty()) fail("a skin has no name");
+        int index = name == "default" ? 0 : d.findSkin(name);
+        if (index < 0) {
+            index = int(d.skins.size());
+            d.skins.push_back({});
+            d.skins.back().name = name;
+        } else if (index > 0) {
+            fail("skin '" + name + "' is defined twice");
+        }
+        Skin& skin = d.skins[size_t(index)];
+        skin.attachments.resize(d.slots.size());
+        if (const Json* s = entries[k]) {
+            skin.bones = skinScoped(*s, "bones", name, [&](const std::string& n) { return d.findBone(n); });
+            skin.iks = skinScoped(*s, "ik", name, [&](const std::string& n) { return findIk(d, n); });
+        }
+        if (found[k].second) readSkin(*found[k].second, scale, d, index, linked);
+    }
+    for (Skin& s : d.skins) s.attachments.resize(d.slots.size());
     for (const LinkedMesh& l : linked) {
-        auto& slotMap = d.skin[size_t(l.slot)];
-        auto p = slotMap.find(l.parent);
-        if (p == slotMap.end() || p->second.type != Attachment::Type::Mesh || p->second.regionUVs.empty())
+        int parentSkin = d.findSkin(l.parentSkin);
+        const Attachment* parent = d.attachmentIn(parentSkin, l.slot, l.parent);
+        if (!parent || parent->type != Attachment::Type::Mesh || parent->regionUVs.empty())
             fail("linked mesh '" + l.name + "' has no parent mesh '" + l.parent + "'");
-        Attachment& a = slotMap[l.name];
-        const Attachment& parent = p->second;
-        a.weighted = parent.weighted;
-        a.vertexCount = parent.vertexCount;
-        a.bones = parent.bones;
-        a.vertices = parent.vertices;
-        a.regionUVs = parent.regionUVs;
-        a.triangles = parent.triangles;
+        Attachment& a = d.skins[size_t(l.skin)].attachments[size_t(l.slot)][l.name];
+        a.weighted = parent->weighted;
+        a.vertexCount = parent->vertexCount;
+        a.bones = parent->bones;
+        a.vertices = parent->vertices;
+        a.regionUVs = parent->regionUVs;
+        a.triangles = parent->triangles;
         setMeshUVs(a);
     }
 }
@@ -517,15 +560,15 @@ void readSlotTimelines(const Json& slotsJ, const SkeletonData::Impl& d, Animatio
 void readDeformTimelines(const Json& deformJ, float scale, const SkeletonData::Impl& d,
                          Animation& an) {
     for (auto sk = objectOf(deformJ, "deform").begin(); sk != deformJ.end(); ++sk) {
-        bool isDefault = sk.key() == "default";
+        int skin = d.findSkin(sk.key());
         for (auto it = objectOf(sk.value(), sk.key()).begin(); it != sk.value().end(); ++it) {
             int slot = d.findSlot(it.key());
             if (slot < 0) fail("animation '" + an.name + "' deforms an unknown slot '" + it.key() + "'");
             for (auto at = objectOf(it.value(), it.key()).begin(); at != it.value().end(); ++at) {
-                const Attachment* a = isDefault ? d.attachment(slot, at.key()) : nullptr;
+                const Attachment* a = d.attachmentIn(skin, slot, at.key());
                 float last = 0;
                 if (!a || a->type != Attachment::Type::Mesh) {
-                    // Another skin, or not a mesh: only its length counts.
+                    // Not a mesh: only its length counts.
                     for (const Json& k : arrayOf(at.value(), at.key())) keyTime(k, last, an.duration, "deform");
                     continue;
                 }

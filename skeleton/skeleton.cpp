@@ -4,6 +4,7 @@
 #include "skeleton/skeleton.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 
@@ -36,10 +37,23 @@ const Animation* SkeletonData::Impl::findAnimation(const std::string& n) const {
     return nullptr;
 }
 
-const Attachment* SkeletonData::Impl::attachment(int slot, const std::string& n) const {
-    if (n.empty() || slot < 0 || size_t(slot) >= skin.size()) return nullptr;
-    auto it = skin[size_t(slot)].find(n);
-    return it == skin[size_t(slot)].end() ? nullptr : &it->second;
+int SkeletonData::Impl::findSkin(const std::string& n) const {
+    for (size_t i = 0; i < skins.size(); ++i)
+        if (skins[i].name == n) return int(i);
+    return -1;
+}
+
+const Attachment* SkeletonData::Impl::attachmentIn(int skin, int slot, const std::string& n) const {
+    if (n.empty() || skin < 0 || size_t(skin) >= skins.size()) return nullptr;
+    const auto& perSlot = skins[size_t(skin)].attachments;
+    if (slot < 0 || size_t(slot) >= perSlot.size()) return nullptr;
+    auto it = perSlot[size_t(slot)].find(n);
+    return it == perSlot[size_t(slot)].end() ? nullptr : &it->second;
+}
+
+const Attachment* SkeletonData::Impl::attachment(int slot, const std::string& n, int skin) const {
+    const Attachment* a = skin > 0 ? attachmentIn(skin, slot, n) : nullptr;
+    return a ? a : attachmentIn(0, slot, n);
 }
 
 SkeletonData::SkeletonData() : impl_(std::make_unique<Impl>()) {}
@@ -82,6 +96,12 @@ const AnimationInfo* SkeletonData::findAnimation(const std::string& name) const 
 
 bool SkeletonData::hasSlot(const std::string& name) const { return impl_->findSlot(name) >= 0; }
 
+std::vector<std::string> SkeletonData::skinNames() const {
+    std::vector<std::string> out;
+    for (size_t i = 1; i < impl_->skins.size(); ++i) out.push_back(impl_->skins[i].name);
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 // Animation state
 
@@ -101,7 +121,9 @@ struct Track {
 constexpr int kMaxTracks = 64;
 
 std::unique_ptr<Entry> makeEntry(const Animation* a, bool loop) {
+    static std::atomic<uint64_t> lastSerial{0};
     auto e = std::make_unique<Entry>();
+    e->serial = ++lastSerial;
     e->anim = a;
     e->animation = a->name;
     e->duration = a->duration;
@@ -295,6 +317,17 @@ void SkeletonNode::setTimeScale(float s) { st_->timeScale = std::isfinite(s) && 
 
 bool SkeletonNode::hasSlot(const std::string& name) const { return data_->hasSlot(name); }
 
+bool SkeletonNode::setSkin(const std::string& name) {
+    int skin = name.empty() ? 0 : data_->impl().findSkin(name);
+    if (skin < 0) {
+        eng::log("skeleton: skin '%s' not found in '%s'", name.c_str(), data_->impl().name.c_str());
+        return false;
+    }
+    st_->pose.setSkin(skin);
+    st_->dirty = true;
+    return true;
+}
+
 bool SkeletonNode::setSlotColor(const std::string& slot, eng::Color4F c) {
     int i = data_->impl().findSlot(slot);
     if (i < 0) return false;
@@ -325,6 +358,7 @@ eng::Rect SkeletonNode::boundingBox() const {
     const eng::Affine m = nodeToParent();
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (size_t i = 0; i < st_->pose.slots.size(); ++i) {
+        if (!st_->pose.slotActive(int(i))) continue;
         int n = st_->pose.worldVertices(int(i), st_->verts);
         for (int k = 0; k < n; ++k) {
             eng::Vec2 p = m.apply({st_->verts[size_t(2 * k)], st_->verts[size_t(2 * k + 1)]});
@@ -367,7 +401,7 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
     for (int si : st.pose.drawOrder) {
         const Slot& s = st.pose.slots[size_t(si)];
         const Attachment* a = s.attachment;
-        if (!a || !a->texture) continue;
+        if (!a || !a->texture || !st.pose.slotActive(si)) continue;
         const eng::Color4F& ac = a->color;
         float alpha = na * s.color.a * ac.a;
         if (alpha <= 0) continue;

@@ -3,6 +3,7 @@
 // by many SkeletonNodes; a node built on borrowed data never frees it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     const std::vector<AnimationInfo>& animations() const;
     const AnimationInfo* findAnimation(const std::string& name) const;
     bool hasSlot(const std::string& name) const;
+    // Skins besides the default one, in file order.
+    std::vector<std::string> skinNames() const;
 
     struct Impl;
     Impl& impl() const { return *impl_; }
@@ -45,6 +48,9 @@ struct TrackEntry {
     float trackTime = 0;      // seconds played since it started (after its delay)
     bool loop = false;
     float delay = 0;          // for queued entries: seconds before it starts
+    // Unique per entry made in this process (counting from 1), so a new entry
+    // is told from an old one that had the same address.
+    uint64_t serial = 0;
     const std::string& animationName() const { return animation; }
     float animationDuration() const { return duration; }
 };
@@ -73,6 +79,12 @@ public:
     void setTimeScale(float s);
 
     bool hasSlot(const std::string& name) const;
+    // Shows a named skin: setup attachments and attachment keys are looked
+    // up in it, then in the default skin, and its skin-scoped bones and
+    // constraints switch on; an attachment of the old skin stays where the
+    // new one has none of that name. "" goes back to the default skin alone. Unknown name: nothing changes,
+    // one log line, false.
+    bool setSkin(const std::string& name);
     // Slot colour; alpha 0 hides its attachment without removing it. False
     // for an unknown slot.
     bool setSlotColor(const std::string& slot, eng::Color4F c);
