@@ -130,6 +130,11 @@ struct IkTimeline {
     std::vector<Curve> curves;
 };
 
+struct EventTimeline {
+    std::vector<float> times;
+    std::vector<Event> events;  // one per key
+};
+
 struct Animation {
     std::string name;
     float duration = 0;
@@ -139,6 +144,7 @@ struct Animation {
     std::vector<DeformTimeline> deforms;
     std::vector<IkTimeline> iks;
     DrawOrderTimeline drawOrder;
+    EventTimeline events;
 };
 
 // A named set of attachments per slot. Skins after the default one may also
@@ -158,6 +164,7 @@ struct SkeletonData::Impl {
     std::vector<SlotData> slots;
     std::vector<IkData> iks;  // in the order they are solved
     std::vector<Skin> skins;  // [0] is the default skin (maybe empty)
+    std::vector<Event> events;  // the declared events with their default values
     std::vector<Animation> animations;
     std::vector<AnimationInfo> infos;  // parallel to animations
     std::vector<const Attachment*> setupAttachments;  // per slot, may be null

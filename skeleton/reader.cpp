@@ -631,6 +631,53 @@ void readDrawOrder(const Json& keys, const SkeletonData::Impl& d, Animation& an)
     }
 }
 
+// Key times of the newer timelines are held to a sane maximum, so a
+// broken file cannot ask for an animation of a thousand years.
+constexpr float kMaxKeyTime = 3600;
+
+float cappedKeyTime(const Json& key, float& last, float& duration, const std::string& what) {
+    float t = keyTime(key, last, duration, what);
+    duration = std::min(duration, kMaxKeyTime);
+    return std::min(t, kMaxKeyTime);
+}
+
+// Values an event or an event key gives, over `e`.
+void readEventValues(const Json& j, Event& e) {
+    float i = num(j, "int", float(e.intValue));
+    e.intValue = int(std::clamp(i, -2147483520.0f, 2147483520.0f));
+    e.floatValue = num(j, "float", e.floatValue);
+    e.stringValue = str(j, "string", e.stringValue);
+    e.audioPath = str(j, "audio", e.audioPath);
+    e.volume = num(j, "volume", e.volume);
+    e.balance = num(j, "balance", e.balance);
+}
+
+void readEvents(const Json& root, SkeletonData::Impl& d) {
+    const Json* events = field(root, "events");
+    if (!events) return;
+    for (auto it = objectOf(*events, "events").begin(); it != events->end(); ++it) {
+        Event e;
+        e.name = it.key();
+        readEventValues(objectOf(it.value(), it.key()), e);
+        d.events.push_back(std::move(e));
+    }
+}
+
+void readEventTimeline(const Json& keys, const SkeletonData::Impl& d, Animation& an) {
+    float last = 0;
+    for (const Json& k : arrayOf(keys, "events")) {
+        float t = cappedKeyTime(k, last, an.duration, "events");
+        std::string name = str(k, "name", "");
+        auto e = std::find_if(d.events.begin(), d.events.end(),
+                              [&](const Event& x) { return x.name == name; });
+        if (e == d.events.end()) fail("animation '" + an.name + "' fires an unknown event '" + name + "'");
+        an.events.times.push_back(t);
+        an.events.events.push_back(*e);
+        an.events.events.back().time = t;
+        readEventValues(k, an.events.events.back());
+    }
+}
+
 // Timelines this runtime does not play still count toward the duration.
 void countKeys(const Json& v, float& duration) {
     if (v.is_array()) {
@@ -660,7 +707,8 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "deform" || k == "ffd") readDeformTimelines(part.value(), scale, d, an);
             else if (k == "drawOrder" || k == "draworder") readDrawOrder(part.value(), d, an);
             else if (k == "ik") readIkTimelines(part.value(), d, an);
-            else countKeys(part.value(), an.duration);  // events, constraints
+            else if (k == "events") readEventTimeline(part.value(), d, an);
+            else countKeys(part.value(), an.duration);  // constraints
         }
         d.infos.push_back({an.name, an.duration});
         d.animations.push_back(std::move(an));
@@ -683,6 +731,7 @@ bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& 
         readSlots(root, d);
         readIk(root, d);
         readSkins(root, scale, d);
+        readEvents(root, d);
         readAnimations(root, scale, d);
         for (size_t i = 0; i < d.slots.size(); ++i)
             d.setupAttachments.push_back(d.attachment(int(i), d.slots[i].attachment));

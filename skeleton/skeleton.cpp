@@ -109,7 +109,12 @@ namespace {
 
 struct Entry : TrackEntry {
     const Animation* anim = nullptr;
+    float eventsUntil = -1;  // track time up to which event keys have fired
 };
+
+// Passes of a looping entry one frame may fire events for; the rest of a
+// huge step is skipped.
+constexpr int kMaxEventPasses = 64;
 
 struct Track {
     std::unique_ptr<Entry> current;
@@ -150,6 +155,13 @@ struct SkeletonNode::State {
     Pose pose;
     std::vector<Track> tracks;
     float timeScale = 1;
+    SkeletonNode::EventListener listener;
+    struct Fired {
+        int track;
+        TrackEntry entry;
+        Event event;
+    };
+    std::vector<Fired> fired;  // this frame's, delivered after the pose
     bool dirty = true;  // pose not yet applied since the state changed
     // Reused buffers for drawing.
     std::vector<float> verts;
@@ -163,6 +175,34 @@ struct SkeletonNode::State {
             tracks.resize(size_t(i) + 1);
         }
         return &tracks[size_t(i)];
+    }
+
+    // Queues the event keys of `e` in (from, to] of one pass (from < 0
+    // includes a key at 0).
+    void firePass(int track, const Entry& e, float from, float to) {
+        const EventTimeline& et = e.anim->events;
+        for (size_t i = 0; i < et.times.size(); ++i)
+            if (et.times[i] > from && et.times[i] <= to) fired.push_back({track, e, et.events[i]});
+    }
+
+    // Fires the keys the entry's time crossed since the last call.
+    void fireEvents(int track, Entry& e) {
+        float from = e.eventsUntil, to = e.trackTime;
+        e.eventsUntil = to;
+        if (e.anim->events.times.empty() || to <= from) return;
+        const float d = e.duration;
+        if (!e.loop || d <= 0) {
+            firePass(track, e, from, to);
+            return;
+        }
+        long first = from < 0 ? 0 : long(std::floor(from / d)), last = long(std::floor(to / d));
+        first = std::max(first, last - kMaxEventPasses + 1);
+        for (long p = first; p <= last; ++p) {
+            float start = float(p) * d;
+            float lo = from >= start ? from - start : -1;
+            float hi = p == last ? to - start : d;
+            firePass(track, e, lo, hi);
+        }
     }
 
     void advance(Track& t, float delta) {
@@ -373,10 +413,25 @@ eng::Rect SkeletonNode::boundingBox() const {
 }
 
 void SkeletonNode::update(float dt) {
-    float delta = dt * st_->timeScale;
-    for (Track& t : st_->tracks) st_->advance(t, delta);
-    st_->applyPose();
+    State& st = *st_;
+    float delta = dt * st.timeScale;
+    st.fired.clear();
+    for (size_t i = 0; i < st.tracks.size(); ++i) {
+        Track& t = st.tracks[i];
+        st.advance(t, delta);
+        if (t.current && t.current->delay <= 0) st.fireEvents(int(i), *t.current);
+    }
+    st.applyPose();
+    // The listener may replace entries, this node's listener or the node:
+    // deliver from copies of our own.
+    if (st.fired.empty() || !st.listener) return;
+    std::vector<State::Fired> fired;
+    fired.swap(st.fired);
+    SkeletonNode::EventListener listener = st.listener;
+    for (const State::Fired& f : fired) listener(f.track, f.entry, f.event);
 }
+
+void SkeletonNode::setEventListener(EventListener listener) { st_->listener = std::move(listener); }
 
 void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity) {
     State& st = *st_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,18 @@ public:
 private:
     SkeletonData();
     std::unique_ptr<Impl> impl_;
+};
+
+// An animation event as a key fired it: the event's own values unless the
+// key gives others.
+struct Event {
+    std::string name;
+    float time = 0;  // the key's time in the animation
+    int intValue = 0;
+    float floatValue = 0;
+    std::string stringValue;
+    std::string audioPath;
+    float volume = 1, balance = 0;
 };
 
 // A playing entry on a track.
@@ -77,6 +90,12 @@ public:
     void clearTracks();
     void clearTrack(int track);
     void setTimeScale(float s);
+    // Hears every event key an entry's time crosses: once per pass (a loop
+    // crossed twice in one frame fires twice), in the frame it is crossed,
+    // after the frame's pose is applied. The entry is a copy, so the
+    // listener may change the tracks. Empty function: no listener.
+    using EventListener = std::function<void(int track, const TrackEntry& entry, const Event& event)>;
+    void setEventListener(EventListener listener);
 
     bool hasSlot(const std::string& name) const;
     // Shows a named skin: setup attachments and attachment keys are looked
