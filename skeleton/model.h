@@ -31,12 +31,19 @@ struct BoneData {
 // Turns one bone, or a parent and child pair, so the chain reaches a target bone.
 struct IkData {
     std::string name;
-    int order = 0;
+    int order = -1;  // -1: the file gives none
     std::vector<int> bones;  // one bone, or a bone and its child
     int target = 0;
     float mix = 1;
     int bend = 1;  // +1: the joint bends counter-clockwise
     bool skinRequired = false;
+};
+
+// One constraint in the order constraints are solved.
+struct ConstraintRef {
+    enum Kind : uint8_t { Ik, Transform, Path };
+    Kind kind = Ik;
+    int index = 0;  // into that kind's list
 };
 
 struct SlotData {
@@ -162,7 +169,8 @@ struct SkeletonData::Impl {
     float width = 0, height = 0;
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
-    std::vector<IkData> iks;  // in the order they are solved
+    std::vector<IkData> iks;  // in file order
+    std::vector<ConstraintRef> constraintOrder;  // every constraint, as solved
     std::vector<Skin> skins;  // [0] is the default skin (maybe empty)
     std::vector<Event> events;  // the declared events with their default values
     std::vector<Animation> animations;

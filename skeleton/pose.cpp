@@ -205,8 +205,17 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
 
 void Pose::updateWorld() {
     for (size_t i = 0; i < bones.size(); ++i) updateBone(i);
-    for (size_t i = 0; i < iks.size(); ++i)
-        if (iks[i].active && iks[i].mix != 0) solveIk(data_->iks[i], iks[i]);
+    for (const ConstraintRef& c : data_->constraintOrder) {
+        switch (c.kind) {
+        case ConstraintRef::Ik: {
+            const Ik& ik = iks[size_t(c.index)];
+            if (ik.active && ik.mix != 0) solveIk(data_->iks[size_t(c.index)], ik);
+            break;
+        }
+        case ConstraintRef::Transform:
+        case ConstraintRef::Path: break;
+        }
+    }
 }
 
 void Pose::aim(int index, float tx, float ty, float mix) {
@@ -223,45 +232,180 @@ void Pose::aim(int index, float tx, float ty, float mix) {
     b.rotation += delta * mix;
 }
 
+namespace {
+
+// A world-space offset carried into a bone's parent frame (the frame its
+// local transform lives in). False when that frame is degenerate.
+bool intoParentFrame(const std::vector<Bone>& bones, int parent, float& x, float& y) {
+    if (parent < 0) return true;
+    const Bone& p = bones[size_t(parent)];
+    float det = p.a * p.d - p.b * p.c;
+    if (std::fabs(det) < 1e-8f) return false;
+    float lx = (p.d * x - p.b * y) / det, ly = (p.a * y - p.c * x) / det;
+    x = lx;
+    y = ly;
+    return true;
+}
+
+// The part of a bone's local matrix after its rotation: local = R(rotation) * K.
+void shapeMatrix(const Bone& b, float k[4]) {
+    k[0] = cosDeg(b.shearX) * b.scaleX;
+    k[1] = cosDeg(90 + b.shearY) * b.scaleY;
+    k[2] = sinDeg(b.shearX) * b.scaleX;
+    k[3] = sinDeg(90 + b.shearY) * b.scaleY;
+}
+
+// The child's x-axis angle phi (radians, in its parent's frame before K)
+// that puts the chain's tip, c + len * (cos phi, sin phi) carried by K, at
+// distance `dist` from the parent's origin, on `side` (+1: c turns
+// counter-clockwise into the child). Unreachable: as near as it gets.
+float reachAngle(const float k[4], float cx, float cy, float len, float dist, float side) {
+    const float cl = std::hypot(cx, cy), gamma = std::atan2(cy, cx);
+    const bool similar = std::fabs(k[0] * k[1] + k[2] * k[3]) < 1e-5f &&
+                         std::fabs(std::hypot(k[0], k[2]) - std::hypot(k[1], k[3])) < 1e-5f;
+    if (similar) {
+        // Uniform scale s: the law of cosines on |c + len u| = dist / s.
+        float s = std::hypot(k[0], k[2]);
+        float want = s > 0 ? dist / s : 0;
+        float cosA = cl > 0 && len > 0 ? (want * want - cl * cl - len * len) / (2 * cl * len) : 1;
+        return gamma + (side >= 0 ? 1 : -1) * std::acos(std::clamp(cosA, -1.0f, 1.0f));
+    }
+    // Uneven scale or shear: the tip runs on an ellipse; find where its
+    // distance crosses `dist` numerically.
+    auto f = [&](float phi) {
+        float x = cx + len * std::cos(phi), y = cy + len * std::sin(phi);
+        float qx = k[0] * x + k[1] * y, qy = k[2] * x + k[3] * y;
+        return qx * qx + qy * qy - dist * dist;
+    };
+    auto sideOf = [&](float phi) { return cx * std::sin(phi) - cy * std::cos(phi); };
+    constexpr int kSteps = 48;
+    constexpr float kStep = 2 * eng::kPi / kSteps;
+    float any = NAN, nearest = 0, nearestF = INFINITY;
+    float a = -eng::kPi, fa = f(a);
+    for (int i = 0; i < kSteps; ++i, a += kStep) {
+        float b = a + kStep, fb = f(b);
+        if (std::fabs(fa) < nearestF) {
+            nearestF = std::fabs(fa);
+            nearest = a;
+        }
+        if ((fa <= 0) != (fb <= 0)) {
+            float lo = a, hi = b, flo = fa;
+            for (int k2 = 0; k2 < 24; ++k2) {
+                float m = (lo + hi) / 2, fm = f(m);
+                if ((fm <= 0) == (flo <= 0)) {
+                    lo = m;
+                    flo = fm;
+                } else {
+                    hi = m;
+                }
+            }
+            float root = (lo + hi) / 2;
+            if (sideOf(root) * side > 0) return root;
+            if (std::isnan(any)) any = root;
+        }
+        fa = fb;
+    }
+    if (!std::isnan(any)) return any;
+    // No crossing: narrow down the sample nearest to `dist`.
+    float lo = nearest - kStep, hi = nearest + kStep;
+    for (int i = 0; i < 30; ++i) {
+        float m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (std::fabs(f(m1)) < std::fabs(f(m2))) hi = m2;
+        else lo = m1;
+    }
+    return (lo + hi) / 2;
+}
+
+}  // namespace
+
+bool Pose::aimLocal(int index, float tx, float ty, float mix) {
+    const BoneData& bd = data_->bones[size_t(index)];
+    Bone& b = bones[size_t(index)];
+    float x = tx - b.worldX, y = ty - b.worldY;
+    if (bd.inherit != Inherit::Normal || !intoParentFrame(bones, bd.parent, x, y)) return false;
+    float want = std::atan2(y, x) * kRadDeg - b.shearX + (b.scaleX < 0 ? 180.0f : 0.0f);
+    b.rotation += wrapAngle(want - b.rotation) * mix;
+    return true;
+}
+
+// Two bones: the parent turns so the child's tip can reach the target, then
+// the child aims at it. Solved in the parent's own frame, so a parent scaled
+// unevenly (the child's reach then depends on its angle) still reaches.
+bool Pose::solveTwoBones(int first, int second, float tx, float ty, int bend, float mix) {
+    const auto& bd = data_->bones;
+    if (bd[size_t(first)].inherit != Inherit::Normal || bd[size_t(second)].inherit != Inherit::Normal)
+        return false;
+    Bone& p = bones[size_t(first)];
+    const Bone& c = bones[size_t(second)];
+    float x = tx - p.worldX, y = ty - p.worldY;
+    if (!intoParentFrame(bones, bd[size_t(first)].parent, x, y)) return false;
+    float k[4];
+    shapeMatrix(p, k);
+    float len = c.scaleX * bd[size_t(second)].length;
+    float dist = std::hypot(x, y);
+    if (std::fabs(len) < 1e-4f || dist < 1e-4f) return false;
+    // The bend is what a viewer sees: a mirrored frame turns it over.
+    float det = k[0] * k[3] - k[1] * k[2];
+    int grand = bd[size_t(first)].parent;
+    if (grand >= 0) {
+        const Bone& g = bones[size_t(grand)];
+        det *= g.a * g.d - g.b * g.c;
+    }
+    float side = float(bend) * (det < 0 ? -1.0f : 1.0f);
+    float phi = reachAngle(k, c.x, c.y, len, dist, side);
+    float lx = c.x + len * std::cos(phi), ly = c.y + len * std::sin(phi);
+    float qx = k[0] * lx + k[1] * ly, qy = k[2] * lx + k[3] * ly;
+    float want = (std::atan2(y, x) - std::atan2(qy, qx)) * kRadDeg;
+    p.rotation += wrapAngle(want - p.rotation) * mix;
+    return true;
+}
+
 void Pose::solveIk(const IkData& ik, const Ik& state) {
     const Bone& target = bones[size_t(ik.target)];
     const float tx = target.worldX, ty = target.worldY;
     const int first = ik.bones[0];
     if (ik.bones.size() == 1) {
-        aim(first, tx, ty, state.mix);
+        if (!aimLocal(first, tx, ty, state.mix)) aim(first, tx, ty, state.mix);
     } else {
-        // Two bones: place the joint where both lengths meet the target
-        // (law of cosines), on the side the bend direction asks for.
         const int second = ik.bones[1];
-        const Bone& p = bones[size_t(first)];
-        const Bone& c = bones[size_t(second)];
-        float l1 = std::hypot(c.worldX - p.worldX, c.worldY - p.worldY);
-        float l2 = std::hypot(c.a, c.c) * data_->bones[size_t(second)].length;
-        float dist = std::hypot(tx - p.worldX, ty - p.worldY);
-        if (l1 > 0.0001f && l2 > 0.0001f && dist > 0.0001f) {
-            dist = std::clamp(dist, std::fabs(l1 - l2), l1 + l2);
-            float cosA = std::clamp((l1 * l1 + dist * dist - l2 * l2) / (2 * l1 * dist), -1.0f, 1.0f);
-            float toTarget = std::atan2(ty - p.worldY, tx - p.worldX);
-            float joint = toTarget - float(state.bend) * std::acos(cosA);
-            float jx = p.worldX + std::cos(joint) * l1, jy = p.worldY + std::sin(joint) * l1;
-            // Turning the parent by the angle between the child's current and
-            // wanted place puts the child's origin on the joint.
-            float now = std::atan2(c.worldY - p.worldY, c.worldX - p.worldX) * kRadDeg;
-            float want = std::atan2(jy - p.worldY, jx - p.worldX) * kRadDeg;
-            float delta = wrapAngle(want - now);
-            int grand = data_->bones[size_t(first)].parent;
-            if (grand >= 0) {
-                const Bone& g = bones[size_t(grand)];
-                if (g.a * g.d - g.b * g.c < 0) delta = -delta;
-            }
-            bones[size_t(first)].rotation += delta * state.mix;
-        } else {
-            aim(first, tx, ty, state.mix);
-        }
+        if (!solveTwoBones(first, second, tx, ty, state.bend, state.mix)) solveTwoBonesInWorld(ik, state);
         for (size_t i = size_t(first); i < bones.size(); ++i) updateBone(i);
-        aim(second, tx, ty, state.mix);
+        if (!aimLocal(second, tx, ty, state.mix)) aim(second, tx, ty, state.mix);
     }
     for (size_t i = size_t(first); i < bones.size(); ++i) updateBone(i);
+}
+
+// Bones that do not take their parent's whole transform: the joint placed in
+// world space by the law of cosines.
+void Pose::solveTwoBonesInWorld(const IkData& ik, const Ik& state) {
+    const Bone& target = bones[size_t(ik.target)];
+    const float tx = target.worldX, ty = target.worldY;
+    const int first = ik.bones[0], second = ik.bones[1];
+    const Bone& p = bones[size_t(first)];
+    const Bone& c = bones[size_t(second)];
+    float l1 = std::hypot(c.worldX - p.worldX, c.worldY - p.worldY);
+    float l2 = std::hypot(c.a, c.c) * data_->bones[size_t(second)].length;
+    float dist = std::hypot(tx - p.worldX, ty - p.worldY);
+    if (l1 <= 0.0001f || l2 <= 0.0001f || dist <= 0.0001f) {
+        aim(first, tx, ty, state.mix);
+        return;
+    }
+    dist = std::clamp(dist, std::fabs(l1 - l2), l1 + l2);
+    float cosA = std::clamp((l1 * l1 + dist * dist - l2 * l2) / (2 * l1 * dist), -1.0f, 1.0f);
+    float toTarget = std::atan2(ty - p.worldY, tx - p.worldX);
+    float joint = toTarget - float(state.bend) * std::acos(cosA);
+    float jx = p.worldX + std::cos(joint) * l1, jy = p.worldY + std::sin(joint) * l1;
+    // Turning the parent by the angle between the child's current and
+    // wanted place puts the child's origin on the joint.
+    float now = std::atan2(c.worldY - p.worldY, c.worldX - p.worldX) * kRadDeg;
+    float want = std::atan2(jy - p.worldY, jx - p.worldX) * kRadDeg;
+    float delta = wrapAngle(want - now);
+    int grand = data_->bones[size_t(first)].parent;
+    if (grand >= 0) {
+        const Bone& g = bones[size_t(grand)];
+        if (g.a * g.d - g.b * g.c < 0) delta = -delta;
+    }
+    bones[size_t(first)].rotation += delta * state.mix;
 }
 
 void Pose::updateBone(size_t i) {

@@ -62,7 +62,12 @@ public:
 private:
     void updateBone(size_t i);
     void solveIk(const IkData& ik, const Ik& state);
-    // Turns a bone so its x axis points at (tx, ty), by `mix` of the way.
+    bool solveTwoBones(int first, int second, float tx, float ty, int bend, float mix);
+    void solveTwoBonesInWorld(const IkData& ik, const Ik& state);
+    // Turns a bone so its x axis points at (tx, ty), by `mix` of the way:
+    // exactly in its parent's frame (false when the bone does not take its
+    // parent's whole transform), or by world angles.
+    bool aimLocal(int bone, float tx, float ty, float mix);
     void aim(int bone, float tx, float ty, float mix);
     const SkeletonData::Impl* data_;
     int skin_ = 0;

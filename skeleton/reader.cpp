@@ -221,7 +221,7 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
         objectOf(j, "ik constraint");
         IkData ik;
         ik.name = str(j, "name", "");
-        ik.order = int(num(j, "order", 0));
+        ik.order = int(std::clamp(num(j, "order", -1), -1.0f, 1e6f));
         const Json* bones = field(j, "bones");
         if (!bones) fail("ik constraint '" + ik.name + "' has no bones");
         for (const Json& b : arrayOf(*bones, "bones")) {
@@ -242,8 +242,36 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
         ik.skinRequired = boolean(j, "skin", false);
         d.iks.push_back(std::move(ik));
     }
-    std::stable_sort(d.iks.begin(), d.iks.end(),
-                     [](const IkData& a, const IkData& b) { return a.order < b.order; });
+}
+
+int boneDepth(const SkeletonData::Impl& d, int bone) {
+    int depth = 0;
+    for (int b = d.bones[size_t(bone)].parent; b >= 0; b = d.bones[size_t(b)].parent) ++depth;
+    return depth;
+}
+
+// The order constraints are solved in: the file's "order" fields; files
+// without them (before 3.5) solve constraints on bones nearer the root
+// first, so a leg is solved before its foot whatever their names.
+void orderConstraints(SkeletonData::Impl& d) {
+    struct Item {
+        ConstraintRef ref;
+        int order;
+        std::vector<int> bones;
+    };
+    std::vector<Item> items;
+    for (size_t i = 0; i < d.iks.size(); ++i)
+        items.push_back({{ConstraintRef::Ik, int(i)}, d.iks[i].order, d.iks[i].bones});
+    bool ordered = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.order >= 0; });
+    auto key = [&](const Item& it) {
+        if (ordered) return it.order;
+        int depth = INT32_MAX;
+        for (int b : it.bones) depth = std::min(depth, boneDepth(d, b));
+        return depth;
+    };
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const Item& a, const Item& b) { return key(a) < key(b); });
+    for (const Item& it : items) d.constraintOrder.push_back(it.ref);
 }
 
 int findIk(const SkeletonData::Impl& d, const std::string& name) {
@@ -730,6 +758,7 @@ bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& 
         readBones(root, scale, d);
         readSlots(root, d);
         readIk(root, d);
+        orderConstraints(d);
         readSkins(root, scale, d);
         readEvents(root, d);
         readAnimations(root, scale, d);
