@@ -39,6 +39,20 @@ struct IkData {
     bool skinRequired = false;
 };
 
+// Moves bones toward a target bone's transform (world or local, absolute or
+// added to theirs), by a mix per part, with offsets.
+struct TransformData {
+    std::string name;
+    int order = -1;
+    bool skinRequired = false;
+    std::vector<int> bones;
+    int target = 0;
+    float rotateMix = 1, translateMix = 1, scaleMix = 1, shearMix = 1;
+    float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0,
+          offsetShearY = 0;
+    bool local = false, relative = false;
+};
+
 // One constraint in the order constraints are solved.
 struct ConstraintRef {
     enum Kind : uint8_t { Ik, Transform, Path };
@@ -137,6 +151,19 @@ struct IkTimeline {
     std::vector<Curve> curves;
 };
 
+// Keys of a transform constraint's four mixes (rotate, translate, scale,
+// shear) or a path constraint's position, spacing or two mixes (rotate,
+// translate): `width` values per key.
+struct ConstraintTimeline {
+    enum Kind : uint8_t { Transform, PathPosition, PathSpacing, PathMix };
+    Kind kind = Transform;
+    int constraint = 0;
+    int width = 4;
+    std::vector<float> times;
+    std::vector<float> values;
+    std::vector<Curve> curves;
+};
+
 struct EventTimeline {
     std::vector<float> times;
     std::vector<Event> events;  // one per key
@@ -150,6 +177,7 @@ struct Animation {
     std::vector<ColorTimeline> colors;
     std::vector<DeformTimeline> deforms;
     std::vector<IkTimeline> iks;
+    std::vector<ConstraintTimeline> constraints;
     DrawOrderTimeline drawOrder;
     EventTimeline events;
 };
@@ -170,6 +198,7 @@ struct SkeletonData::Impl {
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
     std::vector<IkData> iks;  // in file order
+    std::vector<TransformData> transforms;
     std::vector<ConstraintRef> constraintOrder;  // every constraint, as solved
     std::vector<Skin> skins;  // [0] is the default skin (maybe empty)
     std::vector<Event> events;  // the declared events with their default values

@@ -67,6 +67,7 @@ Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
     bones.resize(data.bones.size());
     slots.resize(data.slots.size());
     iks.resize(data.iks.size());
+    transforms.resize(data.transforms.size());
     for (size_t i = 0; i < slots.size(); ++i) slots[i].base = data.slots[i].color;
     setup_ = data.setupAttachments;
     setSkin(0);
@@ -100,12 +101,22 @@ void Pose::setSkin(int skin) {
     };
     for (size_t i = 0; i < iks.size(); ++i)
         iks[i].active = enabled(d.iks[i].skinRequired, &Skin::iks, i) && boneActive(d.iks[i].target);
+    for (size_t i = 0; i < transforms.size(); ++i)
+        transforms[i].active = enabled(d.transforms[i].skinRequired, &Skin::transforms, i) &&
+                               boneActive(d.transforms[i].target);
 }
 
 void Pose::reset() {
     for (size_t i = 0; i < iks.size(); ++i) {
         iks[i].mix = data_->iks[i].mix;
         iks[i].bend = data_->iks[i].bend;
+    }
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        const TransformData& t = data_->transforms[i];
+        transforms[i].rotate = t.rotateMix;
+        transforms[i].translate = t.translateMix;
+        transforms[i].scale = t.scaleMix;
+        transforms[i].shear = t.shearMix;
     }
     const auto& bd = data_->bones;
     for (size_t i = 0; i < bones.size(); ++i) {
@@ -193,6 +204,30 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
         if (i + 1 < t.times.size())
             ik.mix += (t.mixes[i + 1] - ik.mix) * fraction(t.times, t.curves, i, time);
     }
+    for (const ConstraintTimeline& t : anim.constraints) {
+        if (time < t.times.front()) continue;
+        size_t i = keyIndex(t.times, time);
+        const size_t w = size_t(t.width);
+        float v[4];
+        for (size_t k = 0; k < w; ++k) v[k] = t.values[i * w + k];
+        if (i + 1 < t.times.size()) {
+            float p = fraction(t.times, t.curves, i, time);
+            for (size_t k = 0; k < w; ++k) v[k] += (t.values[(i + 1) * w + k] - v[k]) * p;
+        }
+        switch (t.kind) {
+        case ConstraintTimeline::Transform: {
+            Transform& c = transforms[size_t(t.constraint)];
+            c.rotate = v[0];
+            c.translate = v[1];
+            c.scale = v[2];
+            c.shear = v[3];
+            break;
+        }
+        case ConstraintTimeline::PathPosition:
+        case ConstraintTimeline::PathSpacing:
+        case ConstraintTimeline::PathMix: break;
+        }
+    }
     const DrawOrderTimeline& dt = anim.drawOrder;
     if (!dt.times.empty() && time >= dt.times.front()) {
         const std::vector<int>& order = dt.orders[keyIndex(dt.times, time)];
@@ -212,7 +247,11 @@ void Pose::updateWorld() {
             if (ik.active && ik.mix != 0) solveIk(data_->iks[size_t(c.index)], ik);
             break;
         }
-        case ConstraintRef::Transform:
+        case ConstraintRef::Transform: {
+            const Transform& t = transforms[size_t(c.index)];
+            if (t.active) applyTransform(data_->transforms[size_t(c.index)], t);
+            break;
+        }
         case ConstraintRef::Path: break;
         }
     }
@@ -406,6 +445,120 @@ void Pose::solveTwoBonesInWorld(const IkData& ik, const Ik& state) {
         if (g.a * g.d - g.b * g.c < 0) delta = -delta;
     }
     bones[size_t(first)].rotation += delta * state.mix;
+}
+
+void Pose::worldChanged(const std::vector<int>& changed) {
+    const auto& bd = data_->bones;
+    moved_.assign(bones.size(), 0);
+    for (int i : changed) {
+        moved_[size_t(i)] = 1;
+        // Locals back from the world transform (exact for bones that take
+        // their parent's whole transform; the others keep theirs).
+        if (bd[size_t(i)].inherit != Inherit::Normal) continue;
+        Bone& b = bones[size_t(i)];
+        float x = b.worldX, y = b.worldY, ax = b.a, ay = b.c, bx = b.b, by = b.d;
+        int p = bd[size_t(i)].parent;
+        if (p >= 0) {
+            x -= bones[size_t(p)].worldX;
+            y -= bones[size_t(p)].worldY;
+        }
+        if (!intoParentFrame(bones, p, x, y) || !intoParentFrame(bones, p, ax, ay) ||
+            !intoParentFrame(bones, p, bx, by))
+            continue;
+        b.x = x;
+        b.y = y;
+        b.rotation = std::atan2(ay, ax) * kRadDeg;
+        b.shearX = 0;
+        b.scaleX = std::hypot(ax, ay);
+        b.scaleY = std::hypot(bx, by);
+        b.shearY = wrapAngle(std::atan2(by, bx) * kRadDeg - 90 - b.rotation);
+    }
+    for (size_t i = 1; i < bones.size(); ++i) {
+        int p = bd[i].parent;
+        if (!moved_[i] && moved_[size_t(p)]) {
+            moved_[i] = 1;
+            updateBone(i);
+        }
+    }
+}
+
+namespace {
+
+// Turns a bone's world axes by `r` radians.
+void turnWorld(Bone& b, float r) {
+    float cs = std::cos(r), sn = std::sin(r);
+    float a = b.a, c = b.c, bb = b.b, d = b.d;
+    b.a = cs * a - sn * c;
+    b.c = sn * a + cs * c;
+    b.b = cs * bb - sn * d;
+    b.d = sn * bb + cs * d;
+}
+
+}  // namespace
+
+void Pose::applyTransform(const TransformData& t, const Transform& mix) {
+    const Bone& tb = bones[size_t(t.target)];
+    if (t.local) {
+        for (int i : t.bones) {
+            Bone& b = bones[size_t(i)];
+            if (t.relative) {
+                b.rotation += (tb.rotation + t.offsetRotation) * mix.rotate;
+                b.x += (tb.x + t.offsetX) * mix.translate;
+                b.y += (tb.y + t.offsetY) * mix.translate;
+                b.scaleX *= (tb.scaleX - 1 + t.offsetScaleX) * mix.scale + 1;
+                b.scaleY *= (tb.scaleY - 1 + t.offsetScaleY) * mix.scale + 1;
+                b.shearY += (tb.shearY + t.offsetShearY) * mix.shear;
+            } else {
+                b.rotation += wrapAngle(tb.rotation + t.offsetRotation - b.rotation) * mix.rotate;
+                b.x += (tb.x + t.offsetX - b.x) * mix.translate;
+                b.y += (tb.y + t.offsetY - b.y) * mix.translate;
+                b.scaleX += (tb.scaleX + t.offsetScaleX - b.scaleX) * mix.scale;
+                b.scaleY += (tb.scaleY + t.offsetScaleY - b.scaleY) * mix.scale;
+                b.shearY += wrapAngle(tb.shearY + t.offsetShearY - b.shearY) * mix.shear;
+            }
+            updateBone(size_t(i));
+        }
+        worldChanged(t.bones);
+        return;
+    }
+    // World space. Under a mirrored target the offsets turn the other way.
+    const float flip = tb.a * tb.d - tb.b * tb.c < 0 ? -1.0f : 1.0f;
+    const float offRot = t.offsetRotation * flip * kDegRad, offShear = t.offsetShearY * flip * kDegRad;
+    const float tRot = std::atan2(tb.c, tb.a), tShear = std::atan2(tb.d, tb.b) - tRot;
+    const float tsx = std::hypot(tb.a, tb.c), tsy = std::hypot(tb.b, tb.d);
+    const float px = tb.a * t.offsetX + tb.b * t.offsetY + tb.worldX;
+    const float py = tb.c * t.offsetX + tb.d * t.offsetY + tb.worldY;
+    for (int i : t.bones) {
+        Bone& b = bones[size_t(i)];
+        if (mix.rotate != 0) {
+            float r = t.relative ? tRot + offRot : tRot - std::atan2(b.c, b.a) + offRot;
+            turnWorld(b, wrapAngle(r * kRadDeg) * kDegRad * mix.rotate);
+        }
+        if (mix.translate != 0) {
+            b.worldX += (t.relative ? px : px - b.worldX) * mix.translate;
+            b.worldY += (t.relative ? py : py - b.worldY) * mix.translate;
+        }
+        if (mix.scale != 0) {
+            float sx = std::hypot(b.a, b.c), sy = std::hypot(b.b, b.d);
+            float kx = t.relative ? (tsx - 1 + t.offsetScaleX) * mix.scale + 1
+                                  : (sx > 1e-5f ? (sx + (tsx - sx + t.offsetScaleX) * mix.scale) / sx : 1);
+            float ky = t.relative ? (tsy - 1 + t.offsetScaleY) * mix.scale + 1
+                                  : (sy > 1e-5f ? (sy + (tsy - sy + t.offsetScaleY) * mix.scale) / sy : 1);
+            b.a *= kx;
+            b.c *= kx;
+            b.b *= ky;
+            b.d *= ky;
+        }
+        if (mix.shear != 0) {
+            float bx = std::atan2(b.c, b.a), by = std::atan2(b.d, b.b);
+            float r = t.relative ? tShear - eng::kPi / 2 : tShear - (by - bx);
+            r = wrapAngle((r + offShear) * kRadDeg) * kDegRad;
+            float ny = by + r * mix.shear, len = std::hypot(b.b, b.d);
+            b.b = std::cos(ny) * len;
+            b.d = std::sin(ny) * len;
+        }
+    }
+    worldChanged(t.bones);
 }
 
 void Pose::updateBone(size_t i) {

@@ -58,9 +58,18 @@ public:
         bool active = true;
     };
     std::vector<Ik> iks;
+    struct Transform {
+        float rotate = 1, translate = 1, scale = 1, shear = 1;
+        bool active = true;
+    };
+    std::vector<Transform> transforms;
 
 private:
     void updateBone(size_t i);
+    // After a constraint set bones' world transforms: their locals follow
+    // (so later constraints start from there) and their children move.
+    void worldChanged(const std::vector<int>& changed);
+    void applyTransform(const TransformData& t, const Transform& mix);
     void solveIk(const IkData& ik, const Ik& state);
     bool solveTwoBones(int first, int second, float tx, float ty, int bend, float mix);
     void solveTwoBonesInWorld(const IkData& ik, const Ik& state);
@@ -73,6 +82,7 @@ private:
     int skin_ = 0;
     std::vector<const Attachment*> setup_;  // per slot, through the skin
     std::vector<char> boneActive_;
+    std::vector<char> moved_;  // scratch for worldChanged
 };
 
 }  // namespace skel

@@ -137,6 +137,16 @@ float keyTime(const Json& key, float& last, float& duration, const std::string& 
     return t;
 }
 
+// Key times of the newer timelines are held to a sane maximum, so a
+// broken file cannot ask for an animation of a thousand years.
+constexpr float kMaxKeyTime = 3600;
+
+float cappedKeyTime(const Json& key, float& last, float& duration, const std::string& what) {
+    float t = keyTime(key, last, duration, what);
+    duration = std::min(duration, kMaxKeyTime);
+    return std::min(t, kMaxKeyTime);
+}
+
 Inherit inheritMode(const Json& b) {
     std::string t = str(b, "transform", "");
     if (t.empty()) {
@@ -214,6 +224,87 @@ void readSlots(const Json& root, SkeletonData::Impl& d) {
     }
 }
 
+// A constraint's bone names, as indices.
+std::vector<int> constrainedBones(const Json& j, const SkeletonData::Impl& d, const std::string& what) {
+    const Json* bones = field(j, "bones");
+    if (!bones) fail(what + " has no bones");
+    std::vector<int> out;
+    for (const Json& b : arrayOf(*bones, "bones")) {
+        int bi = b.is_string() ? d.findBone(b.get<std::string>()) : -1;
+        if (bi < 0) fail(what + " names an unknown bone");
+        out.push_back(bi);
+    }
+    if (out.empty()) fail(what + " has no bones");
+    return out;
+}
+
+int constraintOrderField(const Json& j) { return int(std::clamp(num(j, "order", -1), -1.0f, 1e6f)); }
+
+void readTransforms(const Json& root, float scale, SkeletonData::Impl& d) {
+    const Json* list = field(root, "transform");
+    if (!list) return;
+    for (const Json& j : arrayOf(*list, "transform")) {
+        objectOf(j, "transform constraint");
+        TransformData t;
+        t.name = str(j, "name", "");
+        std::string what = "transform constraint '" + t.name + "'";
+        t.order = constraintOrderField(j);
+        t.skinRequired = boolean(j, "skin", false);
+        t.bones = constrainedBones(j, d, what);
+        std::string target = str(j, "target", "");
+        t.target = d.findBone(target);
+        if (t.target < 0) fail(what + " has an unknown target '" + target + "'");
+        t.local = boolean(j, "local", false);
+        t.relative = boolean(j, "relative", false);
+        t.offsetRotation = num(j, "rotation", 0);
+        t.offsetX = num(j, "x", 0) * scale;
+        t.offsetY = num(j, "y", 0) * scale;
+        t.offsetScaleX = num(j, "scaleX", 0);
+        t.offsetScaleY = num(j, "scaleY", 0);
+        t.offsetShearY = num(j, "shearY", 0);
+        t.rotateMix = num(j, "rotateMix", 1);
+        t.translateMix = num(j, "translateMix", 1);
+        t.scaleMix = num(j, "scaleMix", 1);
+        t.shearMix = num(j, "shearMix", 1);
+        d.transforms.push_back(std::move(t));
+    }
+}
+
+template <class T>
+int findConstraint(const std::vector<T>& list, const std::string& name) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == name) return int(i);
+    return -1;
+}
+
+// An animation's keys for one kind of constraint: {name: [keys]}, each key
+// giving `keys` (with their defaults) times `mul`.
+void readConstraintTimelines(const Json& j, ConstraintTimeline::Kind kind, int constraint,
+                             const std::vector<std::pair<const char*, float>>& keys, float mul,
+                             Animation& an) {
+    ConstraintTimeline t;
+    t.kind = kind;
+    t.constraint = constraint;
+    t.width = int(keys.size());
+    float last = 0;
+    for (const Json& k : arrayOf(j, "constraint keys")) {
+        t.times.push_back(cappedKeyTime(k, last, an.duration, "constraint keys"));
+        for (const auto& [key, def] : keys) t.values.push_back(num(k, key, def) * mul);
+        t.curves.push_back(curve(k));
+    }
+    if (!t.times.empty()) an.constraints.push_back(std::move(t));
+}
+
+void readTransformTimelines(const Json& tj, const SkeletonData::Impl& d, Animation& an) {
+    for (auto it = objectOf(tj, "transform").begin(); it != tj.end(); ++it) {
+        int c = findConstraint(d.transforms, it.key());
+        if (c < 0) fail("animation '" + an.name + "' names an unknown transform constraint '" + it.key() + "'");
+        readConstraintTimelines(it.value(), ConstraintTimeline::Transform, c,
+                                {{"rotateMix", 1}, {"translateMix", 1}, {"scaleMix", 1}, {"shearMix", 1}},
+                                1, an);
+    }
+}
+
 void readIk(const Json& root, SkeletonData::Impl& d) {
     const Json* iks = field(root, "ik");
     if (!iks) return;
@@ -221,17 +312,9 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
         objectOf(j, "ik constraint");
         IkData ik;
         ik.name = str(j, "name", "");
-        ik.order = int(std::clamp(num(j, "order", -1), -1.0f, 1e6f));
-        const Json* bones = field(j, "bones");
-        if (!bones) fail("ik constraint '" + ik.name + "' has no bones");
-        for (const Json& b : arrayOf(*bones, "bones")) {
-            if (!b.is_string()) fail("ik constraint '" + ik.name + "' names a bone with a non-string");
-            int bi = d.findBone(b.get<std::string>());
-            if (bi < 0) fail("ik constraint '" + ik.name + "' names an unknown bone");
-            ik.bones.push_back(bi);
-        }
-        if (ik.bones.empty() || ik.bones.size() > 2)
-            fail("ik constraint '" + ik.name + "' needs one or two bones");
+        ik.order = constraintOrderField(j);
+        ik.bones = constrainedBones(j, d, "ik constraint '" + ik.name + "'");
+        if (ik.bones.size() > 2) fail("ik constraint '" + ik.name + "' needs one or two bones");
         if (ik.bones.size() == 2 && d.bones[size_t(ik.bones[1])].parent != ik.bones[0])
             fail("ik constraint '" + ik.name + "': the second bone must be a child of the first");
         std::string target = str(j, "target", "");
@@ -262,6 +345,8 @@ void orderConstraints(SkeletonData::Impl& d) {
     std::vector<Item> items;
     for (size_t i = 0; i < d.iks.size(); ++i)
         items.push_back({{ConstraintRef::Ik, int(i)}, d.iks[i].order, d.iks[i].bones});
+    for (size_t i = 0; i < d.transforms.size(); ++i)
+        items.push_back({{ConstraintRef::Transform, int(i)}, d.transforms[i].order, d.transforms[i].bones});
     bool ordered = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.order >= 0; });
     auto key = [&](const Item& it) {
         if (ordered) return it.order;
@@ -274,15 +359,9 @@ void orderConstraints(SkeletonData::Impl& d) {
     for (const Item& it : items) d.constraintOrder.push_back(it.ref);
 }
 
-int findIk(const SkeletonData::Impl& d, const std::string& name) {
-    for (size_t i = 0; i < d.iks.size(); ++i)
-        if (d.iks[i].name == name) return int(i);
-    return -1;
-}
-
 void readIkTimelines(const Json& ikJ, const SkeletonData::Impl& d, Animation& an) {
     for (auto it = objectOf(ikJ, "ik").begin(); it != ikJ.end(); ++it) {
-        int ik = findIk(d, it.key());
+        int ik = findConstraint(d.iks, it.key());
         if (ik < 0) fail("animation '" + an.name + "' names an unknown ik constraint '" + it.key() + "'");
         IkTimeline t;
         t.constraint = ik;
@@ -502,7 +581,9 @@ void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
         skin.attachments.resize(d.slots.size());
         if (const Json* s = entries[k]) {
             skin.bones = skinScoped(*s, "bones", name, [&](const std::string& n) { return d.findBone(n); });
-            skin.iks = skinScoped(*s, "ik", name, [&](const std::string& n) { return findIk(d, n); });
+            skin.iks = skinScoped(*s, "ik", name, [&](const std::string& n) { return findConstraint(d.iks, n); });
+            skin.transforms = skinScoped(*s, "transform", name,
+                                         [&](const std::string& n) { return findConstraint(d.transforms, n); });
         }
         if (found[k].second) readSkin(*found[k].second, scale, d, index, linked);
     }
@@ -659,16 +740,6 @@ void readDrawOrder(const Json& keys, const SkeletonData::Impl& d, Animation& an)
     }
 }
 
-// Key times of the newer timelines are held to a sane maximum, so a
-// broken file cannot ask for an animation of a thousand years.
-constexpr float kMaxKeyTime = 3600;
-
-float cappedKeyTime(const Json& key, float& last, float& duration, const std::string& what) {
-    float t = keyTime(key, last, duration, what);
-    duration = std::min(duration, kMaxKeyTime);
-    return std::min(t, kMaxKeyTime);
-}
-
 // Values an event or an event key gives, over `e`.
 void readEventValues(const Json& j, Event& e) {
     float i = num(j, "int", float(e.intValue));
@@ -736,6 +807,7 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "drawOrder" || k == "draworder") readDrawOrder(part.value(), d, an);
             else if (k == "ik") readIkTimelines(part.value(), d, an);
             else if (k == "events") readEventTimeline(part.value(), d, an);
+            else if (k == "transform") readTransformTimelines(part.value(), d, an);
             else countKeys(part.value(), an.duration);  // constraints
         }
         d.infos.push_back({an.name, an.duration});
@@ -758,6 +830,7 @@ bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& 
         readBones(root, scale, d);
         readSlots(root, d);
         readIk(root, d);
+        readTransforms(root, scale, d);
         orderConstraints(d);
         readSkins(root, scale, d);
         readEvents(root, d);

@@ -75,3 +75,43 @@ TEST_F(Constraints, TwoBoneIkReachesUnderAnUnevenlyScaledParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Constraints, TransformConstraintsInEachMode) {
+    auto n = load("transform.json");
+    ASSERT_TRUE(n);
+    const float c15 = std::cos(15 * eng::kPi / 180), s15 = std::sin(15 * eng::kPi / 180);
+    const float c40 = std::cos(40 * eng::kPi / 180), s40 = std::sin(40 * eng::kPi / 180);
+    struct Case {
+        const char* bone;
+        eng::Vec2 at;
+    };
+    const Case cases[] = {
+        // World, absolute: on the leader's (5, 0), turned as it is plus 15.
+        {"wa", {10 + 10 * std::sqrt(0.75f), 25}},
+        {"wa-tip", {10 + 10 * std::sqrt(0.75f) + 10 * std::sqrt(0.5f), 25 + 10 * std::sqrt(0.5f)}},
+        // World scale half way to the leader's 2.
+        {"ws-tip", {-5, 0}},
+        // World, relative: the leader's 30 degrees added.
+        {"wr-tip", {10 * std::sqrt(0.75f), 45}},
+        // Local, relative: 10 + 30 degrees, half the leader's (10, 20) added.
+        {"lr", {5, -10}},
+        {"lr-tip", {5 + 10 * c40, -10 + 10 * s40}},
+        // Local, absolute: half way to 30 degrees, the leader's scale 2.
+        {"la-tip", {20 * c15, -40 + 20 * s15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bone);
+        expectNear(n->bonePosition(c.bone), c.at);
+    }
+    // Keys: mixes at 0, then rotation coming back half way.
+    n->setAnimation(0, "Off", false);
+    n->update(0);
+    expectNear(n->bonePosition("wa-tip"), {10, 0});
+    n->update(0.5f);
+    float r = 0.5f * 45 * eng::kPi / 180;
+    expectNear(n->bonePosition("wa-tip"), {10 * std::cos(r), 10 * std::sin(r)});
+}
+
+}  // namespace
