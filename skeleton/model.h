@@ -64,6 +64,8 @@ struct SlotData {
     std::string name;
     int bone = 0;
     eng::Color4F color;
+    bool hasDark = false;    // two-colour tint: `dark` is what the texture's black becomes
+    eng::Color4F dark{0, 0, 0, 1};
     std::string attachment;  // setup attachment name, empty for none
     BlendMode blend = BlendMode::Normal;
 };
@@ -125,6 +127,7 @@ struct ColorTimeline {
     int slot = 0;
     std::vector<float> times;
     std::vector<eng::Color4F> colors;
+    std::vector<eng::Color4F> darks;  // two-colour keys only
     std::vector<Curve> curves;
 };
 

@@ -133,6 +133,7 @@ void Pose::reset() {
     for (size_t i = 0; i < slots.size(); ++i) {
         Slot& s = slots[i];
         s.color = s.base;
+        s.dark = data_->slots[i].dark;
         s.deformOf = nullptr;
         s.deform.clear();
         s.attachment = setup_[i];
@@ -154,8 +155,14 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
         if (time < t.times.front()) continue;
         size_t i = keyIndex(t.times, time);
         eng::Color4F c = t.colors[i];
-        if (i + 1 < t.times.size()) c = lerp(c, t.colors[i + 1], fraction(t.times, t.curves, i, time));
+        float p = i + 1 < t.times.size() ? fraction(t.times, t.curves, i, time) : 0;
+        if (i + 1 < t.times.size()) c = lerp(c, t.colors[i + 1], p);
         slots[size_t(t.slot)].color = c;
+        if (!t.darks.empty()) {
+            eng::Color4F dk = t.darks[i];
+            if (i + 1 < t.times.size()) dk = lerp(dk, t.darks[i + 1], p);
+            slots[size_t(t.slot)].dark = dk;
+        }
     }
     for (const BoneTimeline& t : anim.bones) {
         if (time < t.times.front()) continue;

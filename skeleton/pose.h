@@ -17,6 +17,7 @@ struct Bone {
 struct Slot {
     eng::Color4F color;  // what is drawn this frame
     eng::Color4F base;   // setup colour, or what the owner set
+    eng::Color4F dark;   // two-colour tint's dark colour this frame
     const Attachment* attachment = nullptr;
     const Attachment* deformOf = nullptr;  // which attachment `deform` belongs to
     std::vector<float> deform;

@@ -205,6 +205,14 @@ void readBones(const Json& root, float scale, SkeletonData::Impl& d) {
     if (d.bones.empty()) fail("no bones");
 }
 
+// "dark": RRGGBB, the colour a two-colour tinted slot gives black.
+void readDarkColor(const Json& s, SlotData& sd) {
+    if (!field(s, "dark")) return;
+    sd.hasDark = true;
+    sd.dark = color(s, "dark", {});
+    sd.dark.a = 1;
+}
+
 void readSlots(const Json& root, SkeletonData::Impl& d) {
     const Json* slots = field(root, "slots");
     if (!slots) return;
@@ -218,6 +226,7 @@ void readSlots(const Json& root, SkeletonData::Impl& d) {
         sd.bone = d.findBone(bone);
         if (sd.bone < 0) fail("slot '" + sd.name + "' has an unknown bone '" + bone + "'");
         sd.color = color(s, "color", {});
+        readDarkColor(s, sd);
         sd.attachment = str(s, "attachment", "");
         sd.blend = blendMode(s);
         d.slots.push_back(std::move(sd));
@@ -653,9 +662,11 @@ void readSlotTimelines(const Json& slotsJ, const SkeletonData::Impl& d, Animatio
                 ColorTimeline t;
                 t.slot = slot;
                 const char* key = (kind == "color" || kind == "rgba") ? "color" : "light";
+                const bool two = kind == "twoColor" || kind == "rgba2";
                 for (const Json& k : arrayOf(tl.value(), kind)) {
                     t.times.push_back(keyTime(k, last, an.duration, kind));
                     t.colors.push_back(color(k, key, {}));
+                    if (two) t.darks.push_back(color(k, "dark", {0, 0, 0, 1}));
                     t.curves.push_back(curve(k));
                 }
                 if (!t.times.empty()) an.colors.push_back(std::move(t));

@@ -166,6 +166,7 @@ struct SkeletonNode::State {
     // Reused buffers for drawing.
     std::vector<float> verts;
     std::vector<eng::Vertex> batch;
+    std::vector<eng::TintVertex> tintBatch;
     std::vector<uint16_t> indices;
 
     Track* track(int i, bool create) {
@@ -442,13 +443,20 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
     const float na = std::clamp(opacity, 0, 255) / 255.0f;
     if (na <= 0) return;
 
+    // One batch at a time, plain or two-colour tinted, sent when the
+    // texture, blend or kind changes.
     eng::Texture* batchTex = nullptr;
     eng::BlendFunc batchBlend;
+    bool batchTinted = false;
     auto flush = [&]() {
         if (!st.batch.empty())
             r.drawTriangles(batchTex, st.batch.data(), int(st.batch.size()), st.indices.data(),
                             int(st.indices.size()), batchBlend);
+        if (!st.tintBatch.empty())
+            r.drawTintedTriangles(batchTex, st.tintBatch.data(), int(st.tintBatch.size()),
+                                  st.indices.data(), int(st.indices.size()), batchBlend);
         st.batch.clear();
+        st.tintBatch.clear();
         st.indices.clear();
     };
     static const uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
@@ -462,19 +470,26 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
         if (alpha <= 0) continue;
         int n = st.pose.worldVertices(si, st.verts);
         if (n <= 0) continue;
-        eng::BlendFunc blend = blendFunc(d.slots[size_t(si)].blend);
-        if (!st.batch.empty() &&
-            (a->texture != batchTex || !(blend == batchBlend) || st.batch.size() + size_t(n) > 65535))
+        const SlotData& sd = d.slots[size_t(si)];
+        eng::BlendFunc blend = blendFunc(sd.blend);
+        const size_t inBatch = st.batch.size() + st.tintBatch.size();
+        if (inBatch > 0 && (a->texture != batchTex || !(blend == batchBlend) ||
+                            sd.hasDark != batchTinted || inBatch + size_t(n) > 65535))
             flush();
         batchTex = a->texture;
         batchBlend = blend;
+        batchTinted = sd.hasDark;
         const uint8_t cr = toByte(nr * s.color.r * ac.r), cg = toByte(ng * s.color.g * ac.g),
                       cb = toByte(nb * s.color.b * ac.b), ca = toByte(alpha);
+        const uint8_t dr = toByte(s.dark.r), dg = toByte(s.dark.g), db = toByte(s.dark.b);
         const float* uv = a->type == Attachment::Type::Region ? a->cornerUVs : a->uvs.data();
-        const uint16_t base = uint16_t(st.batch.size());
+        const uint16_t base = uint16_t(st.batch.size() + st.tintBatch.size());
         for (int k = 0; k < n; ++k) {
             eng::Vec2 p = world.apply({st.verts[size_t(2 * k)], st.verts[size_t(2 * k + 1)]});
-            st.batch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca});
+            if (sd.hasDark)
+                st.tintBatch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca, dr, dg, db, 255});
+            else
+                st.batch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca});
         }
         if (a->type == Attachment::Type::Region)
             for (uint16_t i : kQuad) st.indices.push_back(uint16_t(base + i));

@@ -59,4 +59,28 @@ TEST_F(SkeletonPixels, RestPoseHiddenSlotAndAdditiveBlend) {
     expectColor(img, 48, 30, {255, 0, 0, 255}, "body below the glow");
 }
 
+TEST_F(SkeletonPixels, TwoColourTintTurnsTheTexturesBlackIntoTheDarkColour) {
+    REQUIRE_GL();
+    // A red region: its red channel is lit by the light colour, its empty
+    // green and blue take the dark colour.
+    auto node = skel::SkeletonNode::createFromFiles("tint.json", "hero.atlas", 1);
+    ASSERT_TRUE(node);
+    node->setPosition(48, 48);
+    Image img = draw(node);
+    expectColor(img, 28, 48, {255, 0, 0, 255}, "plain slot");
+    expectColor(img, 68, 48, {128, 0, 255, 255}, "light 0.5 red over dark blue");
+
+    node->setAnimation(0, "Glow", false);
+    struct Case {
+        float t;
+        eng::Color4B want;
+    };
+    for (Case c : {Case{0.5f, {255, 128, 128, 255}}, Case{0.5f, {255, 255, 0, 255}}}) {
+        node->update(c.t);
+        img = draw(node);
+        expectColor(img, 68, 48, c.want, "dark colour keys");
+        expectColor(img, 28, 48, {255, 0, 0, 255}, "plain slot stays");
+    }
+}
+
 }  // namespace
