@@ -71,7 +71,9 @@ struct SlotData {
 };
 
 struct Attachment {
-    enum class Type { Region, Mesh };
+    // Paths and clipping polygons keep only vertices (like an untextured
+    // mesh) and draw nothing themselves.
+    enum class Type { Region, Mesh, Path, Clipping };
     Type type = Type::Region;
     std::string name;
     eng::Color4F color;
@@ -95,6 +97,11 @@ struct Attachment {
     std::vector<uint16_t> triangles;
     // Number of floats a deform key carries: x,y per vertex (unweighted) or
     // per influence (weighted).
+    // Clipping: the slot after which clipping ends (-1: the last one).
+    int endSlot = -1;
+    // Path: cumulative length at the end of each curve, in the setup pose.
+    std::vector<float> lengths;
+    bool closed = false, constantSpeed = true;
     int deformLength() const { return weighted ? int(vertices.size() / 3 * 2) : vertexCount * 2; }
 };
 

@@ -445,6 +445,39 @@ void readRegion(const Json& j, float scale, Attachment& a, const SkeletonData::I
     setRegionUVs(a);
 }
 
+// Vertices of a mesh, path or clipping polygon: x,y per vertex, or per
+// vertex an influence count then (bone, x, y, weight) per influence.
+void readVertices(const std::vector<float>& v, float scale, Attachment& a, int boneCount) {
+    if (v.size() == size_t(a.vertexCount) * 2) {
+        a.weighted = false;
+        a.vertices = v;
+        for (float& f : a.vertices) f *= scale;
+        return;
+    }
+    a.weighted = true;
+    size_t i = 0;
+    for (int vi = 0; vi < a.vertexCount; ++vi) {
+        if (i >= v.size()) fail("mesh '" + a.name + "' has too few weighted vertices");
+        float cf = v[i++];
+        int count = int(cf);
+        if (float(count) != cf || count < 1 || count > boneCount || i + size_t(count) * 4 > v.size())
+            fail("mesh '" + a.name + "' has a bad influence count");
+        a.bones.push_back(count);
+        for (int k = 0; k < count; ++k) {
+            float bf = v[i];
+            int bone = int(bf);
+            if (float(bone) != bf || bone < 0 || bone >= boneCount)
+                fail("mesh '" + a.name + "' names a bone out of range");
+            a.bones.push_back(bone);
+            a.vertices.push_back(v[i + 1] * scale);
+            a.vertices.push_back(v[i + 2] * scale);
+            a.vertices.push_back(v[i + 3]);
+            i += 4;
+        }
+    }
+    if (i != v.size()) fail("mesh '" + a.name + "' has vertices that match no uv");
+}
+
 void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) {
     const Json* uvsJ = field(j, "uvs");
     const Json* trisJ = field(j, "triangles");
@@ -454,36 +487,7 @@ void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) 
     if (a.regionUVs.size() % 2) fail("mesh '" + a.name + "' has an odd number of uvs");
     a.vertexCount = int(a.regionUVs.size() / 2);
     if (a.vertexCount > 65535) fail("mesh '" + a.name + "' has too many vertices");
-    std::vector<float> v = numbers(*vertsJ, "vertices");
-    if (v.size() == a.regionUVs.size()) {
-        a.weighted = false;
-        a.vertices = std::move(v);
-        for (float& f : a.vertices) f *= scale;
-    } else {
-        // Per vertex: influence count, then (bone, x, y, weight) per influence.
-        a.weighted = true;
-        size_t i = 0;
-        for (int vi = 0; vi < a.vertexCount; ++vi) {
-            if (i >= v.size()) fail("mesh '" + a.name + "' has too few weighted vertices");
-            float cf = v[i++];
-            int count = int(cf);
-            if (float(count) != cf || count < 1 || count > boneCount || i + size_t(count) * 4 > v.size())
-                fail("mesh '" + a.name + "' has a bad influence count");
-            a.bones.push_back(count);
-            for (int k = 0; k < count; ++k) {
-                float bf = v[i];
-                int bone = int(bf);
-                if (float(bone) != bf || bone < 0 || bone >= boneCount)
-                    fail("mesh '" + a.name + "' names a bone out of range");
-                a.bones.push_back(bone);
-                a.vertices.push_back(v[i + 1] * scale);
-                a.vertices.push_back(v[i + 2] * scale);
-                a.vertices.push_back(v[i + 3]);
-                i += 4;
-            }
-        }
-        if (i != v.size()) fail("mesh '" + a.name + "' has vertices that match no uv");
-    }
+    readVertices(numbers(*vertsJ, "vertices"), scale, a, boneCount);
     std::vector<float> t = numbers(*trisJ, "triangles");
     if (t.size() % 3) fail("mesh '" + a.name + "' has a partial triangle");
     a.triangles.reserve(t.size());
@@ -493,6 +497,32 @@ void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) 
             fail("mesh '" + a.name + "' has a triangle index out of range");
         a.triangles.push_back(uint16_t(idx));
     }
+}
+
+// A path (bezier control points: in, point, out per anchor) or clipping
+// polygon: "vertexCount" points.
+void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::Impl& d) {
+    float count = num(j, "vertexCount", 0);
+    if (count < 0 || count > 65535 || float(int(count)) != count)
+        fail("'" + a.name + "' has a bad vertex count");
+    a.vertexCount = int(count);
+    const Json* vertsJ = field(j, "vertices");
+    if (!vertsJ) fail("'" + a.name + "' has no vertices");
+    readVertices(numbers(*vertsJ, "vertices"), scale, a, int(d.bones.size()));
+    if (a.type == Attachment::Type::Clipping) {
+        std::string end = str(j, "end", "");
+        a.endSlot = end.empty() ? -1 : d.findSlot(end);
+        if (!end.empty() && a.endSlot < 0) fail("clipping '" + a.name + "' ends at an unknown slot '" + end + "'");
+        return;
+    }
+    a.closed = boolean(j, "closed", false);
+    a.constantSpeed = boolean(j, "constantSpeed", true);
+    if (const Json* lengths = field(j, "lengths")) a.lengths = numbers(*lengths, "lengths");
+    for (float& l : a.lengths) l *= scale;
+    // One length per curve: a closed path has as many curves as anchors.
+    size_t curves = size_t(a.vertexCount / 3) - (a.closed ? 0 : 1);
+    if (a.vertexCount < 6 || a.vertexCount % 3 || a.lengths.size() != curves)
+        fail("path '" + a.name + "' has curves that do not match its lengths");
 }
 
 struct LinkedMesh {
@@ -525,8 +555,10 @@ void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int s
                 a.region = region(d, str(j, "path", a.name));
                 a.texture = d.atlas.page(a.region->page).texture.get();
                 linked.push_back({skin, slot, at.key(), str(j, "parent", ""), str(j, "skin", "default")});
-            } else if (type == "boundingbox" || type == "path" || type == "point" ||
-                       type == "clipping") {
+            } else if (type == "clipping" || type == "path") {
+                a.type = type == "path" ? Attachment::Type::Path : Attachment::Type::Clipping;
+                readOutline(j, scale, a, d);
+            } else if (type == "boundingbox" || type == "point") {
                 continue;  // nothing to draw
             } else {
                 fail("unknown attachment type '" + type + "'");
@@ -687,8 +719,8 @@ void readDeformTimelines(const Json& deformJ, float scale, const SkeletonData::I
             for (auto at = objectOf(it.value(), it.key()).begin(); at != it.value().end(); ++at) {
                 const Attachment* a = d.attachmentIn(skin, slot, at.key());
                 float last = 0;
-                if (!a || a->type != Attachment::Type::Mesh) {
-                    // Not a mesh: only its length counts.
+                if (!a || a->type == Attachment::Type::Region) {
+                    // Nothing with vertices: only its length counts.
                     for (const Json& k : arrayOf(at.value(), at.key())) keyTime(k, last, an.duration, "deform");
                     continue;
                 }

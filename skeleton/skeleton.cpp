@@ -11,6 +11,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "skeleton/clipping.h"
 #include "skeleton/model.h"
 #include "skeleton/pose.h"
 
@@ -167,6 +168,8 @@ struct SkeletonNode::State {
     std::vector<float> verts;
     std::vector<eng::Vertex> batch;
     std::vector<eng::TintVertex> tintBatch;
+    Clipper clipper;
+    int clipEnd = -1;  // the slot the running clip ends after
     std::vector<uint16_t> indices;
 
     Track* track(int i, bool create) {
@@ -399,7 +402,10 @@ eng::Rect SkeletonNode::boundingBox() const {
     const eng::Affine m = nodeToParent();
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (size_t i = 0; i < st_->pose.slots.size(); ++i) {
-        if (!st_->pose.slotActive(int(i))) continue;
+        const Attachment* a = st_->pose.slots[i].attachment;
+        if (!a || a->type == Attachment::Type::Path || a->type == Attachment::Type::Clipping ||
+            !st_->pose.slotActive(int(i)))
+            continue;
         int n = st_->pose.worldVertices(int(i), st_->verts);
         for (int k = 0; k < n; ++k) {
             eng::Vec2 p = m.apply({st_->verts[size_t(2 * k)], st_->verts[size_t(2 * k + 1)]});
@@ -461,15 +467,37 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
     };
     static const uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
 
-    for (int si : st.pose.drawOrder) {
+    auto drawSlot = [&](int si) {
         const Slot& s = st.pose.slots[size_t(si)];
         const Attachment* a = s.attachment;
-        if (!a || !a->texture || !st.pose.slotActive(si)) continue;
+        if (!a || !st.pose.slotActive(si)) return;
+        if (a->type == Attachment::Type::Clipping) {
+            // Clips the slots after it up to its end slot; one clip at a time.
+            if (st.clipper.active()) return;
+            int n = st.pose.worldVertices(si, st.verts);
+            st.clipper.begin(st.verts.data(), n);
+            st.clipEnd = a->endSlot;
+            return;
+        }
+        if (!a->texture) return;
         const eng::Color4F& ac = a->color;
         float alpha = na * s.color.a * ac.a;
-        if (alpha <= 0) continue;
+        if (alpha <= 0) return;
         int n = st.pose.worldVertices(si, st.verts);
-        if (n <= 0) continue;
+        if (n <= 0) return;
+        const float* pos = st.verts.data();
+        const float* uv = a->type == Attachment::Type::Region ? a->cornerUVs : a->uvs.data();
+        const uint16_t* tris = a->type == Attachment::Type::Region ? kQuad : a->triangles.data();
+        int nIdx = a->type == Attachment::Type::Region ? 6 : int(a->triangles.size());
+        if (st.clipper.active()) {
+            st.clipper.clip(pos, uv, tris, nIdx);
+            pos = st.clipper.pos.data();
+            uv = st.clipper.uv.data();
+            tris = st.clipper.tris.data();
+            nIdx = int(st.clipper.tris.size());
+            n = int(st.clipper.pos.size() / 2);
+            if (nIdx == 0) return;
+        }
         const SlotData& sd = d.slots[size_t(si)];
         eng::BlendFunc blend = blendFunc(sd.blend);
         const size_t inBatch = st.batch.size() + st.tintBatch.size();
@@ -482,20 +510,22 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
         const uint8_t cr = toByte(nr * s.color.r * ac.r), cg = toByte(ng * s.color.g * ac.g),
                       cb = toByte(nb * s.color.b * ac.b), ca = toByte(alpha);
         const uint8_t dr = toByte(s.dark.r), dg = toByte(s.dark.g), db = toByte(s.dark.b);
-        const float* uv = a->type == Attachment::Type::Region ? a->cornerUVs : a->uvs.data();
         const uint16_t base = uint16_t(st.batch.size() + st.tintBatch.size());
         for (int k = 0; k < n; ++k) {
-            eng::Vec2 p = world.apply({st.verts[size_t(2 * k)], st.verts[size_t(2 * k + 1)]});
+            eng::Vec2 p = world.apply({pos[2 * k], pos[2 * k + 1]});
             if (sd.hasDark)
                 st.tintBatch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca, dr, dg, db, 255});
             else
                 st.batch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca});
         }
-        if (a->type == Attachment::Type::Region)
-            for (uint16_t i : kQuad) st.indices.push_back(uint16_t(base + i));
-        else
-            for (uint16_t i : a->triangles) st.indices.push_back(uint16_t(base + i));
+        for (int i = 0; i < nIdx; ++i) st.indices.push_back(uint16_t(base + tris[i]));
+    };
+    st.clipper.end();
+    for (int si : st.pose.drawOrder) {
+        drawSlot(si);
+        if (st.clipper.active() && st.clipEnd == si) st.clipper.end();
     }
+    st.clipper.end();
     flush();
 }
 

@@ -83,4 +83,34 @@ TEST_F(SkeletonPixels, TwoColourTintTurnsTheTexturesBlackIntoTheDarkColour) {
     }
 }
 
+TEST_F(SkeletonPixels, ClippingCutsTheSlotsUpToItsEndSlot) {
+    REQUIRE_GL();
+    auto node = skel::SkeletonNode::createFromFiles("clip.json", "hero.atlas", 1);
+    ASSERT_TRUE(node);
+    node->setPosition(48, 48);
+    struct Probe {
+        int x, y;
+        eng::Color4B want;
+        const char* what;
+    };
+    const eng::Color4B red{255, 0, 0, 255}, black{0, 0, 0, 255}, grey{128, 128, 128, 255};
+    // An L-shaped clip: the coin's top-right quarter is cut away, the shine
+    // bar stops at the coin's edge, the slot after the end is whole.
+    const Probe clipped[] = {
+        {40, 56, red, "coin, top left"},       {56, 56, black, "coin, cut corner"},
+        {40, 46, red, "coin, bottom left"},    {58, 40, grey, "shine inside"},
+        {70, 40, black, "shine outside"},      {26, 40, black, "shine outside, left"},
+        {78, 68, {0, 255, 0, 255}, "after the end slot"},
+    };
+    Image img = draw(node);
+    for (const Probe& p : clipped) expectColor(img, p.x, p.y, p.want, p.what);
+
+    // The clip keyed off: everything whole.
+    node->setAnimation(0, "Open", false);
+    node->update(0);
+    img = draw(node);
+    expectColor(img, 56, 56, red, "coin corner back");
+    expectColor(img, 70, 40, grey, "shine whole");
+}
+
 }  // namespace
