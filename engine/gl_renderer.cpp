@@ -39,6 +39,36 @@ void main() {
 }
 )";
 
+// Two-colour tint for straight-alpha textures: black -> dark, white -> light.
+const char* kTintVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_col;
+attribute vec4 a_dark;
+uniform vec4 u_proj;
+varying vec2 v_uv;
+varying vec4 v_col;
+varying vec3 v_dark;
+void main() {
+    gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+    v_uv = a_uv;
+    v_col = a_col;
+    v_dark = a_dark.rgb;
+}
+)";
+
+const char* kTintFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_col;
+varying vec3 v_dark;
+void main() {
+    vec4 t = texture2D(u_tex, v_uv);
+    gl_FragColor = vec4((1.0 - t.rgb) * v_dark + t.rgb * v_col.rgb, t.a * v_col.a);
+}
+)";
+
 unsigned compile(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
@@ -66,20 +96,22 @@ Size designSurface() {
 // the alpha itself must add up as coverage (a + b(1 - a)), not a².
 GLenum alphaSourceFactor(uint32_t src) { return src == kSrcAlpha ? GL_ONE : GLenum(src); }
 
-}  // namespace
+// Attribute names by location: position, uv, colour, dark colour.
+const char* const kAttributes[] = {"a_pos", "a_uv", "a_col", "a_dark"};
 
-GlRenderer* GlRenderer::current() { return gCurrent; }
-
-GlRenderer::GlRenderer() {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return;
+// Links a program, its sampler on unit 0; 0 (logged) on failure.
+unsigned link(const char* vsSrc, const char* fsSrc, int attributes) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vsSrc);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fsSrc);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
-    glBindAttribLocation(p, aPos_, "a_pos");
-    glBindAttribLocation(p, aUv_, "a_uv");
-    glBindAttribLocation(p, aCol_, "a_col");
+    for (int i = 0; i < attributes; ++i) glBindAttribLocation(p, GLuint(i), kAttributes[i]);
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -88,13 +120,28 @@ GlRenderer::GlRenderer() {
     if (!ok) {
         log("GL: shader link failed");
         glDeleteProgram(p);
-        return;
+        return 0;
     }
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
+    return p;
+}
+
+}  // namespace
+
+GlRenderer* GlRenderer::current() { return gCurrent; }
+
+GlRenderer::GlRenderer() {
+    tintProgram_ = link(kTintVertexShader, kTintFragmentShader, 4);
+    if (tintProgram_) {
+        uTintProj_ = glGetUniformLocation(tintProgram_, "u_proj");
+        glGenBuffers(1, &tintVbo_);
+    }
+    GLuint p = link(kVertexShader, kFragmentShader, 3);
+    if (!p) return;
     program_ = p;
     uProj_ = glGetUniformLocation(p, "u_proj");
     uTex_ = glGetUniformLocation(p, "u_tex");
-    glUseProgram(p);
-    glUniform1i(uTex_, 0);
 
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -103,9 +150,7 @@ GlRenderer::GlRenderer() {
     glEnableVertexAttribArray(aPos_);
     glEnableVertexAttribArray(aUv_);
     glEnableVertexAttribArray(aCol_);
-    glVertexAttribPointer(aPos_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, x));
-    glVertexAttribPointer(aUv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, u));
-    glVertexAttribPointer(aCol_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (void*)offsetof(Vertex, r));
+    bindVertexLayout(false);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -144,6 +189,27 @@ GlRenderer::~GlRenderer() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (program_) glDeleteProgram(program_);
+    if (tintVbo_) glDeleteBuffers(1, &tintVbo_);
+    if (tintProgram_) glDeleteProgram(tintProgram_);
+}
+
+void GlRenderer::bindVertexLayout(bool tinted) {
+    if (tinted) {
+        glBindBuffer(GL_ARRAY_BUFFER, tintVbo_);
+        const GLsizei st = sizeof(TintVertex);
+        glVertexAttribPointer(aPos_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TintVertex, x));
+        glVertexAttribPointer(aUv_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TintVertex, u));
+        glVertexAttribPointer(aCol_, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(TintVertex, r));
+        glVertexAttribPointer(aDark_, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(TintVertex, dr));
+        glEnableVertexAttribArray(aDark_);
+        return;
+    }
+    glDisableVertexAttribArray(aDark_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei st = sizeof(Vertex);
+    glVertexAttribPointer(aPos_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, x));
+    glVertexAttribPointer(aUv_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, u));
+    glVertexAttribPointer(aCol_, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(Vertex, r));
 }
 
 void GlRenderer::deleteTexture(unsigned name) {
@@ -193,6 +259,10 @@ unsigned GlRenderer::createTargetTexture(Texture* tex) {
 }
 
 void GlRenderer::setProjection(float sx, float sy, float ox, float oy) {
+    proj_[0] = sx;
+    proj_[1] = sy;
+    proj_[2] = ox;
+    proj_[3] = oy;
     glUniform4f(uProj_, sx, sy, ox, oy);
 }
 
@@ -256,11 +326,8 @@ void GlRenderer::drawTriangles(Texture* tex, const Vertex* verts, int nVerts, co
     for (int i = 0; i < nIdx; ++i)
         if (idx[i] >= nVerts) return;  // a broken mesh draws nothing rather than garbage
     ensureScreenFrame();
-    unsigned name = white_;
-    if (tex) {
-        if (!ensureUploaded(tex)) return;  // a target texture that lost its context
-        name = tex->glName();
-    }
+    unsigned name = textureName(tex);
+    if (!name) return;
     if (override_) blend = *override_;
     if (batchOpen_ && (name != batchTex_ || !(blend == batchBlend_) ||
                        verts_.size() + size_t(nVerts) > 65535))
@@ -273,6 +340,39 @@ void GlRenderer::drawTriangles(Texture* tex, const Vertex* verts, int nVerts, co
     const uint16_t base = uint16_t(verts_.size());
     verts_.insert(verts_.end(), verts, verts + nVerts);
     for (int i = 0; i < nIdx; ++i) idx_.push_back(uint16_t(base + idx[i]));
+}
+
+unsigned GlRenderer::textureName(Texture* tex) {
+    if (!tex) return white_;
+    return ensureUploaded(tex) ? tex->glName() : 0;  // 0: a target texture that lost its context
+}
+
+void GlRenderer::drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts,
+                                     const uint16_t* idx, int nIdx, BlendFunc blend) {
+    if (!tintProgram_) {
+        Renderer::drawTintedTriangles(tex, verts, nVerts, idx, nIdx, blend);
+        return;
+    }
+    if (!program_ || !verts || !idx || nVerts <= 0 || nIdx <= 0 || nVerts > 65535) return;
+    for (int i = 0; i < nIdx; ++i)
+        if (idx[i] >= nVerts) return;
+    ensureScreenFrame();
+    unsigned name = textureName(tex);
+    if (!name) return;
+    flush();  // what was drawn before stays below
+    glUseProgram(tintProgram_);
+    glUniform4f(uTintProj_, proj_[0], proj_[1], proj_[2], proj_[3]);
+    applyBlend(override_ ? *override_ : blend);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    bindVertexLayout(true);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(nVerts) * sizeof(TintVertex)), verts, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(nIdx) * sizeof(uint16_t)), idx, GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(nIdx), GL_UNSIGNED_SHORT, nullptr);
+    ++drawCalls_;
+    bindVertexLayout(false);
+    glUseProgram(program_);
 }
 
 void GlRenderer::flush() {

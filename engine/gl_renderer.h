@@ -1,6 +1,7 @@
 // The OpenGL ES 2 renderer: one batched textured-triangle pipeline. Draws are
 // collected into one vertex/index batch and sent as a single draw call while
-// the texture, blend function and colour mask stay the same.
+// the texture, blend function and colour mask stay the same. Two-colour
+// tinted triangles (skeletons) go through a second program, one call each.
 //
 // Targets: the screen (the design surface stretched onto the viewport, exact
 // fit) or an off-screen framebuffer pushed by a render texture (design units
@@ -44,6 +45,8 @@ public:
 
     void drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx, int nIdx,
                        BlendFunc blend) override;
+    void drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts, const uint16_t* idx,
+                             int nIdx, BlendFunc blend) override;
     void setColorMask(ColorMask m) override;
     void flush() override;
     int drawCalls() const override { return drawCalls_; }
@@ -76,9 +79,15 @@ private:
     void ensureScreenFrame();
     static void deleteTexture(unsigned name);
 
+    // Texture name for a draw (the white one for none); 0 when it cannot be used.
+    unsigned textureName(Texture* tex);
+    void bindVertexLayout(bool tinted);
+
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
-    int uProj_ = -1, uTex_ = -1;
-    int aPos_ = 0, aUv_ = 1, aCol_ = 2;
+    unsigned tintProgram_ = 0, tintVbo_ = 0;
+    int uProj_ = -1, uTex_ = -1, uTintProj_ = -1;
+    int aPos_ = 0, aUv_ = 1, aCol_ = 2, aDark_ = 3;
+    float proj_[4] = {1, 1, 0, 0};
 
     std::vector<Vertex> verts_;
     std::vector<uint16_t> idx_;

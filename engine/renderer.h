@@ -52,6 +52,16 @@ struct Vertex {
     uint8_t r, g, b, a;  // straight (not premultiplied) colour
 };
 
+// A vertex with two tint colours (skeleton slots): the texture's black is
+// drawn as `dark`, its white as the light colour, the rest in between;
+// alpha is the texture's times the light alpha.
+struct TintVertex {
+    float x, y;
+    float u, v;
+    uint8_t r, g, b, a;      // light, straight colour
+    uint8_t dr, dg, db, da;  // dark (da unused)
+};
+
 class Renderer {
 public:
     Renderer();
@@ -73,6 +83,18 @@ public:
     void drawQuad(Texture* tex, const Vertex quad[4], BlendFunc blend) {
         static const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
         drawTriangles(tex, quad, 4, idx, 6, blend);
+    }
+    // Two-colour tinted triangles, drawn in order with the other draws. A
+    // renderer without a two-colour pipeline draws them with the light colour.
+    virtual void drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts,
+                                     const uint16_t* idx, int nIdx, BlendFunc blend) {
+        std::vector<Vertex> plain;
+        plain.reserve(size_t(nVerts > 0 ? nVerts : 0));
+        for (int i = 0; i < nVerts; ++i) {
+            const TintVertex& t = verts[i];
+            plain.push_back({t.x, t.y, t.u, t.v, t.r, t.g, t.b, t.a});
+        }
+        drawTriangles(tex, plain.data(), nVerts, idx, nIdx, blend);
     }
     // Colour mask for following draws (render textures erase with alpha only).
     virtual void setColorMask(ColorMask m) = 0;

@@ -1,5 +1,5 @@
-// The parsed, immutable skeleton: bones, slots, the default skin's
-// attachments and the animations' timelines. Shared by every node built on
+// The parsed, immutable skeleton: bones, slots, constraints, skins with their
+// attachments, events and the animations' timelines. Shared by every node built on
 // the same SkeletonData. Private to the skeleton runtime.
 #pragma once
 
@@ -25,28 +25,55 @@ struct BoneData {
     float length = 0;
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
     Inherit inherit = Inherit::Normal;
+    bool skinRequired = false;  // active only while a skin listing it is set
 };
 
 // Turns one bone, or a parent and child pair, so the chain reaches a target bone.
 struct IkData {
     std::string name;
-    int order = 0;
+    int order = -1;  // -1: the file gives none
     std::vector<int> bones;  // one bone, or a bone and its child
     int target = 0;
     float mix = 1;
     int bend = 1;  // +1: the joint bends counter-clockwise
+    bool skinRequired = false;
+};
+
+// Moves bones toward a target bone's transform (world or local, absolute or
+// added to theirs), by a mix per part, with offsets.
+struct TransformData {
+    std::string name;
+    int order = -1;
+    bool skinRequired = false;
+    std::vector<int> bones;
+    int target = 0;
+    float rotateMix = 1, translateMix = 1, scaleMix = 1, shearMix = 1;
+    float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0,
+          offsetShearY = 0;
+    bool local = false, relative = false;
+};
+
+// One constraint in the order constraints are solved.
+struct ConstraintRef {
+    enum Kind : uint8_t { Ik, Transform, Path };
+    Kind kind = Ik;
+    int index = 0;  // into that kind's list
 };
 
 struct SlotData {
     std::string name;
     int bone = 0;
     eng::Color4F color;
+    bool hasDark = false;    // two-colour tint: `dark` is what the texture's black becomes
+    eng::Color4F dark{0, 0, 0, 1};
     std::string attachment;  // setup attachment name, empty for none
     BlendMode blend = BlendMode::Normal;
 };
 
 struct Attachment {
-    enum class Type { Region, Mesh };
+    // Paths and clipping polygons keep only vertices (like an untextured
+    // mesh) and draw nothing themselves.
+    enum class Type { Region, Mesh, Path, Clipping };
     Type type = Type::Region;
     std::string name;
     eng::Color4F color;
@@ -70,6 +97,11 @@ struct Attachment {
     std::vector<uint16_t> triangles;
     // Number of floats a deform key carries: x,y per vertex (unweighted) or
     // per influence (weighted).
+    // Clipping: the slot after which clipping ends (-1: the last one).
+    int endSlot = -1;
+    // Path: cumulative length at the end of each curve, in the setup pose.
+    std::vector<float> lengths;
+    bool closed = false, constantSpeed = true;
     int deformLength() const { return weighted ? int(vertices.size() / 3 * 2) : vertexCount * 2; }
 };
 
@@ -102,6 +134,7 @@ struct ColorTimeline {
     int slot = 0;
     std::vector<float> times;
     std::vector<eng::Color4F> colors;
+    std::vector<eng::Color4F> darks;  // two-colour keys only
     std::vector<Curve> curves;
 };
 
@@ -128,6 +161,24 @@ struct IkTimeline {
     std::vector<Curve> curves;
 };
 
+// Keys of a transform constraint's four mixes (rotate, translate, scale,
+// shear) or a path constraint's position, spacing or two mixes (rotate,
+// translate): `width` values per key.
+struct ConstraintTimeline {
+    enum Kind : uint8_t { Transform, PathPosition, PathSpacing, PathMix };
+    Kind kind = Transform;
+    int constraint = 0;
+    int width = 4;
+    std::vector<float> times;
+    std::vector<float> values;
+    std::vector<Curve> curves;
+};
+
+struct EventTimeline {
+    std::vector<float> times;
+    std::vector<Event> events;  // one per key
+};
+
 struct Animation {
     std::string name;
     float duration = 0;
@@ -136,7 +187,19 @@ struct Animation {
     std::vector<ColorTimeline> colors;
     std::vector<DeformTimeline> deforms;
     std::vector<IkTimeline> iks;
+    std::vector<ConstraintTimeline> constraints;
     DrawOrderTimeline drawOrder;
+    EventTimeline events;
+};
+
+// A named set of attachments per slot. Skins after the default one may also
+// switch on skin-scoped bones and constraints (by index).
+struct Skin {
+    std::string name;
+    // Per slot, attachments by name. Node-based map, so Attachment pointers
+    // stay valid.
+    std::vector<std::unordered_map<std::string, Attachment>> attachments;
+    std::vector<int> bones, iks, transforms, paths;
 };
 
 struct SkeletonData::Impl {
@@ -144,10 +207,11 @@ struct SkeletonData::Impl {
     float width = 0, height = 0;
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;
-    std::vector<IkData> iks;  // in the order they are solved
-    // Default skin: per slot, attachments by name. Node-based map, so
-    // Attachment pointers stay valid.
-    std::vector<std::unordered_map<std::string, Attachment>> skin;
+    std::vector<IkData> iks;  // in file order
+    std::vector<TransformData> transforms;
+    std::vector<ConstraintRef> constraintOrder;  // every constraint, as solved
+    std::vector<Skin> skins;  // [0] is the default skin (maybe empty)
+    std::vector<Event> events;  // the declared events with their default values
     std::vector<Animation> animations;
     std::vector<AnimationInfo> infos;  // parallel to animations
     std::vector<const Attachment*> setupAttachments;  // per slot, may be null
@@ -156,7 +220,11 @@ struct SkeletonData::Impl {
     int findBone(const std::string& n) const;
     int findSlot(const std::string& n) const;
     const Animation* findAnimation(const std::string& n) const;
-    const Attachment* attachment(int slot, const std::string& n) const;
+    int findSkin(const std::string& n) const;
+    // The named attachment of a slot in exactly that skin, or null.
+    const Attachment* attachmentIn(int skin, int slot, const std::string& n) const;
+    // Looked up in `skin`, then in the default skin.
+    const Attachment* attachment(int slot, const std::string& n, int skin = 0) const;
 };
 
 // Parses skeleton JSON against an atlas at a scale into `out`. False with a

@@ -67,13 +67,57 @@ Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
     bones.resize(data.bones.size());
     slots.resize(data.slots.size());
     iks.resize(data.iks.size());
+    transforms.resize(data.transforms.size());
     for (size_t i = 0; i < slots.size(); ++i) slots[i].base = data.slots[i].color;
+    setup_ = data.setupAttachments;
+    setSkin(0);
     reset();
     updateWorld();
 }
 
+void Pose::setSkin(int skin) {
+    const SkeletonData::Impl& d = *data_;
+    for (size_t i = 0; i < setup_.size(); ++i) {
+        const std::string& name = d.slots[i].attachment;
+        const Attachment* next = d.attachmentIn(skin, int(i), name);
+        if (!next) {
+            bool fromOld = skin > 0 && skin_ > 0 && setup_[i] && setup_[i] == d.attachmentIn(skin_, int(i), name);
+            next = fromOld ? setup_[i] : d.attachmentIn(0, int(i), name);
+        }
+        setup_[i] = next;
+    }
+    skin_ = skin;
+    // A skin's bones switch on their parents too.
+    boneActive_.assign(d.bones.size(), 0);
+    for (size_t i = 0; i < d.bones.size(); ++i) boneActive_[i] = !d.bones[i].skinRequired;
+    const Skin* s = skin > 0 ? &d.skins[size_t(skin)] : nullptr;
+    if (s)
+        for (int b : s->bones)
+            for (int k = b; k >= 0 && !boneActive_[size_t(k)]; k = d.bones[size_t(k)].parent)
+                boneActive_[size_t(k)] = 1;
+    auto enabled = [&](bool required, std::vector<int> Skin::*list, size_t i) {
+        if (!required) return true;
+        return s && std::find((s->*list).begin(), (s->*list).end(), int(i)) != (s->*list).end();
+    };
+    for (size_t i = 0; i < iks.size(); ++i)
+        iks[i].active = enabled(d.iks[i].skinRequired, &Skin::iks, i) && boneActive(d.iks[i].target);
+    for (size_t i = 0; i < transforms.size(); ++i)
+        transforms[i].active = enabled(d.transforms[i].skinRequired, &Skin::transforms, i) &&
+                               boneActive(d.transforms[i].target);
+}
+
 void Pose::reset() {
-    for (size_t i = 0; i < iks.size(); ++i) iks[i] = {data_->iks[i].mix, data_->iks[i].bend};
+    for (size_t i = 0; i < iks.size(); ++i) {
+        iks[i].mix = data_->iks[i].mix;
+        iks[i].bend = data_->iks[i].bend;
+    }
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        const TransformData& t = data_->transforms[i];
+        transforms[i].rotate = t.rotateMix;
+        transforms[i].translate = t.translateMix;
+        transforms[i].scale = t.scaleMix;
+        transforms[i].shear = t.shearMix;
+    }
     const auto& bd = data_->bones;
     for (size_t i = 0; i < bones.size(); ++i) {
         Bone& b = bones[i];
@@ -89,9 +133,10 @@ void Pose::reset() {
     for (size_t i = 0; i < slots.size(); ++i) {
         Slot& s = slots[i];
         s.color = s.base;
+        s.dark = data_->slots[i].dark;
         s.deformOf = nullptr;
         s.deform.clear();
-        s.attachment = data_->setupAttachments[i];
+        s.attachment = setup_[i];
         drawOrder[i] = int(i);
     }
 }
@@ -103,14 +148,21 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
     // Attachments first, so deform keys find the attachment now shown.
     for (const AttachmentTimeline& t : anim.attachments) {
         if (time < t.times.front()) continue;
-        slots[size_t(t.slot)].attachment = t.shown[keyIndex(t.times, time)];
+        size_t k = keyIndex(t.times, time);
+        slots[size_t(t.slot)].attachment = skin_ == 0 ? t.shown[k] : data_->attachment(t.slot, t.names[k], skin_);
     }
     for (const ColorTimeline& t : anim.colors) {
         if (time < t.times.front()) continue;
         size_t i = keyIndex(t.times, time);
         eng::Color4F c = t.colors[i];
-        if (i + 1 < t.times.size()) c = lerp(c, t.colors[i + 1], fraction(t.times, t.curves, i, time));
+        float p = i + 1 < t.times.size() ? fraction(t.times, t.curves, i, time) : 0;
+        if (i + 1 < t.times.size()) c = lerp(c, t.colors[i + 1], p);
         slots[size_t(t.slot)].color = c;
+        if (!t.darks.empty()) {
+            eng::Color4F dk = t.darks[i];
+            if (i + 1 < t.times.size()) dk = lerp(dk, t.darks[i + 1], p);
+            slots[size_t(t.slot)].dark = dk;
+        }
     }
     for (const BoneTimeline& t : anim.bones) {
         if (time < t.times.front()) continue;
@@ -159,6 +211,30 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
         if (i + 1 < t.times.size())
             ik.mix += (t.mixes[i + 1] - ik.mix) * fraction(t.times, t.curves, i, time);
     }
+    for (const ConstraintTimeline& t : anim.constraints) {
+        if (time < t.times.front()) continue;
+        size_t i = keyIndex(t.times, time);
+        const size_t w = size_t(t.width);
+        float v[4];
+        for (size_t k = 0; k < w; ++k) v[k] = t.values[i * w + k];
+        if (i + 1 < t.times.size()) {
+            float p = fraction(t.times, t.curves, i, time);
+            for (size_t k = 0; k < w; ++k) v[k] += (t.values[(i + 1) * w + k] - v[k]) * p;
+        }
+        switch (t.kind) {
+        case ConstraintTimeline::Transform: {
+            Transform& c = transforms[size_t(t.constraint)];
+            c.rotate = v[0];
+            c.translate = v[1];
+            c.scale = v[2];
+            c.shear = v[3];
+            break;
+        }
+        case ConstraintTimeline::PathPosition:
+        case ConstraintTimeline::PathSpacing:
+        case ConstraintTimeline::PathMix: break;
+        }
+    }
     const DrawOrderTimeline& dt = anim.drawOrder;
     if (!dt.times.empty() && time >= dt.times.front()) {
         const std::vector<int>& order = dt.orders[keyIndex(dt.times, time)];
@@ -171,8 +247,21 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
 
 void Pose::updateWorld() {
     for (size_t i = 0; i < bones.size(); ++i) updateBone(i);
-    for (size_t i = 0; i < iks.size(); ++i)
-        if (iks[i].mix != 0) solveIk(data_->iks[i], iks[i]);
+    for (const ConstraintRef& c : data_->constraintOrder) {
+        switch (c.kind) {
+        case ConstraintRef::Ik: {
+            const Ik& ik = iks[size_t(c.index)];
+            if (ik.active && ik.mix != 0) solveIk(data_->iks[size_t(c.index)], ik);
+            break;
+        }
+        case ConstraintRef::Transform: {
+            const Transform& t = transforms[size_t(c.index)];
+            if (t.active) applyTransform(data_->transforms[size_t(c.index)], t);
+            break;
+        }
+        case ConstraintRef::Path: break;
+        }
+    }
 }
 
 void Pose::aim(int index, float tx, float ty, float mix) {
@@ -189,45 +278,294 @@ void Pose::aim(int index, float tx, float ty, float mix) {
     b.rotation += delta * mix;
 }
 
+namespace {
+
+// A world-space offset carried into a bone's parent frame (the frame its
+// local transform lives in). False when that frame is degenerate.
+bool intoParentFrame(const std::vector<Bone>& bones, int parent, float& x, float& y) {
+    if (parent < 0) return true;
+    const Bone& p = bones[size_t(parent)];
+    float det = p.a * p.d - p.b * p.c;
+    if (std::fabs(det) < 1e-8f) return false;
+    float lx = (p.d * x - p.b * y) / det, ly = (p.a * y - p.c * x) / det;
+    x = lx;
+    y = ly;
+    return true;
+}
+
+// The part of a bone's local matrix after its rotation: local = R(rotation) * K.
+void shapeMatrix(const Bone& b, float k[4]) {
+    k[0] = cosDeg(b.shearX) * b.scaleX;
+    k[1] = cosDeg(90 + b.shearY) * b.scaleY;
+    k[2] = sinDeg(b.shearX) * b.scaleX;
+    k[3] = sinDeg(90 + b.shearY) * b.scaleY;
+}
+
+// The child's x-axis angle phi (radians, in its parent's frame before K)
+// that puts the chain's tip, c + len * (cos phi, sin phi) carried by K, at
+// distance `dist` from the parent's origin, on `side` (+1: c turns
+// counter-clockwise into the child). Unreachable: as near as it gets.
+float reachAngle(const float k[4], float cx, float cy, float len, float dist, float side) {
+    const float cl = std::hypot(cx, cy), gamma = std::atan2(cy, cx);
+    const bool similar = std::fabs(k[0] * k[1] + k[2] * k[3]) < 1e-5f &&
+                         std::fabs(std::hypot(k[0], k[2]) - std::hypot(k[1], k[3])) < 1e-5f;
+    if (similar) {
+        // Uniform scale s: the law of cosines on |c + len u| = dist / s.
+        float s = std::hypot(k[0], k[2]);
+        float want = s > 0 ? dist / s : 0;
+        float cosA = cl > 0 && len > 0 ? (want * want - cl * cl - len * len) / (2 * cl * len) : 1;
+        return gamma + (side >= 0 ? 1 : -1) * std::acos(std::clamp(cosA, -1.0f, 1.0f));
+    }
+    // Uneven scale or shear: the tip runs on an ellipse; find where its
+    // distance crosses `dist` numerically.
+    auto f = [&](float phi) {
+        float x = cx + len * std::cos(phi), y = cy + len * std::sin(phi);
+        float qx = k[0] * x + k[1] * y, qy = k[2] * x + k[3] * y;
+        return qx * qx + qy * qy - dist * dist;
+    };
+    auto sideOf = [&](float phi) { return cx * std::sin(phi) - cy * std::cos(phi); };
+    constexpr int kSteps = 48;
+    constexpr float kStep = 2 * eng::kPi / kSteps;
+    float any = NAN, nearest = 0, nearestF = INFINITY;
+    float a = -eng::kPi, fa = f(a);
+    for (int i = 0; i < kSteps; ++i, a += kStep) {
+        float b = a + kStep, fb = f(b);
+        if (std::fabs(fa) < nearestF) {
+            nearestF = std::fabs(fa);
+            nearest = a;
+        }
+        if ((fa <= 0) != (fb <= 0)) {
+            float lo = a, hi = b, flo = fa;
+            for (int k2 = 0; k2 < 24; ++k2) {
+                float m = (lo + hi) / 2, fm = f(m);
+                if ((fm <= 0) == (flo <= 0)) {
+                    lo = m;
+                    flo = fm;
+                } else {
+                    hi = m;
+                }
+            }
+            float root = (lo + hi) / 2;
+            if (sideOf(root) * side > 0) return root;
+            if (std::isnan(any)) any = root;
+        }
+        fa = fb;
+    }
+    if (!std::isnan(any)) return any;
+    // No crossing: narrow down the sample nearest to `dist`.
+    float lo = nearest - kStep, hi = nearest + kStep;
+    for (int i = 0; i < 30; ++i) {
+        float m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (std::fabs(f(m1)) < std::fabs(f(m2))) hi = m2;
+        else lo = m1;
+    }
+    return (lo + hi) / 2;
+}
+
+}  // namespace
+
+bool Pose::aimLocal(int index, float tx, float ty, float mix) {
+    const BoneData& bd = data_->bones[size_t(index)];
+    Bone& b = bones[size_t(index)];
+    float x = tx - b.worldX, y = ty - b.worldY;
+    if (bd.inherit != Inherit::Normal || !intoParentFrame(bones, bd.parent, x, y)) return false;
+    float want = std::atan2(y, x) * kRadDeg - b.shearX + (b.scaleX < 0 ? 180.0f : 0.0f);
+    b.rotation += wrapAngle(want - b.rotation) * mix;
+    return true;
+}
+
+// Two bones: the parent turns so the child's tip can reach the target, then
+// the child aims at it. Solved in the parent's own frame, so a parent scaled
+// unevenly (the child's reach then depends on its angle) still reaches.
+bool Pose::solveTwoBones(int first, int second, float tx, float ty, int bend, float mix) {
+    const auto& bd = data_->bones;
+    if (bd[size_t(first)].inherit != Inherit::Normal || bd[size_t(second)].inherit != Inherit::Normal)
+        return false;
+    Bone& p = bones[size_t(first)];
+    const Bone& c = bones[size_t(second)];
+    float x = tx - p.worldX, y = ty - p.worldY;
+    if (!intoParentFrame(bones, bd[size_t(first)].parent, x, y)) return false;
+    float k[4];
+    shapeMatrix(p, k);
+    float len = c.scaleX * bd[size_t(second)].length;
+    float dist = std::hypot(x, y);
+    if (std::fabs(len) < 1e-4f || dist < 1e-4f) return false;
+    // The bend is what a viewer sees: a mirrored frame turns it over.
+    float det = k[0] * k[3] - k[1] * k[2];
+    int grand = bd[size_t(first)].parent;
+    if (grand >= 0) {
+        const Bone& g = bones[size_t(grand)];
+        det *= g.a * g.d - g.b * g.c;
+    }
+    float side = float(bend) * (det < 0 ? -1.0f : 1.0f);
+    float phi = reachAngle(k, c.x, c.y, len, dist, side);
+    float lx = c.x + len * std::cos(phi), ly = c.y + len * std::sin(phi);
+    float qx = k[0] * lx + k[1] * ly, qy = k[2] * lx + k[3] * ly;
+    float want = (std::atan2(y, x) - std::atan2(qy, qx)) * kRadDeg;
+    p.rotation += wrapAngle(want - p.rotation) * mix;
+    return true;
+}
+
 void Pose::solveIk(const IkData& ik, const Ik& state) {
     const Bone& target = bones[size_t(ik.target)];
     const float tx = target.worldX, ty = target.worldY;
     const int first = ik.bones[0];
     if (ik.bones.size() == 1) {
-        aim(first, tx, ty, state.mix);
+        if (!aimLocal(first, tx, ty, state.mix)) aim(first, tx, ty, state.mix);
     } else {
-        // Two bones: place the joint where both lengths meet the target
-        // (law of cosines), on the side the bend direction asks for.
         const int second = ik.bones[1];
-        const Bone& p = bones[size_t(first)];
-        const Bone& c = bones[size_t(second)];
-        float l1 = std::hypot(c.worldX - p.worldX, c.worldY - p.worldY);
-        float l2 = std::hypot(c.a, c.c) * data_->bones[size_t(second)].length;
-        float dist = std::hypot(tx - p.worldX, ty - p.worldY);
-        if (l1 > 0.0001f && l2 > 0.0001f && dist > 0.0001f) {
-            dist = std::clamp(dist, std::fabs(l1 - l2), l1 + l2);
-            float cosA = std::clamp((l1 * l1 + dist * dist - l2 * l2) / (2 * l1 * dist), -1.0f, 1.0f);
-            float toTarget = std::atan2(ty - p.worldY, tx - p.worldX);
-            float joint = toTarget - float(state.bend) * std::acos(cosA);
-            float jx = p.worldX + std::cos(joint) * l1, jy = p.worldY + std::sin(joint) * l1;
-            // Turning the parent by the angle between the child's current and
-            // wanted place puts the child's origin on the joint.
-            float now = std::atan2(c.worldY - p.worldY, c.worldX - p.worldX) * kRadDeg;
-            float want = std::atan2(jy - p.worldY, jx - p.worldX) * kRadDeg;
-            float delta = wrapAngle(want - now);
-            int grand = data_->bones[size_t(first)].parent;
-            if (grand >= 0) {
-                const Bone& g = bones[size_t(grand)];
-                if (g.a * g.d - g.b * g.c < 0) delta = -delta;
-            }
-            bones[size_t(first)].rotation += delta * state.mix;
-        } else {
-            aim(first, tx, ty, state.mix);
-        }
+        if (!solveTwoBones(first, second, tx, ty, state.bend, state.mix)) solveTwoBonesInWorld(ik, state);
         for (size_t i = size_t(first); i < bones.size(); ++i) updateBone(i);
-        aim(second, tx, ty, state.mix);
+        if (!aimLocal(second, tx, ty, state.mix)) aim(second, tx, ty, state.mix);
     }
     for (size_t i = size_t(first); i < bones.size(); ++i) updateBone(i);
+}
+
+// Bones that do not take their parent's whole transform: the joint placed in
+// world space by the law of cosines.
+void Pose::solveTwoBonesInWorld(const IkData& ik, const Ik& state) {
+    const Bone& target = bones[size_t(ik.target)];
+    const float tx = target.worldX, ty = target.worldY;
+    const int first = ik.bones[0], second = ik.bones[1];
+    const Bone& p = bones[size_t(first)];
+    const Bone& c = bones[size_t(second)];
+    float l1 = std::hypot(c.worldX - p.worldX, c.worldY - p.worldY);
+    float l2 = std::hypot(c.a, c.c) * data_->bones[size_t(second)].length;
+    float dist = std::hypot(tx - p.worldX, ty - p.worldY);
+    if (l1 <= 0.0001f || l2 <= 0.0001f || dist <= 0.0001f) {
+        aim(first, tx, ty, state.mix);
+        return;
+    }
+    dist = std::clamp(dist, std::fabs(l1 - l2), l1 + l2);
+    float cosA = std::clamp((l1 * l1 + dist * dist - l2 * l2) / (2 * l1 * dist), -1.0f, 1.0f);
+    float toTarget = std::atan2(ty - p.worldY, tx - p.worldX);
+    float joint = toTarget - float(state.bend) * std::acos(cosA);
+    float jx = p.worldX + std::cos(joint) * l1, jy = p.worldY + std::sin(joint) * l1;
+    // Turning the parent by the angle between the child's current and
+    // wanted place puts the child's origin on the joint.
+    float now = std::atan2(c.worldY - p.worldY, c.worldX - p.worldX) * kRadDeg;
+    float want = std::atan2(jy - p.worldY, jx - p.worldX) * kRadDeg;
+    float delta = wrapAngle(want - now);
+    int grand = data_->bones[size_t(first)].parent;
+    if (grand >= 0) {
+        const Bone& g = bones[size_t(grand)];
+        if (g.a * g.d - g.b * g.c < 0) delta = -delta;
+    }
+    bones[size_t(first)].rotation += delta * state.mix;
+}
+
+void Pose::worldChanged(const std::vector<int>& changed) {
+    const auto& bd = data_->bones;
+    moved_.assign(bones.size(), 0);
+    for (int i : changed) {
+        moved_[size_t(i)] = 1;
+        // Locals back from the world transform (exact for bones that take
+        // their parent's whole transform; the others keep theirs).
+        if (bd[size_t(i)].inherit != Inherit::Normal) continue;
+        Bone& b = bones[size_t(i)];
+        float x = b.worldX, y = b.worldY, ax = b.a, ay = b.c, bx = b.b, by = b.d;
+        int p = bd[size_t(i)].parent;
+        if (p >= 0) {
+            x -= bones[size_t(p)].worldX;
+            y -= bones[size_t(p)].worldY;
+        }
+        if (!intoParentFrame(bones, p, x, y) || !intoParentFrame(bones, p, ax, ay) ||
+            !intoParentFrame(bones, p, bx, by))
+            continue;
+        b.x = x;
+        b.y = y;
+        b.rotation = std::atan2(ay, ax) * kRadDeg;
+        b.shearX = 0;
+        b.scaleX = std::hypot(ax, ay);
+        b.scaleY = std::hypot(bx, by);
+        b.shearY = wrapAngle(std::atan2(by, bx) * kRadDeg - 90 - b.rotation);
+    }
+    for (size_t i = 1; i < bones.size(); ++i) {
+        int p = bd[i].parent;
+        if (!moved_[i] && moved_[size_t(p)]) {
+            moved_[i] = 1;
+            updateBone(i);
+        }
+    }
+}
+
+namespace {
+
+// Turns a bone's world axes by `r` radians.
+void turnWorld(Bone& b, float r) {
+    float cs = std::cos(r), sn = std::sin(r);
+    float a = b.a, c = b.c, bb = b.b, d = b.d;
+    b.a = cs * a - sn * c;
+    b.c = sn * a + cs * c;
+    b.b = cs * bb - sn * d;
+    b.d = sn * bb + cs * d;
+}
+
+}  // namespace
+
+void Pose::applyTransform(const TransformData& t, const Transform& mix) {
+    const Bone& tb = bones[size_t(t.target)];
+    if (t.local) {
+        for (int i : t.bones) {
+            Bone& b = bones[size_t(i)];
+            if (t.relative) {
+                b.rotation += (tb.rotation + t.offsetRotation) * mix.rotate;
+                b.x += (tb.x + t.offsetX) * mix.translate;
+                b.y += (tb.y + t.offsetY) * mix.translate;
+                b.scaleX *= (tb.scaleX - 1 + t.offsetScaleX) * mix.scale + 1;
+                b.scaleY *= (tb.scaleY - 1 + t.offsetScaleY) * mix.scale + 1;
+                b.shearY += (tb.shearY + t.offsetShearY) * mix.shear;
+            } else {
+                b.rotation += wrapAngle(tb.rotation + t.offsetRotation - b.rotation) * mix.rotate;
+                b.x += (tb.x + t.offsetX - b.x) * mix.translate;
+                b.y += (tb.y + t.offsetY - b.y) * mix.translate;
+                b.scaleX += (tb.scaleX + t.offsetScaleX - b.scaleX) * mix.scale;
+                b.scaleY += (tb.scaleY + t.offsetScaleY - b.scaleY) * mix.scale;
+                b.shearY += wrapAngle(tb.shearY + t.offsetShearY - b.shearY) * mix.shear;
+            }
+            updateBone(size_t(i));
+        }
+        worldChanged(t.bones);
+        return;
+    }
+    // World space. Under a mirrored target the offsets turn the other way.
+    const float flip = tb.a * tb.d - tb.b * tb.c < 0 ? -1.0f : 1.0f;
+    const float offRot = t.offsetRotation * flip * kDegRad, offShear = t.offsetShearY * flip * kDegRad;
+    const float tRot = std::atan2(tb.c, tb.a), tShear = std::atan2(tb.d, tb.b) - tRot;
+    const float tsx = std::hypot(tb.a, tb.c), tsy = std::hypot(tb.b, tb.d);
+    const float px = tb.a * t.offsetX + tb.b * t.offsetY + tb.worldX;
+    const float py = tb.c * t.offsetX + tb.d * t.offsetY + tb.worldY;
+    for (int i : t.bones) {
+        Bone& b = bones[size_t(i)];
+        if (mix.rotate != 0) {
+            float r = t.relative ? tRot + offRot : tRot - std::atan2(b.c, b.a) + offRot;
+            turnWorld(b, wrapAngle(r * kRadDeg) * kDegRad * mix.rotate);
+        }
+        if (mix.translate != 0) {
+            b.worldX += (t.relative ? px : px - b.worldX) * mix.translate;
+            b.worldY += (t.relative ? py : py - b.worldY) * mix.translate;
+        }
+        if (mix.scale != 0) {
+            float sx = std::hypot(b.a, b.c), sy = std::hypot(b.b, b.d);
+            float kx = t.relative ? (tsx - 1 + t.offsetScaleX) * mix.scale + 1
+                                  : (sx > 1e-5f ? (sx + (tsx - sx + t.offsetScaleX) * mix.scale) / sx : 1);
+            float ky = t.relative ? (tsy - 1 + t.offsetScaleY) * mix.scale + 1
+                                  : (sy > 1e-5f ? (sy + (tsy - sy + t.offsetScaleY) * mix.scale) / sy : 1);
+            b.a *= kx;
+            b.c *= kx;
+            b.b *= ky;
+            b.d *= ky;
+        }
+        if (mix.shear != 0) {
+            float bx = std::atan2(b.c, b.a), by = std::atan2(b.d, b.b);
+            float r = t.relative ? tShear - eng::kPi / 2 : tShear - (by - bx);
+            r = wrapAngle((r + offShear) * kRadDeg) * kDegRad;
+            float ny = by + r * mix.shear, len = std::hypot(b.b, b.d);
+            b.b = std::cos(ny) * len;
+            b.d = std::sin(ny) * len;
+        }
+    }
+    worldChanged(t.bones);
 }
 
 void Pose::updateBone(size_t i) {

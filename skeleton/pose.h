@@ -17,6 +17,7 @@ struct Bone {
 struct Slot {
     eng::Color4F color;  // what is drawn this frame
     eng::Color4F base;   // setup colour, or what the owner set
+    eng::Color4F dark;   // two-colour tint's dark colour this frame
     const Attachment* attachment = nullptr;
     const Attachment* deformOf = nullptr;  // which attachment `deform` belongs to
     std::vector<float> deform;
@@ -34,6 +35,16 @@ public:
     // World transforms of every bone, then the ik constraints in order.
     void updateWorld();
 
+    // Sets a skin (0: none, back to the default skin alone). Setup
+    // attachments then come from it, then from the default skin; one the old
+    // skin showed stays where the new skin has none of that name. Skin-scoped bones and
+    // constraints are active only while their skin is set.
+    void setSkin(int skin);
+    int skin() const { return skin_; }
+    bool boneActive(int bone) const { return boneActive_[size_t(bone)] != 0; }
+    // Whether a slot is drawn at all (its bone is active).
+    bool slotActive(int slot) const { return boneActive(data_->slots[size_t(slot)].bone); }
+
     // World (skeleton-space) vertices of a slot's attachment as x,y pairs;
     // returns the vertex count (0 when the slot shows nothing drawable).
     int worldVertices(int slot, std::vector<float>& out) const;
@@ -45,15 +56,34 @@ public:
     struct Ik {
         float mix = 1;
         int bend = 1;
+        bool active = true;
     };
     std::vector<Ik> iks;
+    struct Transform {
+        float rotate = 1, translate = 1, scale = 1, shear = 1;
+        bool active = true;
+    };
+    std::vector<Transform> transforms;
 
 private:
     void updateBone(size_t i);
+    // After a constraint set bones' world transforms: their locals follow
+    // (so later constraints start from there) and their children move.
+    void worldChanged(const std::vector<int>& changed);
+    void applyTransform(const TransformData& t, const Transform& mix);
     void solveIk(const IkData& ik, const Ik& state);
-    // Turns a bone so its x axis points at (tx, ty), by `mix` of the way.
+    bool solveTwoBones(int first, int second, float tx, float ty, int bend, float mix);
+    void solveTwoBonesInWorld(const IkData& ik, const Ik& state);
+    // Turns a bone so its x axis points at (tx, ty), by `mix` of the way:
+    // exactly in its parent's frame (false when the bone does not take its
+    // parent's whole transform), or by world angles.
+    bool aimLocal(int bone, float tx, float ty, float mix);
     void aim(int bone, float tx, float ty, float mix);
     const SkeletonData::Impl* data_;
+    int skin_ = 0;
+    std::vector<const Attachment*> setup_;  // per slot, through the skin
+    std::vector<char> boneActive_;
+    std::vector<char> moved_;  // scratch for worldChanged
 };
 
 }  // namespace skel

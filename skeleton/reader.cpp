@@ -3,11 +3,12 @@
 // Everything is checked as it is read: a wrong type, an unknown bone, slot or
 // region, an index out of range or keys out of time order refuse the whole
 // file, so the runtime never reads past its own arrays later. Attachment
-// names that the default skin lacks (other skins, bounding boxes) are kept
-// as names and show nothing, as the editor does.
+// names that no skin has (bounding boxes, points) are kept as names and show
+// nothing, as the editor does.
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -136,6 +137,16 @@ float keyTime(const Json& key, float& last, float& duration, const std::string& 
     return t;
 }
 
+// Key times of the newer timelines are held to a sane maximum, so a
+// broken file cannot ask for an animation of a thousand years.
+constexpr float kMaxKeyTime = 3600;
+
+float cappedKeyTime(const Json& key, float& last, float& duration, const std::string& what) {
+    float t = keyTime(key, last, duration, what);
+    duration = std::min(duration, kMaxKeyTime);
+    return std::min(t, kMaxKeyTime);
+}
+
 Inherit inheritMode(const Json& b) {
     std::string t = str(b, "transform", "");
     if (t.empty()) {
@@ -188,9 +199,18 @@ void readBones(const Json& root, float scale, SkeletonData::Impl& d) {
         bd.shearX = num(b, "shearX", 0);
         bd.shearY = num(b, "shearY", 0);
         bd.inherit = inheritMode(b);
+        bd.skinRequired = boolean(b, "skin", false);
         d.bones.push_back(std::move(bd));
     }
     if (d.bones.empty()) fail("no bones");
+}
+
+// "dark": RRGGBB, the colour a two-colour tinted slot gives black.
+void readDarkColor(const Json& s, SlotData& sd) {
+    if (!field(s, "dark")) return;
+    sd.hasDark = true;
+    sd.dark = color(s, "dark", {});
+    sd.dark.a = 1;
 }
 
 void readSlots(const Json& root, SkeletonData::Impl& d) {
@@ -206,9 +226,91 @@ void readSlots(const Json& root, SkeletonData::Impl& d) {
         sd.bone = d.findBone(bone);
         if (sd.bone < 0) fail("slot '" + sd.name + "' has an unknown bone '" + bone + "'");
         sd.color = color(s, "color", {});
+        readDarkColor(s, sd);
         sd.attachment = str(s, "attachment", "");
         sd.blend = blendMode(s);
         d.slots.push_back(std::move(sd));
+    }
+}
+
+// A constraint's bone names, as indices.
+std::vector<int> constrainedBones(const Json& j, const SkeletonData::Impl& d, const std::string& what) {
+    const Json* bones = field(j, "bones");
+    if (!bones) fail(what + " has no bones");
+    std::vector<int> out;
+    for (const Json& b : arrayOf(*bones, "bones")) {
+        int bi = b.is_string() ? d.findBone(b.get<std::string>()) : -1;
+        if (bi < 0) fail(what + " names an unknown bone");
+        out.push_back(bi);
+    }
+    if (out.empty()) fail(what + " has no bones");
+    return out;
+}
+
+int constraintOrderField(const Json& j) { return int(std::clamp(num(j, "order", -1), -1.0f, 1e6f)); }
+
+void readTransforms(const Json& root, float scale, SkeletonData::Impl& d) {
+    const Json* list = field(root, "transform");
+    if (!list) return;
+    for (const Json& j : arrayOf(*list, "transform")) {
+        objectOf(j, "transform constraint");
+        TransformData t;
+        t.name = str(j, "name", "");
+        std::string what = "transform constraint '" + t.name + "'";
+        t.order = constraintOrderField(j);
+        t.skinRequired = boolean(j, "skin", false);
+        t.bones = constrainedBones(j, d, what);
+        std::string target = str(j, "target", "");
+        t.target = d.findBone(target);
+        if (t.target < 0) fail(what + " has an unknown target '" + target + "'");
+        t.local = boolean(j, "local", false);
+        t.relative = boolean(j, "relative", false);
+        t.offsetRotation = num(j, "rotation", 0);
+        t.offsetX = num(j, "x", 0) * scale;
+        t.offsetY = num(j, "y", 0) * scale;
+        t.offsetScaleX = num(j, "scaleX", 0);
+        t.offsetScaleY = num(j, "scaleY", 0);
+        t.offsetShearY = num(j, "shearY", 0);
+        t.rotateMix = num(j, "rotateMix", 1);
+        t.translateMix = num(j, "translateMix", 1);
+        t.scaleMix = num(j, "scaleMix", 1);
+        t.shearMix = num(j, "shearMix", 1);
+        d.transforms.push_back(std::move(t));
+    }
+}
+
+template <class T>
+int findConstraint(const std::vector<T>& list, const std::string& name) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == name) return int(i);
+    return -1;
+}
+
+// An animation's keys for one kind of constraint: {name: [keys]}, each key
+// giving `keys` (with their defaults) times `mul`.
+void readConstraintTimelines(const Json& j, ConstraintTimeline::Kind kind, int constraint,
+                             const std::vector<std::pair<const char*, float>>& keys, float mul,
+                             Animation& an) {
+    ConstraintTimeline t;
+    t.kind = kind;
+    t.constraint = constraint;
+    t.width = int(keys.size());
+    float last = 0;
+    for (const Json& k : arrayOf(j, "constraint keys")) {
+        t.times.push_back(cappedKeyTime(k, last, an.duration, "constraint keys"));
+        for (const auto& [key, def] : keys) t.values.push_back(num(k, key, def) * mul);
+        t.curves.push_back(curve(k));
+    }
+    if (!t.times.empty()) an.constraints.push_back(std::move(t));
+}
+
+void readTransformTimelines(const Json& tj, const SkeletonData::Impl& d, Animation& an) {
+    for (auto it = objectOf(tj, "transform").begin(); it != tj.end(); ++it) {
+        int c = findConstraint(d.transforms, it.key());
+        if (c < 0) fail("animation '" + an.name + "' names an unknown transform constraint '" + it.key() + "'");
+        readConstraintTimelines(it.value(), ConstraintTimeline::Transform, c,
+                                {{"rotateMix", 1}, {"translateMix", 1}, {"scaleMix", 1}, {"shearMix", 1}},
+                                1, an);
     }
 }
 
@@ -219,17 +321,9 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
         objectOf(j, "ik constraint");
         IkData ik;
         ik.name = str(j, "name", "");
-        ik.order = int(num(j, "order", 0));
-        const Json* bones = field(j, "bones");
-        if (!bones) fail("ik constraint '" + ik.name + "' has no bones");
-        for (const Json& b : arrayOf(*bones, "bones")) {
-            if (!b.is_string()) fail("ik constraint '" + ik.name + "' names a bone with a non-string");
-            int bi = d.findBone(b.get<std::string>());
-            if (bi < 0) fail("ik constraint '" + ik.name + "' names an unknown bone");
-            ik.bones.push_back(bi);
-        }
-        if (ik.bones.empty() || ik.bones.size() > 2)
-            fail("ik constraint '" + ik.name + "' needs one or two bones");
+        ik.order = constraintOrderField(j);
+        ik.bones = constrainedBones(j, d, "ik constraint '" + ik.name + "'");
+        if (ik.bones.size() > 2) fail("ik constraint '" + ik.name + "' needs one or two bones");
         if (ik.bones.size() == 2 && d.bones[size_t(ik.bones[1])].parent != ik.bones[0])
             fail("ik constraint '" + ik.name + "': the second bone must be a child of the first");
         std::string target = str(j, "target", "");
@@ -237,21 +331,46 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
         if (ik.target < 0) fail("ik constraint '" + ik.name + "' has an unknown target '" + target + "'");
         ik.mix = num(j, "mix", 1);
         ik.bend = boolean(j, "bendPositive", true) ? 1 : -1;
+        ik.skinRequired = boolean(j, "skin", false);
         d.iks.push_back(std::move(ik));
     }
-    std::stable_sort(d.iks.begin(), d.iks.end(),
-                     [](const IkData& a, const IkData& b) { return a.order < b.order; });
 }
 
-int findIk(const SkeletonData::Impl& d, const std::string& name) {
+int boneDepth(const SkeletonData::Impl& d, int bone) {
+    int depth = 0;
+    for (int b = d.bones[size_t(bone)].parent; b >= 0; b = d.bones[size_t(b)].parent) ++depth;
+    return depth;
+}
+
+// The order constraints are solved in: the file's "order" fields; files
+// without them (before 3.5) solve constraints on bones nearer the root
+// first, so a leg is solved before its foot whatever their names.
+void orderConstraints(SkeletonData::Impl& d) {
+    struct Item {
+        ConstraintRef ref;
+        int order;
+        std::vector<int> bones;
+    };
+    std::vector<Item> items;
     for (size_t i = 0; i < d.iks.size(); ++i)
-        if (d.iks[i].name == name) return int(i);
-    return -1;
+        items.push_back({{ConstraintRef::Ik, int(i)}, d.iks[i].order, d.iks[i].bones});
+    for (size_t i = 0; i < d.transforms.size(); ++i)
+        items.push_back({{ConstraintRef::Transform, int(i)}, d.transforms[i].order, d.transforms[i].bones});
+    bool ordered = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.order >= 0; });
+    auto key = [&](const Item& it) {
+        if (ordered) return it.order;
+        int depth = INT32_MAX;
+        for (int b : it.bones) depth = std::min(depth, boneDepth(d, b));
+        return depth;
+    };
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const Item& a, const Item& b) { return key(a) < key(b); });
+    for (const Item& it : items) d.constraintOrder.push_back(it.ref);
 }
 
 void readIkTimelines(const Json& ikJ, const SkeletonData::Impl& d, Animation& an) {
     for (auto it = objectOf(ikJ, "ik").begin(); it != ikJ.end(); ++it) {
-        int ik = findIk(d, it.key());
+        int ik = findConstraint(d.iks, it.key());
         if (ik < 0) fail("animation '" + an.name + "' names an unknown ik constraint '" + it.key() + "'");
         IkTimeline t;
         t.constraint = ik;
@@ -326,6 +445,39 @@ void readRegion(const Json& j, float scale, Attachment& a, const SkeletonData::I
     setRegionUVs(a);
 }
 
+// Vertices of a mesh, path or clipping polygon: x,y per vertex, or per
+// vertex an influence count then (bone, x, y, weight) per influence.
+void readVertices(const std::vector<float>& v, float scale, Attachment& a, int boneCount) {
+    if (v.size() == size_t(a.vertexCount) * 2) {
+        a.weighted = false;
+        a.vertices = v;
+        for (float& f : a.vertices) f *= scale;
+        return;
+    }
+    a.weighted = true;
+    size_t i = 0;
+    for (int vi = 0; vi < a.vertexCount; ++vi) {
+        if (i >= v.size()) fail("mesh '" + a.name + "' has too few weighted vertices");
+        float cf = v[i++];
+        int count = int(cf);
+        if (float(count) != cf || count < 1 || count > boneCount || i + size_t(count) * 4 > v.size())
+            fail("mesh '" + a.name + "' has a bad influence count");
+        a.bones.push_back(count);
+        for (int k = 0; k < count; ++k) {
+            float bf = v[i];
+            int bone = int(bf);
+            if (float(bone) != bf || bone < 0 || bone >= boneCount)
+                fail("mesh '" + a.name + "' names a bone out of range");
+            a.bones.push_back(bone);
+            a.vertices.push_back(v[i + 1] * scale);
+            a.vertices.push_back(v[i + 2] * scale);
+            a.vertices.push_back(v[i + 3]);
+            i += 4;
+        }
+    }
+    if (i != v.size()) fail("mesh '" + a.name + "' has vertices that match no uv");
+}
+
 void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) {
     const Json* uvsJ = field(j, "uvs");
     const Json* trisJ = field(j, "triangles");
@@ -335,36 +487,7 @@ void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) 
     if (a.regionUVs.size() % 2) fail("mesh '" + a.name + "' has an odd number of uvs");
     a.vertexCount = int(a.regionUVs.size() / 2);
     if (a.vertexCount > 65535) fail("mesh '" + a.name + "' has too many vertices");
-    std::vector<float> v = numbers(*vertsJ, "vertices");
-    if (v.size() == a.regionUVs.size()) {
-        a.weighted = false;
-        a.vertices = std::move(v);
-        for (float& f : a.vertices) f *= scale;
-    } else {
-        // Per vertex: influence count, then (bone, x, y, weight) per influence.
-        a.weighted = true;
-        size_t i = 0;
-        for (int vi = 0; vi < a.vertexCount; ++vi) {
-            if (i >= v.size()) fail("mesh '" + a.name + "' has too few weighted vertices");
-            float cf = v[i++];
-            int count = int(cf);
-            if (float(count) != cf || count < 1 || count > boneCount || i + size_t(count) * 4 > v.size())
-                fail("mesh '" + a.name + "' has a bad influence count");
-            a.bones.push_back(count);
-            for (int k = 0; k < count; ++k) {
-                float bf = v[i];
-                int bone = int(bf);
-                if (float(bone) != bf || bone < 0 || bone >= boneCount)
-                    fail("mesh '" + a.name + "' names a bone out of range");
-                a.bones.push_back(bone);
-                a.vertices.push_back(v[i + 1] * scale);
-                a.vertices.push_back(v[i + 2] * scale);
-                a.vertices.push_back(v[i + 3]);
-                i += 4;
-            }
-        }
-        if (i != v.size()) fail("mesh '" + a.name + "' has vertices that match no uv");
-    }
+    readVertices(numbers(*vertsJ, "vertices"), scale, a, boneCount);
     std::vector<float> t = numbers(*trisJ, "triangles");
     if (t.size() % 3) fail("mesh '" + a.name + "' has a partial triangle");
     a.triangles.reserve(t.size());
@@ -376,14 +499,40 @@ void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) 
     }
 }
 
+// A path (bezier control points: in, point, out per anchor) or clipping
+// polygon: "vertexCount" points.
+void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::Impl& d) {
+    float count = num(j, "vertexCount", 0);
+    if (count < 0 || count > 65535 || float(int(count)) != count)
+        fail("'" + a.name + "' has a bad vertex count");
+    a.vertexCount = int(count);
+    const Json* vertsJ = field(j, "vertices");
+    if (!vertsJ) fail("'" + a.name + "' has no vertices");
+    readVertices(numbers(*vertsJ, "vertices"), scale, a, int(d.bones.size()));
+    if (a.type == Attachment::Type::Clipping) {
+        std::string end = str(j, "end", "");
+        a.endSlot = end.empty() ? -1 : d.findSlot(end);
+        if (!end.empty() && a.endSlot < 0) fail("clipping '" + a.name + "' ends at an unknown slot '" + end + "'");
+        return;
+    }
+    a.closed = boolean(j, "closed", false);
+    a.constantSpeed = boolean(j, "constantSpeed", true);
+    if (const Json* lengths = field(j, "lengths")) a.lengths = numbers(*lengths, "lengths");
+    for (float& l : a.lengths) l *= scale;
+    // One length per curve: a closed path has as many curves as anchors.
+    size_t curves = size_t(a.vertexCount / 3) - (a.closed ? 0 : 1);
+    if (a.vertexCount < 6 || a.vertexCount % 3 || a.lengths.size() != curves)
+        fail("path '" + a.name + "' has curves that do not match its lengths");
+}
+
 struct LinkedMesh {
-    int slot;
-    std::string name, parent;
+    int skin, slot;
+    std::string name, parent, parentSkin;
 };
 
-void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d,
+void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int skin,
               std::vector<LinkedMesh>& linked) {
-    for (auto it = attachments.begin(); it != attachments.end(); ++it) {
+    for (auto it = objectOf(attachments, "skin").begin(); it != attachments.end(); ++it) {
         int slot = d.findSlot(it.key());
         if (slot < 0) fail("the skin names an unknown slot '" + it.key() + "'");
         for (auto at = objectOf(it.value(), it.key()).begin(); at != it.value().end(); ++at) {
@@ -402,52 +551,96 @@ void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d,
                 readMeshGeometry(j, scale, a, int(d.bones.size()));
                 setMeshUVs(a);
             } else if (type == "linkedmesh") {
-                std::string skinName = str(j, "skin", "default");
-                if (skinName != "default") continue;  // only the default skin is kept
                 a.type = Attachment::Type::Mesh;
                 a.region = region(d, str(j, "path", a.name));
                 a.texture = d.atlas.page(a.region->page).texture.get();
-                linked.push_back({slot, at.key(), str(j, "parent", "")});
-            } else if (type == "boundingbox" || type == "path" || type == "point" ||
-                       type == "clipping") {
+                linked.push_back({skin, slot, at.key(), str(j, "parent", ""), str(j, "skin", "default")});
+            } else if (type == "clipping" || type == "path") {
+                a.type = type == "path" ? Attachment::Type::Path : Attachment::Type::Clipping;
+                readOutline(j, scale, a, d);
+            } else if (type == "boundingbox" || type == "point") {
                 continue;  // nothing to draw
             } else {
                 fail("unknown attachment type '" + type + "'");
             }
-            d.skin[size_t(slot)][at.key()] = std::move(a);
+            d.skins[size_t(skin)].attachments[size_t(slot)][at.key()] = std::move(a);
         }
     }
 }
 
+// Names in a skin's "bones", "ik", "transform" or "path" list, as indices.
+std::vector<int> skinScoped(const Json& s, const char* key, const std::string& skin,
+                            const std::function<int(const std::string&)>& find) {
+    std::vector<int> out;
+    const Json* list = field(s, key);
+    if (!list) return out;
+    for (const Json& n : arrayOf(*list, key)) {
+        int i = n.is_string() ? find(n.get<std::string>()) : -1;
+        if (i < 0) fail("skin '" + skin + "' lists an unknown " + key + " entry");
+        out.push_back(i);
+    }
+    return out;
+}
+
+// 3.8 and later: a list of {name, attachments, bones, ik, transform, path};
+// before: an object of skin name -> attachments.
 void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
-    d.skin.assign(d.slots.size(), {});
+    d.skins.assign(1, {});
+    d.skins[0].name = "default";
     const Json* skins = field(root, "skins");
-    if (!skins) return;
-    const Json* def = nullptr;
-    if (skins->is_object()) {
-        def = field(*skins, "default");
+    std::vector<std::pair<std::string, const Json*>> found;  // name, attachments (maybe null)
+    std::vector<const Json*> entries;                      // the 3.8 skin objects
+    if (!skins) {
+        // No skins at all: an empty default skin.
+    } else if (skins->is_object()) {
+        for (auto it = skins->begin(); it != skins->end(); ++it) {
+            found.emplace_back(it.key(), &it.value());
+            entries.push_back(nullptr);
+        }
     } else if (skins->is_array()) {
-        for (const Json& s : *skins)
-            if (str(objectOf(s, "skin"), "name", "") == "default") def = field(s, "attachments");
+        for (const Json& s : *skins) {
+            found.emplace_back(str(objectOf(s, "skin"), "name", ""), field(s, "attachments"));
+            entries.push_back(&s);
+        }
     } else {
         fail("'skins' is neither an object nor a list");
     }
-    if (!def) return;
     std::vector<LinkedMesh> linked;
-    readSkin(objectOf(*def, "default"), scale, d, linked);
+    d.skins.reserve(found.size() + 1);
+    for (size_t k = 0; k < found.size(); ++k) {
+        const std::string& name = found[k].first;
+        if (name.empty()) fail("a skin has no name");
+        int index = name == "default" ? 0 : d.findSkin(name);
+        if (index < 0) {
+            index = int(d.skins.size());
+            d.skins.push_back({});
+            d.skins.back().name = name;
+        } else if (index > 0) {
+            fail("skin '" + name + "' is defined twice");
+        }
+        Skin& skin = d.skins[size_t(index)];
+        skin.attachments.resize(d.slots.size());
+        if (const Json* s = entries[k]) {
+            skin.bones = skinScoped(*s, "bones", name, [&](const std::string& n) { return d.findBone(n); });
+            skin.iks = skinScoped(*s, "ik", name, [&](const std::string& n) { return findConstraint(d.iks, n); });
+            skin.transforms = skinScoped(*s, "transform", name,
+                                         [&](const std::string& n) { return findConstraint(d.transforms, n); });
+        }
+        if (found[k].second) readSkin(*found[k].second, scale, d, index, linked);
+    }
+    for (Skin& s : d.skins) s.attachments.resize(d.slots.size());
     for (const LinkedMesh& l : linked) {
-        auto& slotMap = d.skin[size_t(l.slot)];
-        auto p = slotMap.find(l.parent);
-        if (p == slotMap.end() || p->second.type != Attachment::Type::Mesh || p->second.regionUVs.empty())
+        int parentSkin = d.findSkin(l.parentSkin);
+        const Attachment* parent = d.attachmentIn(parentSkin, l.slot, l.parent);
+        if (!parent || parent->type != Attachment::Type::Mesh || parent->regionUVs.empty())
             fail("linked mesh '" + l.name + "' has no parent mesh '" + l.parent + "'");
-        Attachment& a = slotMap[l.name];
-        const Attachment& parent = p->second;
-        a.weighted = parent.weighted;
-        a.vertexCount = parent.vertexCount;
-        a.bones = parent.bones;
-        a.vertices = parent.vertices;
-        a.regionUVs = parent.regionUVs;
-        a.triangles = parent.triangles;
+        Attachment& a = d.skins[size_t(l.skin)].attachments[size_t(l.slot)][l.name];
+        a.weighted = parent->weighted;
+        a.vertexCount = parent->vertexCount;
+        a.bones = parent->bones;
+        a.vertices = parent->vertices;
+        a.regionUVs = parent->regionUVs;
+        a.triangles = parent->triangles;
         setMeshUVs(a);
     }
 }
@@ -501,9 +694,11 @@ void readSlotTimelines(const Json& slotsJ, const SkeletonData::Impl& d, Animatio
                 ColorTimeline t;
                 t.slot = slot;
                 const char* key = (kind == "color" || kind == "rgba") ? "color" : "light";
+                const bool two = kind == "twoColor" || kind == "rgba2";
                 for (const Json& k : arrayOf(tl.value(), kind)) {
                     t.times.push_back(keyTime(k, last, an.duration, kind));
                     t.colors.push_back(color(k, key, {}));
+                    if (two) t.darks.push_back(color(k, "dark", {0, 0, 0, 1}));
                     t.curves.push_back(curve(k));
                 }
                 if (!t.times.empty()) an.colors.push_back(std::move(t));
@@ -517,15 +712,15 @@ void readSlotTimelines(const Json& slotsJ, const SkeletonData::Impl& d, Animatio
 void readDeformTimelines(const Json& deformJ, float scale, const SkeletonData::Impl& d,
                          Animation& an) {
     for (auto sk = objectOf(deformJ, "deform").begin(); sk != deformJ.end(); ++sk) {
-        bool isDefault = sk.key() == "default";
+        int skin = d.findSkin(sk.key());
         for (auto it = objectOf(sk.value(), sk.key()).begin(); it != sk.value().end(); ++it) {
             int slot = d.findSlot(it.key());
             if (slot < 0) fail("animation '" + an.name + "' deforms an unknown slot '" + it.key() + "'");
             for (auto at = objectOf(it.value(), it.key()).begin(); at != it.value().end(); ++at) {
-                const Attachment* a = isDefault ? d.attachment(slot, at.key()) : nullptr;
+                const Attachment* a = d.attachmentIn(skin, slot, at.key());
                 float last = 0;
-                if (!a || a->type != Attachment::Type::Mesh) {
-                    // Another skin, or not a mesh: only its length counts.
+                if (!a || a->type == Attachment::Type::Region) {
+                    // Nothing with vertices: only its length counts.
                     for (const Json& k : arrayOf(at.value(), at.key())) keyTime(k, last, an.duration, "deform");
                     continue;
                 }
@@ -588,6 +783,43 @@ void readDrawOrder(const Json& keys, const SkeletonData::Impl& d, Animation& an)
     }
 }
 
+// Values an event or an event key gives, over `e`.
+void readEventValues(const Json& j, Event& e) {
+    float i = num(j, "int", float(e.intValue));
+    e.intValue = int(std::clamp(i, -2147483520.0f, 2147483520.0f));
+    e.floatValue = num(j, "float", e.floatValue);
+    e.stringValue = str(j, "string", e.stringValue);
+    e.audioPath = str(j, "audio", e.audioPath);
+    e.volume = num(j, "volume", e.volume);
+    e.balance = num(j, "balance", e.balance);
+}
+
+void readEvents(const Json& root, SkeletonData::Impl& d) {
+    const Json* events = field(root, "events");
+    if (!events) return;
+    for (auto it = objectOf(*events, "events").begin(); it != events->end(); ++it) {
+        Event e;
+        e.name = it.key();
+        readEventValues(objectOf(it.value(), it.key()), e);
+        d.events.push_back(std::move(e));
+    }
+}
+
+void readEventTimeline(const Json& keys, const SkeletonData::Impl& d, Animation& an) {
+    float last = 0;
+    for (const Json& k : arrayOf(keys, "events")) {
+        float t = cappedKeyTime(k, last, an.duration, "events");
+        std::string name = str(k, "name", "");
+        auto e = std::find_if(d.events.begin(), d.events.end(),
+                              [&](const Event& x) { return x.name == name; });
+        if (e == d.events.end()) fail("animation '" + an.name + "' fires an unknown event '" + name + "'");
+        an.events.times.push_back(t);
+        an.events.events.push_back(*e);
+        an.events.events.back().time = t;
+        readEventValues(k, an.events.events.back());
+    }
+}
+
 // Timelines this runtime does not play still count toward the duration.
 void countKeys(const Json& v, float& duration) {
     if (v.is_array()) {
@@ -617,7 +849,9 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "deform" || k == "ffd") readDeformTimelines(part.value(), scale, d, an);
             else if (k == "drawOrder" || k == "draworder") readDrawOrder(part.value(), d, an);
             else if (k == "ik") readIkTimelines(part.value(), d, an);
-            else countKeys(part.value(), an.duration);  // events, constraints
+            else if (k == "events") readEventTimeline(part.value(), d, an);
+            else if (k == "transform") readTransformTimelines(part.value(), d, an);
+            else countKeys(part.value(), an.duration);  // constraints
         }
         d.infos.push_back({an.name, an.duration});
         d.animations.push_back(std::move(an));
@@ -639,7 +873,10 @@ bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& 
         readBones(root, scale, d);
         readSlots(root, d);
         readIk(root, d);
+        readTransforms(root, scale, d);
+        orderConstraints(d);
         readSkins(root, scale, d);
+        readEvents(root, d);
         readAnimations(root, scale, d);
         for (size_t i = 0; i < d.slots.size(); ++i)
             d.setupAttachments.push_back(d.attachment(int(i), d.slots[i].attachment));

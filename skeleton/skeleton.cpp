@@ -4,12 +4,14 @@
 #include "skeleton/skeleton.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "skeleton/clipping.h"
 #include "skeleton/model.h"
 #include "skeleton/pose.h"
 
@@ -36,10 +38,23 @@ const Animation* SkeletonData::Impl::findAnimation(const std::string& n) const {
     return nullptr;
 }
 
-const Attachment* SkeletonData::Impl::attachment(int slot, const std::string& n) const {
-    if (n.empty() || slot < 0 || size_t(slot) >= skin.size()) return nullptr;
-    auto it = skin[size_t(slot)].find(n);
-    return it == skin[size_t(slot)].end() ? nullptr : &it->second;
+int SkeletonData::Impl::findSkin(const std::string& n) const {
+    for (size_t i = 0; i < skins.size(); ++i)
+        if (skins[i].name == n) return int(i);
+    return -1;
+}
+
+const Attachment* SkeletonData::Impl::attachmentIn(int skin, int slot, const std::string& n) const {
+    if (n.empty() || skin < 0 || size_t(skin) >= skins.size()) return nullptr;
+    const auto& perSlot = skins[size_t(skin)].attachments;
+    if (slot < 0 || size_t(slot) >= perSlot.size()) return nullptr;
+    auto it = perSlot[size_t(slot)].find(n);
+    return it == perSlot[size_t(slot)].end() ? nullptr : &it->second;
+}
+
+const Attachment* SkeletonData::Impl::attachment(int slot, const std::string& n, int skin) const {
+    const Attachment* a = skin > 0 ? attachmentIn(skin, slot, n) : nullptr;
+    return a ? a : attachmentIn(0, slot, n);
 }
 
 SkeletonData::SkeletonData() : impl_(std::make_unique<Impl>()) {}
@@ -82,6 +97,12 @@ const AnimationInfo* SkeletonData::findAnimation(const std::string& name) const 
 
 bool SkeletonData::hasSlot(const std::string& name) const { return impl_->findSlot(name) >= 0; }
 
+std::vector<std::string> SkeletonData::skinNames() const {
+    std::vector<std::string> out;
+    for (size_t i = 1; i < impl_->skins.size(); ++i) out.push_back(impl_->skins[i].name);
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 // Animation state
 
@@ -89,7 +110,12 @@ namespace {
 
 struct Entry : TrackEntry {
     const Animation* anim = nullptr;
+    float eventsUntil = -1;  // track time up to which event keys have fired
 };
+
+// Passes of a looping entry one frame may fire events for; the rest of a
+// huge step is skipped.
+constexpr int kMaxEventPasses = 64;
 
 struct Track {
     std::unique_ptr<Entry> current;
@@ -101,7 +127,7 @@ struct Track {
 constexpr int kMaxTracks = 64;
 
 std::unique_ptr<Entry> makeEntry(const Animation* a, bool loop) {
-    static uint64_t lastSerial = 0;  // the engine's one thread makes every entry
+    static std::atomic<uint64_t> lastSerial{0};
     auto e = std::make_unique<Entry>();
     e->serial = ++lastSerial;
     e->anim = a;
@@ -130,10 +156,20 @@ struct SkeletonNode::State {
     Pose pose;
     std::vector<Track> tracks;
     float timeScale = 1;
+    SkeletonNode::EventListener listener;
+    struct Fired {
+        int track;
+        TrackEntry entry;
+        Event event;
+    };
+    std::vector<Fired> fired;  // this frame's, delivered after the pose
     bool dirty = true;  // pose not yet applied since the state changed
     // Reused buffers for drawing.
     std::vector<float> verts;
     std::vector<eng::Vertex> batch;
+    std::vector<eng::TintVertex> tintBatch;
+    Clipper clipper;
+    int clipEnd = -1;  // the slot the running clip ends after
     std::vector<uint16_t> indices;
 
     Track* track(int i, bool create) {
@@ -143,6 +179,34 @@ struct SkeletonNode::State {
             tracks.resize(size_t(i) + 1);
         }
         return &tracks[size_t(i)];
+    }
+
+    // Queues the event keys of `e` in (from, to] of one pass (from < 0
+    // includes a key at 0).
+    void firePass(int track, const Entry& e, float from, float to) {
+        const EventTimeline& et = e.anim->events;
+        for (size_t i = 0; i < et.times.size(); ++i)
+            if (et.times[i] > from && et.times[i] <= to) fired.push_back({track, e, et.events[i]});
+    }
+
+    // Fires the keys the entry's time crossed since the last call.
+    void fireEvents(int track, Entry& e) {
+        float from = e.eventsUntil, to = e.trackTime;
+        e.eventsUntil = to;
+        if (e.anim->events.times.empty() || to <= from) return;
+        const float d = e.duration;
+        if (!e.loop || d <= 0) {
+            firePass(track, e, from, to);
+            return;
+        }
+        long first = from < 0 ? 0 : long(std::floor(from / d)), last = long(std::floor(to / d));
+        first = std::max(first, last - kMaxEventPasses + 1);
+        for (long p = first; p <= last; ++p) {
+            float start = float(p) * d;
+            float lo = from >= start ? from - start : -1;
+            float hi = p == last ? to - start : d;
+            firePass(track, e, lo, hi);
+        }
     }
 
     void advance(Track& t, float delta) {
@@ -297,6 +361,17 @@ void SkeletonNode::setTimeScale(float s) { st_->timeScale = std::isfinite(s) && 
 
 bool SkeletonNode::hasSlot(const std::string& name) const { return data_->hasSlot(name); }
 
+bool SkeletonNode::setSkin(const std::string& name) {
+    int skin = name.empty() ? 0 : data_->impl().findSkin(name);
+    if (skin < 0) {
+        eng::log("skeleton: skin '%s' not found in '%s'", name.c_str(), data_->impl().name.c_str());
+        return false;
+    }
+    st_->pose.setSkin(skin);
+    st_->dirty = true;
+    return true;
+}
+
 bool SkeletonNode::setSlotColor(const std::string& slot, eng::Color4F c) {
     int i = data_->impl().findSlot(slot);
     if (i < 0) return false;
@@ -327,6 +402,10 @@ eng::Rect SkeletonNode::boundingBox() const {
     const eng::Affine m = nodeToParent();
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (size_t i = 0; i < st_->pose.slots.size(); ++i) {
+        const Attachment* a = st_->pose.slots[i].attachment;
+        if (!a || a->type == Attachment::Type::Path || a->type == Attachment::Type::Clipping ||
+            !st_->pose.slotActive(int(i)))
+            continue;
         int n = st_->pose.worldVertices(int(i), st_->verts);
         for (int k = 0; k < n; ++k) {
             eng::Vec2 p = m.apply({st_->verts[size_t(2 * k)], st_->verts[size_t(2 * k + 1)]});
@@ -341,10 +420,25 @@ eng::Rect SkeletonNode::boundingBox() const {
 }
 
 void SkeletonNode::update(float dt) {
-    float delta = dt * st_->timeScale;
-    for (Track& t : st_->tracks) st_->advance(t, delta);
-    st_->applyPose();
+    State& st = *st_;
+    float delta = dt * st.timeScale;
+    st.fired.clear();
+    for (size_t i = 0; i < st.tracks.size(); ++i) {
+        Track& t = st.tracks[i];
+        st.advance(t, delta);
+        if (t.current && t.current->delay <= 0) st.fireEvents(int(i), *t.current);
+    }
+    st.applyPose();
+    // The listener may replace entries, this node's listener or the node:
+    // deliver from copies of our own.
+    if (st.fired.empty() || !st.listener) return;
+    std::vector<State::Fired> fired;
+    fired.swap(st.fired);
+    SkeletonNode::EventListener listener = st.listener;
+    for (const State::Fired& f : fired) listener(f.track, f.entry, f.event);
 }
+
+void SkeletonNode::setEventListener(EventListener listener) { st_->listener = std::move(listener); }
 
 void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity) {
     State& st = *st_;
@@ -355,45 +449,83 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
     const float na = std::clamp(opacity, 0, 255) / 255.0f;
     if (na <= 0) return;
 
+    // One batch at a time, plain or two-colour tinted, sent when the
+    // texture, blend or kind changes.
     eng::Texture* batchTex = nullptr;
     eng::BlendFunc batchBlend;
+    bool batchTinted = false;
     auto flush = [&]() {
         if (!st.batch.empty())
             r.drawTriangles(batchTex, st.batch.data(), int(st.batch.size()), st.indices.data(),
                             int(st.indices.size()), batchBlend);
+        if (!st.tintBatch.empty())
+            r.drawTintedTriangles(batchTex, st.tintBatch.data(), int(st.tintBatch.size()),
+                                  st.indices.data(), int(st.indices.size()), batchBlend);
         st.batch.clear();
+        st.tintBatch.clear();
         st.indices.clear();
     };
     static const uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
 
-    for (int si : st.pose.drawOrder) {
+    auto drawSlot = [&](int si) {
         const Slot& s = st.pose.slots[size_t(si)];
         const Attachment* a = s.attachment;
-        if (!a || !a->texture) continue;
+        if (!a || !st.pose.slotActive(si)) return;
+        if (a->type == Attachment::Type::Clipping) {
+            // Clips the slots after it up to its end slot; one clip at a time.
+            if (st.clipper.active()) return;
+            int n = st.pose.worldVertices(si, st.verts);
+            st.clipper.begin(st.verts.data(), n);
+            st.clipEnd = a->endSlot;
+            return;
+        }
+        if (!a->texture) return;
         const eng::Color4F& ac = a->color;
         float alpha = na * s.color.a * ac.a;
-        if (alpha <= 0) continue;
+        if (alpha <= 0) return;
         int n = st.pose.worldVertices(si, st.verts);
-        if (n <= 0) continue;
-        eng::BlendFunc blend = blendFunc(d.slots[size_t(si)].blend);
-        if (!st.batch.empty() &&
-            (a->texture != batchTex || !(blend == batchBlend) || st.batch.size() + size_t(n) > 65535))
+        if (n <= 0) return;
+        const float* pos = st.verts.data();
+        const float* uv = a->type == Attachment::Type::Region ? a->cornerUVs : a->uvs.data();
+        const uint16_t* tris = a->type == Attachment::Type::Region ? kQuad : a->triangles.data();
+        int nIdx = a->type == Attachment::Type::Region ? 6 : int(a->triangles.size());
+        if (st.clipper.active()) {
+            st.clipper.clip(pos, uv, tris, nIdx);
+            pos = st.clipper.pos.data();
+            uv = st.clipper.uv.data();
+            tris = st.clipper.tris.data();
+            nIdx = int(st.clipper.tris.size());
+            n = int(st.clipper.pos.size() / 2);
+            if (nIdx == 0) return;
+        }
+        const SlotData& sd = d.slots[size_t(si)];
+        eng::BlendFunc blend = blendFunc(sd.blend);
+        const size_t inBatch = st.batch.size() + st.tintBatch.size();
+        if (inBatch > 0 && (a->texture != batchTex || !(blend == batchBlend) ||
+                            sd.hasDark != batchTinted || inBatch + size_t(n) > 65535))
             flush();
         batchTex = a->texture;
         batchBlend = blend;
+        batchTinted = sd.hasDark;
         const uint8_t cr = toByte(nr * s.color.r * ac.r), cg = toByte(ng * s.color.g * ac.g),
                       cb = toByte(nb * s.color.b * ac.b), ca = toByte(alpha);
-        const float* uv = a->type == Attachment::Type::Region ? a->cornerUVs : a->uvs.data();
-        const uint16_t base = uint16_t(st.batch.size());
+        const uint8_t dr = toByte(s.dark.r), dg = toByte(s.dark.g), db = toByte(s.dark.b);
+        const uint16_t base = uint16_t(st.batch.size() + st.tintBatch.size());
         for (int k = 0; k < n; ++k) {
-            eng::Vec2 p = world.apply({st.verts[size_t(2 * k)], st.verts[size_t(2 * k + 1)]});
-            st.batch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca});
+            eng::Vec2 p = world.apply({pos[2 * k], pos[2 * k + 1]});
+            if (sd.hasDark)
+                st.tintBatch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca, dr, dg, db, 255});
+            else
+                st.batch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca});
         }
-        if (a->type == Attachment::Type::Region)
-            for (uint16_t i : kQuad) st.indices.push_back(uint16_t(base + i));
-        else
-            for (uint16_t i : a->triangles) st.indices.push_back(uint16_t(base + i));
+        for (int i = 0; i < nIdx; ++i) st.indices.push_back(uint16_t(base + tris[i]));
+    };
+    st.clipper.end();
+    for (int si : st.pose.drawOrder) {
+        drawSlot(si);
+        if (st.clipper.active() && st.clipEnd == si) st.clipper.end();
     }
+    st.clipper.end();
     flush();
 }
 

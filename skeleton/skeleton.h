@@ -3,8 +3,9 @@
 // by many SkeletonNodes; a node built on borrowed data never frees it.
 #pragma once
 
-#include <memory>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     const std::vector<AnimationInfo>& animations() const;
     const AnimationInfo* findAnimation(const std::string& name) const;
     bool hasSlot(const std::string& name) const;
+    // Skins besides the default one, in file order.
+    std::vector<std::string> skinNames() const;
 
     struct Impl;
     Impl& impl() const { return *impl_; }
@@ -37,6 +40,18 @@ public:
 private:
     SkeletonData();
     std::unique_ptr<Impl> impl_;
+};
+
+// An animation event as a key fired it: the event's own values unless the
+// key gives others.
+struct Event {
+    std::string name;
+    float time = 0;  // the key's time in the animation
+    int intValue = 0;
+    float floatValue = 0;
+    std::string stringValue;
+    std::string audioPath;
+    float volume = 1, balance = 0;
 };
 
 // A playing entry on a track.
@@ -75,8 +90,20 @@ public:
     void clearTracks();
     void clearTrack(int track);
     void setTimeScale(float s);
+    // Hears every event key an entry's time crosses: once per pass (a loop
+    // crossed twice in one frame fires twice), in the frame it is crossed,
+    // after the frame's pose is applied. The entry is a copy, so the
+    // listener may change the tracks. Empty function: no listener.
+    using EventListener = std::function<void(int track, const TrackEntry& entry, const Event& event)>;
+    void setEventListener(EventListener listener);
 
     bool hasSlot(const std::string& name) const;
+    // Shows a named skin: setup attachments and attachment keys are looked
+    // up in it, then in the default skin, and its skin-scoped bones and
+    // constraints switch on; an attachment of the old skin stays where the
+    // new one has none of that name. "" goes back to the default skin alone. Unknown name: nothing changes,
+    // one log line, false.
+    bool setSkin(const std::string& name);
     // Slot colour; alpha 0 hides its attachment without removing it. False
     // for an unknown slot.
     bool setSlotColor(const std::string& slot, eng::Color4F c);

@@ -59,4 +59,58 @@ TEST_F(SkeletonPixels, RestPoseHiddenSlotAndAdditiveBlend) {
     expectColor(img, 48, 30, {255, 0, 0, 255}, "body below the glow");
 }
 
+TEST_F(SkeletonPixels, TwoColourTintTurnsTheTexturesBlackIntoTheDarkColour) {
+    REQUIRE_GL();
+    // A red region: its red channel is lit by the light colour, its empty
+    // green and blue take the dark colour.
+    auto node = skel::SkeletonNode::createFromFiles("tint.json", "hero.atlas", 1);
+    ASSERT_TRUE(node);
+    node->setPosition(48, 48);
+    Image img = draw(node);
+    expectColor(img, 28, 48, {255, 0, 0, 255}, "plain slot");
+    expectColor(img, 68, 48, {128, 0, 255, 255}, "light 0.5 red over dark blue");
+
+    node->setAnimation(0, "Glow", false);
+    struct Case {
+        float t;
+        eng::Color4B want;
+    };
+    for (Case c : {Case{0.5f, {255, 128, 128, 255}}, Case{0.5f, {255, 255, 0, 255}}}) {
+        node->update(c.t);
+        img = draw(node);
+        expectColor(img, 68, 48, c.want, "dark colour keys");
+        expectColor(img, 28, 48, {255, 0, 0, 255}, "plain slot stays");
+    }
+}
+
+TEST_F(SkeletonPixels, ClippingCutsTheSlotsUpToItsEndSlot) {
+    REQUIRE_GL();
+    auto node = skel::SkeletonNode::createFromFiles("clip.json", "hero.atlas", 1);
+    ASSERT_TRUE(node);
+    node->setPosition(48, 48);
+    struct Probe {
+        int x, y;
+        eng::Color4B want;
+        const char* what;
+    };
+    const eng::Color4B red{255, 0, 0, 255}, black{0, 0, 0, 255}, grey{128, 128, 128, 255};
+    // An L-shaped clip: the coin's top-right quarter is cut away, the shine
+    // bar stops at the coin's edge, the slot after the end is whole.
+    const Probe clipped[] = {
+        {40, 56, red, "coin, top left"},       {56, 56, black, "coin, cut corner"},
+        {40, 46, red, "coin, bottom left"},    {58, 40, grey, "shine inside"},
+        {70, 40, black, "shine outside"},      {26, 40, black, "shine outside, left"},
+        {78, 68, {0, 255, 0, 255}, "after the end slot"},
+    };
+    Image img = draw(node);
+    for (const Probe& p : clipped) expectColor(img, p.x, p.y, p.want, p.what);
+
+    // The clip keyed off: everything whole.
+    node->setAnimation(0, "Open", false);
+    node->update(0);
+    img = draw(node);
+    expectColor(img, 56, 56, red, "coin corner back");
+    expectColor(img, 70, 40, grey, "shine whole");
+}
+
 }  // namespace
