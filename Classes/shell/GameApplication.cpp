@@ -86,6 +86,7 @@ bool GameApplication::didFinishLaunching() {
 }
 
 void GameApplication::didEnterBackground() {
+    eng::Director::get().cancelTouch();
     eng::Director::get().pause();
     eng::Audio& audio = eng::Audio::get();
     audio.pauseAllEffects();
