@@ -272,7 +272,10 @@ int main(int argc, char** argv) {
 
     // --- stop -------------------------------------------------------------
     host::setNoticeHandler(nullptr);
-    trace.close();
+    if (!trace.close(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        if (status == 0) status = 1;
+    }
     // Scenes and textures go while the GL context still exists.
     director.reset();
     eng::TextureCache::get().clear();

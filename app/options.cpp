@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -49,6 +50,7 @@ std::string usageText() {
 
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
     out = Options{};
+    std::vector<std::string> seen;
     auto fail = [&](const std::string& opt, const std::string& what) {
         error = "command line: " + opt + ": " + what;
         return false;
@@ -70,6 +72,10 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             return true;
         };
         auto takeValue = [&]() {
+            // A second value would silently win over the first.
+            for (const std::string& o : seen)
+                if (o == arg) return fail(arg, "given twice");
+            seen.push_back(arg);
             if (inlineValue) return true;
             if (i + 1 >= argc) return fail(arg, "needs a value");
             value = argv[++i];

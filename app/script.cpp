@@ -1,8 +1,13 @@
 #include "app/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 #include <string_view>
 
@@ -12,6 +17,27 @@ namespace {
 
 constexpr float kDesignW = 1024, kDesignH = 768;
 constexpr double kLongestWait = 24 * 3600;
+// Far longer than any hand-written script; /dev/zero is not one.
+constexpr size_t kMaxScriptBytes = 16u << 20;
+// Script text quoted in an error line, at most.
+constexpr size_t kMaxQuoted = 60;
+
+// Script text for an error line: control bytes escaped, long text cut.
+std::string quoted(std::string_view s) {
+    std::string out = "'";
+    for (size_t i = 0; i < s.size() && i < kMaxQuoted; ++i) {
+        const unsigned char c = (unsigned char)s[i];
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    if (s.size() > kMaxQuoted) out += "...";
+    return out + "'";
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -96,15 +122,15 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
         auto wantArgs = [&](size_t n, const char* what) {
             if (args.size() == n) return true;
             return fail(name + " expects " + what + ", got " +
-                        (args.empty() ? std::string("nothing") : "'" + std::string(rest) + "'"));
+                        (args.empty() ? std::string("nothing") : quoted(rest)));
         };
         auto point = [&]() {
             if (!wantArgs(2, "X Y (design units)")) return false;
             double x = 0, y = 0;
             if (!parseNumber(args[0], x) || !parseNumber(args[1], y))
-                return fail(name + " expects two numbers, got '" + std::string(rest) + "'");
+                return fail(name + " expects two numbers, got " + quoted(rest));
             if (x < 0 || x > kDesignW || y < 0 || y > kDesignH)
-                return fail(name + ": point (" + std::string(args[0]) + ", " + std::string(args[1]) +
+                return fail(name + ": point (" + quoted(args[0]) + ", " + quoted(args[1]) +
                             ") is outside the 1024 x 768 design surface");
             c.x = float(x);
             c.y = float(y);
@@ -115,9 +141,9 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
             c.op = Op::Wait;
             if (!wantArgs(1, "seconds")) return false;
             if (!parseNumber(args[0], c.seconds) || c.seconds < 0)
-                return fail("wait expects seconds (a number, 0 or more), got '" + std::string(args[0]) + "'");
+                return fail("wait expects seconds (a number, 0 or more), got " + quoted(args[0]));
             if (c.seconds > kLongestWait)
-                return fail("wait: " + std::string(args[0]) + " s is longer than a day of play");
+                return fail("wait: " + quoted(args[0]) + " s is longer than a day of play");
         } else if (name == "tap" || name == "down" || name == "move" || name == "up") {
             c.op = name == "tap" ? Op::Tap : name == "down" ? Op::Down : name == "move" ? Op::Move : Op::Up;
             if (!point()) return false;
@@ -134,13 +160,13 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
             int k = 0;
             auto [p, ec] = std::from_chars(args[0].data(), args[0].data() + args[0].size(), k);
             if (ec != std::errc() || p != args[0].data() + args[0].size() || k < 0)
-                return fail("key expects a whole number 0 or more, got '" + std::string(args[0]) + "'");
+                return fail("key expects a whole number 0 or more, got " + quoted(args[0]));
             c.key = k;
         } else if (name == "host") {
             c.op = Op::Host;
             if (args.empty() || args.size() > 2)
                 return fail("host expects NAME [ARG], got " +
-                            (args.empty() ? std::string("nothing") : "'" + std::string(rest) + "'"));
+                            (args.empty() ? std::string("nothing") : quoted(rest)));
             c.text = std::string(args[0]);
             const HostCallback* cb = nullptr;
             for (const HostCallback& h : hostCallbacks())
@@ -148,7 +174,7 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
             if (!cb) {
                 std::string known;
                 for (const HostCallback& h : hostCallbacks()) known += std::string(known.empty() ? "" : ", ") + h.name;
-                return fail("unknown host callback '" + c.text + "' (known: " + known + ")");
+                return fail("unknown host callback " + quoted(c.text) + " (known: " + known + ")");
             }
             if (cb->takesArg && args.size() != 2) return fail("host " + c.text + " expects an argument");
             if (!cb->takesArg && args.size() != 1) return fail("host " + c.text + " takes no argument");
@@ -162,9 +188,9 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
             c.text = std::string(rest);
             const std::string ext = c.op == Op::Shot ? ".png" : ".json";
             if (c.text.size() <= ext.size() || c.text.compare(c.text.size() - ext.size(), ext.size(), ext) != 0)
-                return fail(name + " expects a file name ending in " + ext + ", got '" + c.text + "'");
+                return fail(name + " expects a file name ending in " + ext + ", got " + quoted(c.text));
         } else {
-            return fail("unknown command '" + name + "'");
+            return fail("unknown command " + quoted(name));
         }
         out.commands.push_back(std::move(c));
     }
@@ -172,14 +198,37 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
 }
 
 bool loadScript(const std::string& file, Script& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ":0: cannot read the script";
+    auto fail = [&](const std::string& what) {
+        error = file + ":0: " + what;
         return false;
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::string("cannot read the script: ") + std::strerror(errno));
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail("is a folder, not a script");
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseScript(file, ss.str(), out, error);
+    // Pipes are fine; only the size is bounded.
+    std::string text;
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            return fail(std::string("cannot read the script: ") + std::strerror(e));
+        }
+        if (n == 0) break;
+        if (text.size() + size_t(n) > kMaxScriptBytes) {
+            ::close(fd);
+            return fail("the script is longer than 16 MB");
+        }
+        text.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return parseScript(file, text, out, error);
 }
 
 }  // namespace app

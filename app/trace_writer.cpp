@@ -39,6 +39,8 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
         error = "command line: --trace: cannot write '" + path + "': " + std::strerror(errno);
         return false;
     }
+    path_ = path;
+    writeErrno_ = 0;
     return true;
 }
 
@@ -48,21 +50,31 @@ void TraceWriter::start() {
         if (!f_) return;
         std::string line = formatTraceLine(eng::Director::get().time(), e, eng::Files::get().writablePath());
         line += '\n';
-        std::fwrite(line.data(), 1, line.size(), f_);
         // Kept current line by line: a trace of a crashed run is the useful one.
-        std::fflush(f_);
+        if (std::fwrite(line.data(), 1, line.size(), f_) != line.size() || std::fflush(f_) != 0) {
+            if (!writeErrno_) writeErrno_ = errno ? errno : EIO;
+        }
     });
 }
 
 void TraceWriter::close() {
+    std::string ignored;
+    close(ignored);
+}
+
+bool TraceWriter::close(std::string& error) {
     if (handle_ >= 0) {
         eng::removeTraceListener(handle_);
         handle_ = -1;
     }
     if (f_) {
-        std::fclose(f_);
+        if (std::fclose(f_) != 0 && !writeErrno_) writeErrno_ = errno ? errno : EIO;
         f_ = nullptr;
     }
+    if (!writeErrno_) return true;
+    error = "lovrelle: --trace: writing '" + path_ + "' failed: " + std::strerror(writeErrno_);
+    writeErrno_ = 0;
+    return false;
 }
 
 }  // namespace app

@@ -27,10 +27,15 @@ public:
     bool open(const std::string& path, std::string& error);
     // Starts listening to the engine's trace.
     void start();
+    // Closes the file. False when any write failed (the trace is incomplete),
+    // with `error` saying why.
+    bool close(std::string& error);
     void close();
 
 private:
     std::FILE* f_ = nullptr;
+    std::string path_;
+    int writeErrno_ = 0;  // first failed write, 0 while all went through
     int handle_ = -1;
 };
 

@@ -4,6 +4,8 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +19,44 @@ namespace eng {
 namespace {
 
 constexpr int kFirstChannels = 16;
+
+uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// SDL allocates what a WAV file's chunk headers claim before reading them,
+// so a few hundred damaged bytes can ask for gigabytes. A RIFF file is
+// decoded only when each chunk fits inside the file; other formats are
+// streamed by their decoders.
+const char* riffDamage(const std::vector<unsigned char>& b) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0) return nullptr;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint64_t size = le32(&b[at + 4]);
+        if (at + 8 + size > b.size()) return "a chunk runs past the end of the file";
+        at += 8 + size + (size & 1);
+    }
+    return nullptr;
+}
+
+Mix_Chunk* decodeChunk(const std::vector<unsigned char>& bytes, std::string& why) {
+    if (const char* damage = riffDamage(bytes)) {
+        why = damage;
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!c) why = Mix_GetError();
+    return c;
+}
+
+}  // namespace
+
+bool decodesAsSound(const std::vector<unsigned char>& bytes) {
+    std::string why;
+    Mix_Chunk* c = decodeChunk(bytes, why);
+    if (c) Mix_FreeChunk(c);
+    return c != nullptr;
+}
+
+namespace {
 
 class SdlAudioBackend : public AudioBackend {
 public:
@@ -140,11 +180,12 @@ private:
         auto it = chunks_.find(path);
         if (it != chunks_.end()) return it->second;
         std::string full = resolve(path);
-        SDL_RWops* rw = full.empty() ? nullptr : SDL_RWFromFile(full.c_str(), "rb");
-        Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        std::string why = "cannot read the file";
+        auto bytes = full.empty() ? std::nullopt : Files::readPath(full);
+        Mix_Chunk* c = bytes ? decodeChunk(*bytes, why) : nullptr;
         // Remember failures too, so a broken file is reported once.
         chunks_[path] = c;
-        if (!c) log("Audio: cannot decode sound '%s': %s", path.c_str(), Mix_GetError());
+        if (!c) log("Audio: cannot decode sound '%s': %s", path.c_str(), why.c_str());
         return c;
     }
 

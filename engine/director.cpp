@@ -197,6 +197,12 @@ void Director::queueTouchUp(Vec2 view) { input_.push_back({2, view, KeyCode::Non
 void Director::queueKeyDown(KeyCode k) { input_.push_back({3, {}, k}); }
 void Director::queueKeyUp(KeyCode k) { input_.push_back({4, {}, k}); }
 
+void Director::cancelTouch() {
+    if (!touchDown_) return;
+    touchDown_ = false;
+    dispatcher_->touchCancelled(touch_);
+}
+
 void Director::deliverInput() {
     // Events queued by handlers wait for the next frame.
     std::deque<InputEvent> events;

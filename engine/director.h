@@ -101,6 +101,10 @@ public:
     void queueTouchUp(Vec2 view);
     void queueKeyDown(KeyCode k);
     void queueKeyUp(KeyCode k);
+    // Ends the finger that is down, if any, with a cancel now (the system
+    // takes the touch away when the game leaves the screen); its later
+    // move and up are ignored.
+    void cancelTouch();
 
     void setRenderer(Renderer* r) { renderer_ = r; }
     Renderer* renderer() const { return renderer_; }

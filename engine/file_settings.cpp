@@ -1,10 +1,17 @@
 // The file-backed settings store: an XML file of typed entries in the
 // writable folder (the settings facade reports the writes). Writes stay in
-// memory until flush, which replaces the file atomically (temporary file,
-// fsync, rename, fsync of the folder), so a kill at any moment leaves the old
-// or the new contents on disk.
+// memory until flush, which replaces the file atomically (a temporary file
+// of its own, fsync, rename, fsync of the folder), so a kill at any moment
+// leaves the old or the new contents on disk.
+//
+// The store holds a lock on its folder for its lifetime: a second copy of
+// the game on the same folder reads the settings but never writes them, so
+// two writers cannot undo each other. Only a regular file of bounded size is
+// read; a damaged file is kept aside under a name no earlier copy uses, and
+// an entry that is not understood is dropped alone.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -22,6 +30,11 @@
 
 namespace eng {
 namespace {
+
+// Far above any real settings file; a bigger one is not ours.
+constexpr off_t kMaxFileBytes = 1 << 20;
+// Damaged copies kept side by side before the oldest name is reused.
+constexpr int kMaxKeptCopies = 20;
 
 enum class Kind { Bool, Int, Float, String };
 
@@ -77,9 +90,29 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+bool readAll(int fd, std::string& out) {
+    char buf[16384];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        out.append(buf, size_t(n));
+        if (out.size() > size_t(kMaxFileBytes)) return true;  // grew while read; the caller refuses it
+    }
+}
+
 class FileSettings final : public SettingsStore {
 public:
-    explicit FileSettings(std::string path) : path_(std::move(path)) { load(); }
+    explicit FileSettings(std::string path) : path_(std::move(path)) {
+        lock();
+        load();
+    }
+    ~FileSettings() override {
+        if (lockFd_ >= 0) ::close(lockFd_);
+    }
 
     bool getBool(const std::string& key, bool def) const override {
         const Entry* e = find(key);
@@ -127,7 +160,7 @@ public:
     }
 
     void flush() override {
-        if (!dirty_) return;
+        if (!dirty_ || readOnly_) return;
         if (writeFile()) {
             dirty_ = false;
             failLogged_ = false;
@@ -151,36 +184,91 @@ private:
         e.text = std::move(text);
     }
 
-    void load() {
-        struct stat st{};
-        if (::stat(path_.c_str(), &st) != 0) return;  // first launch: nothing stored yet
-        pugi::xml_document doc;
-        pugi::xml_parse_result ok = doc.load_file(path_.c_str());
-        std::map<std::string, Entry> read;
-        bool good = bool(ok);
-        pugi::xml_node root = doc.child("settings");
-        if (good && !root) good = false;
-        if (good) {
-            for (pugi::xml_node n : root.children()) {
-                Kind k;
-                const char* key = n.attribute("key").value();
-                if (std::strcmp(n.name(), "entry") != 0 || !*key ||
-                    !kindFromName(n.attribute("type").value(), k)) {
-                    good = false;
-                    break;
-                }
-                read[key] = Entry{k, n.text().get()};
-            }
-        }
-        if (good) {
-            entries_ = std::move(read);
+    // One writer per folder. flock is tied to the open folder, so a copy
+    // that dies leaves no stale lock behind.
+    void lock() {
+        const std::string dir = folderOf(path_);
+        lockFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lockFd_ < 0) return;  // no folder: the first flush reports it
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+            removeLeftoverTemporaries();
             return;
         }
-        // Keep the damaged file for inspection and start from the defaults.
-        std::string aside = path_ + ".corrupt";
-        bool moved = ::rename(path_.c_str(), aside.c_str()) == 0;
-        log("settings: %s is unreadable (%s); using defaults%s%s", path_.c_str(),
-            ok ? "unexpected contents" : ok.description(), moved ? ", kept as " : "",
+        ::close(lockFd_);
+        lockFd_ = -1;
+        readOnly_ = true;
+        log("settings: another copy of the game is using %s; this copy will not save settings", dir.c_str());
+    }
+
+    // Temporary files of writers killed before their rename.
+    void removeLeftoverTemporaries() const {
+        namespace fs = std::filesystem;
+        const std::string prefix = fs::path(path_).filename().string() + ".tmp";
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folderOf(path_), ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) == 0) fs::remove(e.path(), ec);
+        }
+    }
+
+    void load() {
+        int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            // Absent: first launch, nothing stored yet.
+            if (errno != ENOENT)
+                log("settings: cannot read %s (%s); using defaults", path_.c_str(), std::strerror(errno));
+            return;
+        }
+        struct stat st{};
+        std::string text;
+        const char* refused = nullptr;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) refused = "is not a regular file";
+        else if (st.st_size > kMaxFileBytes) refused = "is larger than any settings file";
+        else if (!readAll(fd, text)) refused = "cannot be read";
+        else if (text.size() > size_t(kMaxFileBytes)) refused = "is larger than any settings file";
+        ::close(fd);
+        if (refused) {
+            keepAside(refused);
+            return;
+        }
+        pugi::xml_document doc;
+        pugi::xml_parse_result ok = doc.load_buffer(text.data(), text.size());
+        pugi::xml_node root = doc.child("settings");
+        if (!ok || !root) {
+            keepAside(ok ? "is unreadable (unexpected contents)" : "is unreadable (malformed XML)");
+            return;
+        }
+        int index = 0;
+        for (pugi::xml_node n : root.children()) {
+            ++index;
+            Kind k;
+            const char* key = n.attribute("key").value();
+            const char* why = nullptr;
+            if (n.type() != pugi::node_element || std::strcmp(n.name(), "entry") != 0) why = "not an entry";
+            else if (!*key) why = "no key";
+            else if (!kindFromName(n.attribute("type").value(), k)) why = "unknown type";
+            if (why) {
+                log("settings: %s: entry %d dropped (%s)", path_.c_str(), index, why);
+                continue;
+            }
+            entries_[key] = Entry{k, n.text().get()};
+        }
+    }
+
+    // Moves the damaged file out of the way under the first free name, so
+    // that earlier copies stay and the next flush can write.
+    void keepAside(const char* what) {
+        std::string aside;
+        for (int i = 1; i <= kMaxKeptCopies; ++i) {
+            std::string name = path_ + ".corrupt" + (i == 1 ? "" : "." + std::to_string(i));
+            struct stat st{};
+            if (::lstat(name.c_str(), &st) != 0 || i == kMaxKeptCopies) {
+                aside = std::move(name);
+                break;
+            }
+        }
+        const bool moved = !readOnly_ && ::rename(path_.c_str(), aside.c_str()) == 0;
+        log("settings: %s %s; using defaults%s%s", path_.c_str(), what, moved ? ", kept as " : "",
             moved ? aside.c_str() : "");
     }
 
@@ -199,11 +287,11 @@ private:
     }
 
     bool writeFile() const {
-        const std::string tmp = path_ + ".tmp";
+        std::string tmp = path_ + ".tmp-XXXXXX";
         const std::string data = serialise();
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
         if (fd < 0) return false;
-        bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+        bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
         ok = (::close(fd) == 0) && ok;
         if (!ok || ::rename(tmp.c_str(), path_.c_str()) != 0) {
             int saved = errno;
@@ -224,6 +312,8 @@ private:
     std::map<std::string, Entry> entries_;
     bool dirty_ = false;
     bool failLogged_ = false;
+    bool readOnly_ = false;  // another copy holds the folder
+    int lockFd_ = -1;
 };
 
 }  // namespace

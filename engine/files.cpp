@@ -33,27 +33,62 @@ Files& Files::get() {
 
 void Files::setSearchPaths(std::vector<std::string> dirs) { search_ = std::move(dirs); }
 
-std::string Files::fullPath(const std::string& name) const {
-    if (name.empty()) return {};
-    if (name.front() == '/') return isRegularFile(name) ? name : std::string();
+bool Files::staysInside(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::vector<std::string> Files::allPaths(const std::string& name) const {
+    std::vector<std::string> out;
+    if (name.empty()) return out;
+    if (name.front() == '/') {
+        if (isRegularFile(name)) out.push_back(name);
+        return out;
+    }
+    if (!staysInside(name)) return out;
     for (const std::string& dir : search_) {
         if (dir.empty()) continue;
         std::string p = dir;
         if (p.back() != '/') p += '/';
         p += name;
-        if (isRegularFile(p)) return p;
+        if (isRegularFile(p)) out.push_back(std::move(p));
     }
-    return {};
+    return out;
 }
 
-std::optional<std::vector<unsigned char>> Files::readBytes(const std::string& name) const {
-    const std::string p = fullPath(name);
-    if (p.empty()) return std::nullopt;
+std::string Files::fullPath(const std::string& name) const {
+    std::vector<std::string> all = allPaths(name);
+    return all.empty() ? std::string() : all.front();
+}
+
+bool Files::decodeFirst(const std::string& name, const std::function<bool(const std::string&)>& decode) const {
+    const std::vector<std::string> all = allPaths(name);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (decode(all[i])) return true;
+        if (i + 1 < all.size()) log("Files: %s does not load; using %s", all[i].c_str(), all[i + 1].c_str());
+    }
+    return false;
+}
+
+std::optional<std::vector<unsigned char>> Files::readPath(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return bytes;
+}
+
+std::optional<std::vector<unsigned char>> Files::readBytes(const std::string& name) const {
+    const std::string p = fullPath(name);
+    if (p.empty()) return std::nullopt;
+    return readPath(p);
 }
 
 std::optional<std::string> Files::readText(const std::string& name) const {

@@ -3,6 +3,7 @@
 // generated pack); the writable folder holds settings and saved pictures.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,11 +17,24 @@ public:
     void setSearchPaths(std::vector<std::string> dirs);
     const std::vector<std::string>& searchPaths() const { return search_; }
     // Full path of a content file, or empty when no folder has it. Absolute
-    // paths are returned as they are when they exist.
+    // paths are returned as they are when they exist; a relative name that
+    // climbs out of the folders ("..") is never found.
     std::string fullPath(const std::string& name) const;
+    // Whether a relative name stays inside the folder it is looked up in
+    // (not absolute, no ".." part).
+    static bool staysInside(const std::string& name);
     bool exists(const std::string& name) const { return !fullPath(name).empty(); }
     std::optional<std::string> readText(const std::string& name) const;
     std::optional<std::vector<unsigned char>> readBytes(const std::string& name) const;
+    // Every folder's copy of a content file, in search order.
+    std::vector<std::string> allPaths(const std::string& name) const;
+    // Offers each copy of `name` to `decode` in search order until one is
+    // taken, so that a damaged copy in the user's folder does not hide the
+    // pack's good one (logged once per copy passed over). False when no copy
+    // was taken (nothing logged: the caller says what it could not load).
+    bool decodeFirst(const std::string& name, const std::function<bool(const std::string& path)>& decode) const;
+    // Reads a file by full path.
+    static std::optional<std::vector<unsigned char>> readPath(const std::string& path);
 
     // Folder for settings and saved files; created when set. Ends with '/'.
     void setWritablePath(const std::string& dir);

@@ -205,8 +205,10 @@ FontRef resolveFont(const std::string& name) {
     if (it != resolved.end()) return it->second;
     FontRef f;
     if (!name.empty()) {
-        std::string full = Files::get().fullPath(name);
-        if (!full.empty() && loads(FontRef{full, 0})) f = {full, 0};
+        Files::get().decodeFirst(name, [&](const std::string& full) {
+            if (loads(FontRef{full, 0})) f = {full, 0};
+            return !f.path.empty();
+        });
         if (f.path.empty() && !looksLikeFontFile(name)) f = findInstalled(name);
     }
     if (f.path.empty()) {

@@ -76,6 +76,7 @@ struct Rng {
 };
 
 bool validFactor(double v) {
+    if (!(v >= 0 && v <= 0xFFFF)) return false;  // every factor is a small GL enum
     switch (long(v)) {
         case kZero: case kOne: case kSrcColor: case kOneMinusSrcColor: case kSrcAlpha:
         case kOneMinusSrcAlpha: case kDstAlpha: case kOneMinusDstAlpha: case kDstColor:
@@ -135,7 +136,8 @@ void readConfig(const PlistDict& d, ParticleSystem::Config& c, const std::string
             numeric = !s.empty() && end && *end == '\0';
         }
         double x = v.number(std::nan(""));
-        if (!numeric || !std::isfinite(x)) {
+        // Past 1e9 no value means anything; it would only overflow later.
+        if (!numeric || !std::isfinite(x) || std::fabs(x) > 1e9) {
             wrong.push_back(key);
             return false;
         }
@@ -151,7 +153,7 @@ void readConfig(const PlistDict& d, ParticleSystem::Config& c, const std::string
     };
     float f = 0;
     if (num("emitterType", f)) c.emitterType = f == 1 ? 1 : 0;
-    if (num("maxParticles", f)) c.maxParticles = std::clamp(int(f), 0, 16000);
+    if (num("maxParticles", f)) c.maxParticles = int(std::clamp(f, 0.0f, 16000.0f));
     num("duration", c.duration);
     num("emissionRate", c.emissionRate);
     num("particleLifespan", c.life);

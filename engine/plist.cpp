@@ -11,9 +11,12 @@ namespace eng {
 
 namespace {
 
-bool parseValue(const pugi::xml_node& n, PlistValue& out);
+// Far deeper than any real list; a limit keeps a hostile file off the stack.
+constexpr int kMaxDepth = 100;
 
-bool parseDict(const pugi::xml_node& n, PlistValue& out) {
+bool parseValue(const pugi::xml_node& n, PlistValue& out, int depth);
+
+bool parseDict(const pugi::xml_node& n, PlistValue& out, int depth) {
     PlistDict d;
     for (pugi::xml_node k = n.first_child(); k; k = k.next_sibling()) {
         if (k.type() != pugi::node_element) continue;
@@ -22,7 +25,7 @@ bool parseDict(const pugi::xml_node& n, PlistValue& out) {
         while (v && v.type() != pugi::node_element) v = v.next_sibling();
         if (!v) return false;
         PlistValue val;
-        if (!parseValue(v, val)) return false;
+        if (!parseValue(v, val, depth + 1)) return false;
         d[k.text().get()] = std::move(val);
         k = v;
     }
@@ -30,15 +33,16 @@ bool parseDict(const pugi::xml_node& n, PlistValue& out) {
     return true;
 }
 
-bool parseValue(const pugi::xml_node& n, PlistValue& out) {
+bool parseValue(const pugi::xml_node& n, PlistValue& out, int depth) {
+    if (depth > kMaxDepth) return false;
     const std::string tag = n.name();
-    if (tag == "dict") return parseDict(n, out);
+    if (tag == "dict") return parseDict(n, out, depth);
     if (tag == "array") {
         PlistArray a;
         for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) continue;
             PlistValue v;
-            if (!parseValue(c, v)) return false;
+            if (!parseValue(c, v, depth + 1)) return false;
             a.push_back(std::move(v));
         }
         out.v = std::move(a);
@@ -96,18 +100,21 @@ std::unique_ptr<PlistValue> parsePlist(const std::string& xml) {
         if (!root) return nullptr;
     }
     auto out = std::make_unique<PlistValue>();
-    if (!parseValue(root, *out)) return nullptr;
+    if (!parseValue(root, *out, 0)) return nullptr;
     return out;
 }
 
 std::unique_ptr<PlistValue> loadPlist(const std::string& name) {
-    auto text = Files::get().readText(name);
-    if (!text) {
-        log("Plist: cannot find %s", name.c_str());
-        return nullptr;
-    }
-    auto v = parsePlist(*text);
-    if (!v) log("Plist: %s is not a valid property list", name.c_str());
+    std::unique_ptr<PlistValue> v;
+    bool seen = false;
+    Files::get().decodeFirst(name, [&](const std::string& path) {
+        seen = true;
+        auto bytes = Files::readPath(path);
+        if (bytes) v = parsePlist(std::string(bytes->begin(), bytes->end()));
+        return v != nullptr;
+    });
+    if (!seen) log("Plist: cannot find %s", name.c_str());
+    else if (!v) log("Plist: %s is not a valid property list", name.c_str());
     return v;
 }
 

@@ -29,8 +29,9 @@ struct PlistValue {
     double number(double def = 0) const;
 };
 
-// Parses a plist document. Null on malformed XML or a root that is not a
-// value; the caller logs with the file name.
+// Parses a plist document. Null on malformed XML, a root that is not a
+// value or values nested more than 100 deep; the caller logs with the file
+// name.
 std::unique_ptr<PlistValue> parsePlist(const std::string& xml);
 // Reads a content file by name (Files lookup). Null when missing or malformed,
 // with one log line naming the file.

@@ -28,9 +28,12 @@ public:
 SettingsStore& settings();
 void installSettings(std::unique_ptr<SettingsStore> s);
 std::unique_ptr<SettingsStore> makeMemorySettings();
-// The file-backed store: loads `path` (a corrupt or unreadable file reads as
-// empty, is kept aside as "<path>.corrupt" and logged once); flush writes a
-// temporary file, syncs it and renames it over `path`.
+// The file-backed store: loads `path` (only a regular file of at most 1 MB;
+// a damaged one reads as empty, is kept aside as "<path>.corrupt" or the
+// next free "<path>.corrupt.N" and logged once; an entry it does not
+// understand is dropped alone with a log line); flush writes a temporary
+// file of its own, syncs it and renames it over `path`. The store locks the
+// folder: while another store holds it, this one reads but never writes.
 std::unique_ptr<SettingsStore> makeFileSettings(const std::string& path);
 
 }  // namespace eng

@@ -22,32 +22,53 @@ Texture::~Texture() {
     if (gl_ && gGlDeleter) gGlDeleter(gl_);
 }
 
-Ptr<Texture> Texture::fromFile(const std::string& name) {
-    auto bytes = Files::get().readBytes(name);
+namespace {
+
+// Decodes one image file into RGBA rows; empty with `why` set on failure.
+bool decodeImage(const std::string& path, int& w, int& h, std::vector<uint8_t>& px, std::string& why) {
+    auto bytes = Files::readPath(path);
     if (!bytes) {
-        log("Texture: image file not found: %s", name.c_str());
-        return nullptr;
+        why = "cannot read the file";
+        return false;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
     SDL_Surface* img = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!img) {
-        log("Texture: cannot decode image %s: %s", name.c_str(), IMG_GetError());
-        return nullptr;
+        why = IMG_GetError();
+        return false;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(img);
     if (!rgba) {
-        log("Texture: cannot convert image %s: %s", name.c_str(), SDL_GetError());
-        return nullptr;
+        why = SDL_GetError();
+        return false;
     }
-    const int w = rgba->w, h = rgba->h;
-    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    w = rgba->w;
+    h = rgba->h;
+    px.assign(size_t(w) * size_t(h) * 4, 0);
     SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y)
         std::memcpy(px.data() + size_t(y) * size_t(w) * 4,
                     static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    return true;
+}
+
+}  // namespace
+
+Ptr<Texture> Texture::fromFile(const std::string& name) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    std::string why;
+    const bool found = Files::get().decodeFirst(name, [&](const std::string& path) {
+        return decodeImage(path, w, h, px, why);
+    });
+    if (!found) {
+        if (why.empty()) log("Texture: image file not found: %s", name.c_str());
+        else log("Texture: cannot decode image %s: %s", name.c_str(), why.c_str());
+        return nullptr;
+    }
     return fromPixels(w, h, std::move(px), name);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 namespace skel {
@@ -126,6 +127,7 @@ bool Atlas::parse(const std::string& text, const std::string& dir, bool loadText
         if (!page) {
             if (isIndented(raw) || line.find(':') != std::string::npos)
                 return fail(i, "expected a page image name");
+            if (!eng::Files::staysInside(line)) return fail(i, "page image '" + line + "' lies outside the atlas's folder");
             pages_.push_back({});
             page = &pages_.back();
             page->name = line;

@@ -22,6 +22,13 @@ namespace {
 // ordered_json keeps the file's order of animations.
 using Json = nlohmann::ordered_json;
 
+// No real file nests this deep; parsing stops here, before the library's
+// recursive copies and the key counting could run off the stack.
+constexpr int kMaxDepth = 64;
+// The latest time a key may have, in seconds. A longer animation is a
+// damaged file, and would hold whatever waits for its end for ever.
+constexpr double kMaxKeyTime = 3600;
+
 struct ReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -116,7 +123,7 @@ Curve curve(const Json& key) {
         c = {Curve::Bezier, p[0], p[1], p[2], p[3]};
     } else if (v->is_number()) {
         // Newer layout: curve = cx1, then c2, c3, c4.
-        c = {Curve::Bezier, v->get<float>(), num(key, "c2", 0), num(key, "c3", 1), num(key, "c4", 1)};
+        c = {Curve::Bezier, num(key, "curve", 0), num(key, "c2", 0), num(key, "c3", 1), num(key, "c4", 1)};
     } else {
         fail("'curve' is neither a name nor numbers");
     }
@@ -131,6 +138,7 @@ Curve curve(const Json& key) {
 float keyTime(const Json& key, float& last, float& duration, const std::string& what) {
     objectOf(key, what);
     float t = num(key, "time", 0);
+    if (t > kMaxKeyTime) fail("a key of '" + what + "' lies more than an hour into its animation");
     if (t < 0 || t < last) fail("keys of '" + what + "' are out of time order");
     last = t;
     duration = std::max(duration, t);
@@ -825,8 +833,12 @@ void countKeys(const Json& v, float& duration) {
     if (v.is_array()) {
         for (const Json& k : v) {
             if (k.is_object()) {
-                if (const Json* t = field(k, "time"); t && t->is_number())
-                    duration = std::max(duration, t->get<float>());
+                if (const Json* t = field(k, "time"); t && t->is_number()) {
+                    const double time = t->get<double>();
+                    if (!(time >= 0 && time <= kMaxKeyTime))
+                        fail("a key lies outside the first hour of its animation");
+                    duration = std::max(duration, float(time));
+                }
             }
             countKeys(k, duration);
         }
@@ -863,7 +875,10 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
 bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& d,
                       std::string& error) {
     try {
-        Json root = Json::parse(text);
+        Json root = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+            if (depth > kMaxDepth) fail("the file nests lists and objects too deeply");
+            return true;
+        });
         objectOf(root, "skeleton file");
         if (const Json* info = field(root, "skeleton")) {
             objectOf(*info, "skeleton");

@@ -66,20 +66,30 @@ std::unique_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile,
     Impl& d = *data->impl_;
     d.name = jsonFile;
 
-    std::string error;
-    std::optional<std::string> atlasText = eng::Files::get().readText(atlasFile);
+    // Each file is taken from the first folder whose copy reads cleanly.
+    std::string error = "cannot read the file";
+    auto readWith = [&](const std::string& file, auto parse) {
+        return eng::Files::get().decodeFirst(file, [&](const std::string& path) {
+            auto bytes = eng::Files::readPath(path);
+            error = "cannot read the file";
+            return bytes && parse(std::string(bytes->begin(), bytes->end()));
+        });
+    };
     size_t slash = atlasFile.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string() : atlasFile.substr(0, slash + 1);
-    if (!atlasText) error = "cannot read the file";
-    if (!atlasText || !d.atlas.parse(*atlasText, dir, true, error)) {
+    if (!readWith(atlasFile, [&](const std::string& text) { return d.atlas.parse(text, dir, true, error); })) {
         eng::log("Error reading atlas file.");
         eng::log("skeleton: atlas '%s': %s", atlasFile.c_str(), error.c_str());
         return nullptr;
     }
-
-    std::optional<std::string> jsonText = eng::Files::get().readText(jsonFile);
-    if (!jsonText) error = "cannot read the file";
-    if (!jsonText || !readSkeletonJson(*jsonText, scale, d, error)) {
+    if (!readWith(jsonFile, [&](const std::string& text) {
+            // A copy that failed half-way leaves nothing behind but the atlas.
+            Atlas atlas = std::move(d.atlas);
+            d = Impl{};
+            d.atlas = std::move(atlas);
+            d.name = jsonFile;
+            return readSkeletonJson(text, scale, d, error);
+        })) {
         eng::log("Error reading skeleton data file.");
         eng::log("skeleton: '%s': %s", jsonFile.c_str(), error.c_str());
         return nullptr;

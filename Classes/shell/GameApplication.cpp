@@ -46,6 +46,7 @@ bool GameApplication::didFinishLaunching() {
     // The settings live in the writable folder the host gave us.
     const std::string& writable = eng::Files::get().writablePath();
     if (!writable.empty()) {
+        eng::installSettings(nullptr);  // a relaunch lets go of the folder's lock first
         eng::installSettings(eng::makeFileSettings(writable + kSettingsFileName));
     } else {
         eng::log("launch: no writable folder; settings are kept in memory only");
@@ -85,6 +86,7 @@ bool GameApplication::didFinishLaunching() {
 }
 
 void GameApplication::didEnterBackground() {
+    eng::Director::get().cancelTouch();
     eng::Director::get().pause();
     eng::Audio& audio = eng::Audio::get();
     audio.pauseAllEffects();

@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/trace_writer.h"
+#include "engine/trace.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
@@ -404,6 +407,8 @@ TEST_F(Lovrelle, OptionErrorsStopBeforeAnythingRuns) {
         {{"--script"}, "--script: needs a value"},
         {{"--headless=yes"}, "--headless: takes no value"},
         {{"--fullscreen"}, "--fullscreen: unknown option"},
+        {{"--script", "a.txt", "--script", "b.txt"}, "--script: given twice"},
+        {{"--seed", "1", "--seed=2"}, "--seed: given twice"},
     };
     for (const BadOption& c : cases) {
         SCOPED_TRACE(c.message);
@@ -416,6 +421,60 @@ TEST_F(Lovrelle, OptionErrorsStopBeforeAnythingRuns) {
         EXPECT_THAT(errLines[0], StartsWith("command line: "));
         EXPECT_THAT(errLines[0], HasSubstr(c.message));
         EXPECT_FALSE(fs::exists(path("trace.jsonl")));
+    }
+}
+
+// What is not a script is refused with one short line, before anything runs.
+TEST_F(Lovrelle, WhatIsNotAScriptIsRefused) {
+    fs::create_directory(path("folder"));
+    writeScript("long.txt", "wait 1\nfrob" + std::string(10u << 20, 'x') + "\n");
+    writeScript("nul.txt", std::string("wait 1\nfrob\0nicate 1\n", 21));
+    const struct {
+        std::string script, message;
+    } cases[] = {
+        {"folder", "folder:0: is a folder, not a script"},
+        {"/dev/zero", "/dev/zero:0: the script is longer than 16 MB"},
+        {"long.txt", "long.txt:2: unknown command 'frobxxxx"},
+        {"nul.txt", "nul.txt:2: unknown command 'frob\\x00nicate'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        RunResult r = run({"--headless", "--script", c.script, "--trace", "trace.jsonl"});
+        EXPECT_EQ(r.status, 2);
+        const auto errLines = lines(r.err);
+        ASSERT_EQ(errLines.size(), 1u) << r.err.substr(0, 300);
+        EXPECT_THAT(errLines[0], StartsWith(c.message));
+        EXPECT_LT(errLines[0].size(), 200u);
+        EXPECT_FALSE(fs::exists(path("trace.jsonl")));
+    }
+}
+
+TEST_F(Lovrelle, ATraceThatCannotBeWrittenFailsTheRun) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    writeScript("play.txt", "wait 2.5\n");
+    RunResult r = run({"--headless", "--script", "play.txt", "--trace", "/dev/full"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_THAT(r.err, HasSubstr("--trace: writing '/dev/full' failed"));
+}
+
+// Every trace line is valid JSON, whatever bytes a log line carries.
+TEST(TraceLine, TextThatIsNotUtf8BecomesReplacementCharacters) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"caf\xC3\xA9 \xE2\x9D\xA4", "caf\xC3\xA9 \xE2\x9D\xA4"},  // kept as it is
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"cut \xE2\x9D", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"surrogate \xED\xA0\x80", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        eng::TraceEvent e{"log", {{"line", c.text}}};
+        const std::string line = app::formatTraceLine(1, e, "");
+        json parsed;
+        ASSERT_NO_THROW(parsed = json::parse(line)) << line;
+        EXPECT_EQ(parsed["line"], c.shown);
     }
 }
 

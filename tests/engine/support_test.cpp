@@ -120,6 +120,21 @@ TEST_F(SupportTest, PlistValuesAndBrokenDocuments) {
     EXPECT_EQ(logsContaining("missing.plist"), 1);
 }
 
+// Nesting is refused past a fixed depth instead of running off the stack.
+TEST_F(SupportTest, PlistNestingIsLimited) {
+    auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += i % 2 ? "<dict><key>k</key>" : "<array>";
+            close = (i % 2 ? "</dict>" : "</array>") + close;
+        }
+        return "<plist>" + open + "<string>deep</string>" + close + "</plist>";
+    };
+    EXPECT_TRUE(parsePlist(nested(50)));
+    EXPECT_FALSE(parsePlist(nested(3000)));
+    EXPECT_FALSE(parsePlist(nested(30000)));
+}
+
 TEST_F(SupportTest, TexturesDecodeToRgbaAndTheCacheKeepsWhatIsInUse) {
     writeBmp(dir / "pack" / "red.png", 3, 2);
     Texture* t = TextureCache::get().load("red.png");

@@ -146,3 +146,24 @@ TEST_F(SdlAudio, FormatByContentAndBadFilesLogOnce) {
     b->setMusicVolume(0.3f);
     b->stopMusic();
 }
+
+// A WAV whose data chunk claims 4 GB in a file of a few hundred bytes is
+// refused before the decoder allocates what it claims.
+TEST_F(SdlAudio, AWavClaimingMoreThanItHoldsIsRefusedUnread) {
+    auto b = makeSdlAudioBackend();
+    ASSERT_TRUE(b);
+    std::string wav;
+    {
+        std::ifstream in(dir + "tone.wav", std::ios::binary);
+        wav.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    wav.resize(361);
+    const unsigned char claim[4] = {0xac, 0x14, 0xff, 0xff};  // the data chunk's size
+    wav.replace(40, 4, reinterpret_cast<const char*>(claim), 4);
+    std::ofstream(dir + "claims.wav", std::ios::binary) << wav;
+    media_test::LogCapture logs;
+    EXPECT_EQ(b->playEffect(dir + "claims.wav", false, 1, 0, 1), 0);
+    EXPECT_EQ(logs.count("runs past the end"), 1);
+    EXPECT_FALSE(decodesAsSound(std::vector<unsigned char>(wav.begin(), wav.begin() + 44)));
+    EXPECT_GT(b->playEffect(dir + "tone.wav", false, 1, 0, 1), 0);
+}

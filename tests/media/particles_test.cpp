@@ -183,3 +183,24 @@ TEST_F(Particles, BadFilesLogOnceAndStillGiveASystem) {
     EXPECT_EQ(logs.count("garbage.plist"), 1);
     EXPECT_FALSE(ParticleSystem::create(""));
 }
+
+// Values far out of any range are refused as values, never converted: the
+// sanitizer build stops on a float-to-int overflow.
+TEST_F(Particles, HugeValuesAreRefusedNotConverted) {
+    media_test::LogCapture logs;
+    const char* keys[] = {"maxParticles", "blendFuncSource", "blendFuncDestination", "emitterType",
+                          "particleLifespan", "duration"};
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        // A later key wins, so the huge value replaces a sound one.
+        const std::string body = real("particleLifespan", 1) + real("duration", -1) +
+                                 std::string("<key>") + key + "</key><real>1e20</real>";
+        std::string file = writePlist(dir, std::string("huge-") + key + ".plist", body);
+        Ptr<ParticleSystem> p = ParticleSystem::create(file);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(logs.count(file), 1);
+        run(*p, 0.5f);
+        QuadRecorder r;
+        p->visit(r, Affine::identity(), 255);
+    }
+}

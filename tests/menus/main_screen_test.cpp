@@ -156,6 +156,19 @@ TEST_F(MainScreenTest, PlayLeadsToTheLevelScreen) {
     EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
 }
 
+// A finger held when the game goes to the background is cancelled: after
+// coming back, the next tap acts.
+TEST_F(MainScreenTest, AFingerHeldIntoTheBackgroundDoesNotSwallowLaterTaps) {
+    h.step(2.7);
+    h.down(20, 20);  // on nothing that acts
+    h.enterBackground();
+    h.step(1);
+    h.enterForeground();
+    h.step(0.5);
+    tapOn(screen->playButton());
+    EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
+}
+
 TEST_F(MainScreenTest, CoupleReactsWithOneOfItsTwoTaps) {
     h.step(2.7);
     h.clearRecords();

@@ -247,20 +247,41 @@ TEST_F(Dictionary, MissingKeysShortArraysAndNonTextGiveTheKey) {
     EXPECT_EQ(QuorMultiLanguageString("Mixed"), "Mixed");
 }
 
-TEST(DictionaryMissing, AnUnreadableDictionaryIsEmpty) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "dict-bad-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    std::ofstream(tmpl + "/MultiLanguage.plist") << "<plist><dict><key>x</key>";
-    GameHarness::Options o;
-    o.contentDirs = {tmpl};
-    {
-        GameHarness h(o);
-        h.launch();
-        ASSERT_NE(towerPositions, nullptr);
-        EXPECT_TRUE(towerPositions->empty());
-        EXPECT_EQ(QuorMultiLanguageString("Choose Level"), "Choose Level");
+// A damaged dictionary in the user's folder, read before the splash, neither
+// stops the launch nor hides the pack's good copy.
+TEST(DictionaryDamaged, TheNextFolderIsUsedWithOneLogLine) {
+    const std::string noValue = "<plist> </plist>";
+    std::string nested = "<plist>";
+    for (int i = 0; i < 3000; ++i) nested += "<array>";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"torn", "<plist><dict><key>x</key>"},
+        {"nested 3000 deep", nested + "<string>x</string>" + [] {
+             std::string c;
+             for (int i = 0; i < 3000; ++i) c += "</array>";
+             return c;
+         }() + "</plist>"},
+        {"no value", noValue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dict-bad-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        std::ofstream(tmpl + "/MultiLanguage.plist") << c.text;
+        GameHarness::Options o;
+        o.contentDirs = {tmpl};
+        {
+            GameHarness h(o);
+            h.launch();
+            ASSERT_NE(towerPositions, nullptr);
+            EXPECT_FALSE(towerPositions->empty());
+            EXPECT_EQ(h.logCount("MultiLanguage.plist does not load"), 1);
+            EXPECT_EQ(h.runningSceneName(), "SplashScreen");
+        }
+        std::filesystem::remove_all(tmpl);
     }
-    std::filesystem::remove_all(tmpl);
 }
 
 // --- lifecycle ----------------------------------------------------------------

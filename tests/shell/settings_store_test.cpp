@@ -2,6 +2,7 @@
 // replaces the file whole, and a damaged file reads as defaults.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,12 +85,13 @@ TEST_F(SettingsFile, ALeftoverTemporaryFileDoesNotDisturbTheStore) {
         s->flush();
     }
     // A write that was cut off before its rename.
-    std::ofstream(path_ + ".tmp") << "<settings><entry key=\"SpineIndex\" ty";
+    std::ofstream(path_ + ".tmp-Ab12Cd") << "<settings><entry key=\"SpineIndex\" ty";
     auto s = eng::makeFileSettings(path_);
     EXPECT_EQ(s->getInt("SpineIndex"), 5);
     s->setInt("SpineIndex", 6);
     s->flush();
     EXPECT_EQ(eng::makeFileSettings(path_)->getInt("SpineIndex"), 6);
+    EXPECT_FALSE(fs::exists(path_ + ".tmp-Ab12Cd"));
 }
 
 TEST_F(SettingsFile, ADamagedFileReadsAsDefaultsIsKeptAsideAndLoggedOnce) {
@@ -97,7 +99,6 @@ TEST_F(SettingsFile, ADamagedFileReadsAsDefaultsIsKeptAsideAndLoggedOnce) {
         "<settings><entry key=\"a\" type=\"int\">1</entry>",  // torn
         "\x01\x02 not xml at all",
         "<other><entry key=\"a\" type=\"int\">1</entry></other>",
-        "<settings><entry key=\"a\" type=\"colour\">1</entry></settings>",
     };
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
@@ -112,6 +113,7 @@ TEST_F(SettingsFile, ADamagedFileReadsAsDefaultsIsKeptAsideAndLoggedOnce) {
         // The store works on: the next flush writes a sound file.
         s->setInt("a", 2);
         s->flush();
+        s.reset();
         EXPECT_EQ(eng::makeFileSettings(path_)->getInt("a"), 2);
         EXPECT_EQ(logsMentioning("settings"), 1);
     }
@@ -129,6 +131,110 @@ TEST_F(SettingsFile, AFailedWriteKeepsTheValuesAndLogsOnce) {
     EXPECT_TRUE(s->getBool("Ad_Gravity_Bottom"));
     EXPECT_EQ(s->getInt("SpineIndex"), 2);
     EXPECT_EQ(logsMentioning("could not write"), 1);
+}
+
+// One entry the store does not understand costs that entry alone; the
+// child's language stays.
+TEST_F(SettingsFile, AnEntryThatIsNotUnderstoodIsDroppedAlone) {
+    const char* odd[] = {
+        "<entry key=\"b\" type=\"double\">2</entry>",
+        "<entry key=\"b\" type=\"colour\">2</entry>",
+        "<thing key=\"b\" type=\"int\">2</thing>",
+        "<entry key=\"\" type=\"int\">2</entry>",
+        "<entry type=\"int\">2</entry>",
+        "stray text",
+    };
+    for (const char* entry : odd) {
+        SCOPED_TRACE(entry);
+        logs_.clear();
+        writeRaw(std::string("<settings><entry key=\"MyMultiLanguageID\" type=\"int\">54</entry>") + entry +
+                 "<entry key=\"IsLocalAppLanguage\" type=\"bool\">true</entry></settings>");
+        auto s = eng::makeFileSettings(path_);
+        EXPECT_EQ(s->getInt("MyMultiLanguageID"), 54);
+        EXPECT_TRUE(s->getBool("IsLocalAppLanguage"));
+        EXPECT_EQ(s->getInt("b", -1), -1);
+        EXPECT_EQ(logsMentioning("entry 2 dropped"), 1);
+        EXPECT_EQ(logs_.size(), 1u);
+        EXPECT_FALSE(fs::exists(path_ + ".corrupt"));
+    }
+}
+
+// Anything but a regular file of sensible size is kept aside without being
+// opened for long: a FIFO would block the launch for ever, a folder would
+// stop every later save.
+TEST_F(SettingsFile, OnlyARegularFileOfBoundedSizeIsRead) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "is not a regular file"},
+        {"folder", [](const std::string& p) { fs::create_directory(p); }, "is not a regular file"},
+        {"huge", [](const std::string& p) { fs::resize_file((std::ofstream(p), p), 3u << 20); },
+         "larger than any settings file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logs_.clear();
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        fs::create_directory(path_ + ".corrupt");  // an earlier damage, of the same kind
+        c.make(path_);
+        auto s = eng::makeFileSettings(path_);
+        EXPECT_EQ(logsMentioning(c.logged), 1);
+        EXPECT_TRUE(fs::exists(path_ + ".corrupt"));
+        EXPECT_TRUE(fs::exists(path_ + ".corrupt.2"));
+        s->setInt("a", 2);
+        s->flush();
+        EXPECT_EQ(eng::makeFileSettings(path_)->getInt("a"), 2);
+    }
+}
+
+TEST_F(SettingsFile, EarlierDamagedCopiesAreKept) {
+    for (int i = 1; i <= 3; ++i) {
+        writeRaw("damaged " + std::to_string(i));
+        eng::makeFileSettings(path_);
+    }
+    std::string first, third;
+    std::getline(std::ifstream(path_ + ".corrupt"), first);
+    std::getline(std::ifstream(path_ + ".corrupt.3"), third);
+    EXPECT_EQ(first, "damaged 1");
+    EXPECT_TRUE(fs::exists(path_ + ".corrupt.2"));
+    EXPECT_EQ(third, "damaged 3");
+}
+
+TEST_F(SettingsFile, AnUnreadableFileIsReportedAsSuchAndLeftInPlace) {
+    fs::create_symlink("settings.xml", path_);  // a link to itself: opening it fails
+    auto s = eng::makeFileSettings(path_);
+    EXPECT_EQ(logsMentioning("cannot read"), 1);
+    EXPECT_EQ(logsMentioning("not found"), 0);
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path_ + ".corrupt")));
+}
+
+// Two copies of the game on one folder: the second reads but never writes,
+// so neither can tear or undo the other's file.
+TEST_F(SettingsFile, ASecondStoreOnTheSameFolderNeverWrites) {
+    auto first = eng::makeFileSettings(path_);
+    first->setInt("SpineIndex", 1);
+    first->flush();
+    auto second = eng::makeFileSettings(path_);
+    EXPECT_EQ(logsMentioning("another copy of the game"), 1);
+    EXPECT_EQ(second->getInt("SpineIndex"), 1);
+    second->setInt("SpineIndex", 2);
+    second->flush();
+    EXPECT_EQ(second->getInt("SpineIndex"), 2);
+    first->setInt("MyMultiLanguageID", 7);
+    first->flush();
+    first.reset();
+    second.reset();
+    auto reopened = eng::makeFileSettings(path_);
+    EXPECT_EQ(reopened->getInt("SpineIndex"), 1);
+    EXPECT_EQ(reopened->getInt("MyMultiLanguageID"), 7);
+    // No temporary file is left behind by either.
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 // A writer killed at arbitrary moments never leaves a torn file: every
