@@ -17,14 +17,10 @@
 #include "shell/globals.h"
 #include "shell/host_bridge.h"
 #include "shell/localisation.h"
+#include "story/GirlMainView.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/helpers.h"
-
-#if __has_include("story/GirlMainView.h")
-#include "story/GirlMainView.h"
-#define LOVRELLE_HAS_STORY 1
-#endif
 
 namespace {
 
@@ -223,17 +219,7 @@ void LevelScreen::navigate_To_Level(float /*dt*/) {
     if (Which_Level == 1) {
         replaceWithFade(Phase4::createScene());
     } else if (Which_Level == 2) {
-#ifdef LOVRELLE_HAS_STORY
         replaceWithFade(GirlMainView::createScene());
-#else
-        // The story level is not part of this build: stay here and give the
-        // screen back as it was before the tap.
-        eng::log("Story level is not available yet");
-        if (eng::Sprite* b = board(2)) b->setTag(-1);
-        demoClass::QUORPromotion_ShowMoreButton();
-        EnableKeyBack();
-        Touch_Enable();
-#endif
     }
 }
 
