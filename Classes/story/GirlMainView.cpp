@@ -3,11 +3,11 @@
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/label.h"
-#include "engine/log.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
 #include "shell/globals.h"
 #include "skeleton/skeleton.h"
+#include "story/FacebookView.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/PopUpClass.h"
@@ -15,11 +15,6 @@
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
 #include "toolkit/speech.h"
-
-#if __has_include("story/FacebookView.h")
-#include "story/FacebookView.h"
-#define LOVRELLE_HAS_FACEBOOK_VIEW 1
-#endif
 
 struct GirlMainView::Layout {
     using S = GirlMainView;
@@ -293,12 +288,7 @@ void GirlMainView::onNext() {
         step_ = Step::Boys;
         break;
     case Step::Boys:
-#ifdef LOVRELLE_HAS_FACEBOOK_VIEW
         leaveScene(&FacebookView::createScene);
-#else
-        eng::log("Profile page is not available yet");
-        leaveScene(&LevelScreen::createScene);
-#endif
         TapSound();
         break;
     }

@@ -275,6 +275,9 @@ TEST_F(GirlMainViewTest, BoysSpeakInTurnAndTheInvitationFollows) {
     clock.step(0.3);
     EXPECT_FLOAT_EQ(scene->nextButton()->scaleX(), POSX);
     EXPECT_EQ(clock.count("let me visit her facebook page.mp3"), 1);
+
+    tapOn(scene->nextButton());
+    EXPECT_TRUE(stepUntilScene("FacebookView"));
 }
 
 TEST_F(GirlMainViewTest, NextAnswersOnceWhileItScalesOut) {
