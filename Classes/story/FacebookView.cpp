@@ -2,18 +2,13 @@
 
 #include "engine/actions.h"
 #include "engine/audio.h"
-#include "engine/log.h"
 #include "menus/LevelScreen.h"
 #include "shell/globals.h"
+#include "story/Phase2_Character_Select.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
-
-#if __has_include("story/Phase2_Character_Select.h")
-#include "story/Phase2_Character_Select.h"
-#define LOVRELLE_HAS_CHARACTER_SELECT 1
-#endif
 
 struct FacebookView::Layout {
     using S = FacebookView;
@@ -40,15 +35,6 @@ const char* const kArrowSound = "Up-Down Arrow Tap.mp3";
 
 eng::Rect designRect(const eng::Rect& r) {
     return {r.minX() * POSX, r.minY() * POSY, r.size.width * POSX, r.size.height * POSY};
-}
-
-eng::Ptr<eng::Scene> characterSelect() {
-#ifdef LOVRELLE_HAS_CHARACTER_SELECT
-    return Phase2_Character_Select::createScene();
-#else
-    eng::log("Boy selection is not available yet");
-    return LevelScreen::createScene();
-#endif
 }
 
 }  // namespace
@@ -125,7 +111,7 @@ void FacebookView::leaveTo(SceneFactory next) {
 bool FacebookView::onTouchBegan(eng::Touch* /*touch*/) {
     if (touchHits(next_) && runsNoAction(frame_)) {
         sparkleAtTouch();
-        leaveTo(&characterSelect);
+        leaveTo(&Phase2_Character_Select::createScene);
         // Busy for a second, so that a second hit finds it so.
         frame_->runAction(beat::delay(1.0f));
         next_->runAction(eng::ScaleTo::create(0.5f, 0));

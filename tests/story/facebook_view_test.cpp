@@ -164,6 +164,8 @@ TEST_F(FacebookViewTest, NextLeadsOnOnceWithASparkleAndItsSound) {
     EXPECT_TRUE(h.soundStarted("Sparkle 4.mp3"));  // the tap sparkle after the button
     EXPECT_FALSE(h.events("stopAll").empty());
     tapOn(scene->nextButton());
+    EXPECT_TRUE(stepUntilScene("Phase2_Character_Select"));
+    EXPECT_EQ(created("Phase2_Character_Select"), 1);
 }
 
 TEST_F(FacebookViewTest, LevelButtonAndBackKeyReturnWithTheMusicOn) {
