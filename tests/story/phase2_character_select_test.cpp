@@ -184,8 +184,12 @@ TEST_F(CharacterSelectTest, TappedBoyLaughsAndHandsOverAfterHisLaugh) {
 }
 
 TEST_F(CharacterSelectTest, DavidIsIndexTwoWhateverHisFilesSay) {
+    int drawnFromBoy3 = 0;
+    for (int n = 1; n <= 3; ++n)
+        if (scene->boy(n)->data()->jsonFile() == "boy-3 body ani.json") drawnFromBoy3 = n;
+    ASSERT_NE(drawnFromBoy3, 0);
     h.step(0.5);
-    h.tap(onBoy(2));
+    h.tap(onBoy(drawnFromBoy3));
     EXPECT_EQ(Which_Char, 2);
     EXPECT_TRUE(h.soundStarted("Boy 3_Laugh.mp3"));
 }
