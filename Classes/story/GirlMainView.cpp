@@ -119,10 +119,13 @@ constexpr BoyRow kBoys[3] = {
 };
 constexpr float kPageSlide = 0.5f;
 
-eng::Ptr<eng::Layer> hiddenLayer() {
+// One of the scene's two layers, waiting at scale 0.
+eng::Layer* addHiddenLayer(eng::Node* scene) {
     auto layer = eng::Layer::create();
-    if (layer) layer->setScale(0);
-    return layer;
+    if (!layer) return nullptr;
+    layer->setScale(0);
+    scene->addChild(layer, kLayersZ);
+    return layer.get();
 }
 
 }  // namespace
@@ -181,10 +184,8 @@ void GirlMainView::buildRoom() {
 }
 
 void GirlMainView::createFaceBookLayer() {
-    auto layer = hiddenLayer();
-    if (!layer) return;
-    addChild(layer, kLayersZ);
-    inbox_ = layer.get();
+    inbox_ = addHiddenLayer(this);
+    if (!inbox_) return;
     buildLayout(*this, Layout::kInbox);
     if (auto hint = HintAnimation::create()) {
         inbox_->addChild(hint, kHintZ);
@@ -193,10 +194,8 @@ void GirlMainView::createFaceBookLayer() {
 }
 
 void GirlMainView::createCharacterLayer() {
-    auto layer = hiddenLayer();
-    if (!layer) return;
-    addChild(layer, kLayersZ);
-    characters_ = layer.get();
+    characters_ = addHiddenLayer(this);
+    if (!characters_) return;
     buildLayout(*this, Layout::kPages);
 
     for (int i = 0; i < 3; ++i) {

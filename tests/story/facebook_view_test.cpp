@@ -11,6 +11,7 @@
 #include "story_test.h"
 #include "toolkit/helpers.h"
 
+using story_test::created;
 using story_test::kSlack;
 using story_test::SoundClock;
 
@@ -28,11 +29,6 @@ protected:
         h.down(on(FacebookView::kDownArrow).x, on(FacebookView::kDownArrow).y);
         h.frames(84 + 40);
         h.up(on(FacebookView::kDownArrow).x, on(FacebookView::kDownArrow).y);
-    }
-    int created(const std::string& name) const {
-        int n = 0;
-        for (const auto& e : h.events("create")) n += GameHarness::field(e, "scene") == name;
-        return n;
     }
 };
 
@@ -165,7 +161,7 @@ TEST_F(FacebookViewTest, NextLeadsOnOnceWithASparkleAndItsSound) {
     EXPECT_FALSE(h.events("stopAll").empty());
     tapOn(scene->nextButton());
     EXPECT_TRUE(stepUntilScene("Phase2_Character_Select"));
-    EXPECT_EQ(created("Phase2_Character_Select"), 1);
+    EXPECT_EQ(created(h, "Phase2_Character_Select"), 1);
 }
 
 TEST_F(FacebookViewTest, LevelButtonAndBackKeyReturnWithTheMusicOn) {

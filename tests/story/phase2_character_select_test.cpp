@@ -14,6 +14,7 @@
 #include "toolkit/character_cycle.h"
 #include "toolkit/helpers.h"
 
+using story_test::created;
 using story_test::kSlack;
 using story_test::playing;
 using story_test::SoundClock;
@@ -54,11 +55,6 @@ protected:
                 }
         ADD_FAILURE() << "boy " << n << " has no place of his own";
         return {};
-    }
-    int created(const std::string& name) const {
-        int c = 0;
-        for (const auto& e : h.events("create")) c += GameHarness::field(e, "scene") == name;
-        return c;
     }
 };
 
@@ -218,9 +214,8 @@ TEST_F(CharacterSelectTest, TwoQuickTapsGiveOneLaughAndOneHandOver) {
     h.back();
     h.step(3.0);
     EXPECT_NE(h.runningSceneName(), "Phase2_Character_Select");
-    int created = 0;
-    for (const auto& e : h.events("create")) created += GameHarness::field(e, "scene") != "Phase2_Character_Select";
-    EXPECT_EQ(created, 1);
+    // One scene made after the tap, wherever the hand-over leads.
+    EXPECT_EQ(h.events("create").size(), 1u);
 }
 
 TEST_F(CharacterSelectTest, FinishedBoyKeepsIdlingButRefusesTaps) {
@@ -254,7 +249,7 @@ TEST_F(CharacterSelectTest, AllDoneLeavesOnlyTheWaysHomeAndTheHintOverBoyOne) {
     h.step(0.1);
     EXPECT_EQ(h.runningSceneName(), "Phase2_Character_Select");
     EXPECT_TRUE(stepUntilScene("LevelScreen"));
-    EXPECT_EQ(created("LevelScreen"), 1);
+    EXPECT_EQ(created(h, "LevelScreen"), 1);
 }
 
 TEST_F(CharacterSelectTest, BackKeyAfterTwoSecondsReturnsToTheLevelScreen) {

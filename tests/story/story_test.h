@@ -59,6 +59,13 @@ private:
 // One frame's worth of slack on a time measured in whole frames.
 inline constexpr double kSlack = 1.5 * GameHarness::kFrame;
 
+// How many scenes of the class `name` were made since the last clearRecords.
+inline int created(const GameHarness& h, const std::string& name) {
+    int n = 0;
+    for (const auto& e : h.events("create")) n += GameHarness::field(e, "scene") == name;
+    return n;
+}
+
 // The animation on a skeleton's track, or "" for none.
 inline std::string playing(const skel::SkeletonNode* s, int track) {
     const skel::TrackEntry* e = s ? s->current(track) : nullptr;
