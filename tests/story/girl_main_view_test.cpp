@@ -204,6 +204,12 @@ TEST_F(GirlMainViewTest, ClosingTheInboxBringsHerDecision) {
     EXPECT_EQ(scene->popup()->label()->string(), "Let me give them a chance..I will go out with the best one.");
     EXPECT_EQ(playing(scene->girl(), 0), "Lipasing");
     EXPECT_FLOAT_EQ(scene->nextButton()->scaleX(), layoutMeanScale());
+    // Her lips move for the line's 3.18 s.
+    const skel::SkeletonNode* girl = scene->girl();
+    clock.step(1.0 + 3.18 - 0.05 - clock.now());
+    EXPECT_EQ(playing(girl, 0), "Lipasing");
+    while (playing(girl, 0) == "Lipasing" && clock.now() < 8) clock.step(0);
+    EXPECT_LE(clock.now(), 1.0 + 3.18 + GetAnimationDuration(girl, "Lipasing") + kSlack);
 }
 
 TEST_F(GirlMainViewTest, BoysSpeakInTurnAndTheInvitationFollows) {
