@@ -1,11 +1,13 @@
 #include "app/scene_dump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "app/json_out.h"
 #include "engine/director.h"
 #include "engine/label.h"
+#include "skeleton/skeleton.h"
 
 namespace app {
 
@@ -50,6 +52,14 @@ void walk(const eng::Node& n, bool parentVisible, int depth, std::vector<DumpNod
         d.text = label->string();
         d.hasText = true;
     }
+    if (const auto* skeleton = dynamic_cast<const skel::SkeletonNode*>(&n)) {
+        d.skeleton = skeleton->data() ? skeleton->data()->jsonFile() : std::string();
+        d.hasSkeleton = true;
+        for (int t = 0; t < skeleton->trackCount(); ++t) {
+            const skel::TrackEntry* e = skeleton->current(t);
+            d.animations.push_back(e ? e->animation : std::string());
+        }
+    }
     out.push_back(std::move(d));
 
     for (; i < kids.size(); ++i) walk(*kids[i], visible, depth + 1, out);
@@ -88,6 +98,16 @@ std::string dumpJson(double t, const std::string& sceneName, const std::vector<D
             out += ",\"text\":";
             appendJsonString(out, d.text);
         }
+        if (d.hasSkeleton) {
+            out += ",\"skeleton\":";
+            appendJsonString(out, d.skeleton);
+            out += ",\"animations\":[";
+            for (size_t i = 0; i < d.animations.size(); ++i) {
+                if (i) out += ',';
+                appendJsonString(out, d.animations[i]);
+            }
+            out += ']';
+        }
         out += ",\"tag\":" + std::to_string(d.tag);
         out += ",\"z\":" + std::to_string(d.z);
         out += ",\"depth\":" + std::to_string(d.depth);
@@ -111,8 +131,16 @@ std::string dumpJson(double t, const std::string& sceneName, const std::vector<D
 
 std::optional<DumpNode> topmostShown(const std::vector<DumpNode>& nodes, const std::string& image) {
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-        if (it->shown && it->hasImage && it->image == image) return *it;
+        if (it->shown && ((it->hasImage && it->image == image) || (it->hasSkeleton && it->skeleton == image)))
+            return *it;
     return std::nullopt;
+}
+
+eng::Vec2 tapPoint(const DumpNode& node, eng::Size window) {
+    const eng::Rect& b = node.box;
+    const float x0 = std::max(b.minX(), 0.0f), x1 = std::min(b.maxX(), window.width);
+    const float y0 = std::max(b.minY(), 0.0f), y1 = std::min(b.maxY(), window.height);
+    return {x0 < x1 ? (x0 + x1) / 2 : b.midX(), y0 < y1 ? (y0 + y1) / 2 : b.midY()};
 }
 
 }  // namespace app

@@ -16,7 +16,9 @@ struct DumpNode {
     std::string kind;
     std::string image;   // sprites and menu items
     std::string text;    // labels
-    bool hasImage = false, hasText = false;
+    std::string skeleton;                 // skeletons: the JSON file
+    std::vector<std::string> animations;  // skeletons: per track, "" where clear
+    bool hasImage = false, hasText = false, hasSkeleton = false;
     int tag = -1, z = 0, depth = 0;
     eng::Rect box;       // world space (design units), axis-aligned
     bool shown = false;  // visible along its path, opacity above 0, non-empty box
@@ -31,7 +33,12 @@ std::vector<DumpNode> collectNodes(eng::Scene* root);
 // The dump as JSON: {"t":..,"scene":..,"nodes":[..]}.
 std::string dumpJson(double t, const std::string& sceneName, const std::vector<DumpNode>& nodes);
 
-// The topmost (last drawn) shown node whose image is `image`.
+// The topmost (last drawn) shown node whose image is `image`, or, for a
+// skeleton, whose JSON file is `image`.
 std::optional<DumpNode> topmostShown(const std::vector<DumpNode>& nodes, const std::string& image);
+
+// Where to tap a found node: the centre of its box clipped to the window
+// (a skeleton's box may reach below the window's edge).
+eng::Vec2 tapPoint(const DumpNode& node, eng::Size window);
 
 }  // namespace app

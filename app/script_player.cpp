@@ -82,11 +82,11 @@ int playScript(const Script& script, const PlayerIo& io) {
             case Op::TapNode: {
                 const auto found = topmostShown(collectNodes(d.runningScene()), c.text);
                 if (!found) {
-                    report(c, "tapnode: no shown node has the image '" + c.text + "' (scene " +
+                    report(c, "tapnode: no shown node has the image or skeleton '" + c.text + "' (scene " +
                                   runningName() + ")");
                     return kExitNoNode;
                 }
-                const eng::Vec2 centre(found->box.midX(), found->box.midY());
+                const eng::Vec2 centre = tapPoint(*found, d.winSize());
                 d.queueTouchDown(d.designToView(centre));
                 io.frame();
                 d.queueTouchUp(d.designToView(centre));

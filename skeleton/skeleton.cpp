@@ -97,6 +97,8 @@ std::unique_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile,
     return data;
 }
 
+const std::string& SkeletonData::jsonFile() const { return impl_->name; }
+
 const std::vector<AnimationInfo>& SkeletonData::animations() const { return impl_->infos; }
 
 const AnimationInfo* SkeletonData::findAnimation(const std::string& name) const {
@@ -353,6 +355,8 @@ TrackEntry* SkeletonNode::current(int track) const {
     Track* t = st_->track(track, false);
     return t ? t->current.get() : nullptr;
 }
+
+int SkeletonNode::trackCount() const { return int(st_->tracks.size()); }
 
 void SkeletonNode::clearTracks() {
     st_->tracks.clear();

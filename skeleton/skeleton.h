@@ -27,6 +27,8 @@ public:
     static std::unique_ptr<SkeletonData> load(const std::string& jsonFile,
                                               const std::string& atlasFile, float scale);
     ~SkeletonData();
+    // The JSON file it was read from, as given to load.
+    const std::string& jsonFile() const;
     // In the order the file stores them.
     const std::vector<AnimationInfo>& animations() const;
     const AnimationInfo* findAnimation(const std::string& name) const;
@@ -87,6 +89,9 @@ public:
     TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay);
     // The playing entry of a track, or null.
     TrackEntry* current(int track) const;
+    // Tracks in use so far: one past the highest track ever set or queued
+    // (0 after clearTracks); tracks below it may be clear.
+    int trackCount() const;
     void clearTracks();
     void clearTrack(int track);
     void setTimeScale(float s);

@@ -14,15 +14,11 @@
 #include "shell/globals.h"
 #include "shell/host_bridge.h"
 #include "shell/localisation.h"
+#include "story/GirlMainView.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
-
-#if __has_include("story/GirlMainView.h")
-#include "story/GirlMainView.h"
-#define LOVRELLE_HAS_STORY 1
-#endif
 
 namespace {
 
@@ -215,17 +211,7 @@ void LevelScreen::navigate_To_Level(float /*dt*/) {
     if (Which_Level == 1) {
         leaveScene(&Phase4::createScene, kAfterPress);
     } else if (Which_Level == 2) {
-#ifdef LOVRELLE_HAS_STORY
         leaveScene(&GirlMainView::createScene, kAfterPress);
-#else
-        // The story level is not part of this build: stay here and give the
-        // screen back as it was before the tap.
-        eng::log("Story level is not available yet");
-        if (eng::Sprite* b = board(2)) b->setTag(-1);
-        demoClass::QUORPromotion_ShowMoreButton();
-        EnableKeyBack();
-        Touch_Enable();
-#endif
     }
 }
 

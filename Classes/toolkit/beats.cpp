@@ -17,6 +17,10 @@ Step forever(Step part) {
     return eng::RepeatForever::create(part.get());
 }
 
+Step blinking(float half) {
+    return forever(seq({delay(half), eng::Show::create(), delay(half), eng::Hide::create()}));
+}
+
 Step at(std::initializer_list<Beat> beats) {
     std::vector<Step> parts;
     double cursor = 0;

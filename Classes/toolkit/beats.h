@@ -32,6 +32,9 @@ Step delay(float seconds);
 Step call(std::function<void()> fn);
 // Repeats `part` without end; may close a sequence (nothing after it runs).
 Step forever(Step part);
+// A blink without end, on a node that starts hidden or shown: wait `half`,
+// show, wait `half`, hide (a blinking icon or glow).
+Step blinking(float half = 0.5f);
 
 // One beat of a timeline: at `time` seconds from the start, run `action`
 // (a call, or a timed action whose length counts toward the next beat).

@@ -196,6 +196,27 @@ TEST_F(Lovrelle, LaunchRunsTheSplashThenTheMainScreenWithItsSounds) {
     EXPECT_TRUE(playShown);
 }
 
+TEST_F(Lovrelle, DumpsNameSkeletonsAndWhatTheyPlayAndTapnodeTapsThem) {
+    const auto events = runTraced(std::string(kToMainScreen) + "dump before.json\ntapnode Boy_Girl.json\n" +
+                                  "wait 0.1\ndump after.json\n");
+    auto couple = [&](const char* file) {
+        const json dump = json::parse(readFile(path(file)));
+        for (const json& n : dump["nodes"])
+            if (n["kind"] == "skeleton") return n;
+        return json();
+    };
+    const json before = couple("before.json");
+    ASSERT_FALSE(before.is_null());
+    EXPECT_EQ(before["skeleton"], "Boy_Girl.json");
+    EXPECT_FALSE(before.contains("image"));
+    ASSERT_GE(before["animations"].size(), 1u);
+    const json after = couple("after.json");
+    ASSERT_GE(after["animations"].size(), 1u);
+    const std::string tapped = after["animations"][0];
+    EXPECT_TRUE(tapped == "Tap" || tapped == "Tap2") << after.dump();
+    EXPECT_NE(findEvent(events, "sound", "file", tapped + ".mp3"), nullptr);
+}
+
 TEST_F(Lovrelle, TappingThePlayButtonOpensTheLevelScreen) {
     // A window of another shape: taps are still placed in design units.
     const auto events = runTraced(std::string(kToMainScreen) + "tapnode MainScreen_play.png\nwait 2.5\n" +

@@ -171,17 +171,17 @@ TEST(LevelScreenBoards, BoardOneOpensTheDressUp) {
     EXPECT_TRUE(stepUntilScene(h, "Phase4"));
 }
 
-TEST(LevelScreenBoards, BoardTwoWaitsForTheStoryLevel) {
+TEST(LevelScreenBoards, BoardTwoOpensTheStory) {
     GameHarness h;
     auto* level = enter<LevelScreen>(h);
     h.step(1.0);
     tapOn(h, level->board(2));
-    h.step(1.6);
-    EXPECT_EQ(h.runningSceneName(), "LevelScreen");
-    EXPECT_EQ(h.logCount("Story level is not available yet"), 1);
-    // Still playable: board 1 goes on to the dress-up.
-    tapOn(h, level->board(1));
-    EXPECT_TRUE(stepUntilScene(h, "Phase4"));
+    h.step(0.2);
+    tapOn(h, level->board(2));  // during the bounce: input is off
+    EXPECT_TRUE(stepUntilScene(h, "GirlMainView"));
+    int stories = 0;
+    for (const auto& e : h.events("create")) stories += GameHarness::field(e, "scene") == "GirlMainView";
+    EXPECT_EQ(stories, 1);
 }
 
 TEST(LevelScreenButtons, HomeReturnsToTheMainScreen) {
