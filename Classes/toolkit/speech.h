@@ -12,6 +12,7 @@
 
 #include "engine/math.h"
 #include "toolkit/character_cycle.h"
+#include "toolkit/layout.h"
 
 class PopUpClass;
 class SceneFrame;
@@ -49,6 +50,7 @@ struct SpokenLine {
     float pickerRestart = -1;     // >= 0: stop the picker, "Idle", restart it after this
     bool reopen = false;          // repeateOpenPopUp (closes, opens 0.8 s later)
     bool stopEffects = false;     // stop every sound effect once the bubble is set
+    Edge popupEdge = Edge::None;  // edge shift of popupAt (a speaker at the screen's edge)
 };
 
 // Schedule key of a voice that starts after a delay.
