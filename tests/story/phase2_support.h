@@ -54,11 +54,12 @@ protected:
     bool nextShown() const { return scene->nextMenu()->isVisible() && scene->nextMenu()->isEnabled(); }
     void pressNext() { tapOn(scene->nextItem()); }
 
-    // Waits for the step's bubble, then closes it with Next, and lets the
-    // 0.5 s input lock and the hint's delay pass.
+    // Waits for the step's bubble and for Next, then closes the bubble with
+    // Next, and lets the 0.5 s input lock and the hint's delay pass.
     void closeBubble() {
-        for (int i = 0; i < 120 && !popupOpen(); ++i) h.frames(1);
+        for (int i = 0; i < 120 && !(popupOpen() && nextShown()); ++i) h.frames(1);
         ASSERT_TRUE(popupOpen());
+        ASSERT_TRUE(nextShown());
         h.step(0.3);  // the bubble has opened
         pressNext();
         h.step(0.6);
