@@ -16,6 +16,7 @@ namespace {
 
 class Jack : public Workshop {
 protected:
+    explicit Jack(GameHarness::Options opts = {}) : Workshop(std::move(opts)) {}
     void SetUp() override {
         h.useNullRenderer();
         h.nullRenderer().setRecording(true);
@@ -422,6 +423,69 @@ TEST_F(Jack, LastOfTheThreeLeadsToTheJudging) {
     pressNext();
     EXPECT_TRUE(Is_Phase2_Char_Done[3]);
     EXPECT_TRUE(scene_test::stepUntilScene(h, kJudging));
+}
+
+}  // namespace
+
+namespace {
+
+// The drawing on the offscreen GL context, where pixels can be read.
+class JackOnScreen : public Jack {
+protected:
+    JackOnScreen() : Jack(glOptions()) {}
+    static GameHarness::Options glOptions() {
+        GameHarness::Options o;
+        o.gl = true;
+        return o;
+    }
+    void SetUp() override {
+        enter(3);
+        if (!h.hasGl()) GTEST_SKIP() << "no offscreen GL context on this machine";
+    }
+    // RGBA at (x, y) of a 1024 x 768 picture read back with row 0 on top.
+    static const uint8_t* at(const std::vector<uint8_t>& px, eng::Vec2 p) {
+        const size_t x = size_t(p.x), y = size_t(767 - int(p.y));
+        return &px[(y * 1024 + x) * 4];
+    }
+    std::vector<uint8_t> screen() {
+        auto rt = eng::RenderTexture::create(1024, 768);
+        if (!rt) return {};
+        rt->beginWithClear({0, 0, 0, 1});
+        rt->visitInto(eng::Director::get().runningScene());
+        rt->end();
+        return rt->readPixels();
+    }
+};
+
+// The wiped spot of the surface reads alpha 0 while the rest of the sheet
+// stays covered, and on screen the portrait shows there as if no cover lay
+// over it.
+TEST_F(JackOnScreen, TheWipedSpotIsTransparentAndShowsThePortrait) {
+    toDrawing();
+    eng::RenderTexture* surface = scene->drawingSurface();
+    ASSERT_NE(surface, nullptr);
+    const eng::Vec2 tip(512, 384), covered(512 + 150, 384 + 60);
+    EXPECT_EQ(at(surface->readPixels(), tip)[3], 255);  // the cover copy is there at once
+
+    takePencil();
+    moveTipTo(tip);
+    h.frames(1);
+    const std::vector<uint8_t> wiped = surface->readPixels();
+    EXPECT_EQ(at(wiped, tip)[3], 0);
+    EXPECT_EQ(at(wiped, covered)[3], 255);
+    // Only alpha was written: the colour channels keep the cover's colour.
+    const std::vector<uint8_t> sheet = screen();
+    surface->setVisible(false);
+    const std::vector<uint8_t> bare = screen();
+    surface->setVisible(true);
+    const eng::Vec2 onTip = onScreen(tip);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(at(sheet, onTip)[c], at(bare, onTip)[c], 2) << c;
+    EXPECT_EQ(at(wiped, tip)[0], at(wiped, covered)[0]);
+
+    // Completion clears the whole surface: the portrait shows everywhere.
+    sweepMarkers(1, 28);
+    h.frames(1);
+    EXPECT_EQ(at(surface->readPixels(), covered)[3], 0);
 }
 
 }  // namespace
