@@ -1,0 +1,510 @@
+#include "story/Phase2.h"
+
+#include <iterator>
+
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine_ext/label_fit.h"
+#include "engine_ext/skeleton_cache.h"
+#include "menus/LevelScreen.h"
+#include "shell/globals.h"
+#include "story/phase2_parts.h"
+#include "toolkit/HintAnimation.h"
+#include "toolkit/ParticleSetup.h"
+#include "toolkit/PopUpClass.h"
+#include "toolkit/beats.h"
+#include "toolkit/custom_actions.h"
+#include "toolkit/helpers.h"
+#include "toolkit/layout.h"
+#include "toolkit/speech.h"
+
+#if __has_include("story/Phase2_Character_Select.h")
+#include "story/Phase2_Character_Select.h"
+#define LOVRELLE_HAS_BOY_SELECTION 1
+#endif
+#if __has_include("story/ShowGift.h")
+#include "story/ShowGift.h"
+#define LOVRELLE_HAS_JUDGING 1
+#endif
+
+using Step = Phase2::Step;
+
+namespace {
+
+constexpr SceneFrameOptions kFrame{"Lovrelle : Phase2", TouchSwitchKind::WholeDispatch,
+                                   BackKeyCreation::AtCreation, /*hidePromotion=*/false};
+
+constexpr int kPopupZ = 50, kHintZ = 1000, kParticlesZ = 2000, kFrameZ = 100;
+constexpr float kFirstLineAfter = 0.5f, kIdleEvery = 0.3f;
+constexpr float kSelectLock = 0.3f, kPopupLock = 0.5f, kAfterClose = 0.5f;
+constexpr float kLineAfterGroupChange = 0.6f;
+
+// The boy on the left, by Which_Char (anything else is Jack).
+struct BoyFigure {
+    const char* json;
+    const char* atlas;
+    float x, y;  // design units; x takes the left edge shift
+    float scale;
+};
+constexpr BoyFigure kBoys[3] = {
+    {"boy-1 body - ani.json", "boy-1 body - ani.atlas", 130, -680, 1.0f},
+    {"boy-3 body ani.json", "boy-3 body ani.atlas", 70, -547, 0.7f},
+    {"boy-2 body.json", "boy-2 body.atlas", 130, -370, 0.7f},
+};
+
+// Every instruction comes from the bubble beside the boy, mirrored.
+constexpr eng::Vec2 kBubbleAt = {190, 207};
+
+// When a line brings Next (back) for closing its bubble.
+enum class NextOnLine { Unchanged, AfterVoice, BeforeBubble };
+
+struct WorkshopLine {
+    SpokenLine said;
+    bool keepsVoice;  // its id goes to voiceId, stopped when the bubble closes
+    NextOnLine next;
+};
+
+constexpr SpokenLine said(const char* text, const char* voice, float lipSync) {
+    SpokenLine l;
+    l.text = text;
+    l.voice = voice;
+    l.lipSync = lipSync;
+    l.popupAt = kBubbleAt;
+    l.bubbleScale = {-1, 1};
+    l.popupEdge = Edge::Left;
+    return l;
+}
+
+// Each boy's lines in the order he says them.
+constexpr WorkshopLine kLines[3][4] = {
+    {{said("Let me choose a beautiful dress for her!", "Let me choose a beautiful dress for her.mp3", 2.37f),
+      true, NextOnLine::Unchanged},
+     {said("Please choose a size!", "Please choose a size.mp3", 1.64f), true, NextOnLine::AfterVoice},
+     {said("Which bag will match with the dress? please help me choose one!",
+           "which bag will match with the dress.mp3", 3.83f),
+      true, NextOnLine::AfterVoice}},
+    {{said("Each and every girl loves chocolate. so I'm gonna gift her a box full of chocolate.",
+           "Each and every girl loves chocolate.mp3", 5.21f),
+      true, NextOnLine::Unchanged},
+     {said("Please help me to choose the right one!", "Please help me to choose the right one.mp3", 2.35f), true,
+      NextOnLine::AfterVoice},
+     {said("I need to choose a valentine card too. Which one should I go for?",
+           "i need to choose valentine card.mp3", 4.46f),
+      true, NextOnLine::AfterVoice}},
+    {{said("I don't want to buy her anything. I will draw her portrait. She will definitly like it.",
+           "i don't want to buy her anything..i will draw.mp3", 4.87f),
+      true, NextOnLine::Unchanged},
+     {said("How should I draw her? Please choose a portrait!",
+           "How should i draw her_ Please choose a portrait.mp3", 3.1f),
+      true, NextOnLine::BeforeBubble},
+     {said("Help me choose a nice frame!", "help me choose a nice frame.mp3", 1.67f), false,
+      NextOnLine::Unchanged},
+     {said("Let me wrap my gift! Please help me choose a wrapping paper!",
+           "let me wrap my gift..please help me choose a .mp3", 3.54f),
+      false, NextOnLine::Unchanged}},
+};
+
+// What closing a bubble leads to, 0.5 s after the press.
+enum class AfterClose { HintAtFirstItem, SecondLine };
+struct PopupClosing {
+    int boy;
+    Step step;
+    AfterClose then;
+};
+constexpr PopupClosing kClosings[] = {
+    {1, Step::Group1, AfterClose::HintAtFirstItem}, {1, Step::Group2, AfterClose::HintAtFirstItem},
+    {1, Step::Group3, AfterClose::HintAtFirstItem}, {2, Step::Group1, AfterClose::HintAtFirstItem},
+    {2, Step::Group2, AfterClose::HintAtFirstItem}, {2, Step::Group3, AfterClose::HintAtFirstItem},
+    {3, Step::Intro, AfterClose::SecondLine},       {3, Step::Wrapping, AfterClose::HintAtFirstItem},
+};
+
+// Willion's and David's step changes: the group that arrives and what the
+// top board then reads.
+struct GroupChange {
+    Step step;
+    int arriving;
+    const char* label;
+};
+constexpr GroupChange kGroupChanges[] = {{Step::Group2, 2, "Boxes"}, {Step::Group3, 3, "Cards"}};
+
+const char* const kPraise[5] = {"Awesome.mp3", "Good.mp3", "Great.mp3", "Nice.mp3", "Lovely.mp3"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation
+
+eng::Ptr<eng::Scene> Phase2::createScene() { return sceneWithLayer<Phase2>(); }
+
+bool Phase2::init() {
+    if (!beginCreation(kFrame)) return false;
+    boyNumber_ = (Which_Char == 1 || Which_Char == 2) ? Which_Char : 3;
+    isNextShown_ = 0;
+
+    if (auto p = PopUpClass::create()) {
+        addChild(p, kPopupZ);
+        popup_ = p;
+    }
+    if (auto h = HintAnimation::create()) {
+        addChild(h, kHintZ);
+        hint_ = h;
+    }
+    if (auto p = ParticleSetup::create()) {
+        addChild(p, kParticlesZ);
+        particles_ = p;
+    }
+
+    topBoard_ = buildPlace(this, "Phs2_Boy2_Top_Board.png", {512, 705}, kFrameZ, {0.5f, 0.5f}, Edge::None,
+                           First::Shown, 1);
+    if (topBoard_) {
+        const eng::Size board = topBoard_->contentSize();
+        topLabel_ = phase2_parts::label(topBoard_, "Chocolate", 50, {board.width / 2, board.height / 2 - 20});
+        if (topLabel_) wrapText(topLabel_, {250, 0});
+    }
+    backPart_ = buildPlace(this, numbered("Phs2_Boy%d_Back_Part.png", boyNumber_).c_str(), {165, 125}, kFrameZ,
+                           {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
+
+    const BoyFigure& figure = kBoys[boyNumber_ - 1];
+    if (auto boy = createCachedSkeleton(figure.json, figure.atlas, 1)) {
+        boy->setPosition(design(figure.x, figure.y, Edge::Left));
+        boy->setScale(figure.scale * POSX, figure.scale * POSY);
+        addChild(boy, kFrameZ);
+        boy_ = boy.get();
+    }
+
+    const float mean = layoutMeanScale();
+    auto button = [&](const eng::Vec2& at, eng::MenuItemImage::Handler onClick, eng::Menu*& menu) {
+        auto item = eng::MenuItemImage::create("Setting_Done.png", "Setting_Done.png", std::move(onClick));
+        auto m = eng::Menu::create({item.get()});
+        if (!item || !m) return static_cast<eng::MenuItemImage*>(nullptr);
+        item->setScale(mean);
+        m->setPosition(at);
+        addChild(m, kFrameZ);
+        menu = m;
+        return item.get();
+    };
+    nextItem_ = button(design(800, 70, Edge::Right), [this](eng::MenuItemImage*) { onClickNext(); }, nextMenu_);
+    homeItem_ = button(design(920, 70, Edge::Right), [this](eng::MenuItemImage*) { onClickHome(); }, homeMenu_);
+    if (homeItem_) {
+        homeItem_->setNormalImage("Setting_Level.png");
+        homeItem_->setPressedImage("Setting_Level.png");
+    }
+
+    finishCreation();  // Start_Vocal (silent here), back key after 2.0 s, touch, wide layout
+
+    switch (boyNumber_) {
+    case 1: createChar1(); break;
+    case 2: createChar2(); break;
+    default: createChar3(); break;
+    }
+    if (popup_) popup_->runAction(beat::seq({beat::delay(kFirstLineAfter), beat::call([this] { speakLine(0); })}));
+    schedule([this](float dt) { char_Random_Anim(dt); }, "char_Random_Anim", kIdleEvery);
+    return true;
+}
+
+eng::Layer* Phase2::addGroupLayer(float x) {
+    auto layer = eng::Layer::create();
+    if (!layer) return nullptr;
+    layer->setPosition(x, 0);
+    addChild(layer);
+    return layer;
+}
+
+std::vector<eng::Sprite*>* Phase2::items(int group) {
+    switch (group) {
+    case 1: return &group1_;
+    case 2: return &group2_;
+    case 3: return &group3_;
+    default: return nullptr;
+    }
+}
+
+eng::Sprite* Phase2::item(int group, int index) const {
+    const auto* list = const_cast<Phase2*>(this)->items(group);
+    if (!list || index < 1 || index > int(list->size())) return nullptr;
+    return (*list)[size_t(index - 1)];
+}
+
+eng::Layer* Phase2::groupLayer(int group) const {
+    switch (group) {
+    case 1: return groupLayer1_;
+    case 2: return groupLayer2_;
+    case 3: return groupLayer3_;
+    default: return nullptr;
+    }
+}
+
+eng::Sprite* Phase2::marker(int m) const {
+    return m >= 1 && m <= int(markers_.size()) ? markers_[size_t(m - 1)] : nullptr;
+}
+
+// ---------------------------------------------------------------- speaking
+
+void Phase2::speakLine(int n) {
+    const WorkshopLine& line = kLines[boyNumber_ - 1][n];
+    if (line.next == NextOnLine::BeforeBubble) showNextButton();
+    const unsigned int id = speak(*this, popup_, cycle_, {boy_, LipForm::Burst, nullptr}, line.said);
+    if (line.keepsVoice) voiceId_ = id;
+    if (line.next == NextOnLine::AfterVoice) showNextButton();
+}
+
+void Phase2::lipsingAnim(float seconds) { CharacterCycle::lipsingAnim(boy_, seconds); }
+
+void Phase2::char_Random_Anim(float /*dt*/) { CharacterCycle::char_Random_Anim(boy_, boyNumber_); }
+
+void Phase2::appreciation_Vocal() {
+    if (++praiseCount_ % 2 == 1) return;
+    if (boy_) {
+        boy_->stopAllActions();
+        boy_->clearTracks();
+        const char* reaction = eng::randomU32() % 2 == 0 ? "Laugh" : "Happy_EB";
+        boy_->addAnimation(1, reaction, false, 0);
+        boy_->runAction(beat::delay(GetAnimationDuration(boy_, reaction)));
+    }
+    eng::Audio::get().playEffect(kPraise[eng::randomU32() % 5]);
+}
+
+// ---------------------------------------------------------------- choosing
+
+const Phase2::ItemGroup* Phase2::currentGroup() const {
+    switch (boyNumber_) {
+    case 1: return phase2_parts::willionGroup(itemGroup_);
+    case 2: return phase2_parts::davidGroup(itemGroup_);
+    default: return phase2_parts::jackGroup(itemGroup_);
+    }
+}
+
+bool Phase2::chooseItem() {
+    const ItemGroup* group = currentGroup();
+    if (!group) return false;
+    const std::vector<eng::Sprite*>& list = this->*group->items;
+    for (size_t i = 0; i < list.size(); ++i) {
+        eng::Sprite* s = list[i];
+        if (!s || !s->isVisible() || !touchHits(s) || !runsNoAction(s)) continue;
+        if (group->columnSize.x > 0) {
+            const eng::Vec2 at = s->position();
+            const eng::Rect column(at.x + group->columnFrom.x, at.y + group->columnFrom.y,
+                                   group->columnSize.x * POSX, group->columnSize.y * POSY);
+            if (!touchInRect(s->parent(), column)) continue;
+        }
+        select(*group, i);
+        return true;
+    }
+    return false;
+}
+
+void Phase2::select(const ItemGroup& group, size_t index) {
+    const std::vector<eng::Sprite*>& list = this->*group.items;
+    eng::Sprite* chosen = list[index];
+    if (group.praise == ItemGroup::Praise::IfNew && chosen->opacity() == 255) appreciation_Vocal();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        list[i]->setTexture(numbered(group.normal, int(i + 1)));
+        if (group.marksChoice) list[i]->setOpacity(255);
+        if (group.raisesChoice) list[i]->setLocalZOrder(1);
+    }
+    chosen->setTexture(numbered(group.highlighted, int(index + 1)));
+    if (group.marksChoice) chosen->setOpacity(250);
+    if (group.raisesChoice) chosen->setLocalZOrder(2);
+    chosen->runAction(beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
+                                 eng::ScaleTo::create(0.1f, POSX, POSY)}));
+
+    if (isNextShown_ == 1) {
+        if (nextItem_) {
+            nextItem_->stopAllActions();
+            nextItem_->setRotation(0);
+            nextItem_->runAction(eng::RotateBy::create(0.3f, 360));
+        }
+    } else {
+        showNextButton();
+        isNextShown_ = 1;
+    }
+    if (particles_) particles_->ResetParticle(false, chosen->position(), 0);
+    if (hint_) hint_->HideHint();
+    *group.global = int(index + 1);
+    if (group.praise == ItemGroup::Praise::Always) appreciation_Vocal();
+    if (group.locksInput) lockInput(kSelectLock);
+}
+
+void Phase2::lockInput(float seconds) {
+    Touch_Disable();
+    unschedule("Touch_Enable");
+    scheduleOnce([this](float) { Touch_Enable(); }, seconds, "Touch_Enable");
+}
+
+void Phase2::hintAtFirstItem() {
+    const ItemGroup* group = currentGroup();
+    eng::Sprite* first = group ? item(itemGroup_, 1) : nullptr;
+    if (first && hint_) hint_->BlinkHint(first->position() + design(group->hintOffset), -1);
+}
+
+// ---------------------------------------------------------------- touches
+
+bool Phase2::onTouchBegan(eng::Touch* /*touch*/) {
+    if (boyNumber_ == 3 && jackTouchBegan()) return true;
+    if (!chooseItem() && particles_) particles_->tapResetParticle(touchPoint);
+    return true;
+}
+
+void Phase2::onBackKey() {
+    if (Is_Popup_Open) closePopupForStep();
+}
+
+// ---------------------------------------------------------------- Next
+
+void Phase2::showNextButton() {
+    if (nextItem_) {
+        nextItem_->stopAllActions();
+        nextItem_->setRotation(0);
+        if (hasSpunNext_ != 1) {
+            nextItem_->runAction(eng::RotateBy::create(0.3f, 360));
+            hasSpunNext_ = 1;
+        }
+    }
+    if (nextMenu_) {
+        nextMenu_->setVisible(true);
+        nextMenu_->setEnabled(true);
+    }
+}
+
+void Phase2::hideNextButton() {
+    if (nextMenu_) nextMenu_->setVisible(false);
+}
+
+void Phase2::onClickNext() {
+    TapSound();
+    if (nextMenu_) nextMenu_->setEnabled(false);
+    pressButton(nextItem_, [this] { hideNextButton(); }, Pulse{0.1f, 1.1f, false});
+
+    if (Is_Popup_Open) {
+        closePopupForStep();
+        return;
+    }
+    if (boyNumber_ == 3) {
+        switch (workshopStep_) {
+        case Step::Portraits: startDrawing(); return;
+        case Step::Drawing:
+            appreciation_Vocal();
+            workshopStep_ = Step::Frames;
+            AllItem_Effects();
+            return;
+        case Step::Frames:
+            appreciation_Vocal();
+            workshopStep_ = Step::Wrapping;
+            AllItem_Effects();
+            return;
+        default: endWorkshop(); return;
+        }
+    }
+    switch (workshopStep_) {
+    case Step::Group1: workshopStep_ = Step::Group2; AllItem_Effects(); return;
+    case Step::Group2: workshopStep_ = Step::Group3; AllItem_Effects(); return;
+    default: endWorkshop(); return;
+    }
+}
+
+// Next or the back key with a bubble open: the bubble closes, the voice
+// stops, and what the step gives follows half a second later.
+void Phase2::closePopupForStep() {
+    if (boy_) boy_->stopAllActions();
+    if (popup_) popup_->closePopup();
+    eng::Audio::get().stopEffect(int(voiceId_));
+
+    for (const PopupClosing& c : kClosings) {
+        if (c.boy != boyNumber_ || c.step != workshopStep_) continue;
+        if (c.then == AfterClose::SecondLine) {
+            workshopStep_ = Step::Portraits;
+            scheduleOnce([this](float) { speakLine(1); }, kAfterClose, "PopupClosed");
+        } else {
+            scheduleOnce([this](float) { hintAtFirstItem(); }, kAfterClose, "PopupClosed");
+        }
+        break;
+    }
+    lockInput(kPopupLock);
+}
+
+// ---------------------------------------------------------------- step changes
+
+void Phase2::AllItem_Effects() {
+    if (boyNumber_ == 3) {
+        jackStepChange();
+        return;
+    }
+    isNextShown_ = 0;
+    for (const GroupChange& c : kGroupChanges)
+        if (c.step == workshopStep_) changeGroup(c.arriving, c.label);
+}
+
+void Phase2::changeGroup(int arriving, const char* label) {
+    const int leaving = itemGroup_;
+    itemGroup_ = arriving;
+    if (topLabel_) topLabel_->setString(label);
+    eng::Audio::get().playEffect("pop up Window close.mp3");
+    if (eng::Layer* out = groupLayer(leaving)) out->runAction(eng::MoveTo::create(0.5f, {phase2_parts::kOffRight, 0}));
+    if (eng::Layer* in = groupLayer(arriving))
+        in->runAction(beat::seq({beat::delay(0.2f),
+                                 beat::spawn({eng::MoveTo::create(0.5f, {0, 0}),
+                                              SoundAction::create("pop up Window open.mp3", 0.39f, 0)})}));
+    if (popup_)
+        popup_->runAction(beat::seq({beat::delay(kLineAfterGroupChange),
+                                     beat::call([this, arriving] { speakLine(arriving - 1); })}));
+}
+
+// ---------------------------------------------------------------- leaving
+
+void Phase2::endWorkshop() {
+    Is_Phase2_Char_Done[boyNumber_] = true;
+    const bool allDone = Is_Phase2_Char_Done[1] && Is_Phase2_Char_Done[2] && Is_Phase2_Char_Done[3];
+    SceneFactory next;
+    if (allDone) {
+#ifdef LOVRELLE_HAS_JUDGING
+        next = &ShowGift::createScene;
+#else
+        eng::log("Phase2: the judging scene is not available yet");
+        next = &LevelScreen::createScene;
+#endif
+    } else {
+#ifdef LOVRELLE_HAS_BOY_SELECTION
+        next = &Phase2_Character_Select::createScene;
+#else
+        eng::log("Phase2: the boy selection is not available yet");
+        next = &LevelScreen::createScene;
+#endif
+    }
+    leaveScene(next, Leave{.delay = 0.5f, .stopEffects = false});
+}
+
+void Phase2::onClickHome() {
+    leaveScene({});  // callbacks, actions, sounds and touches stop now
+    TapSound();
+    pressButton(homeItem_, [] { replaceWithFade(LevelScreen::createScene()); }, Pulse{0.1f, 1.1f, false});
+}
+
+// ---------------------------------------------------------------- builders
+
+namespace phase2_parts {
+
+eng::Label* label(eng::Node* parent, const std::string& text, float size, eng::Vec2 at, int z) {
+    if (!parent) return nullptr;
+    auto l = eng::Label::create(text, "Arial Rounded MT Bold", size);
+    if (!l) return nullptr;
+    l->setPosition(at);
+    parent->addChild(l, z);
+    return l.get();
+}
+
+eng::Label* centredLabel(eng::Node* parent, const std::string& text, float size, int z) {
+    if (!parent) return nullptr;
+    const eng::Size s = parent->contentSize();
+    return label(parent, text, size, {s.width / 2, s.height / 2}, z);
+}
+
+eng::Sprite* centredChild(eng::Node* parent, const std::string& image, int z) {
+    if (!parent) return nullptr;
+    const eng::Size s = parent->contentSize();
+    return createSprite(parent, image, s.width / 2, s.height / 2, z);
+}
+
+}  // namespace phase2_parts

@@ -1,0 +1,76 @@
+// David's workshop: a flavour from the shelves, a box, a card.
+#include "engine/director.h"
+#include "shell/globals.h"
+#include "story/Phase2.h"
+#include "story/phase2_parts.h"
+#include "toolkit/layout.h"
+
+using phase2_parts::kOffLeft;
+
+struct Phase2::DavidLayout {
+    using P = Place<Phase2>;
+    static constexpr P kChocolateLayer[] = {
+        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 480}, 0, &Phase2::groupLayer1_},
+        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 240}, 0, &Phase2::groupLayer1_},
+        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate1.png", {180, 525}, 0, &Phase2::groupLayer1_},
+        {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {180, 445}, 0, &Phase2::groupLayer1_},
+        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate2.png", {540, 535}, 0, &Phase2::groupLayer1_},
+        {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {540, 445}, 0, &Phase2::groupLayer1_},
+        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate3.png", {870, 545}, 0, &Phase2::groupLayer1_},
+        {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {870, 445}, 0, &Phase2::groupLayer1_},
+        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate4.png", {288, 290}, 0, &Phase2::groupLayer1_},
+        {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {288, 205}, 0, &Phase2::groupLayer1_},
+        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate5.png", {710, 295}, 0, &Phase2::groupLayer1_},
+        {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {710, 205}, 0, &Phase2::groupLayer1_},
+    };
+    static constexpr P kBoxLayer[] = {
+        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 300}, 0, &Phase2::groupLayer2_},
+        {&Phase2::group2_, "Phs2_Boy2_Box1_1.png", {200, 384}, 0, &Phase2::groupLayer2_},
+        {&Phase2::group2_, "Phs2_Boy2_Box2_1.png", {500, 384}, 0, &Phase2::groupLayer2_},
+        {&Phase2::group2_, "Phs2_Boy2_Box3_1.png", {800, 384}, 0, &Phase2::groupLayer2_},
+    };
+    static constexpr P kCardLayer[] = {
+        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 280}, 0, &Phase2::groupLayer3_},
+        {&Phase2::group3_, "Phs2_Boy2_Card1_1.png", {170, 432}, 0, &Phase2::groupLayer3_},
+        {&Phase2::group3_, "Phs2_Boy2_Card2_1.png", {500, 432}, 0, &Phase2::groupLayer3_},
+        {&Phase2::group3_, "Phs2_Boy2_Card3_1.png", {830, 432}, 0, &Phase2::groupLayer3_},
+    };
+    static constexpr const char* kFlavours[5] = {"Milk Chocolate", "White Chocolate", "Strawberries", "Rum",
+                                                 "Almond"};
+
+    // Only the boards answer, not the chocolates; boxes and cards take the
+    // next touch at once.
+    static constexpr ItemGroup kGroups[3] = {
+        {.items = &Phase2::group1_, .normal = "Phs2_Boy2_Chocolate_Board1.png",
+         .highlighted = "Phs2_Boy2_Chocolate_Board2.png", .global = &Which_Chocolate_Selected},
+        {.items = &Phase2::group2_, .normal = "Phs2_Boy2_Box%d_1.png", .highlighted = "Phs2_Boy2_Box%d_2.png",
+         .global = &Which_Chocolate_Box_Selected, .locksInput = false},
+        {.items = &Phase2::group3_, .normal = "Phs2_Boy2_Card%d_1.png", .highlighted = "Phs2_Boy2_Card%d_2.png",
+         .global = &Which_Card_Selected, .locksInput = false},
+    };
+};
+
+const Phase2::ItemGroup* phase2_parts::davidGroup(int group) {
+    return group >= 1 && group <= 3 ? &Phase2::DavidLayout::kGroups[group - 1] : nullptr;
+}
+
+void Phase2::createChar2() {
+    itemGroup_ = 1;  // the top board stays, reading "Chocolate"
+    const eng::Size win = eng::Director::get().winSize();
+    background_ = createSprite(this, "Phs2_Boy2_BG.png", win.width / 2, win.height / 2, 0);
+
+    groupLayer1_ = addGroupLayer(0);
+    buildLayout(*this, DavidLayout::kChocolateLayer);
+    for (size_t i = 0; i < group1_.size(); ++i)
+        itemLabels_.push_back(phase2_parts::centredLabel(group1_[i], DavidLayout::kFlavours[i], 30, 2));
+
+    groupLayer2_ = addGroupLayer(kOffLeft);
+    buildLayout(*this, DavidLayout::kBoxLayer);
+    for (size_t j = 0; j < group2_.size(); ++j)
+        phase2_parts::centredChild(group2_[j], numbered("Phs2_Boy2_Box%d_Shadow.png", int(j + 1)), -1);
+
+    groupLayer3_ = addGroupLayer(kOffLeft);
+    buildLayout(*this, DavidLayout::kCardLayer);
+    for (size_t k = 0; k < group3_.size(); ++k)
+        phase2_parts::centredChild(group3_[k], numbered("Phs2_Boy2_Card%d_Shadow.png", int(k + 1)), -1);
+}
