@@ -85,7 +85,7 @@ struct ParentRef {
 // One sprite of a layout table.
 template <class S>
 struct Place {
-    MemberRef<S> member;          // where the scene keeps it (may be empty)
+    MemberRef<S> member = {};     // where the scene keeps it (may be empty)
     const char* image = nullptr;
     eng::Vec2 at;                 // design units, in the parent's space
     int z = 0;
