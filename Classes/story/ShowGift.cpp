@@ -6,12 +6,12 @@
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
-#include "engine/log.h"
 #include "engine/random.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
 #include "shell/globals.h"
 #include "skeleton/skeleton.h"
+#include "story/Debate.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
@@ -19,11 +19,6 @@
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
 #include "toolkit/speech.h"
-
-#if __has_include("story/Debate.h")
-#include "story/Debate.h"
-#define LOVRELLE_HAS_DEBATE 1
-#endif
 
 // ---------------------------------------------------------------- layout
 
@@ -401,12 +396,7 @@ void ShowGift::showVersus() {
 
 // Step 3: on to the quiz.
 void ShowGift::goToQuiz() {
-#ifdef LOVRELLE_HAS_DEBATE
     leaveScene(&Debate::createScene);
-#else
-    eng::log("ShowGift: the quiz is not part of this build, back to the level screen");
-    leaveScene(&LevelScreen::createScene);
-#endif
     TapSound();
 }
 

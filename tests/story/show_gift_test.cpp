@@ -20,11 +20,6 @@
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/PopUpClass.h"
 
-#if __has_include("story/Debate.h")
-constexpr const char* kQuiz = "Debate";
-#else
-constexpr const char* kQuiz = "LevelScreen";
-#endif
 
 namespace {
 
@@ -530,7 +525,7 @@ TEST_F(ShowGiftTest, TheFourthPressGoesOnToTheQuiz) {
     bool tapAfterStop = false;
     for (size_t i = size_t(stopAll); i < heard.size(); ++i) tapAfterStop |= heard[i].file == "Other button.mp3";
     EXPECT_TRUE(tapAfterStop);
-    EXPECT_TRUE(stepUntilScene(kQuiz, 2.0));
+    EXPECT_TRUE(stepUntilScene("Debate", 2.0));
 }
 
 // Home pulses for a second and leads to the level screen; nothing of the
