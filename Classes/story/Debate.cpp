@@ -141,6 +141,9 @@ bool Debate::init() {
     buildLayout(*this, Layout::kButtons);
     if (done_) done_->setTag(0);
 
+    // Set before the opening bubble, so that it never lays its backdrop over
+    // the card and the buttons.
+    Is_Girl_Main_View = true;
     if (auto p = PopUpClass::create()) {
         addChild(p, kPopupZ);
         popup_ = p.get();
@@ -148,7 +151,6 @@ bool Debate::init() {
     }
     buildCard();
 
-    Is_Girl_Main_View = true;
     if (auto p = ParticleSetup::create()) {
         addChild(p, kParticlesZ);
         particles_ = p.get();

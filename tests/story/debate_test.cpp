@@ -131,10 +131,13 @@ protected:
 TEST_F(DebateTest, TheTwoBoysLeftSitAtTheTableWithTheirNamesAndHearts) {
     for (const Pair& p : kPairs) {
         SCOPED_TRACE(p.unLucky);
+        Is_Girl_Main_View = false;
         enterAfterDropping(p.unLucky);
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(whichChar, 0);  // an earlier winner does not carry over
         EXPECT_TRUE(Is_Girl_Main_View);
+        // The opening bubble lays no backdrop over the buttons.
+        EXPECT_FLOAT_EQ(scene->popup()->backdropItem()->scaleX(), 0);
         const eng::Vec2 at[2] = {{213, -350}, {837, -300}};
         const eng::Vec2 davidAt[2] = {{213, -500}, {837, -450}};
         for (int side = 0; side < 2; ++side) {

@@ -15,6 +15,7 @@
 #include "engine_ext/skeleton_cache.h"
 #include "shell/globals.h"
 #include "skeleton/skeleton.h"
+#include "story/Debate.h"
 #include "story/ShowGift.h"
 #include "support/scene_test.h"
 #include "toolkit/ParticleSetup.h"
@@ -515,17 +516,31 @@ TEST_F(ShowGiftTest, TheBoysCycleTheirListWithinTheirLimitsAndCueTheirHappyVoice
 
 // ---------------------------------------------------------------- leaving
 
-TEST_F(ShowGiftTest, TheFourthPressGoesOnToTheQuiz) {
-    reachVersus();
-    run(1.2);
-    const double pressed = t;
-    tapDone();
-    const int stopAll = stopAllIndexFrom(pressed);
-    ASSERT_GE(stopAll, 0);
-    bool tapAfterStop = false;
-    for (size_t i = size_t(stopAll); i < heard.size(); ++i) tapAfterStop |= heard[i].file == "Other button.mp3";
-    EXPECT_TRUE(tapAfterStop);
-    EXPECT_TRUE(stepUntilScene("Debate", 2.0));
+// The fourth press goes on to the quiz, which seats the pair just chosen;
+// a second visit in the same run seats the new pair, not the first one.
+TEST_F(ShowGiftTest, TheFourthPressGoesOnToTheQuizWithTheCurrentPair) {
+    for (const int dropped : {3, 1}) {
+        SCOPED_TRACE(dropped);
+        enterDropping(dropped);
+        reachVersus();
+        run(1.2);
+        const double pressed = t;
+        tapDone();
+        const int stopAll = stopAllIndexFrom(pressed);
+        ASSERT_GE(stopAll, 0);
+        bool tapAfterStop = false;
+        for (size_t i = size_t(stopAll); i < heard.size(); ++i) tapAfterStop |= heard[i].file == "Other button.mp3";
+        EXPECT_TRUE(tapAfterStop);
+        ASSERT_TRUE(stepUntilScene("Debate", 2.0));
+
+        auto* quiz = h.layerAs<Debate>();
+        ASSERT_NE(quiz, nullptr);
+        const PairCase& p = kPairCases[dropped - 1];
+        for (int side = 0; side < 2; ++side) {
+            ASSERT_NE(quiz->boy(side), nullptr);
+            EXPECT_EQ(quiz->boy(side)->data(), createCachedSkeleton(p.json[side], p.atlas[side], 1.0f)->data());
+        }
+    }
 }
 
 // Home pulses for a second and leads to the level screen; nothing of the
