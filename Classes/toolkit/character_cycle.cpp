@@ -39,6 +39,11 @@ void CharacterCycle::setMainCharacter(skel::SkeletonNode* skeleton, AnimationLis
 
 void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const AnimationList& list,
                                          int lastIndex) {
+    AnimationExpression(skeleton, list, lastIndex, lastIndex);
+}
+
+void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const AnimationList& list,
+                                         int lastIndex, int limit) {
     if (!skeleton) return;
     const skel::TrackEntry* entry = skeleton->current(0);
     // Nothing playing, or still in its first pass: nothing to follow yet.
@@ -49,7 +54,7 @@ void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const Ani
     const uint32_t last = static_cast<uint32_t>(lastIndex > 0 ? lastIndex : 0);
     const uint32_t r = eng::randomU32() % (last + 5u) + 1u;
     std::string next;
-    if (r > last)
+    if (r > last || int(r) > limit)
         next = (eng::randomU32() & 1u) ? "Idle_EB" : "Idle";
     else if (r < list.size())
         next = list[r];

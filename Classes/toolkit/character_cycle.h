@@ -51,6 +51,11 @@ public:
     // of a second draw. Queues at most one follow-up per entry that ends.
     void AnimationExpression(skel::SkeletonNode* skeleton, const AnimationList& list,
                              int lastIndex);
+    // Same draw (r in 1 .. lastIndex + 5), but only r <= limit queues
+    // list[r]; above it "Idle_EB" or "Idle": a character who shares a longer
+    // list and plays only its first names, idling more often instead.
+    void AnimationExpression(skel::SkeletonNode* skeleton, const AnimationList& list,
+                             int lastIndex, int limit);
     // Runs the picker above every frame on the scene under `key`, first call
     // after `delay` seconds (0: next frame). Replaces a picker under that key.
     // The picker holds its skeleton, so it never outlives it.

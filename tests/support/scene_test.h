@@ -2,6 +2,7 @@
 //
 //     class GirlMainViewTest : public SceneTest<GirlMainView> {};
 //     TEST_F(GirlMainViewTest, ...) { tapOn(scene->nextButton()); h.step(0.6); ... }
+//     TEST_F(ShowGiftTest, ...) { Which_Dress_Selected = 2; reenter(); ... }
 //
 // SetUp launches the game headless (GameHarness) and puts a fresh scene in
 // place of the splash, so the scene's own clock starts at a known frame.
@@ -71,5 +72,13 @@ protected:
     }
     bool stepUntilScene(const std::string& name, double limit = 6.0) {
         return scene_test::stepUntilScene(h, name, limit);
+    }
+    // A fresh T in place of the running scene (creation = now), for a test
+    // that first sets the globals the scene reads when it is made.
+    T* reenter() {
+        eng::Director::get().replaceScene(T::createScene());
+        h.frames(1);
+        scene = h.layerAs<T>();
+        return scene;
     }
 };

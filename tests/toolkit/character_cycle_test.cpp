@@ -58,13 +58,16 @@ protected:
 
     // The picker's draws as the rules give them, from the same seed: the
     // names queued, and how many random numbers each one used.
+    // With a limit, names above it idle instead.
     static std::vector<std::pair<std::string, int>> predictedPicks(const AnimationList& list,
-                                                                   int last, int count) {
+                                                                   int last, int count,
+                                                                   int limit = -1) {
+        if (limit < 0) limit = last;
         eng::seedRandom(kSeed);
         std::vector<std::pair<std::string, int>> out;
         for (int i = 0; i < count; ++i) {
             const uint32_t r = eng::randomU32() % static_cast<uint32_t>(last + 5) + 1;
-            if (r <= static_cast<uint32_t>(last))
+            if (r <= static_cast<uint32_t>(limit))
                 out.push_back({list[r], 1});
             else
                 out.push_back({(eng::randomU32() & 1u) ? "Idle_EB" : "Idle", 2});
@@ -103,6 +106,26 @@ TEST_F(CharacterCycleTest, PickerDrawsOnlyFromOneToTheLastIndex) {
     for (const char* never : {"Happy_EB", "Idle_Smile_EB", "Idle_Smile", "Random"})
         EXPECT_EQ(names.count(never), 0u) << never;
     for (int i = 1; i <= last; ++i) EXPECT_EQ(names.count(kBoyList[i]), 1u) << kBoyList[i];
+}
+
+// A boy who shares a longer list draws over all of it (last index 9) but
+// plays only its first names (limit 6): the rest of the draws idle.
+TEST_F(CharacterCycleTest, PickerWithALimitDrawsOverTheListButPlaysOnlyUpToTheLimit) {
+    skel::SkeletonNode* boy = addSkeleton();
+    ASSERT_NE(boy, nullptr);
+    const int last = 9, limit = 6;
+    const auto predicted = predictedPicks(kBoyList, last, 400, limit);
+    eng::seedRandom(kSeed);
+    cycle_.schedulePicker("CHARACTER2", [&] { cycle_.AnimationExpression(boy, kBoyList, last, limit); });
+    const std::vector<Transition> seen = watchTrack(boy, 0, 150);
+    ASSERT_GT(seen.size(), 100u);
+    std::set<std::string> names;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        ASSERT_EQ(seen[i].name, predicted[i].first) << "follow-up " << i;
+        names.insert(seen[i].name);
+    }
+    for (const char* never : {"Happy_EB", "Idle_Smile_EB", "Idle_Smile", "Random"})
+        EXPECT_EQ(names.count(never), 0u) << never;
 }
 
 TEST_F(CharacterCycleTest, PickerQueuesExactlyOneFollowUpPerEnding) {
