@@ -236,8 +236,10 @@ void Phase5::onBackKey() {
 
 bool Phase5::capture(eng::Sprite* button, const char* file) {
     pressButton(button, {}, Pulse{.markBusy = false});
+    // The buttons answer only at full opacity: a shade below it (not to be
+    // seen) for the length of the lock.
     button->setOpacity(kLockedOpacity);
-    button->runAction(eng::FadeTo::create(kButtonLock, kFullOpacity));
+    button->runAction(beat::seq({beat::delay(kButtonLock), eng::FadeTo::create(0, kFullOpacity)}));
     // The photo frame reads the new file, not a copy kept from the last one.
     eng::TextureCache::get().removeUnused();
     return saveSnapshot(this, file, {share_, home_, camera_});
