@@ -14,7 +14,6 @@ namespace eng {
 namespace {
 
 GlRenderer* gCurrent = nullptr;
-unsigned gGenerations = 0;
 
 const char* kVertexShader = R"(
 attribute vec2 a_pos;
@@ -71,7 +70,7 @@ GLenum alphaSourceFactor(uint32_t src) { return src == kSrcAlpha ? GL_ONE : GLen
 
 GlRenderer* GlRenderer::current() { return gCurrent; }
 
-GlRenderer::GlRenderer() : generation_(++gGenerations) {
+GlRenderer::GlRenderer() {
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     if (!vs || !fs) return;
@@ -124,6 +123,7 @@ GlRenderer::GlRenderer() : generation_(++gGenerations) {
     verts_.reserve(4096);
     idx_.reserve(6144);
     gCurrent = this;
+    makeCurrent();
     Texture::setGlDeleter(&GlRenderer::deleteTexture);
 }
 
@@ -324,6 +324,45 @@ void GlRenderer::clearTarget(Color4F c) {
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT);
     glColorMask(mask_.r, mask_.g, mask_.b, mask_.a);
+}
+
+int GlRenderer::maxTargetSize() const {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return maxSize > 0 ? int(maxSize) : 0;
+}
+
+unsigned GlRenderer::createTarget(Texture* tex) {
+    if (!createTargetTexture(tex)) {
+        log("GL: cannot create the target texture");
+        return 0;
+    }
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    pushTarget(fbo, tex->width(), tex->height());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->glName(), 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) clearTarget(Color4F{0, 0, 0, 0});  // starts transparent
+    popTarget();
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log("GL: framebuffer incomplete (0x%x)", unsigned(status));
+        glDeleteFramebuffers(1, &fbo);
+        return 0;
+    }
+    return fbo;
+}
+
+void GlRenderer::deleteTarget(unsigned fbo) {
+    GLuint f = fbo;
+    if (f) glDeleteFramebuffers(1, &f);
+}
+
+std::vector<uint8_t> GlRenderer::readTarget(unsigned fbo, int w, int h) {
+    pushTarget(fbo, w, h);
+    // The target's first memory row is the picture's top row.
+    std::vector<uint8_t> px = readPixels(0, 0, w, h, false);
+    popTarget();
+    return px;
 }
 
 void GlRenderer::popTarget() {

@@ -31,9 +31,6 @@ public:
 
     // The renderer of the current context (null without one).
     static GlRenderer* current();
-    // Changes with every new renderer (context): GL names made under another
-    // one are not valid here.
-    unsigned generation() const { return generation_; }
 
     // Starts a screen frame: binds the window framebuffer, sets the viewport
     // (drawable pixels) and clears. Resets the draw-call counter.
@@ -51,14 +48,16 @@ public:
     void flush() override;
     int drawCalls() const override { return drawCalls_; }
 
-    // Off-screen targets (render textures). Nested pushes restore in order.
-    void pushTarget(unsigned fbo, int w, int h);
-    void popTarget();
+    // Off-screen targets are framebuffers with the texture attached.
+    int maxTargetSize() const override;
+    unsigned createTarget(Texture* tex) override;
+    void deleteTarget(unsigned fbo) override;
+    void pushTarget(unsigned fbo, int w, int h) override;
+    void popTarget() override;
     bool drawingToTarget() const { return !targets_.empty(); }
-    // Clears the current target (all channels, whatever the colour mask).
-    void clearTarget(Color4F c);
-    // While set, every draw uses this blend function instead of its own.
-    void setBlendOverride(std::optional<BlendFunc> b);
+    void clearTarget(Color4F c) override;
+    void setBlendOverride(std::optional<BlendFunc> b) override;
+    std::vector<uint8_t> readTarget(unsigned fbo, int w, int h) override;
 
     // Creates the GL texture of a render target (RGBA8, empty).
     unsigned createTargetTexture(Texture* tex);
@@ -77,7 +76,6 @@ private:
     void ensureScreenFrame();
     static void deleteTexture(unsigned name);
 
-    unsigned generation_ = 0;
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int uProj_ = -1, uTex_ = -1;
     int aPos_ = 0, aUv_ = 1, aCol_ = 2;

@@ -1,12 +1,10 @@
 #include "engine/render_texture.h"
 
-#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
 #include "engine/director.h"
 #include "engine/files.h"
-#include "engine/gl_renderer.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -37,7 +35,7 @@ Ptr<RenderTexture> RenderTexture::create(int w, int h) { return makeInit<RenderT
 
 bool RenderTexture::init(int w, int h) {
     if (!Node::init()) return false;
-    GlRenderer* r = GlRenderer::current();
+    Renderer* r = Renderer::current();
     if (!r) {
         log("RenderTexture: no GL context, cannot make a %d x %d target", w, h);
         return false;
@@ -46,32 +44,20 @@ bool RenderTexture::init(int w, int h) {
         log("RenderTexture: bad size %d x %d", w, h);
         return false;
     }
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const int maxSize = r->maxTargetSize();
     if (maxSize > 0 && (w > maxSize || h > maxSize)) {
-        log("RenderTexture: %d x %d is larger than the GL limit %d", w, h, int(maxSize));
+        log("RenderTexture: %d x %d is larger than the GL limit %d", w, h, maxSize);
         return false;
     }
     w_ = w;
     h_ = h;
     tex_ = Texture::forTarget(w, h);
-    if (!tex_ || !r->createTargetTexture(tex_)) {
+    target_ = tex_ ? r->createTarget(tex_) : 0;
+    if (!target_) {
         log("RenderTexture: cannot create the target texture");
         return false;
     }
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    fbo_ = fbo;
-    glGeneration_ = r->generation();
-    r->pushTarget(fbo_, w, h);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_->glName(), 0);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE) r->clearTarget(Color4F{0, 0, 0, 0});  // starts transparent
-    r->popTarget();
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        log("RenderTexture: framebuffer incomplete (0x%x)", unsigned(status));
-        return false;
-    }
+    generation_ = r->generation();
 
     setContentSize(Size(float(w), float(h)));
     setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -85,23 +71,20 @@ bool RenderTexture::init(int w, int h) {
     return true;
 }
 
-GlRenderer* RenderTexture::renderer() const {
-    GlRenderer* r = GlRenderer::current();
-    return r && fbo_ && r->generation() == glGeneration_ ? r : nullptr;
+Renderer* RenderTexture::renderer() const {
+    Renderer* r = Renderer::current();
+    return r && target_ && r->generation() == generation_ ? r : nullptr;
 }
 
 RenderTexture::~RenderTexture() {
     if (active_) end();
-    if (renderer()) {
-        GLuint f = fbo_;
-        glDeleteFramebuffers(1, &f);
-    }
+    if (Renderer* r = renderer()) r->deleteTarget(target_);
 }
 
 void RenderTexture::begin() {
-    GlRenderer* r = renderer();
+    Renderer* r = renderer();
     if (!r || active_) return;
-    r->pushTarget(fbo_, w_, h_);
+    r->pushTarget(target_, w_, h_);
     active_ = true;
 }
 
@@ -111,7 +94,7 @@ void RenderTexture::beginWithClear(Color4F c) {
 }
 
 void RenderTexture::clear(Color4F c) {
-    GlRenderer* r = renderer();
+    Renderer* r = renderer();
     if (!r) return;
     bool wasActive = active_;
     if (!wasActive) begin();
@@ -120,7 +103,7 @@ void RenderTexture::clear(Color4F c) {
 }
 
 void RenderTexture::visitInto(Node* n) {
-    GlRenderer* r = renderer();
+    Renderer* r = renderer();
     if (!r || !n) return;
     bool wasActive = active_;
     if (!wasActive) begin();
@@ -129,7 +112,7 @@ void RenderTexture::visitInto(Node* n) {
 }
 
 void RenderTexture::visitInto(Node* n, BlendFunc blend, ColorMask mask) {
-    GlRenderer* r = renderer();
+    Renderer* r = renderer();
     if (!r || !n) return;
     bool wasActive = active_;
     if (!wasActive) begin();
@@ -142,7 +125,7 @@ void RenderTexture::visitInto(Node* n, BlendFunc blend, ColorMask mask) {
 }
 
 void RenderTexture::end() {
-    GlRenderer* r = renderer();
+    Renderer* r = renderer();
     if (!active_) return;
     active_ = false;
     if (!r) return;
@@ -150,13 +133,9 @@ void RenderTexture::end() {
 }
 
 std::vector<uint8_t> RenderTexture::readPixels() const {
-    GlRenderer* r = renderer();
+    Renderer* r = renderer();
     if (!r) return {};
-    r->pushTarget(fbo_, w_, h_);
-    // The target's first memory row is the picture's top row.
-    std::vector<uint8_t> px = r->readPixels(0, 0, w_, h_, false);
-    r->popTarget();
-    return px;
+    return r->readTarget(target_, w_, h_);
 }
 
 bool RenderTexture::saveToFile(const std::string& relName, bool withAlpha) const {

@@ -3,6 +3,10 @@
 // restores the screen. The render texture is itself a node that shows its
 // picture; shown on screen it blends its colour by its own alpha (straight
 // alpha), so where its alpha is 0 what lies below shows cleanly.
+//
+// All of it goes through the current renderer (Renderer::current()): the GL
+// renderer draws for real; a null renderer made current lets scenes that draw
+// into textures run in tests without GL (the picture keeps its clear colour).
 #pragma once
 
 #include <string>
@@ -14,12 +18,10 @@
 
 namespace eng {
 
-class GlRenderer;
-
 class RenderTexture : public Node {
 public:
     // Pixel size; design units map 1:1 onto the target's pixels, origin
-    // bottom-left. Null when no GL context exists (logged).
+    // bottom-left. Null when no renderer is current (logged).
     static Ptr<RenderTexture> create(int w, int h);
     bool init(int w, int h);
     ~RenderTexture() override;
@@ -49,10 +51,10 @@ public:
 private:
     Ptr<Texture> tex_;
     Sprite* sprite_ = nullptr;
-    // The renderer when live (same context that made the framebuffer), else null.
-    GlRenderer* renderer() const;
-    unsigned fbo_ = 0;
-    unsigned glGeneration_ = 0;
+    // The renderer when live (the one that made the target), else null.
+    Renderer* renderer() const;
+    unsigned target_ = 0;
+    unsigned generation_ = 0;
     int w_ = 0, h_ = 0;
     bool active_ = false;
 };

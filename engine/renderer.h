@@ -2,9 +2,16 @@
 // renderer owns the projection and batches consecutive draws that share the
 // texture, blend function and colour mask. A null renderer (headless logic
 // tests) accepts everything and draws nothing.
+//
+// Off-screen targets (what render textures draw into) are made, entered,
+// cleared and read back through here too, by the renderer that is current:
+// the live GL renderer, or a null renderer a test made current, whose
+// targets keep only their clear colour.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -47,7 +54,17 @@ struct Vertex {
 
 class Renderer {
 public:
-    virtual ~Renderer() = default;
+    Renderer();
+    virtual ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The renderer render textures are made with; null when none is current.
+    static Renderer* current();
+    // Changes with every renderer (GL context): targets made by another are
+    // not valid here.
+    unsigned generation() const { return generation_; }
+
     // Triangles with an index list; tex may be null (solid colour).
     virtual void drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx,
                                int nIdx, BlendFunc blend) = 0;
@@ -62,6 +79,35 @@ public:
     virtual void flush() = 0;
     // Draw calls issued since the last beginFrame (benchmarks read this).
     virtual int drawCalls() const = 0;
+
+    // --- off-screen targets ---------------------------------------------
+    // A renderer that cannot make targets keeps these defaults (createTarget
+    // fails, the rest does nothing).
+    // Largest side a target may have (0: no limit known).
+    virtual int maxTargetSize() const { return 0; }
+    // A target drawing into `tex` (a Texture::forTarget), cleared to
+    // transparent; 0 on failure (logged).
+    virtual unsigned createTarget(Texture* tex);
+    virtual void deleteTarget(unsigned /*target*/) {}
+    // Redirects drawing into a target of w x h pixels (design units 1:1,
+    // origin bottom-left). Nested pushes restore in order.
+    virtual void pushTarget(unsigned /*target*/, int /*w*/, int /*h*/) {}
+    virtual void popTarget() {}
+    // Clears the current target (all channels, whatever the colour mask).
+    virtual void clearTarget(Color4F /*c*/) {}
+    // While set, every draw uses this blend function instead of its own.
+    virtual void setBlendOverride(std::optional<BlendFunc> /*b*/) {}
+    // RGBA8 rows of a target, top row first.
+    virtual std::vector<uint8_t> readTarget(unsigned /*target*/, int /*w*/, int /*h*/) { return {}; }
+
+protected:
+    // Makes this the current renderer until it goes or another is made
+    // current; the one current before comes back when this one goes.
+    void makeCurrent();
+
+private:
+    unsigned generation_;
+    Renderer* before_ = nullptr;
 };
 
 }  // namespace eng

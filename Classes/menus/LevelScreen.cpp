@@ -1,8 +1,5 @@
 #include "menus/LevelScreen.h"
 
-#include <cstdio>
-#include <string>
-
 #include "dressup/Phase4.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -18,8 +15,9 @@
 #include "shell/host_bridge.h"
 #include "shell/localisation.h"
 #include "toolkit/ParticleSetup.h"
-#include "toolkit/custom_actions.h"
+#include "toolkit/beats.h"
 #include "toolkit/helpers.h"
+#include "toolkit/layout.h"
 
 #if __has_include("story/GirlMainView.h")
 #include "story/GirlMainView.h"
@@ -32,40 +30,56 @@ constexpr SceneFrameOptions kFrame{"Lovrelle : LevelScreen", TouchSwitchKind::Wh
                                    BackKeyCreation::AtCreation};
 
 constexpr int kButtonZ = 100;
-
-// ---------------------------------------------------------------- layout
-
-// Each board slides in from off-screen (`slideFrom` window units beside its
-// resting place) and carries one round button that is built after it.
-struct BoardLayout {
-    float x, y;
-    float slideFrom;
-    const char* button;
-    float buttonX, buttonY;
-};
-constexpr BoardLayout kBoards[2] = {
-    {260, 570, -1000, "Setting_Prev.png", 60, 710},
-    {720, 550, 1000, "Setting_Multi.png", 175, 710},
-};
-constexpr float kHeadingX = 512, kHeadingY = 655;
+constexpr eng::Vec2 kHeadingAt = {512, 655};
 constexpr float kHeadingDrop = 20;
 constexpr float kHeadingFont = 40, kHeadingWidth = 200;
 constexpr float kSparkleDrop = 100;
+// Each board slides in from this far (window units) beside its resting place.
+constexpr float kBoardSlideFrom[2] = {-1000, 1000};
+
+}  // namespace
+
+// ---------------------------------------------------------------- layout
+
+struct LevelScreen::Layout {
+    using P = Place<LevelScreen>;
+    static constexpr P kScreen[] = {
+        {&LevelScreen::background_, "LS_BG.png", {512, 384}},
+        {&LevelScreen::headingBoard_, "LS_Choose_Level_Back.png", kHeadingAt},
+    };
+    // The boards hang from their top edge.
+    static constexpr P kBoards[] = {
+        {.member = &LevelScreen::boards_, .image = "LS_Choose_Level_Board1.png", .at = {260, 570},
+         .anchor = {0.5f, 1.0f}},
+        {.member = &LevelScreen::boards_, .image = "LS_Choose_Level_Board2.png", .at = {720, 550},
+         .anchor = {0.5f, 1.0f}},
+    };
+    static constexpr P kButtons[] = {
+        {.member = &LevelScreen::home_, .image = "Setting_Prev.png", .at = {60, 710}, .z = kButtonZ,
+         .edge = Edge::Left, .meanScale = true},
+        {.member = &LevelScreen::language_, .image = "Setting_Multi.png", .at = {175, 710},
+         .z = kButtonZ, .edge = Edge::Left, .meanScale = true},
+    };
+};
+
+namespace {
 
 // Drawn once per element: how long it rests between two swings (2 to 5 s).
 float swingPause() { return float(double(eng::randomU32()) * 3.0 / 4294967295.0 + 2.0); }
 
-eng::Ptr<eng::Action> swingBoard(float pause) {
-    return eng::RepeatForever::create(eng::Sequence::create(
-        {eng::Delay::create(pause), eng::RotateTo::create(0.2f, -10), eng::RotateTo::create(0.4f, 10),
-         eng::RotateTo::create(0.2f, 0)}));
+beat::Step swingBoard(float pause) {
+    return beat::forever(beat::seq({beat::delay(pause), eng::RotateTo::create(0.2f, -10),
+                                    eng::RotateTo::create(0.4f, 10), eng::RotateTo::create(0.2f, 0)}));
 }
 
-eng::Ptr<eng::Action> throbButton(float pause) {
+beat::Step throbButton(float pause) {
     const float mean = layoutMeanScale();
-    return eng::RepeatForever::create(eng::Sequence::create(
-        {eng::Delay::create(pause), eng::ScaleTo::create(0.2f, 1.1f * mean), eng::ScaleTo::create(0.2f, mean)}));
+    return beat::forever(beat::seq({beat::delay(pause), eng::ScaleTo::create(0.2f, 1.1f * mean),
+                                    eng::ScaleTo::create(0.2f, mean)}));
 }
+
+// The round buttons throb on their own; a press pulses around their rest.
+Pulse buttonPress() { return Pulse{0.1f, 1.1f, true, layoutMeanScale()}; }
 
 }  // namespace
 
@@ -89,37 +103,25 @@ bool LevelScreen::init() {
     }
     eng::log("Enter3");
 
-    const eng::Size win = eng::Director::get().winSize();
-    background_ = createSprite(this, "LS_BG.png", win.width / 2, win.height / 2);
+    buildLayout(*this, Layout::kScreen);
     eng::log("Enter4");
 
-    headingBoard_ = createSprite(this, "LS_Choose_Level_Back.png", kHeadingX * POSX, kHeadingY * POSY);
     buildHeading();
     eng::log("Enter5");
 
-    const float mean = layoutMeanScale();
-    eng::Sprite** buttons[2] = {&home_, &language_};
-    for (int i = 0; i < 2; ++i) {
-        const BoardLayout& b = kBoards[i];
-        char file[48];
-        std::snprintf(file, sizeof file, "LS_Choose_Level_Board%d.png", i + 1);
-        boards_[i] = createSprite(this, file, b.x * POSX + b.slideFrom, b.y * POSY);
-        if (boards_[i]) boards_[i]->setAnchorPoint({0.5f, 1.0f});
-
-        eng::Sprite* button = createSprite(this, b.button, b.buttonX * POSX - float(I5_Width),
-                                           b.buttonY * POSY, kButtonZ);
-        if (button) button->setScale(mean);
-        *buttons[i] = button;
-    }
+    buildLayout(*this, Layout::kBoards);
+    for (size_t i = 0; i < boards_.size(); ++i)
+        if (boards_[i]) boards_[i]->setPosition(boards_[i]->position() + eng::Vec2(kBoardSlideFrom[i], 0));
+    buildLayout(*this, Layout::kButtons);
     eng::log("Enter6");
 
+    eng::Sprite* buttons[2] = {home_, language_};
     for (int i = 0; i < 2; ++i) {
-        if (boards_[i]) {
-            boards_[i]->runAction(swingBoard(swingPause()));
-            boards_[i]->runAction(eng::Sequence::create(
-                {eng::Delay::create(0.2f), eng::MoveBy::create(0.5f, {-kBoards[i].slideFrom, 0})}));
+        if (eng::Sprite* b = board(i + 1)) {
+            b->runAction(swingBoard(swingPause()));
+            b->runAction(beat::seq({beat::delay(0.2f), eng::MoveBy::create(0.5f, {-kBoardSlideFrom[i], 0})}));
         }
-        if (*buttons[i]) (*buttons[i])->runAction(throbButton(swingPause()));
+        if (buttons[i]) buttons[i]->runAction(throbButton(swingPause()));
     }
     eng::log("Enter7");
 
@@ -165,14 +167,13 @@ void LevelScreen::Start_Vocal(float /*dt*/) { demoClass::QUORPromotion_ShowMoreB
 // ---------------------------------------------------------------- touches
 
 bool LevelScreen::onTouchBegan(eng::Touch* /*touch*/) {
-    if (home_ && home_->tag() != kBusyTag && touchHits(home_))
+    if (!isBusy(home_) && touchHits(home_))
         onHome();
-    else if (language_ && language_->tag() != kBusyTag && touchHits(language_))
+    else if (!isBusy(language_) && touchHits(language_))
         onLanguage();
 
     for (int n = 1; n <= 2; ++n) {
-        eng::Sprite* b = board(n);
-        if (b && b->tag() != kBusyTag && touchHits(b)) {
+        if (!isBusy(board(n)) && touchHits(board(n))) {
             onBoard(n);
             break;
         }
@@ -182,24 +183,16 @@ bool LevelScreen::onTouchBegan(eng::Touch* /*touch*/) {
 
 void LevelScreen::onHome() {
     demoClass::QUORPromotion_HideMoreButton();
-    unscheduleAllCallbacks();
-    Touch_Disable();
+    leaveScene(&MainScreen::createScene, Leave{.delay = 0.3f, .stopEffects = false});
     TapSound();
-    home_->setTag(kBusyTag);
-    const float mean = layoutMeanScale();
-    home_->runAction(eng::Sequence::create(
-        {eng::ScaleTo::create(0.1f, 1.1f * mean), eng::ScaleTo::create(0.1f, mean)}));
-    scheduleOnce([this](float dt) { navigate_To_Home(dt); }, 0.3f, "navigate_To_Home");
+    pressButton(home_, {}, buttonPress());
 }
 
 void LevelScreen::onLanguage() {
     demoClass::QUORPromotion_HideMoreButton();
     TapSound();
-    language_->setTag(kBusyTag);
-    const float mean = layoutMeanScale();
     // Free again once the press has played, so it can be pressed again.
-    language_->runAction(eng::Sequence::create({eng::ScaleTo::create(0.1f, 1.1f * mean),
-                                                eng::ScaleTo::create(0.1f, mean), TagChange::create(1)}));
+    pressButton(language_, [this] { language_->setTag(1); }, buttonPress());
     if (auto popup = LanguageSelection::create()) addChild(popup, 10000, kLanguagePopupTag);
 }
 
@@ -207,24 +200,23 @@ void LevelScreen::onBoard(int n) {
     eng::Sprite* b = board(n);
     demoClass::QUORPromotion_HideMoreButton();
     unscheduleAllCallbacks();
-    Touch_Disable();
+    stopTouches();
     Which_Level = n;
     if (particles_)
         particles_->ResetParticle(false, b->position() - eng::Vec2(0, kSparkleDrop * POSY), 0);
-    b->setTag(kBusyTag);
-    b->runAction(eng::Sequence::create({eng::ScaleTo::create(0.2f, 1.1f * POSX, 1.1f * POSY),
-                                        eng::ScaleTo::create(0.2f, POSX, POSY),
-                                        eng::Call::create([this] { navigate_To_Level(); })}));
+    pressButton(b, [this] { navigate_To_Level(); }, Pulse{0.2f, 1.1f});
 }
 
 // ---------------------------------------------------------------- leaving
 
 void LevelScreen::navigate_To_Level(float /*dt*/) {
+    // The press has switched the touches off already.
+    constexpr Leave kAfterPress{.stopEffects = false, .stopTouches = false};
     if (Which_Level == 1) {
-        replaceWithFade(Phase4::createScene());
+        leaveScene(&Phase4::createScene, kAfterPress);
     } else if (Which_Level == 2) {
 #ifdef LOVRELLE_HAS_STORY
-        replaceWithFade(GirlMainView::createScene());
+        leaveScene(&GirlMainView::createScene, kAfterPress);
 #else
         // The story level is not part of this build: stay here and give the
         // screen back as it was before the tap.
@@ -237,7 +229,6 @@ void LevelScreen::navigate_To_Level(float /*dt*/) {
     }
 }
 
-void LevelScreen::navigate_To_Home(float /*dt*/) { replaceWithFade(MainScreen::createScene()); }
 
 void LevelScreen::onBackKey() {
     if (eng::Node* popup = childByTag(kLanguagePopupTag)) {
@@ -245,8 +236,5 @@ void LevelScreen::onBackKey() {
         demoClass::QUORPromotion_ShowMoreButton();
         return;
     }
-    stopAllActions();
-    unscheduleAllCallbacks();
-    eng::Audio::get().stopAllEffects();
-    replaceWithFade(MainScreen::createScene());
+    leaveScene(&MainScreen::createScene, Leave{.stopTouches = false});
 }

@@ -4,6 +4,8 @@
 // it starts the story level afresh.
 #pragma once
 
+#include <vector>
+
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
 
@@ -24,7 +26,6 @@ public:
     void onBackKey() override;
 
     void navigate_To_Level(float dt = 0);
-    void navigate_To_Home(float dt = 0);
 
     eng::Sprite* board(int n) const { return boards_[n - 1]; }  // n = 1, 2
     eng::Sprite* homeButton() const { return home_; }
@@ -33,6 +34,7 @@ public:
     eng::Node* heading() const { return heading_; }
 
 private:
+    struct Layout;
     void resetStoryLevel();
     void buildHeading();
     void onHome();
@@ -43,7 +45,7 @@ private:
     eng::Sprite* background_ = nullptr;
     eng::Sprite* headingBoard_ = nullptr;
     eng::Node* heading_ = nullptr;
-    eng::Sprite* boards_[2] = {};
+    std::vector<eng::Sprite*> boards_;  // 1 and 2
     eng::Sprite* home_ = nullptr;
     eng::Sprite* language_ = nullptr;
 };

@@ -1,7 +1,5 @@
 #include "menus/MainScreen.h"
 
-#include <climits>
-
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -16,29 +14,12 @@
 #include "shell/host_bridge.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/ParticleSetup.h"
+#include "toolkit/beats.h"
 #include "toolkit/helpers.h"
-
-namespace {
-
-// ---------------------------------------------------------------- layout
-
-enum class Kind { Background, Sprite, Title, Hearts, Couple, Emitter, Sparkles };
-enum class Scaling { Layout, Mean, SmallHeart };
-enum class Edge { None, Right };  // Right: shifted out by I5_Width
-
-struct Element {
-    Kind kind;
-    eng::Sprite* MainScreen::*member;  // where the sprite is kept, if anywhere
-    const char* image;
-    float x, y;
-    Edge edge = Edge::None;
-    Scaling scaling = Scaling::Layout;
-    eng::Vec2 anchor = {0.5f, 0.5f};
-};
+#include "toolkit/layout.h"
 
 constexpr float kButtonX = 959;
 constexpr float kButtonOffX = 1200;  // where the round buttons fly in from
-constexpr float kLanguageY = 489, kSoundY = 374, kVoiceY = 259, kShareY = 144;
 constexpr float kCloudY[3] = {708, 615, 477};
 constexpr float kCloudDelay[3] = {1, 0, 3};
 constexpr int kTitleSpriteZ = 100;
@@ -46,56 +27,61 @@ constexpr int kTitleSpriteZ = 100;
 constexpr SceneFrameOptions kFrame{"Lovrelle : MainScreen", TouchSwitchKind::OwnListener,
                                    BackKeyCreation::AtCreation};
 
-}  // namespace
+// ---------------------------------------------------------------- layout
 
-// Members are private; the table needs their addresses.
-struct MainScreenLayout {
-    static constexpr Element kElements[] = {
-        {Kind::Background, &MainScreen::sky_, "MainScreen_sky_bg.png", 512, 384},
-        {Kind::Sprite, nullptr, "MainScreen_cloud.png", 1, 1},
-        {Kind::Sprite, nullptr, "MainScreen_cloud.png", 1, 1},
-        {Kind::Sprite, nullptr, "MainScreen_cloud.png", 1, 1},
-        {Kind::Background, &MainScreen::front_, "MainScreen_Front_bg.png", 512, 384},
-        {Kind::Title, nullptr, nullptr, 0, 0},
-        {Kind::Hearts, nullptr, "heart.plist", 522, 422},
-        {Kind::Couple, nullptr, nullptr, 514, 90},
-        {Kind::Sprite, &MainScreen::sun_, "MainScreen_sun.png", 183, 742},
-        {Kind::Sprite, &MainScreen::bigHeart_, "MainScreen_heart.png", 763, 555},
-        {Kind::Sprite, &MainScreen::smallHeart_, "MainScreen_heart.png", 264, 518, Edge::None,
-         Scaling::SmallHeart},
-        {Kind::Sprite, &MainScreen::tree_, "MainScreen_tree.png", 1110, 737, Edge::Right,
-         Scaling::Layout, {1.0f, 0.5f}},
-        {Kind::Sprite, &MainScreen::play_, "MainScreen_play.png", 191, 405},
-        {Kind::Sprite, &MainScreen::language_, "Setting_Multi.png", kButtonX, kLanguageY, Edge::Right,
-         Scaling::Mean},
-        {Kind::Sprite, &MainScreen::sound_, "Setting_Sound_On.png", kButtonX, kSoundY, Edge::Right,
-         Scaling::Mean},
-        {Kind::Sprite, &MainScreen::voice_, "Setting_Vocal_on.png", kButtonX, kVoiceY, Edge::Right,
-         Scaling::Mean},
-        {Kind::Sprite, &MainScreen::share_, "Setting_Share.png", kButtonX, kShareY, Edge::Right},
-        {Kind::Emitter, nullptr, "MainScreen_particle.plist", 251, 610},
-        {Kind::Emitter, nullptr, "MainScreen_particle.plist", 800, 578},
-        {Kind::Emitter, nullptr, "MainScreen_particle.plist", 226, 194},
-        {Kind::Emitter, nullptr, "MainScreen_particle.plist", 823, 136},
-        {Kind::Background, &MainScreen::introTop_, "MainScreen_FirstScreen_1.png", 512, 384},
-        {Kind::Background, &MainScreen::introBottom_, "MainScreen_FirstScreen_2.png", 512, 384},
-        {Kind::Sparkles, nullptr, nullptr, 0, 0},
+// Back to front; the title, the hearts' emitter and the couple come between
+// the sky and the garden, the sparkle emitters between the garden and the
+// intro curtains.
+struct MainScreen::Layout {
+    using P = Place<MainScreen>;
+    static constexpr P kSky[] = {
+        {&MainScreen::sky_, "MainScreen_sky_bg.png", {512, 384}},
+        {&MainScreen::clouds_, "MainScreen_cloud.png", {1, 1}},  // placed as they drift
+        {&MainScreen::clouds_, "MainScreen_cloud.png", {1, 1}},
+        {&MainScreen::clouds_, "MainScreen_cloud.png", {1, 1}},
+        {&MainScreen::front_, "MainScreen_Front_bg.png", {512, 384}},
+    };
+    // English: the four-piece title on its own layer; the first piece is the
+    // one a tap hits.
+    static constexpr P kEnglishTitle[] = {
+        {.member = &MainScreen::title_, .image = "MainScreen_title-bg.png", .at = {519, 679},
+         .parent = &MainScreen::titleLayer_},
+        {.image = "MainScreen_dorvane.png", .at = {530, 688}, .parent = &MainScreen::titleLayer_},
+        {.image = "MainScreen_banner.png", .at = {523, 631}, .parent = &MainScreen::titleLayer_},
+        {.image = "MainScreen_quillemor.png", .at = {526, 646}, .parent = &MainScreen::titleLayer_},
+    };
+    // The other languages keep the title board's frame with their own picture in it.
+    static constexpr P kTitleBoard[] = {
+        {&MainScreen::title_, "MainScreen_title-bg.png", {496, 485}, kTitleSpriteZ},
+    };
+    static constexpr P kGarden[] = {
+        {&MainScreen::sun_, "MainScreen_sun.png", {183, 742}},
+        {&MainScreen::bigHeart_, "MainScreen_heart.png", {763, 555}},
+        {.member = &MainScreen::smallHeart_, .image = "MainScreen_heart.png", .at = {264, 518},
+         .scale = 0.75f},
+        {.member = &MainScreen::tree_, .image = "MainScreen_tree.png", .at = {1110, 737},
+         .anchor = {1.0f, 0.5f}, .edge = Edge::Right},
+        {&MainScreen::play_, "MainScreen_play.png", {191, 405}},
+        {.member = &MainScreen::language_, .image = "Setting_Multi.png", .at = {kButtonX, 489},
+         .edge = Edge::Right, .meanScale = true},
+        {.member = &MainScreen::sound_, .image = "Setting_Sound_On.png", .at = {kButtonX, 374},
+         .edge = Edge::Right, .meanScale = true},
+        {.member = &MainScreen::voice_, .image = "Setting_Vocal_on.png", .at = {kButtonX, 259},
+         .edge = Edge::Right, .meanScale = true},
+        {.member = &MainScreen::share_, .image = "Setting_Share.png", .at = {kButtonX, 144},
+         .edge = Edge::Right},
+    };
+    static constexpr P kIntro[] = {
+        {&MainScreen::introTop_, "MainScreen_FirstScreen_1.png", {512, 384}},
+        {&MainScreen::introBottom_, "MainScreen_FirstScreen_2.png", {512, 384}},
     };
 };
 
 namespace {
 
-// English gets the four-piece title; the others one picture each.
-struct TitlePiece {
-    const char* image;
-    float x, y;
-};
-constexpr TitlePiece kEnglishTitle[] = {
-    {"MainScreen_title-bg.png", 519, 679},
-    {"MainScreen_dorvane.png", 530, 688},
-    {"MainScreen_banner.png", 523, 631},
-    {"MainScreen_quillemor.png", 526, 646},
-};
+constexpr eng::Vec2 kHeartsAt = {522, 422};
+constexpr eng::Vec2 kCoupleAt = {514, 90};
+constexpr eng::Vec2 kSparkleEmitters[] = {{251, 610}, {800, 578}, {226, 194}, {823, 136}};
 
 struct TitleImage {
     int languageId;
@@ -114,24 +100,18 @@ const char* titleImageFor(int languageId) {
     return "Title.png";
 }
 
-eng::Vec2 design(float x, float y) { return {x * POSX, y * POSY}; }
-
-// Rotate to 10 degrees and back to -10, as good as for ever.
-eng::Ptr<eng::TimedAction> rock() {
-    return eng::Repeat::create(eng::Sequence::create({eng::RotateTo::create(2, 10),
-                                                      eng::RotateTo::create(2, -10)}),
-                               UINT_MAX);
+// Rotate to 10 degrees and back to -10, for ever.
+beat::Step rock() {
+    return beat::forever(beat::seq({eng::RotateTo::create(2, 10), eng::RotateTo::create(2, -10)}));
 }
 
-eng::Ptr<eng::TimedAction> sway() {
-    return eng::Repeat::create(eng::Sequence::create({eng::SkewTo::create(1, 1, 1),
-                                                      eng::SkewTo::create(1, -2, -2)}),
-                               UINT_MAX);
+beat::Step sway() {
+    return beat::forever(beat::seq({eng::SkewTo::create(1, 1, 1), eng::SkewTo::create(1, -2, -2)}));
 }
 
-eng::Ptr<eng::TimedAction> pulseBetween(float from, float to) {
-    return eng::Sequence::create({eng::ScaleTo::create(0.5f, to * POSX, to * POSY),
-                                  eng::ScaleTo::create(0.5f, from * POSX, from * POSY)});
+beat::Step pulseBetween(float from, float to) {
+    return beat::seq({eng::ScaleTo::create(0.5f, to * POSX, to * POSY),
+                      eng::ScaleTo::create(0.5f, from * POSX, from * POSY)});
 }
 
 }  // namespace
@@ -167,61 +147,42 @@ bool MainScreen::init() {
 }
 
 void MainScreen::buildElements() {
-    const float mean = layoutMeanScale();
-    int cloud = 0;
-    for (const Element& e : MainScreenLayout::kElements) {
-        eng::Vec2 at = design(e.x, e.y);
-        if (e.edge == Edge::Right) at.x += float(I5_Width);
-        switch (e.kind) {
-        case Kind::Background:
-        case Kind::Sprite: {
-            eng::Sprite* s = createSprite(this, e.image, at);
-            if (!s) break;
-            if (e.kind == Kind::Background) s->setPosition(eng::Director::get().winSize().width / 2,
-                                                           eng::Director::get().winSize().height / 2);
-            s->setAnchorPoint(e.anchor);
-            if (e.scaling == Scaling::Mean) s->setScale(mean);
-            if (e.scaling == Scaling::SmallHeart) {
-                s->setScale(0.75f * POSX, 0.75f * POSY);
-                s->setFlippedX(true);
-            }
-            if (e.member) this->*e.member = s;
-            else if (cloud < 3) clouds_[cloud++] = s;
-            break;
-        }
-        case Kind::Title:
-            createTitle();
-            break;
-        case Kind::Hearts:
-        case Kind::Emitter: {
-            auto p = eng::ParticleSystem::create(e.image);
-            if (!p) break;
-            p->setPosition(at);
-            addChild(p);
-            break;
-        }
-        case Kind::Couple: {
-            auto couple = createCachedSkeleton("Boy_Girl.json", "Boy_Girl.atlas", 1.0f);
-            if (!couple) break;
-            couple->setPosition(at);
-            couple->setAnimation(0, "Idle", true);
-            addChild(couple);
-            couple_ = couple;
-            break;
-        }
-        case Kind::Sparkles: {
-            auto p = ParticleSetup::create();
-            if (!p) break;
-            addChild(p, kParticleLayerZ);
-            particles_ = p;
-            break;
-        }
-        }
-    }
+    buildLayout(*this, Layout::kSky);
+    createTitle();
+    addEmitter("heart.plist", kHeartsAt);
+    addCouple();
+    buildLayout(*this, Layout::kGarden);
+    if (smallHeart_) smallHeart_->setFlippedX(true);
+    for (eng::Vec2 at : kSparkleEmitters) addEmitter("MainScreen_particle.plist", at);
+    buildLayout(*this, Layout::kIntro);
+    addSparkles();
 
     if (music == 0 && sound_) sound_->setTexture("Setting_Sound_Off.png");
     if (effects == 0 && voice_) voice_->setTexture("Setting_Vocal_off.png");
     startClouds();
+}
+
+void MainScreen::addEmitter(const char* file, eng::Vec2 at) {
+    if (auto p = eng::ParticleSystem::create(file)) {
+        p->setPosition(design(at));
+        addChild(p);
+    }
+}
+
+void MainScreen::addCouple() {
+    auto couple = createCachedSkeleton("Boy_Girl.json", "Boy_Girl.atlas", 1.0f);
+    if (!couple) return;
+    couple->setPosition(design(kCoupleAt));
+    couple->setAnimation(0, "Idle", true);
+    addChild(couple);
+    couple_ = couple;
+}
+
+void MainScreen::addSparkles() {
+    if (auto p = ParticleSetup::create()) {
+        addChild(p, kParticleLayerZ);
+        particles_ = p;
+    }
 }
 
 void MainScreen::createTitle() {
@@ -230,15 +191,10 @@ void MainScreen::createTitle() {
     titleLayer_ = layer;
     englishTitle_ = LanguageID == kEnglishLanguageId;
     if (englishTitle_) {
-        for (const TitlePiece& p : kEnglishTitle) {
-            eng::Sprite* s = createSprite(titleLayer_, p.image, design(p.x, p.y));
-            if (!title_) title_ = s;
-        }
+        buildLayout(*this, Layout::kEnglishTitle);
         return;
     }
-    // The other languages keep the title board's frame and show their own
-    // picture in it.
-    title_ = createSprite(this, "MainScreen_title-bg.png", design(496, 485), kTitleSpriteZ);
+    buildLayout(*this, Layout::kTitleBoard);
     if (!title_) return;
     const eng::Rect rect = title_->textureRect();
     title_->setTexture(titleImageFor(LanguageID));
@@ -251,15 +207,13 @@ eng::Node* MainScreen::titleNode() const {
 }
 
 void MainScreen::startClouds() {
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < clouds_.size() && i < 3; ++i) {
         if (!clouds_[i]) continue;
         const float y = kCloudY[i] * POSY;
-        auto drift = eng::Repeat::create(
-            eng::Sequence::create({eng::Place::create({-150 * POSX, y}),
-                                   eng::MoveTo::create(30, {1200 * POSX, y})}),
-            UINT_MAX);
+        beat::Step drift = beat::forever(beat::seq(
+            {eng::Place::create({-150 * POSX, y}), eng::MoveTo::create(30, {1200 * POSX, y})}));
         if (kCloudDelay[i] > 0)
-            clouds_[i]->runAction(eng::Sequence::create({eng::Delay::create(kCloudDelay[i]), drift}));
+            clouds_[i]->runAction(beat::seq({beat::delay(kCloudDelay[i]), drift}));
         else
             clouds_[i]->runAction(drift);
     }
@@ -277,10 +231,10 @@ void MainScreen::startMainScreen(float /*dt*/) {
 
     if (play_) {
         play_->setScale(0);
-        play_->runAction(eng::Sequence::create(
-            {eng::Delay::create(1.0f),
-             eng::BounceOut::create(eng::Spawn::create({eng::RotateBy::create(0.6f, 360),
-                                                        eng::ScaleTo::create(0.6f, mean)})),
+        play_->runAction(beat::seq(
+            {beat::delay(1.0f),
+             eng::BounceOut::create(beat::spawn({eng::RotateBy::create(0.6f, 360),
+                                                 eng::ScaleTo::create(0.6f, mean)})),
              rock()}));
     }
 
@@ -291,31 +245,27 @@ void MainScreen::startMainScreen(float /*dt*/) {
         if (!b) continue;
         const float y = b->position().y;
         b->setPosition(kButtonOffX * POSX + float(I5_Width), y);
-        b->runAction(eng::Sequence::create(
-            {eng::Delay::create(waits[i]),
+        b->runAction(beat::seq(
+            {beat::delay(waits[i]),
              eng::BounceOut::create(eng::MoveTo::create(0.6f, {kButtonX * POSX + float(I5_Width), y})),
              rock()}));
     }
 
-    if (sun_)
-        sun_->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::RotateTo::create(2, 10), eng::RotateTo::create(2, -10)})));
+    if (sun_) sun_->runAction(rock());
     if (tree_)
-        tree_->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::SkewTo::create(2, 2, 2), eng::SkewTo::create(2, -2, -2)})));
+        tree_->runAction(beat::forever(
+            beat::seq({eng::SkewTo::create(2, 2, 2), eng::SkewTo::create(2, -2, -2)})));
 
     if (englishTitle_) {
         titleLayer_->setPosition(0, 204 * POSY);
-        titleLayer_->runAction(eng::Sequence::create(
-            {eng::Delay::create(1.2f), eng::MoveTo::create(0.6f, {0, 0}), sway()}));
+        titleLayer_->runAction(beat::seq({beat::delay(1.2f), eng::MoveTo::create(0.6f, {0, 0}), sway()}));
     } else if (title_) {
-        title_->runAction(eng::Sequence::create({eng::MoveTo::create(1.0f, design(496, 900)),
-                                                 eng::MoveTo::create(1.0f, design(519, 679)),
-                                                 sway()}));
+        title_->runAction(beat::seq({eng::MoveTo::create(1.0f, design(496, 900)),
+                                     eng::MoveTo::create(1.0f, design(519, 679)), sway()}));
     }
 
-    if (bigHeart_) bigHeart_->runAction(eng::RepeatForever::create(pulseBetween(1.0f, 1.1f)));
-    if (smallHeart_) smallHeart_->runAction(eng::RepeatForever::create(pulseBetween(0.75f, 0.85f)));
+    if (bigHeart_) bigHeart_->runAction(beat::forever(pulseBetween(1.0f, 1.1f)));
+    if (smallHeart_) smallHeart_->runAction(beat::forever(pulseBetween(0.75f, 0.85f)));
 }
 
 void MainScreen::AnimationExpression(skel::SkeletonNode* skeleton, int lastIndex) {
@@ -331,13 +281,6 @@ void MainScreen::Start_Vocal(float /*dt*/) {
 
 // ---------------------------------------------------------------- touches
 
-bool MainScreen::hits(eng::Node* node) const {
-    if (!node || !node->parent()) return false;
-    eng::Vec2 p = touchPoint;
-    if (node->parent() != this) p = node->parent()->toNodeSpace(toWorldSpace(p));
-    return node->boundingBox().contains(p);
-}
-
 // A running action on the sky is the screen's input cooldown.
 bool MainScreen::coolingDown() const { return sky_ && sky_->numberOfRunningActions() > 0; }
 
@@ -345,84 +288,63 @@ void MainScreen::sparkleAtTouch() {
     if (particles_) particles_->ResetParticle(false, touchPoint, 0);
 }
 
-void MainScreen::bounce(eng::Node* button) {
-    const float mean = layoutMeanScale();
-    button->runAction(eng::Sequence::create(
-        {eng::ScaleTo::create(0.5f, 1.1f * mean), eng::ScaleTo::create(0.5f, mean)}));
+void MainScreen::coolDown(float seconds) { sky_->runAction(beat::delay(seconds)); }
+
+// A button's press: its sound, sparkles at the finger, a second of
+// cooldown and a slow pulse around the mean scale.
+void MainScreen::press(eng::Node* button) {
+    TapButtonSound();
+    sparkleAtTouch();
+    coolDown(1.0f);
+    pressButton(button, {}, Pulse{0.5f, 1.1f, false, layoutMeanScale()});
 }
 
 bool MainScreen::onTouchBegan(eng::Touch* /*touch*/) {
     if (coolingDown()) return true;
-    if (hits(play_)) onPlay();
-    else if (hits(language_)) onLanguage();
-    else if (hits(sound_)) onSound();
-    else if (hits(voice_)) onVoice();
-    else if (hits(share_)) onShare();
-    else if (hits(title_)) onTitle();
-    else if (hits(couple_)) onCouple();
+    if (touchHits(play_)) onPlay();
+    else if (touchHits(language_)) onLanguage();
+    else if (touchHits(sound_)) onSound();
+    else if (touchHits(voice_)) onVoice();
+    else if (touchHits(share_)) onShare();
+    else if (touchHits(title_)) onTitle();
+    else if (touchHits(couple_)) onCouple();
     return true;
 }
 
 void MainScreen::onPlay() {
-    stopAllActions();
-    unscheduleAllCallbacks();
-    DisableTouch();
-    eng::Audio::get().stopAllEffects();
-    TapButtonSound();
-    sparkleAtTouch();
-    bounce(play_);
-    sky_->runAction(eng::Delay::create(1.0f));
+    leaveScene(nullptr);  // stopped before the press, so that it is heard
+    press(play_);
     demoClass::QUORPromotion_HideMoreButton();
-    replaceWithFade(LevelScreen::createScene());
+    leaveScene(&LevelScreen::createScene, Leave{.stopEffects = false});
 }
 
 void MainScreen::onLanguage() {
-    TapButtonSound();
-    sparkleAtTouch();
-    sky_->runAction(eng::Delay::create(1.0f));
-    bounce(language_);
+    press(language_);
     if (auto popup = LanguageSelection::create()) addChild(popup, kLanguagePopupTag, kLanguagePopupTag);
 }
 
+// Music (sound button) or voice and effects (voice button) on and off; the
+// flag is kept in the globals for the other scenes.
+void MainScreen::toggle(int& flag, eng::Sprite* button, const char* onImage, const char* offImage,
+                        void (eng::Audio::*setVolume)(float)) {
+    press(button);
+    flag = flag == 1 ? 0 : 1;
+    button->setTexture(flag == 1 ? onImage : offImage);
+    (eng::Audio::get().*setVolume)(flag == 1 ? 1.0f : 0.0f);
+}
+
 void MainScreen::onSound() {
-    TapButtonSound();
-    sparkleAtTouch();
-    sky_->runAction(eng::Delay::create(1.0f));
-    bounce(sound_);
-    if (music == 1) {
-        music = 0;
-        sound_->setTexture("Setting_Sound_Off.png");
-        eng::Audio::get().setMusicVolume(0);
-    } else {
-        music = 1;
-        sound_->setTexture("Setting_Sound_On.png");
-        eng::Audio::get().setMusicVolume(1.0f);
-    }
+    toggle(music, sound_, "Setting_Sound_On.png", "Setting_Sound_Off.png", &eng::Audio::setMusicVolume);
 }
 
 void MainScreen::onVoice() {
-    TapButtonSound();
-    sparkleAtTouch();
-    sky_->runAction(eng::Delay::create(1.0f));
-    bounce(voice_);
-    if (effects == 1) {
-        effects = 0;
-        voice_->setTexture("Setting_Vocal_off.png");
-        eng::Audio::get().setEffectsVolume(0);
-    } else {
-        effects = 1;
-        voice_->setTexture("Setting_Vocal_on.png");
-        eng::Audio::get().setEffectsVolume(1.0f);
-    }
+    toggle(effects, voice_, "Setting_Vocal_on.png", "Setting_Vocal_off.png", &eng::Audio::setEffectsVolume);
 }
 
 void MainScreen::onShare() {
     DisableKeyBack();
     scheduleOnce([this](float) { EnableKeyBack(); }, 1.0f, "EnableKeyBack");
-    TapButtonSound();
-    sparkleAtTouch();
-    sky_->runAction(eng::Delay::create(1.0f));
-    bounce(share_);
+    press(share_);
     demoClass::QUORPromotion_HideMoreButton();
 
     // The snapshot shows the garden, not the buttons; all of it happens
@@ -457,10 +379,8 @@ bool MainScreen::saveSnapshot() {
 
 void MainScreen::onTitle() {
     TapSound();
-    sky_->runAction(eng::Delay::create(3.34f));
-    if (eng::Node* title = titleNode())
-        title->runAction(eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.1f * POSX, 1.1f * POSY),
-                                                eng::ScaleTo::create(0.5f, POSX, POSY)}));
+    coolDown(3.34f);
+    pressButton(titleNode(), {}, Pulse{0.5f, 1.1f, false});
     eng::Audio::get().stopAllEffects();
     eng::Audio::get().playEffect("lovrelle.mp3");
 }
@@ -470,7 +390,7 @@ void MainScreen::onCouple() {
     const char* animation = first ? "Tap" : "Tap2";
     couple_->setAnimation(0, animation, false);
     eng::Audio::get().playEffect(first ? "Tap.mp3" : "Tap2.mp3");
-    sky_->runAction(eng::Delay::create(GetAnimationDuration(couple_, animation)));
+    coolDown(GetAnimationDuration(couple_, animation));
 }
 
 // ---------------------------------------------------------------- leaving

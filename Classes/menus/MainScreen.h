@@ -3,6 +3,9 @@
 // of round buttons (language, music, voice, share).
 #pragma once
 
+#include <vector>
+
+#include "engine/audio.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
@@ -42,13 +45,18 @@ public:
     skel::SkeletonNode* couple() const { return couple_; }
 
 private:
-    friend struct MainScreenLayout;
+    struct Layout;
     void buildElements();
+    void addEmitter(const char* file, eng::Vec2 at);
+    void addCouple();
+    void addSparkles();
     void startClouds();
-    bool hits(eng::Node* node) const;
     bool coolingDown() const;
+    void coolDown(float seconds);
     void sparkleAtTouch();
-    void bounce(eng::Node* button);
+    void press(eng::Node* button);
+    void toggle(int& flag, eng::Sprite* button, const char* onImage, const char* offImage,
+                void (eng::Audio::*setVolume)(float));
 
     void onPlay();
     void onLanguage();
@@ -60,7 +68,7 @@ private:
     bool saveSnapshot();
 
     eng::Sprite* sky_ = nullptr;
-    eng::Sprite* clouds_[3] = {};
+    std::vector<eng::Sprite*> clouds_;
     eng::Sprite* front_ = nullptr;
     eng::Layer* titleLayer_ = nullptr;
     eng::Sprite* title_ = nullptr;

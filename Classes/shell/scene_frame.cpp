@@ -121,7 +121,8 @@ bool SceneFrame::touchInRect(const eng::Node* node, const eng::Rect& rect) const
 void SceneFrame::pressButton(eng::Node* button, std::function<void()> then, Pulse pulse) {
     if (!button) return;
     if (pulse.markBusy) button->setTag(kBusyTag);
-    const float sx = button->scaleX(), sy = button->scaleY();
+    const float sx = pulse.rest > 0 ? pulse.rest : button->scaleX();
+    const float sy = pulse.rest > 0 ? pulse.rest : button->scaleY();
     std::vector<eng::Ptr<eng::TimedAction>> parts = {
         eng::ScaleTo::create(pulse.half, pulse.peak * sx, pulse.peak * sy),
         eng::ScaleTo::create(pulse.half, sx, sy)};

@@ -45,6 +45,10 @@ struct Pulse {
     float half = 0.1f;
     float peak = 1.1f;
     bool markBusy = true;  // tag the button kBusyTag as it is pressed
+    // The scale the pulse peaks from and returns to (both axes); 0: the
+    // button's scale at the press. A button that throbs on its own is
+    // pressed around its resting scale.
+    float rest = 0;
 };
 
 // How a scene leaves: after stopping its actions, callbacks and (unless
@@ -145,7 +149,9 @@ public:
     // Replaces the running scene with `next` through the round fade.
     static void replaceWithFade(eng::Ptr<eng::Scene> next, float duration = 1.0f);
     // Every exit of a scene: see Leave. The next scene is made by its
-    // factory when the replacement happens.
+    // factory when the replacement happens. With an empty factory it only
+    // stops the scene (actions, callbacks, effects, touches as told), for an
+    // exit whose press must still be heard: stop, press, then leave.
     void leaveScene(SceneFactory next, Leave how = {});
     // Switches this scene's touches off the way its frame switches them.
     void stopTouches();

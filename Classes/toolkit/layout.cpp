@@ -24,11 +24,12 @@ std::string numbered(const char* pattern, int a, int b) {
 }
 
 eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z,
-                        eng::Vec2 anchor, Edge edge, First first, float scale) {
+                        eng::Vec2 anchor, Edge edge, First first, float scale, bool meanScale) {
     if (!parent || !image) return nullptr;
     eng::Sprite* s = createSprite(parent, image, design(at, edge), z);
     if (!s) return nullptr;
     s->setAnchorPoint(anchor);
+    if (meanScale) s->setScale(layoutMeanScale());
     if (scale != 1) s->setScale(s->scaleX() * scale, s->scaleY() * scale);
     if (first == First::Hidden) s->setVisible(false);
     if (first == First::ScaleZero) s->setScale(0);

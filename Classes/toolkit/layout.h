@@ -85,7 +85,7 @@ struct ParentRef {
 // One sprite of a layout table.
 template <class S>
 struct Place {
-    MemberRef<S> member;          // where the scene keeps it (may be empty)
+    MemberRef<S> member = {};     // where the scene keeps it (may be empty)
     const char* image = nullptr;
     eng::Vec2 at;                 // design units, in the parent's space
     int z = 0;
@@ -94,18 +94,20 @@ struct Place {
     Edge edge = Edge::None;
     First first = First::Shown;
     float scale = 1;              // factor on the layout scale of createSprite
+    bool meanScale = false;       // scaled uniformly by layoutMeanScale() (round buttons)
 };
 
 // Builds one sprite as a row describes it (anchor, extra scale, first
 // state); null when the parent is missing or the engine gave no sprite.
 eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z,
-                        eng::Vec2 anchor, Edge edge, First first, float scale);
+                        eng::Vec2 anchor, Edge edge, First first, float scale,
+                        bool meanScale = false);
 
 template <class S, size_t N>
 void buildLayout(S& scene, const Place<S> (&rows)[N]) {
     for (const Place<S>& r : rows) {
         eng::Sprite* s = buildPlace(r.parent.resolve(scene), r.image, r.at, r.z, r.anchor, r.edge,
-                                    r.first, r.scale);
+                                    r.first, r.scale, r.meanScale);
         r.member.store(scene, s);
     }
 }

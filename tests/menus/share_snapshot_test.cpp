@@ -81,4 +81,29 @@ TEST(ShareSnapshot, NothingIsSharedWhenTheSnapshotCannotBeMade) {
     EXPECT_TRUE(screen->shareButton()->isVisible());
 }
 
+TEST(ShareSnapshot, OnTheNullRendererTheSnapshotIsSavedAndSharedWithoutGl) {
+    GameHarness h;
+    h.useNullRenderer();
+    auto* screen = enter<MainScreen>(h);
+    ASSERT_NE(screen, nullptr);
+    h.step(2.7);
+    h.nullRenderer().setRecording(true);
+    h.tap(screenCentre(screen->shareButton()));
+    EXPECT_TRUE(h.hostCalled("SaveImageAndroidJNI", "Image_Save.png"));
+    EXPECT_FALSE(h.logged("Snapshot could not be saved"));
+    EXPECT_TRUE(screen->shareButton()->isVisible());
+    // The garden went into the snapshot, the buttons did not.
+    bool drewIntoTarget = false;
+    for (const auto& d : h.nullRenderer().draws()) {
+        if (!d.target) continue;
+        drewIntoTarget = true;
+        EXPECT_NE(d.texture, screen->shareButton()->texture());
+    }
+    EXPECT_TRUE(drewIntoTarget);
+    auto snapshot = eng::Texture::fromFile(eng::Files::get().writablePath() + "Image_Save.png");
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->width(), 1024);
+    EXPECT_EQ(pixelAt(*snapshot, {10, 10}), (eng::Color4B{0, 0, 0, 255})) << "the clear colour";
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "engine/math.h"
 #include "engine/node.h"
+#include "engine/null_renderer.h"
 #include "engine/platform.h"
 #include "engine/trace.h"
 
@@ -133,6 +134,12 @@ public:
     // --- pixels (Options::gl) ------------------------------------------------
     // Whether the offscreen GL context could be made (false without GL).
     bool hasGl() const { return platform_ != nullptr; }
+    // Without GL, render textures are made on a null renderer from now on
+    // (begin/end, clear, blend, mask, read back and save all work; the
+    // picture keeps its clear colour). For a scene that draws into one:
+    //     void SetUp() override { h.useNullRenderer(); SceneTest::SetUp(); }
+    void useNullRenderer() { targets_.makeCurrent(); }
+    eng::NullRenderer& nullRenderer() { return targets_; }
     // Draws the running scene now and saves it as PNG; false without GL.
     bool screenshot(const std::string& path);
 
@@ -142,6 +149,8 @@ private:
     void prepareProcess();
     Options opts_;
     std::unique_ptr<eng::Platform> platform_;
+    // What render textures are made with when there is no GL context.
+    eng::NullRenderer targets_;
     std::string dir_;
     int logSink_ = -1, traceListener_ = -1;
     std::vector<eng::TraceEvent> events_;
