@@ -84,11 +84,11 @@ struct Phase5::Layout {
     static constexpr Place<Phase5> kScene[] = {
         {&Phase5::background_, "Phase5_BG.png", {512, 384}},
         {.member = &Phase5::share_, .image = "Setting_Share.png", .at = {70, 85 - kButtonDrop},
-         .edge = Edge::Left},
+         .edge = Edge::Left, .meanScale = true},
         {.member = &Phase5::home_, .image = "Setting_Level.png", .at = {190, 85 - kButtonDrop},
-         .edge = Edge::Left},
+         .edge = Edge::Left, .meanScale = true},
         {.member = &Phase5::camera_, .image = "Setting_Camera.png", .at = {70, 210 - kButtonDrop},
-         .edge = Edge::Left},
+         .edge = Edge::Left, .meanScale = true},
     };
     static constexpr Garment kOutfit[] = {
         {&Phase5::top_, "Phase4_Top%d.png", &TopNo, nullptr, {822, 411}},
@@ -119,7 +119,6 @@ bool Phase5::init() {
     buildLayout(*this, Layout::kScene);
     for (eng::Sprite* b : {share_, home_, camera_}) {
         if (!b) continue;
-        b->setScale(layoutMeanScale());
         b->runAction(beat::seq({beat::delay(kButtonsRise),
                                 eng::MoveBy::create(kRiseTime, {0, kButtonDrop * POSY})}));
     }
@@ -220,13 +219,10 @@ bool Phase5::onTouchBegan(eng::Touch* /*touch*/) {
 }
 
 void Phase5::onHome() {
-    unscheduleAllCallbacks();
-    stopAllActions();
     if (winner_) winner_->stopAllActions();  // no line of his starts after this
-    eng::Audio::get().stopAllEffects();
+    leaveScene({});
     TapSound();
-    Touch_Disable();
-    pressButton(home_, [this] { leaveScene(&LevelScreen::createScene); });
+    pressButton(home_, [this] { leaveScene(&LevelScreen::createScene, Leave{.stopEffects = false}); });
 }
 
 void Phase5::onBackKey() {

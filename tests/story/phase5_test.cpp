@@ -355,6 +355,114 @@ TEST_F(Phase5Test, WithNoPictureMadeNothingIsKeptOrShared) {
     EXPECT_TRUE(scene->cameraButton()->isVisible());
 }
 
+// ------------------------------------------- the photo and the snapshot
+
+// Pictures are drawn on the null renderer: files, frames, host calls and
+// locks, without GL.
+class Phase5PhotoTest : public SceneTest<Phase5> {
+protected:
+    SceneClock clock{h};
+    void SetUp() override {
+        h.useNullRenderer();
+        SceneTest::SetUp();
+        scene = enterWith(h, clock, 3);
+        ASSERT_NE(scene, nullptr);
+        clock.stepTo(11.0);  // everyone in place, the bubble closed
+    }
+    int calls(const std::string& method) const {
+        int n = 0;
+        for (const auto& [m, arg] : h.hostCalls()) n += m == method;
+        return n;
+    }
+    bool wrote(const std::string& file) const {
+        for (const auto& e : h.events("file"))
+            if (GameHarness::field(e, "path").find(file) != std::string::npos) return true;
+        return false;
+    }
+};
+
+int pngColourType(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.size() > 26 ? int(bytes[25]) : -1;
+}
+
+TEST_F(Phase5PhotoTest, ThePhotoIsShownInAFrameAndKeptByTheHost) {
+    clock.tap(screenCentre(scene->cameraButton()));
+    const double pressed = clock.now();
+    EXPECT_TRUE(h.soundStarted("Camera Click.mp3"));
+    EXPECT_TRUE(wrote("Camera_Image_Save.png"));
+    const std::string path = eng::Files::get().writablePath() + Phase5::kPhotoFile;
+    EXPECT_EQ(pngColourType(path), 2);  // RGB, no alpha
+    for (eng::Sprite* b : {scene->shareButton(), scene->homeButton(), scene->cameraButton()})
+        EXPECT_TRUE(b->isVisible());
+    EXPECT_GT(scene->flash()->opacity(), 0);  // the flash
+
+    // The frame, with the picture just saved in it.
+    EXPECT_TRUE(scene->photoShown());
+    ASSERT_NE(scene->photo(), nullptr);
+    EXPECT_EQ(scene->photo()->texture()->name(), path);
+    EXPECT_FLOAT_EQ(scene->photo()->scaleX(), 0.75f);
+    EXPECT_FLOAT_EQ(scene->photo()->scaleY(), 0.77f);
+    clock.stepTo(pressed + 0.4);
+    EXPECT_EQ(scene->flash()->opacity(), 0);
+    EXPECT_TRUE(h.shown("Phs5_Frame.png"));
+    EXPECT_FLOAT_EQ(scene->photoFrame()->scaleX(), POSX);
+    EXPECT_FALSE(h.hostCalled("SaveImageToGallery"));
+    EXPECT_FALSE(eng::Director::get().dispatcher().isEnabled());
+    clock.stepTo(pressed + 0.6);
+    EXPECT_TRUE(h.hostCalled("SaveImageToGallery", "Camera_Image_Save.png"));
+
+    // Input is back after 1.0 s, but touches are refused while the photo is up.
+    clock.stepTo(pressed + 1.1);
+    EXPECT_TRUE(eng::Director::get().dispatcher().isEnabled());
+    clock.tap(screenCentre(scene->homeButton()));
+    EXPECT_NE(scene->homeButton()->tag(), SceneFrame::kBusyTag);
+    EXPECT_FALSE(h.soundStarted("Other button.mp3"));
+
+    clock.stepTo(pressed + 2.8);
+    EXPECT_FALSE(scene->photoShown());
+    EXPECT_FALSE(h.shown("Phs5_Frame.png"));
+    EXPECT_EQ(scene->photoFrame(), nullptr);
+    EXPECT_EQ(calls("SaveImageToGallery"), 1);
+    EXPECT_EQ(h.runningSceneName(), "Phase5");
+}
+
+TEST_F(Phase5PhotoTest, ShareSendsTheSnapshotToTheShareSheet) {
+    clock.tap(screenCentre(scene->shareButton()));
+    EXPECT_TRUE(h.soundStarted("Tap Button.mp3"));
+    EXPECT_TRUE(wrote("Image_Save.png"));
+    EXPECT_TRUE(h.hostCalled("SaveImageAndroidJNI", "Image_Save.png"));
+    EXPECT_FALSE(scene->photoShown());
+    EXPECT_FALSE(wrote("Camera_Image_Save.png"));
+    EXPECT_TRUE(scene->shareButton()->isVisible());
+}
+
+TEST_F(Phase5PhotoTest, CameraAndShareEachAnswerNoPressFor3Seconds) {
+    struct Case {
+        eng::Sprite* button;
+        const char* hostCall;
+    };
+    const Case cases[] = {{scene->cameraButton(), "SaveImageToGallery"},
+                          {scene->shareButton(), "SaveImageAndroidJNI"}};
+    double start = clock.now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostCall);
+        clock.tap(screenCentre(c.button));
+        const double pressed = clock.now();
+        clock.stepTo(pressed + 2.8);  // a photo's frame is gone by now
+        clock.tap(screenCentre(c.button));
+        clock.stepTo(pressed + 2.95);
+        EXPECT_EQ(calls(c.hostCall), 1);
+        clock.stepTo(pressed + 3.05);
+        clock.tap(screenCentre(c.button));
+        clock.stepTo(pressed + 3.7);
+        EXPECT_EQ(calls(c.hostCall), 2);
+        clock.stepTo(pressed + 6.5);  // both free again for the next case
+    }
+    EXPECT_GT(clock.now(), start);
+}
+
 // ---------------------------------------------- pictures, drawn for real
 
 eng::Color4B pixelAt(const eng::Texture& t, eng::Vec2 p) {
@@ -397,7 +505,7 @@ protected:
         for (eng::Sprite* b : {scene->shareButton(), scene->homeButton(), scene->cameraButton()})
             b->setVisible(shown);
     }
-    // Where the girl's dress and the winner are seen on the screen.
+    // Where the girl's dress, her body and the winner are seen.
     std::vector<eng::Vec2> people() const {
         return {screenCentre(scene->dress()), screenCentre(scene->girl()->body()),
                 screenCentre(scene->winner())};
@@ -406,68 +514,36 @@ protected:
         return {screenCentre(scene->shareButton()), screenCentre(scene->homeButton()),
                 screenCentre(scene->cameraButton())};
     }
+    // Pressing `button` saves what the screen shows, without the buttons.
+    void expectSceneWithoutButtons(eng::Sprite* button, const std::string& file) {
+        ASSERT_TRUE(eng::captureScreen("ref_all.png", false));
+        showButtons(false);
+        ASSERT_TRUE(eng::captureScreen("ref_scene.png", false));
+        showPeople(false);
+        ASSERT_TRUE(eng::captureScreen("ref_bare.png", false));
+        showPeople(true);
+        showButtons(true);
+        clock.tap(screenCentre(button));
+        auto saved = load(file), all = load("ref_all.png"), sceneOnly = load("ref_scene.png"),
+             bare = load("ref_bare.png");
+        ASSERT_TRUE(saved && all && sceneOnly && bare);
+        EXPECT_EQ(saved->width(), 1024);
+        EXPECT_EQ(saved->height(), 768);
+        for (eng::Vec2 p : people()) {
+            EXPECT_GT(difference(pixelAt(*sceneOnly, p), pixelAt(*bare, p)), 60) << p.x << "," << p.y;
+            EXPECT_LT(difference(pixelAt(*saved, p), pixelAt(*sceneOnly, p)), 24) << p.x << "," << p.y;
+        }
+        for (eng::Vec2 p : buttons()) {
+            EXPECT_GT(difference(pixelAt(*all, p), pixelAt(*sceneOnly, p)), 60) << p.x << "," << p.y;
+            EXPECT_LT(difference(pixelAt(*saved, p), pixelAt(*sceneOnly, p)), 24) << p.x << "," << p.y;
+        }
+    }
 };
 
-int pngColourType(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.size() > 26 ? int(bytes[25]) : -1;
-}
-
-TEST_F(Phase5PictureTest, ThePhotoShowsTheGirlAndTheWinnerAndNoButton) {
-    // The screen as it is, without the buttons, and without anyone.
-    ASSERT_TRUE(eng::captureScreen("ref_all.png", false));
-    showButtons(false);
-    ASSERT_TRUE(eng::captureScreen("ref_scene.png", false));
-    showPeople(false);
-    ASSERT_TRUE(eng::captureScreen("ref_bare.png", false));
-    showPeople(true);
-    showButtons(true);
-
-    clock.tap(screenCentre(scene->cameraButton()));
-    EXPECT_TRUE(h.soundStarted("Camera Click.mp3"));
-    EXPECT_TRUE(scene->cameraButton()->isVisible());
-    auto photo = load(Phase5::kPhotoFile), all = load("ref_all.png"), sceneOnly = load("ref_scene.png"),
-         bare = load("ref_bare.png");
-    ASSERT_TRUE(photo && all && sceneOnly && bare);
-    EXPECT_EQ(photo->width(), 1024);
-    EXPECT_EQ(photo->height(), 768);
-    EXPECT_EQ(pngColourType(eng::Files::get().writablePath() + Phase5::kPhotoFile), 2);  // RGB
-    for (eng::Vec2 p : people()) {
-        EXPECT_GT(difference(pixelAt(*sceneOnly, p), pixelAt(*bare, p)), 60) << p.x << "," << p.y;
-        EXPECT_LT(difference(pixelAt(*photo, p), pixelAt(*sceneOnly, p)), 24) << p.x << "," << p.y;
-    }
-    for (eng::Vec2 p : buttons()) {
-        EXPECT_GT(difference(pixelAt(*all, p), pixelAt(*sceneOnly, p)), 60) << p.x << "," << p.y;
-        EXPECT_LT(difference(pixelAt(*photo, p), pixelAt(*sceneOnly, p)), 24) << p.x << "," << p.y;
-    }
-
-    // The frame with the photo in it, the host keeps it after 0.5 s.
-    EXPECT_TRUE(scene->photoShown());
-    ASSERT_NE(scene->photo(), nullptr);
-    EXPECT_EQ(scene->photo()->texture()->name(), eng::Files::get().writablePath() + Phase5::kPhotoFile);
-    EXPECT_FLOAT_EQ(scene->photo()->scaleX(), 0.75f);
-    EXPECT_FLOAT_EQ(scene->photo()->scaleY(), 0.77f);
-    const double pressed = clock.now();
-    clock.stepTo(pressed + 0.4);
-    EXPECT_TRUE(h.shown("Phs5_Frame.png"));
-    EXPECT_FLOAT_EQ(scene->photoFrame()->scaleX(), POSX);
-    EXPECT_FALSE(h.hostCalled("SaveImageToGallery"));
-    EXPECT_FALSE(eng::Director::get().dispatcher().isEnabled());
-    clock.stepTo(pressed + 0.6);
-    EXPECT_TRUE(h.hostCalled("SaveImageToGallery", "Camera_Image_Save.png"));
-
-    // Input is back after 1.0 s, but touches are refused while the photo is up.
-    clock.stepTo(pressed + 1.1);
-    EXPECT_TRUE(eng::Director::get().dispatcher().isEnabled());
-    clock.tap(screenCentre(scene->homeButton()));
-    EXPECT_NE(scene->homeButton()->tag(), SceneFrame::kBusyTag);
-    EXPECT_FALSE(h.soundStarted("Other button.mp3"));
-
-    clock.stepTo(pressed + 2.8);
-    EXPECT_FALSE(scene->photoShown());
-    EXPECT_FALSE(h.shown("Phs5_Frame.png"));
-    EXPECT_EQ(scene->photoFrame(), nullptr);
+TEST_F(Phase5PictureTest, ThePhotoAndTheSnapshotShowTheGirlAndTheWinnerAndNoButton) {
+    expectSceneWithoutButtons(scene->cameraButton(), Phase5::kPhotoFile);
+    clock.stepTo(clock.now() + 3.1);  // the photo's frame has gone
+    expectSceneWithoutButtons(scene->shareButton(), Phase5::kSnapshotFile);
 }
 
 TEST_F(Phase5PictureTest, APhotoTakenLaterShowsTheNewPicture) {
@@ -475,50 +551,13 @@ TEST_F(Phase5PictureTest, APhotoTakenLaterShowsTheNewPicture) {
     clock.tap(screenCentre(scene->cameraButton()));
     ASSERT_NE(scene->photo(), nullptr);
     const eng::Color4B first = pixelAt(*scene->photo()->texture(), dress);
-    const double pressed = clock.now();
 
-    // Camera answers no press for 3.0 s, even once the frame has gone.
-    clock.stepTo(pressed + 2.8);
-    clock.tap(screenCentre(scene->cameraButton()));
-    EXPECT_EQ(count(h.soundsStarted(), "Camera Click.mp3"), 1);
-    EXPECT_FALSE(scene->photoShown());
-
-    clock.stepTo(pressed + 3.1);
+    clock.stepTo(clock.now() + 3.1);
     scene->girl()->setVisible(false);
     clock.tap(screenCentre(scene->cameraButton()));
     EXPECT_EQ(count(h.soundsStarted(), "Camera Click.mp3"), 2);
     ASSERT_NE(scene->photo(), nullptr);
     EXPECT_GT(difference(pixelAt(*scene->photo()->texture(), dress), first), 60);
-}
-
-TEST_F(Phase5PictureTest, ShareSavesASnapshotWithoutButtonsForTheShareSheet) {
-    showButtons(false);
-    ASSERT_TRUE(eng::captureScreen("ref_scene.png", false));
-    showButtons(true);
-
-    clock.tap(screenCentre(scene->shareButton()));
-    EXPECT_TRUE(h.soundStarted("Tap Button.mp3"));
-    EXPECT_TRUE(h.hostCalled("SaveImageAndroidJNI", "Image_Save.png"));
-    EXPECT_FALSE(scene->photoShown());
-    EXPECT_TRUE(scene->shareButton()->isVisible());
-    auto snapshot = load(Phase5::kSnapshotFile), sceneOnly = load("ref_scene.png");
-    ASSERT_TRUE(snapshot && sceneOnly);
-    for (eng::Vec2 p : buttons())
-        EXPECT_LT(difference(pixelAt(*snapshot, p), pixelAt(*sceneOnly, p)), 24) << p.x << "," << p.y;
-
-    // Locked for 3.0 s after the press.
-    const double pressed = clock.now();
-    auto shares = [&] {
-        int n = 0;
-        for (const auto& [method, arg] : h.hostCalls()) n += method == "SaveImageAndroidJNI";
-        return n;
-    };
-    clock.stepTo(pressed + 2.9);
-    clock.tap(screenCentre(scene->shareButton()));
-    EXPECT_EQ(shares(), 1);
-    clock.stepTo(pressed + 3.1);
-    clock.tap(screenCentre(scene->shareButton()));
-    EXPECT_EQ(shares(), 2);
 }
 
 }  // namespace
