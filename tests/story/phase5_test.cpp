@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dressup/Phase4.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/label.h"
@@ -147,6 +148,43 @@ TEST_F(Phase5Test, TheGirlWearsWhatTheDressUpLevelLeftHerIn) {
             }
         }
     }
+}
+
+// Dressed by the player in the dress-up level, as the level leaves her.
+TEST_F(Phase5Test, TheGirlComesDressedAsThePlayerLeftHerInTheDressUpLevel) {
+    Phase4* dressUp = scene_test::enter<Phase4>(h);
+    ASSERT_NE(dressUp, nullptr);
+    h.step(2.1);
+    auto put = [&](Phase4::Category c, int n) {
+        ASSERT_NE(dressUp->thumbnail(c, n), nullptr);
+        h.tap(screenCentre(dressUp->thumbnail(c, n)));
+        h.step(0.6);
+    };
+    auto turnTo = [&](int page) {
+        while (dressUp->page() < page) {
+            h.tap(screenCentre(dressUp->nextButton()));
+            h.step(0.5);
+        }
+    };
+    put(Phase4::Top, 4);
+    turnTo(Phase4::Bottoms);
+    put(Phase4::Bottom, 2);
+    turnTo(Phase4::DressesA);
+    put(Phase4::Dress, 2);
+    put(Phase4::Dress, 2);  // and off again
+    turnTo(Phase4::Jackets);
+    put(Phase4::Jacket, 3);
+    h.tap(screenCentre(dressUp->levelButton()));
+    ASSERT_TRUE(stepUntilScene("LevelScreen"));
+
+    eng::Director::get().replaceScene(Phase5::createScene());
+    h.frames(1);
+    scene = h.layerAs<Phase5>();
+    ASSERT_NE(scene, nullptr);
+    for (const char* image : {"Phase4_Top4.png", "Phase4_Bottom2.png", "Phase4_Jacket3.png"})
+        EXPECT_TRUE(h.shown(image)) << image;
+    EXPECT_FALSE(h.shown("Phase4_Dress2.png"));
+    EXPECT_EQ(scene->dress(), nullptr);
 }
 
 TEST_F(Phase5Test, TheGirlStandsOnTheRightAndBlinksEvery3Point2Seconds) {
