@@ -40,17 +40,17 @@ def rng(name):
 # Backgrounds
 
 
-def scene_bg(name, top, bottom, motif="hearts", floor=None, caption=None, motif_colour=None):
+def scene_bg(name, top, bottom, motif="hearts", floor=None, caption=None, motif_colour=None, w=W):
     """Full-screen background: gradient, a floor band and a light pattern."""
-    img = vgradient(W, H, top, bottom)
-    c = Canvas(W, H, ss=1)
+    img = vgradient(w, H, top, bottom)
+    c = Canvas(w, H, ss=1)
     c.img = img
     from PIL import ImageDraw
     c.d = ImageDraw.Draw(img, "RGBA")
     r = rng(name)
     mc = rgba(motif_colour or lighter(top, 0.5), 70)
     for _ in range(26):
-        x, y, s = r.randint(0, W), r.randint(0, H - 150), r.randint(18, 46)
+        x, y, s = r.randint(0, w), r.randint(0, H - 150), r.randint(18, 46)
         if motif == "hearts":
             c.heart(x, y, s, mc)
         elif motif == "stars":
@@ -58,10 +58,10 @@ def scene_bg(name, top, bottom, motif="hearts", floor=None, caption=None, motif_
         elif motif == "dots":
             c.circle(x, y, s / 3, mc)
     if floor:
-        c.rect((0, H - 150, W, H), floor)
-        c.rect((0, H - 150, W, H - 140), darker(floor, 0.15))
+        c.rect((0, H - 150, w, H), floor)
+        c.rect((0, H - 150, w, H - 140), darker(floor, 0.15))
     if caption:
-        c.text((W / 2, 26), caption, 20, fill=(255, 255, 255, 150))
+        c.text((w / 2, 26), caption, 20, fill=(255, 255, 255, 150))
     return img
 
 
@@ -1454,7 +1454,9 @@ def catalogue():
     add("selectRound.png", ring, 56, (230, 60, 120), 5)
 
     # photo
-    add("Phase5_BG.png", scene_bg, "Phase5_BG.png", (255, 240, 200), (250, 200, 160), "stars", (210, 160, 110))
+    # Drawn at scale 1 under the wide layout's 0.8: 1280 wide to span the screen.
+    add("Phase5_BG.png", scene_bg, "Phase5_BG.png", (255, 240, 200), (250, 200, 160), "stars", (210, 160, 110),
+        None, None, 1280)
     add("Phs5_Flash.png", flash)
     add("Phs5_Frame.png", photo_frame_bg, (230, 90, 140), 768, 592, 860, 680, "Our photo")
 

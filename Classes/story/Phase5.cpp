@@ -1,0 +1,294 @@
+#include "story/Phase5.h"
+
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/texture.h"
+#include "engine_ext/skeleton_cache.h"
+#include "menus/LevelScreen.h"
+#include "shell/globals.h"
+#include "shell/host_bridge.h"
+#include "skeleton/skeleton.h"
+#include "toolkit/PopUpClass.h"
+#include "toolkit/beats.h"
+#include "toolkit/custom_actions.h"
+#include "toolkit/helpers.h"
+#include "toolkit/layout.h"
+#include "toolkit/snapshot.h"
+#include "toolkit/speech.h"
+
+namespace {
+
+constexpr SceneFrameOptions kFrame{"Lovrelle : Phase5", TouchSwitchKind::WholeDispatch,
+                                   BackKeyCreation::OnFirstEnable, true, true, "Tap Button.mp3"};
+
+constexpr int kPopupZ = 100, kFrameZ = 100, kPhotoZ = -1;
+constexpr int kFullOpacity = 255, kLockedOpacity = 253;
+
+// The buttons wait below the screen and slide up when the talking is done.
+constexpr float kButtonDrop = 500, kButtonsRise = 8.7f, kRiseTime = 0.5f;
+// The winner waits this far to the left of his place and walks in.
+constexpr float kWalkIn = 1000, kWalkTime = 1.0f;
+constexpr float kBurstEvery = 0.3f;
+constexpr float kButtonLock = 3.0f, kFlashIn = 0.1f;
+constexpr float kFrameOpen = 0.3f, kFrameClose = 0.2f, kTouchOffForPhoto = 1.0f;
+constexpr float kGalleryAfter = 0.5f, kPhotoFor = 2.0f;
+constexpr eng::Vec2 kPhotoScale = {0.75f, 0.77f};
+constexpr float kGirlX = -170;  // plus half the edge shift
+
+constexpr SpokenLine kChoice{"It was very tough, but I have choose one.",
+                             "it was very tough, but i have chosen one.mp3", 0, {558, 500}};
+constexpr const char* kMemories = "lets create some beautiful memories.mp3";
+constexpr float kMemoriesFor = 3.67f;
+constexpr const char* kCameraClick = "Camera Click.mp3";
+
+// Per winner (whichChar; slot 0: no boy). The greeting's voice is the name
+// clip, 1.0 s after the bubble reopens.
+struct Winner {
+    const char* json;
+    const char* atlas;
+    float scale;
+    eng::Vec2 at;  // where he stands once he has walked in
+    SpokenLine greeting;
+    SpokenLine reply;
+};
+constexpr Winner kWinners[] = {
+    {nullptr, nullptr, 1, {}, {.text = "", .popupAt = {558, 500}, .reopen = true}, {}},
+    {"boy-1 body - ani.json", "boy-1 body - ani.atlas", 1.1f, {450, -330},
+     {.text = "Willion!", .voice = "willion.mp3", .popupAt = {558, 500}, .voiceDelay = 1.0f, .reopen = true},
+     {"Great..I would have chosen myself too!", "Great ...i would have chosen myself too.mp3", 0,
+      {401, 500}}},
+    {"boy-3 body ani.json", "boy-3 body ani.atlas", 0.85f, {380, -250},
+     {.text = "David!", .voice = "david.mp3", .popupAt = {558, 500}, .voiceDelay = 1.0f, .reopen = true},
+     {"Hey! Thank you for choosing me!", "hey thank you for choosing me.mp3", 0, {401, 500}}},
+    {"boy-2 body.json", "boy-2 body.atlas", 1.0f, {435, -180},
+     {.text = "jack!", .voice = "jack.mp3", .popupAt = {558, 500}, .voiceDelay = 1.0f, .reopen = true},
+     {"Hey! Thanks for choosing me!", "hey thanks for chooseing me.mp3", 0, {401, 500}}},
+};
+
+// What she wears, over the figure in this order: a garment numbered by its
+// global, worn only while its flag is set (no flag: always).
+struct Garment {
+    eng::Sprite* Phase5::*member;
+    const char* pattern;
+    const int* number;
+    const int* worn;
+    eng::Vec2 at;
+};
+
+}  // namespace
+
+struct Phase5::Layout {
+    static constexpr Place<Phase5> kScene[] = {
+        {&Phase5::background_, "Phase5_BG.png", {512, 384}},
+        {.member = &Phase5::share_, .image = "Setting_Share.png", .at = {70, 85 - kButtonDrop},
+         .edge = Edge::Left, .meanScale = true},
+        {.member = &Phase5::home_, .image = "Setting_Level.png", .at = {190, 85 - kButtonDrop},
+         .edge = Edge::Left, .meanScale = true},
+        {.member = &Phase5::camera_, .image = "Setting_Camera.png", .at = {70, 210 - kButtonDrop},
+         .edge = Edge::Left, .meanScale = true},
+    };
+    static constexpr Garment kOutfit[] = {
+        {&Phase5::top_, "Phase4_Top%d.png", &TopNo, nullptr, {822, 411}},
+        {&Phase5::bottom_, "Phase4_Bottom%d.png", &BottomNo, nullptr, {821, 186}},
+        {&Phase5::dress_, "Phase4_Dress%d.png", &DressNo, &WhichDress, {811, 280}},
+        {&Phase5::jacket_, "Phase4_Jacket%d.png", &JacketNo, &WhichJacket, {831, 267}},
+    };
+    static constexpr Place<Phase5> kFlash[] = {
+        {&Phase5::flash_, "Phs5_Flash.png", {512, 384}, 10},
+    };
+};
+
+// ---------------------------------------------------------------- creation
+
+eng::Ptr<eng::Scene> Phase5::createScene() { return sceneWithLayer<Phase5>(); }
+
+bool Phase5::init() {
+    if (!beginCreation(kFrame)) return false;
+    Is_Girl_Main_View = true;
+    boy_ = (whichChar >= 1 && whichChar <= 3) ? whichChar : 0;
+    cycle_.setScene(this);
+
+    if (auto p = PopUpClass::create()) {
+        addChild(p, kPopupZ);
+        popup_ = p;
+    }
+
+    buildLayout(*this, Layout::kScene);
+    for (eng::Sprite* b : {share_, home_, camera_}) {
+        if (!b) continue;
+        b->runAction(beat::seq({beat::delay(kButtonsRise),
+                                eng::MoveBy::create(kRiseTime, {0, kButtonDrop * POSY})}));
+    }
+
+    buildWinner();
+    startPopupTimeline();
+    startWinnerTimeline();
+    buildGirl();
+
+    buildLayout(*this, Layout::kFlash);
+    if (flash_) {
+        flash_->setScale(1.5f * POSX, POSY);
+        flash_->setOpacity(0);
+    }
+
+    finishCreation();  // Start_Vocal (nothing), back key after 2.0 s, touch, layer scale
+    schedule([this](float) { char_Random_Anim(); }, "char_Random_Anim", kBurstEvery);
+    return true;
+}
+
+void Phase5::buildWinner() {
+    const Winner& w = kWinners[boy_];
+    if (!w.json) return;
+    auto boy = createCachedSkeleton(w.json, w.atlas, 1.0f);
+    if (!boy) return;
+    addChild(boy);
+    boy->setScale(w.scale);
+    boy->setPosition(design(w.at.x - kWalkIn, w.at.y));
+    winner_ = boy;
+}
+
+void Phase5::buildGirl() {
+    auto girl = GirlFigure::create();
+    if (!girl) return;
+    girl->setPosition(float(I5_Width) / 2 + kGirlX * POSX, 0);
+    addChild(girl);
+    girl_ = girl;
+
+    for (const Garment& g : Layout::kOutfit) {
+        if (g.worn && *g.worn == 0) continue;
+        this->*g.member = createSprite(girl_, numbered(g.pattern, *g.number), design(g.at));
+    }
+    // A dress is all she wears below the jacket.
+    if (dress_) {
+        if (top_) top_->setVisible(false);
+        if (bottom_) bottom_->setVisible(false);
+    }
+    girl_->startBlinking();
+}
+
+// The girl announces her choice and calls the winner by his name.
+void Phase5::startPopupTimeline() {
+    if (!popup_) return;
+    const Speaker girl{nullptr, LipForm::Burst};  // a figure of sprites: no lips to move
+    const Winner* w = &kWinners[boy_];
+    popup_->runAction(beat::at({
+        {0.2f, [this, girl] { speak(*this, popup_, cycle_, girl, kChoice); }},
+        {3.61f, [this, girl, w] { speak(*this, popup_, cycle_, girl, w->greeting); }},
+        {5.31f, [this] { popup_->closePopup(); }},
+    }));
+}
+
+// He walks in, answers, and she says what they will do now; he is busy with
+// this until his idle bursts begin at 13.77 s.
+void Phase5::startWinnerTimeline() {
+    if (!winner_) return;
+    const Winner* w = &kWinners[boy_];
+    winner_->runAction(beat::at({
+        {5.9f, eng::MoveBy::create(kWalkTime, {kWalkIn * POSX, 0})},
+        {6.9f, [this, w] { speak(*this, popup_, cycle_, {winner_, LipForm::Loop}, w->reply); }},
+        {10.1f, [this] {
+             if (popup_) popup_->closePopup();
+             winner_->clearTracks();  // his lips stop with his line
+         }},
+        {10.1f, SoundAction::create(kMemories, kMemoriesFor, 0)},
+    }));
+}
+
+void Phase5::char_Random_Anim() {
+    if (winner_) CharacterCycle::char_Random_Anim(winner_, boy_);
+}
+
+// ---------------------------------------------------------------- touches
+
+bool Phase5::usable(const eng::Sprite* button) const {
+    return button && button->opacity() == kFullOpacity && touchHits(button);
+}
+
+bool Phase5::onTouchBegan(eng::Touch* /*touch*/) {
+    if (photoShown_) return false;
+    if (home_ && !isBusy(home_) && touchHits(home_))
+        onHome();
+    else if (usable(share_))
+        onShare();
+    else if (usable(camera_))
+        onCamera();
+    return true;
+}
+
+void Phase5::onHome() {
+    if (winner_) winner_->stopAllActions();  // no line of his starts after this
+    leaveScene({});
+    TapSound();
+    pressButton(home_, [this] { leaveScene(&LevelScreen::createScene, Leave{.stopEffects = false}); });
+}
+
+void Phase5::onBackKey() {
+    if (winner_) winner_->stopAllActions();
+    leaveScene(&LevelScreen::createScene);
+}
+
+bool Phase5::capture(eng::Sprite* button, const char* file) {
+    pressButton(button, {}, Pulse{.markBusy = false});
+    // The buttons answer only at full opacity: a shade below it (not to be
+    // seen) for the length of the lock.
+    button->setOpacity(kLockedOpacity);
+    button->runAction(beat::seq({beat::delay(kButtonLock), eng::FadeTo::create(0, kFullOpacity)}));
+    // The photo frame reads the new file, not a copy kept from the last one.
+    eng::TextureCache::get().removeUnused();
+    return saveSnapshot(this, file, {share_, home_, camera_});
+}
+
+void Phase5::onShare() {
+    Tap_Sound();
+    if (capture(share_, kSnapshotFile))
+        demoClass::Open_Share_Sheet();
+    else
+        eng::log("Snapshot could not be saved; nothing to share");
+}
+
+void Phase5::onCamera() {
+    eng::Audio::get().playEffect(kCameraClick);
+    const bool saved = capture(camera_, kPhotoFile);
+    if (flash_)
+        flash_->runAction(beat::seq({eng::FadeTo::create(kFlashIn, kFullOpacity),
+                                     beat::call([this] { flash_->setOpacity(0); })}));
+    if (saved)
+        create_Photo_Layer();
+    else
+        eng::log("Photo could not be saved; nothing to show or keep");
+}
+
+void Phase5::create_Photo_Layer() {
+    photoShown_ = true;
+    frame_ = createSprite(this, "Phs5_Frame.png", design(512, 384), kFrameZ);
+    if (frame_) {
+        frame_->setScale(0);
+        const eng::Size box = frame_->contentSize();
+        photo_ = createSprite(frame_, eng::Files::get().writablePath() + kPhotoFile, box.width / 2,
+                              box.height / 2, kPhotoZ);
+        if (photo_) photo_->setScale(kPhotoScale.x, kPhotoScale.y);
+    }
+
+    Touch_Disable();
+    unschedule("Touch_Enable");
+    scheduleOnce([this](float) { Touch_Enable(); }, kTouchOffForPhoto, "Touch_Enable");
+
+    auto done = [this] {
+        photoShown_ = false;
+        frame_ = nullptr;
+        photo_ = nullptr;
+    };
+    if (!frame_) {
+        demoClass::saveToGallry(kPhotoFile);
+        done();
+        return;
+    }
+    frame_->runAction(eng::ScaleTo::create(kFrameOpen, POSX, POSY));
+    frame_->runAction(beat::seq({beat::delay(kGalleryAfter),
+                                 beat::call([] { demoClass::saveToGallry(kPhotoFile); }),
+                                 beat::delay(kPhotoFor), eng::ScaleTo::create(kFrameClose, 0),
+                                 beat::call(done), eng::RemoveSelf::create()}));
+}

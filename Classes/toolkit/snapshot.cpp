@@ -1,0 +1,36 @@
+#include "toolkit/snapshot.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/render_texture.h"
+
+bool saveSnapshot(eng::Node* layer, const std::string& file, std::initializer_list<eng::Node*> without) {
+    if (!layer) return false;
+    eng::Director& director = eng::Director::get();
+    const eng::Size win = director.winSize();
+    auto target = eng::RenderTexture::create(int(win.width), int(win.height));
+    if (!target) return false;
+    target->setPosition(win.width / 2, win.height / 2);
+
+    std::vector<std::pair<eng::Node*, bool>> putAway;
+    for (eng::Node* n : without) {
+        if (!n) continue;
+        putAway.push_back({n, n->isVisible()});
+        n->setVisible(false);
+    }
+    eng::Scene* scene = director.runningScene();
+    const float squeeze = scene ? scene->scaleY() : 1.0f;
+    if (scene) scene->setScaleY(1.0f);
+
+    target->beginWithClear({0, 0, 0, 1});
+    target->visitInto(layer);
+    target->end();
+
+    for (const auto& [n, visible] : putAway) n->setVisible(visible);
+    director.drawScene();
+    if (scene) scene->setScaleY(squeeze);
+    director.drawScene();
+    return target->saveToFile(file, false);
+}
