@@ -4,10 +4,7 @@
 #include "engine/log.h"
 #include "shell/host_bridge.h"
 
-#if __has_include("menus/MainScreen.h")
 #include "menus/MainScreen.h"
-#define HAVE_MAIN_SCREEN 1
-#endif
 
 eng::Ptr<eng::Scene> SplashScreen::createScene() { return sceneWithLayer<SplashScreen>(); }
 
@@ -28,9 +25,5 @@ bool SplashScreen::init() {
 
 void SplashScreen::RunMyScene(float delta) {
     (void)delta;
-#ifdef HAVE_MAIN_SCREEN
     eng::Director::get().replaceScene(MainScreen::createScene());
-#else
-    eng::log("SplashScreen: the main screen is not built in; staying on the splash");
-#endif
 }

@@ -19,10 +19,7 @@
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
 
-#if __has_include("story/Phase5.h")
 #include "story/Phase5.h"
-#define LOVRELLE_HAS_PHOTO 1
-#endif
 
 // ---------------------------------------------------------------- layout
 
@@ -400,12 +397,7 @@ void Debate::happyExpresstion(int side) {
 // ---------------------------------------------------------------- leaving
 
 void Debate::goToPhoto() {
-#ifdef LOVRELLE_HAS_PHOTO
     leaveScene(&Phase5::createScene);
-#else
-    eng::log("Debate: the photo scene is not part of this build, back to the level screen");
-    leaveScene(&LevelScreen::createScene);
-#endif
 }
 
 void Debate::onBackKey() {

@@ -21,14 +21,8 @@
 #include "toolkit/layout.h"
 #include "toolkit/speech.h"
 
-#if __has_include("story/Phase2_Character_Select.h")
 #include "story/Phase2_Character_Select.h"
-#define LOVRELLE_HAS_BOY_SELECTION 1
-#endif
-#if __has_include("story/ShowGift.h")
 #include "story/ShowGift.h"
-#define LOVRELLE_HAS_JUDGING 1
-#endif
 
 using Step = Phase2::Step;
 
@@ -459,19 +453,9 @@ void Phase2::endWorkshop() {
     const bool allDone = Is_Phase2_Char_Done[1] && Is_Phase2_Char_Done[2] && Is_Phase2_Char_Done[3];
     SceneFactory next;
     if (allDone) {
-#ifdef LOVRELLE_HAS_JUDGING
         next = &ShowGift::createScene;
-#else
-        eng::log("Phase2: the judging scene is not available yet");
-        next = &LevelScreen::createScene;
-#endif
     } else {
-#ifdef LOVRELLE_HAS_BOY_SELECTION
         next = &Phase2_Character_Select::createScene;
-#else
-        eng::log("Phase2: the boy selection is not available yet");
-        next = &LevelScreen::createScene;
-#endif
     }
     leaveScene(next, Leave{.delay = 0.5f, .stopEffects = false});
 }

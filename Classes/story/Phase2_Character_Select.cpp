@@ -14,10 +14,7 @@
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
 
-#if __has_include("story/Phase2.h")
 #include "story/Phase2.h"
-#define LOVRELLE_HAS_WORKSHOP 1
-#endif
 
 namespace {
 
@@ -52,12 +49,7 @@ constexpr BoyRow kBoys[3] = {
 };
 
 eng::Ptr<eng::Scene> workshop() {
-#ifdef LOVRELLE_HAS_WORKSHOP
     return Phase2::createScene();
-#else
-    eng::log("Gift workshop is not available yet");
-    return LevelScreen::createScene();
-#endif
 }
 
 }  // namespace
