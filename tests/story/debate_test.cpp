@@ -20,11 +20,7 @@
 #include "toolkit/PopUpClass.h"
 #include "toolkit/helpers.h"
 
-#if __has_include("story/Phase5.h")
 constexpr const char* kPhoto = "Phase5";
-#else
-constexpr const char* kPhoto = "LevelScreen";
-#endif
 
 namespace {
 

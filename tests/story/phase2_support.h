@@ -13,18 +13,9 @@
 #include "support/scene_test.h"
 #include "toolkit/PopUpClass.h"
 
-// Where a workshop's end leads in this build: the boy selection and the
-// judging once they are part of it, else the level screen.
-#if __has_include("story/Phase2_Character_Select.h")
+// Where a workshop's end leads.
 inline const char* const kBoySelection = "Phase2_Character_Select";
-#else
-inline const char* const kBoySelection = "LevelScreen";
-#endif
-#if __has_include("story/ShowGift.h")
 inline const char* const kJudging = "ShowGift";
-#else
-inline const char* const kJudging = "LevelScreen";
-#endif
 
 class Workshop : public ::testing::Test {
 protected:
