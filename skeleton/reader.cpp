@@ -145,16 +145,6 @@ float keyTime(const Json& key, float& last, float& duration, const std::string& 
     return t;
 }
 
-// Key times of the newer timelines are held to a sane maximum, so a
-// broken file cannot ask for an animation of a thousand years.
-constexpr float kMaxKeyTime = 3600;
-
-float cappedKeyTime(const Json& key, float& last, float& duration, const std::string& what) {
-    float t = keyTime(key, last, duration, what);
-    duration = std::min(duration, kMaxKeyTime);
-    return std::min(t, kMaxKeyTime);
-}
-
 Inherit inheritMode(const Json& b) {
     std::string t = str(b, "transform", "");
     if (t.empty()) {
@@ -305,7 +295,7 @@ void readConstraintTimelines(const Json& j, ConstraintTimeline::Kind kind, int c
     t.width = int(keys.size());
     float last = 0;
     for (const Json& k : arrayOf(j, "constraint keys")) {
-        t.times.push_back(cappedKeyTime(k, last, an.duration, "constraint keys"));
+        t.times.push_back(keyTime(k, last, an.duration, "constraint keys"));
         for (const auto& [key, def] : keys) t.values.push_back(num(k, key, def) * mul);
         t.curves.push_back(curve(k));
     }
@@ -816,7 +806,7 @@ void readEvents(const Json& root, SkeletonData::Impl& d) {
 void readEventTimeline(const Json& keys, const SkeletonData::Impl& d, Animation& an) {
     float last = 0;
     for (const Json& k : arrayOf(keys, "events")) {
-        float t = cappedKeyTime(k, last, an.duration, "events");
+        float t = keyTime(k, last, an.duration, "events");
         std::string name = str(k, "name", "");
         auto e = std::find_if(d.events.begin(), d.events.end(),
                               [&](const Event& x) { return x.name == name; });
