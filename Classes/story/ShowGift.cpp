@@ -206,7 +206,7 @@ void ShowGift::buildGirl() {
     girl_->addAnimation(0, "Happy_EB", false, 0);
     girl_->addAnimation(0, "Lookaround", false, 0);
 
-    girlList_ = {"Happy_EB", "Happy", "Idle_EB",  "Idle",       "Laugh_EB", "Laugh",
+    girlList_ = {"Happy_EB", "Happy",       "Idle_EB",  "Idle",       "Laugh_EB", "Laugh",
                  "Left",     "Lipasing_EB", "Lipasing", "Lookaround", "Right",    "Thiking"};
     cycle_.schedulePicker(kMainPickerKey, [this] { AnimationExpression(); });
 }
