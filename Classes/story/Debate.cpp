@@ -43,7 +43,8 @@ struct Debate::Layout {
     };
     static constexpr Place<Debate> kButtons[] = {
         {.member = &Debate::done_, .image = "Setting_Done.png", .at = {87, 77}, .z = 500, .edge = Edge::Left},
-        {.member = &Debate::home_, .image = "Setting_Level.png", .at = {938, 77}, .z = 500, .edge = Edge::Right},
+        {.member = &Debate::home_, .image = "Setting_Level.png", .at = {938, 77}, .z = 500,
+         .edge = Edge::Right},
     };
     static constexpr Place<Debate> kCard[] = {
         {.member = &Debate::card_, .image = "square_popup.png", .at = {164, 465}, .anchor = {0.5f, 1},
@@ -51,7 +52,8 @@ struct Debate::Layout {
     };
     // Parked far off the card until an option is chosen.
     static constexpr Place<Debate> kRing[] = {
-        {.member = &Debate::ring_, .image = "selectRound.png", .at = {100000, 100000}, .parent = &Debate::card_},
+        {.member = &Debate::ring_, .image = "selectRound.png", .at = {100000, 100000},
+         .parent = &Debate::card_},
     };
 };
 
@@ -96,7 +98,9 @@ const Question kQuestionTable[Debate::kQuestions] = {
      {"Rasasi", "Elizabeth", "Avon Scent"}, 0, {}},
     {"%s, what's my pet's name?", ", what's my pet name_.mp3", {"Tom", "Bruno", "Simba"}, 0, {}},
 };
-const Question* questionAt(int n) { return n >= 1 && n <= Debate::kQuestions ? &kQuestionTable[n - 1] : nullptr; }
+const Question* questionAt(int n) {
+    return n >= 1 && n <= Debate::kQuestions ? &kQuestionTable[n - 1] : nullptr;
+}
 
 // The card's letters and where its rows sit, in the card's space.
 const char* const kLetters[3] = {"A.", "B.", "C."};
@@ -144,7 +148,8 @@ bool Debate::init() {
     if (auto p = PopUpClass::create()) {
         addChild(p, kPopupZ);
         popup_ = p.get();
-        popup_->setPopUpImgPosition(design(kQuestionAt), POSX, POSY, "The one who knows me better will win my heart!");
+        popup_->setPopUpImgPosition(design(kQuestionAt), POSX, POSY,
+                                    "The one who knows me better will win my heart!");
     }
     buildCard();
 
@@ -219,7 +224,9 @@ void Debate::buildCard() {
             card_->addChild(letter);
             letters_[i] = letter.get();
         }
-        if (auto option = eng::Label::create(kQuestionTable[0].options[i], kFont, 30, {207, 51}, eng::HAlign::Left)) {
+        auto option =
+            eng::Label::create(kQuestionTable[0].options[i], kFont, 30, {207, 51}, eng::HAlign::Left);
+        if (option) {
             option->setAnchorPoint({0, 0.5f});
             option->setTextColor({18, 84, 180, 255});
             option->setPosition(design(kOptionX, kRowY[i]));
@@ -231,7 +238,9 @@ void Debate::buildCard() {
     buildLayout(*this, Layout::kRing);
 }
 
-void Debate::Start_Vocal(float /*dt*/) { cycle_.playVoice("the one who knows me better will win my heart!.mp3"); }
+void Debate::Start_Vocal(float /*dt*/) {
+    cycle_.playVoice("the one who knows me better will win my heart!.mp3");
+}
 
 // ---------------------------------------------------------------- the boys
 
@@ -348,7 +357,8 @@ void Debate::ask(int n) {
     const Question* q = questionAt(n);
     if (!q) return;
     const int boy = boyNumbers_[askedSide(n)];
-    if (popup_) popup_->repeateOpenPopUp(design(kQuestionAt), POSX, POSY, formatted(q->format, voiceName(boy)));
+    if (popup_)
+        popup_->repeateOpenPopUp(design(kQuestionAt), POSX, POSY, formatted(q->format, voiceName(boy)));
     playProperSound(boy, q->suffix);
 }
 

@@ -134,7 +134,8 @@ constexpr SpokenLine kRejections[3] = {
     {.text = "Willion, sorry ! but you are not my types !!",
      .voice = "willion sorry but you are not my types.mp3", .popupAt = kThoughtAt, .reopen = true},
     {.text = "I'm so sorry %s...but you don't know me at all.",
-     .voice = "i'm so sorry david...but you don't know me  at all.mp3", .popupAt = kThoughtAt, .reopen = true},
+     .voice = "i'm so sorry david...but you don't know me  at all.mp3", .popupAt = kThoughtAt,
+     .reopen = true},
     {.text = "Jack, sorry ! but you are not my types !!",
      .voice = "jack sorry but you are not my types.mp3", .popupAt = kThoughtAt, .reopen = true},
 };
@@ -205,7 +206,7 @@ void ShowGift::buildGirl() {
     girl_->addAnimation(0, "Happy_EB", false, 0);
     girl_->addAnimation(0, "Lookaround", false, 0);
 
-    girlList_ = {"Happy_EB", "Happy", "Idle_EB",  "Idle",       "Laugh_EB", "Laugh",
+    girlList_ = {"Happy_EB", "Happy",       "Idle_EB",  "Idle",       "Laugh_EB", "Laugh",
                  "Left",     "Lipasing_EB", "Lipasing", "Lookaround", "Right",    "Thiking"};
     cycle_.schedulePicker(kMainPickerKey, [this] { AnimationExpression(); });
 }
@@ -251,7 +252,8 @@ void ShowGift::openPopUp() {
         ++markDelay_;
     }
     if (done_)
-        done_->runAction(beat::seq({beat::delay(float(markDelay_)), eng::ScaleTo::create(0.5f, layoutMeanScale())}));
+        done_->runAction(
+            beat::seq({beat::delay(float(markDelay_)), eng::ScaleTo::create(0.5f, layoutMeanScale())}));
 }
 
 // Mark `index` shows markDelay_ seconds from now: a sign sound, a spin and a pop.
@@ -259,7 +261,8 @@ void ShowGift::votingFunction(int index) {
     eng::Sprite* m = marks_[index];
     if (!m) return;
     m->runAction(beat::seq({beat::delay(float(markDelay_)),
-                            beat::spawn({SoundAction::create(kMarkSound, 0.2f, 0), eng::RotateBy::create(0.2f, 360),
+                            beat::spawn({SoundAction::create(kMarkSound, 0.2f, 0),
+                                         eng::RotateBy::create(0.2f, 360),
                                          eng::ScaleTo::create(0.2f, kMarkScale * POSX, kMarkScale * POSY)})}));
 }
 
@@ -291,8 +294,8 @@ void ShowGift::selectedCharacterLayer() {
     }
     boysList_ = {"Happy_EB", "Happy", "Idle_EB", "Idle", "Left", "Lookaround", "Right"};
 
-    bubble_ = buildPlace(this, "GirlMainView_facebook PopUp.png", {513, 108}, kBubbleZ, {0.5f, 0.5f}, Edge::None,
-                         First::ScaleZero, 1);
+    bubble_ = buildPlace(this, "GirlMainView_facebook PopUp.png", {513, 108}, kBubbleZ, {0.5f, 0.5f},
+                         Edge::None, First::ScaleZero, 1);
     if (bubble_) {
         const eng::Size size = bubble_->contentSize();
         if (auto text = eng::Label::create(kBoySpeech, kFont, 50, {560, 97})) {
@@ -379,14 +382,16 @@ void ShowGift::rejectOne() {
 void ShowGift::showVersus() {
     const float mean = layoutMeanScale();
     done_->runAction(beat::seq(
-        {eng::ScaleTo::create(0.5f, 0), ImageChange::create("Setting_Next.png", 0), eng::ScaleTo::create(0.5f, mean)}));
+        {eng::ScaleTo::create(0.5f, 0), ImageChange::create("Setting_Next.png", 0),
+         eng::ScaleTo::create(0.5f, mean)}));
     for (skel::SkeletonNode* boy : boys_)
         if (boy) boy->setAnimation(0, "Idle", true);
     scheduleUpdate();
     if (versus_) versus_->setScale(POSX, POSY);
     const eng::Vec2 meet[2] = {{525, 384}, {512, 384}};
     for (size_t i = 0; i < halves_.size() && i < 2; ++i)
-        if (halves_[i]) halves_[i]->runAction(beat::seq({beat::delay(0.3f), eng::MoveTo::create(1.0f, design(meet[i]))}));
+        if (halves_[i])
+            halves_[i]->runAction(beat::seq({beat::delay(0.3f), eng::MoveTo::create(1.0f, design(meet[i]))}));
     if (vsLabel_) vsLabel_->runAction(beat::seq({beat::delay(1.0f), eng::ScaleTo::create(0.5f, POSX, POSY)}));
     if (bubble_)
         bubble_->runAction(beat::seq({beat::delay(1.0f), eng::ScaleTo::create(0.5f, POSX, POSY),

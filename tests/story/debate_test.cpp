@@ -37,7 +37,8 @@ const Pair kPairs[] = {
      {"david", "jack"}},
     {2, {1, 3}, {"boy-1 body - ani.json", "boy-2 body.json"}, {"boy-1 body - ani.atlas", "boy-2 body.atlas"},
      {"willion", "jack"}},
-    {3, {1, 2}, {"boy-1 body - ani.json", "boy-3 body ani.json"}, {"boy-1 body - ani.atlas", "boy-3 body ani.atlas"},
+    {3, {1, 2}, {"boy-1 body - ani.json", "boy-3 body ani.json"},
+     {"boy-1 body - ani.atlas", "boy-3 body ani.atlas"},
      {"willion", "david"}},
 };
 
@@ -53,9 +54,11 @@ const Asked kAsked[6] = {
      {"1", "2", "3"}, 0},
     {"%s, which is my favourite movie ?", ", which is my favourite movie _.mp3",
      {"Safari", "Life hacks", "Mission impossible"}, 0},
-    {"%s, What\xC2\x92's my hometown name?", " whats my hometown name.mp3", {"London, UK", "New york, USA", "Paris, France"}, 1},
+    {"%s, What\xC2\x92's my hometown name?", " whats my hometown name.mp3",
+     {"London, UK", "New york, USA", "Paris, France"}, 1},
     {"%s, what's my dream job?", ", what's my dream job_.mp3", {"Super model", "Photographer", "Writer"}, 0},
-    {"%s, name my favourite perfume.", ", name my favourite perfume.mp3", {"Rasasi", "Elizabeth", "Avon Scent"}, 0},
+    {"%s, name my favourite perfume.", ", name my favourite perfume.mp3",
+     {"Rasasi", "Elizabeth", "Avon Scent"}, 0},
     {"%s, what's my pet's name?", ", what's my pet name_.mp3", {"Tom", "Bruno", "Simba"}, 0},
 };
 
@@ -179,7 +182,8 @@ TEST_F(DebateTest, TheTwoBoysLeftSitAtTheTableWithTheirNamesAndHearts) {
         expectAt(scene->popup()->bubble(), 593, 442);
         EXPECT_EQ(newSounds(), std::vector<std::string>{"Thinking pop up.mp3"});
         h.step(0.75);
-        EXPECT_EQ(newSounds(), std::vector<std::string>{"the one who knows me better will win my heart!.mp3"});
+        EXPECT_EQ(newSounds(),
+                  std::vector<std::string>{"the one who knows me better will win my heart!.mp3"});
     }
 }
 
@@ -216,7 +220,8 @@ TEST_F(DebateTest, SixQuestionsInTurnsWithTheirClipsTextsAndOptions) {
         ASSERT_GE(at - heard.begin(), 2);
         EXPECT_EQ(*(at - 1), "(stop all)");
         EXPECT_EQ(*(at - 2), "Thinking pop up.mp3");
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ENGINE_DEFAULT_CONTENT_DIR) / clip)) << clip;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ENGINE_DEFAULT_CONTENT_DIR) / clip))
+            << clip;
 
         h.step(1.7);
         EXPECT_EQ(scene->popup()->label()->string(), withName(kAsked[n - 1].text, name));
@@ -283,7 +288,8 @@ TEST_F(DebateTest, VerdictsLightHeartsAndTheLatestRightTapNamesTheWinner) {
             }
             for (int s = 0; s < 2; ++s)
                 for (int i = 0; i < 3; ++i)
-                    EXPECT_EQ(scene->heart(s, i)->imageName(), i < hearts[s] ? "Red_heart1.png" : "Blue_heart.png");
+                    EXPECT_EQ(scene->heart(s, i)->imageName(),
+                              i < hearts[s] ? "Red_heart1.png" : "Blue_heart.png");
             if (n < 6) h.step(1.7);
         }
         for (int s = 0; s < 2; ++s) {

@@ -483,7 +483,8 @@ TEST_F(ShowGiftTest, TheBoysCycleTheirListWithinTheirLimitsAndCueTheirHappyVoice
         int unLucky;
         int firstLast;
     };
-    const std::vector<std::string> list = {"Happy_EB", "Happy", "Idle_EB", "Idle", "Left", "Lookaround", "Right"};
+    const std::vector<std::string> list = {"Happy_EB", "Happy",      "Idle_EB", "Idle",
+                                           "Left",     "Lookaround", "Right"};
     for (const Case c : {Case{1, 3}, Case{3, 6}}) {
         SCOPED_TRACE(c.unLucky);
         enterDropping(c.unLucky);
@@ -529,7 +530,8 @@ TEST_F(ShowGiftTest, TheFourthPressGoesOnToTheQuizWithTheCurrentPair) {
         const int stopAll = stopAllIndexFrom(pressed);
         ASSERT_GE(stopAll, 0);
         bool tapAfterStop = false;
-        for (size_t i = size_t(stopAll); i < heard.size(); ++i) tapAfterStop |= heard[i].file == "Other button.mp3";
+        for (size_t i = size_t(stopAll); i < heard.size(); ++i)
+            tapAfterStop |= heard[i].file == "Other button.mp3";
         EXPECT_TRUE(tapAfterStop);
         ASSERT_TRUE(stepUntilScene("Debate", 2.0));
 
@@ -538,7 +540,8 @@ TEST_F(ShowGiftTest, TheFourthPressGoesOnToTheQuizWithTheCurrentPair) {
         const PairCase& p = kPairCases[dropped - 1];
         for (int side = 0; side < 2; ++side) {
             ASSERT_NE(quiz->boy(side), nullptr);
-            EXPECT_EQ(quiz->boy(side)->data(), createCachedSkeleton(p.json[side], p.atlas[side], 1.0f)->data());
+            EXPECT_EQ(quiz->boy(side)->data(),
+                      createCachedSkeleton(p.json[side], p.atlas[side], 1.0f)->data());
         }
     }
 }

@@ -87,45 +87,40 @@ protected:
     CharacterCycle cycle_;
 };
 
-TEST_F(CharacterCycleTest, PickerDrawsOnlyFromOneToTheLastIndex) {
-    skel::SkeletonNode* boy = addSkeleton();
-    ASSERT_NE(boy, nullptr);
-    const int last = 6;
-    const auto predicted = predictedPicks(kBoyList, last, 400);
-    eng::seedRandom(kSeed);
-    cycle_.schedulePicker("CHARACTER2", boy, kBoyList, last);
-    const std::vector<Transition> seen = watchTrack(boy, 0, 150);
-    ASSERT_GT(seen.size(), 100u);
+// The picker draws r in 1 .. last + 5 and plays list[r] up to its limit
+// (the last index unless a boy shares a longer list: last 9, limit 6); the
+// rest of the draws idle.
+TEST_F(CharacterCycleTest, PickerDrawsOnlyFromOneToTheLastIndexAndPlaysUpToTheLimit) {
+    struct Case {
+        int last, limit;
+    };
+    for (const Case c : {Case{6, 6}, Case{9, 6}}) {
+        SCOPED_TRACE(c.last);
+        skel::SkeletonNode* boy = addSkeleton();
+        ASSERT_NE(boy, nullptr);
+        const auto predicted = predictedPicks(kBoyList, c.last, 400, c.limit);
+        eng::seedRandom(kSeed);
+        if (c.limit == c.last)
+            cycle_.schedulePicker("CHARACTER2", boy, kBoyList, c.last);
+        else
+            cycle_.schedulePicker("CHARACTER2", [this, boy, c] {
+                cycle_.AnimationExpression(boy, kBoyList, c.last, c.limit);
+            });
+        const std::vector<Transition> seen = watchTrack(boy, 0, 150);
+        ASSERT_GT(seen.size(), 100u);
 
-    std::set<std::string> names;
-    for (size_t i = 0; i < seen.size(); ++i) {
-        ASSERT_EQ(seen[i].name, predicted[i].first) << "follow-up " << i;
-        names.insert(seen[i].name);
+        std::set<std::string> names;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            ASSERT_EQ(seen[i].name, predicted[i].first) << "follow-up " << i;
+            names.insert(seen[i].name);
+        }
+        // Index 0 and the names past the limit are never queued.
+        for (const char* never : {"Happy_EB", "Idle_Smile_EB", "Idle_Smile", "Random"})
+            EXPECT_EQ(names.count(never), 0u) << never;
+        for (int i = 1; i <= c.limit; ++i) EXPECT_EQ(names.count(kBoyList[i]), 1u) << kBoyList[i];
+        cycle_.unschedulePicker("CHARACTER2");
+        boy->removeFromParent();
     }
-    // Index 0 and the names past the last index are never queued.
-    for (const char* never : {"Happy_EB", "Idle_Smile_EB", "Idle_Smile", "Random"})
-        EXPECT_EQ(names.count(never), 0u) << never;
-    for (int i = 1; i <= last; ++i) EXPECT_EQ(names.count(kBoyList[i]), 1u) << kBoyList[i];
-}
-
-// A boy who shares a longer list draws over all of it (last index 9) but
-// plays only its first names (limit 6): the rest of the draws idle.
-TEST_F(CharacterCycleTest, PickerWithALimitDrawsOverTheListButPlaysOnlyUpToTheLimit) {
-    skel::SkeletonNode* boy = addSkeleton();
-    ASSERT_NE(boy, nullptr);
-    const int last = 9, limit = 6;
-    const auto predicted = predictedPicks(kBoyList, last, 400, limit);
-    eng::seedRandom(kSeed);
-    cycle_.schedulePicker("CHARACTER2", [&] { cycle_.AnimationExpression(boy, kBoyList, last, limit); });
-    const std::vector<Transition> seen = watchTrack(boy, 0, 150);
-    ASSERT_GT(seen.size(), 100u);
-    std::set<std::string> names;
-    for (size_t i = 0; i < seen.size(); ++i) {
-        ASSERT_EQ(seen[i].name, predicted[i].first) << "follow-up " << i;
-        names.insert(seen[i].name);
-    }
-    for (const char* never : {"Happy_EB", "Idle_Smile_EB", "Idle_Smile", "Random"})
-        EXPECT_EQ(names.count(never), 0u) << never;
 }
 
 TEST_F(CharacterCycleTest, PickerQueuesExactlyOneFollowUpPerEnding) {
