@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/demo.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "app/script_player.h"
@@ -108,15 +109,35 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText().c_str(), stdout);
         return 0;
     }
-    const bool scripted = !opts.script.empty();
+    if (!opts.headless && !eng::Platform::displayAvailable()) {
+        if (argc > 1) {
+            std::fprintf(stderr, "lovrelle: no display to open a window on; run with --headless to play without one\n");
+            return 1;
+        }
+        // Started plainly where no window can open: show the demo instead.
+        std::fprintf(stderr, "lovrelle: no display to open a window on; playing the demo headless\n");
+        opts.demo = true;
+        opts.headless = true;
+    }
+    const bool scripted = !opts.script.empty() || opts.demo;
     app::Script script;
-    if (scripted && !app::loadScript(opts.script, script, error)) {
+    if (opts.demo) {
+        if (!app::parseScript("demo", app::kDemoTour, script, error)) {
+            std::fprintf(stderr, "lovrelle: the built-in demo is broken: %s\n", error.c_str());
+            return 1;
+        }
+    } else if (scripted && !app::loadScript(opts.script, script, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }
-    if (!opts.headless && !eng::Platform::displayAvailable()) {
-        std::fprintf(stderr, "lovrelle: no display to open a window on; run with --headless to play without one\n");
-        return 1;
+    // Headless, the demo keeps its pictures in a folder of its own.
+    std::string demoFolder;
+    if (opts.demo && opts.headless) {
+        demoFolder = app::makeDemoFolder(".", error);
+        if (demoFolder.empty()) {
+            std::fprintf(stderr, "lovrelle: %s\n", error.c_str());
+            return 1;
+        }
     }
 
     TempInstall temp;
@@ -223,9 +244,17 @@ int main(int argc, char** argv) {
             if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
             else if (now - due > 0.25) due = now;  // fell behind: do not rush to catch up
         };
-        io.screenshot = [&](const std::string& path) { return platform->screenshot(path); };
+        io.screenshot = [&](const std::string& path) {
+            if (!opts.demo) return platform->screenshot(path);
+            // In a window the demo is only watched.
+            return demoFolder.empty() || platform->screenshot(demoFolder + "/" + path);
+        };
         io.quitRequested = [&] { return quit || gStopSignal != 0; };
         status = app::playScript(script, io);
+        if (!demoFolder.empty()) {
+            app::copySavedPictures(eng::Files::get().writablePath(), demoFolder);
+            std::fprintf(stderr, "lovrelle: the demo's screenshots are in %s\n", demoFolder.c_str());
+        }
     } else {
         double last = platform->nowSeconds();
         while (!quit && !gStopSignal) {

@@ -36,6 +36,8 @@ std::string usageText() {
     return "usage: lovrelle [options]\n"
            "  --headless        no window (offscreen video, dummy audio)\n"
            "  --script FILE     play FILE (fixed 1/60 s steps) and quit at its end\n"
+           "  --demo            play a tour of both levels; headless, it saves a\n"
+           "                    screenshot of every scene in a new folder\n"
            "  --trace FILE      write one JSON object per line for every event\n"
            "  --seed N          seed the random source (scripted runs default to 1)\n"
            "  --lang CODE       the device's two-letter language\n"
@@ -77,6 +79,9 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         if (arg == "--headless") {
             if (!flag()) return false;
             out.headless = true;
+        } else if (arg == "--demo") {
+            if (!flag()) return false;
+            out.demo = true;
         } else if (arg == "--help" || arg == "-h") {
             if (!flag()) return false;
             out.help = true;
@@ -114,6 +119,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             return fail(arg, "unknown option (--help lists them)");
         }
     }
+    if (out.demo && !out.script.empty()) return fail("--demo", "plays its own script; leave out --script");
     return true;
 }
 

@@ -10,6 +10,7 @@ namespace app {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool demo = false;     // play the built-in tour
     std::string script;    // play this script, then quit
     std::string trace;     // JSON-lines trace file
     std::string lang;      // device language (two letters), empty: the user's locale

@@ -20,7 +20,7 @@ unsigned int startVoice(CharacterCycle& cycle, const Speaker& speaker, const std
 unsigned int speak(SceneFrame& scene, PopUpClass* popup, CharacterCycle& cycle,
                    const Speaker& speaker, const SpokenLine& line) {
     if (popup && line.text) {
-        const eng::Vec2 at = design(line.popupAt);
+        const eng::Vec2 at = design(line.popupAt, line.popupEdge);
         const float sx = line.bubbleScale.x * POSX, sy = line.bubbleScale.y * POSY;
         if (line.reopen)
             popup->repeateOpenPopUp(at, sx, sy, line.text);

@@ -3,15 +3,19 @@
 // the speaker's expression picker back afterwards.
 //
 //     constexpr SpokenLine kBoyLines[] = {
-//         {"I wanna win her heart. Is there anyway?",
-//          "I wanna win her heart, is there any way.mp3", 0, {166, 352}, {-1, 1},
+//         {.text = "I wanna win her heart. Is there anyway?",
+//          .voice = "I wanna win her heart, is there any way.mp3",
+//          .popupAt = {166, 352}, .bubbleScale = {-1, 1},
 //          .voiceDelay = 0.8f, .pickerRestart = 3.8f, .reopen = true},
 //     };
+//
+// (Rows are either all positional or all designated; C++ allows no mix.)
 //     speak(*this, popup_, cycle_, {boy1_, LipForm::Loop, "CHARACTER1"}, kBoyLines[0]);
 #pragma once
 
 #include "engine/math.h"
 #include "toolkit/character_cycle.h"
+#include "toolkit/layout.h"
 
 class PopUpClass;
 class SceneFrame;
@@ -49,6 +53,7 @@ struct SpokenLine {
     float pickerRestart = -1;     // >= 0: stop the picker, "Idle", restart it after this
     bool reopen = false;          // repeateOpenPopUp (closes, opens 0.8 s later)
     bool stopEffects = false;     // stop every sound effect once the bubble is set
+    Edge popupEdge = Edge::None;  // the bubble's edge shift
 };
 
 // Schedule key of a voice that starts after a delay.

@@ -427,3 +427,49 @@ TEST_F(Lovrelle, WithoutADisplayItAsksForHeadless) {
 }
 
 }  // namespace
+
+// --- the built-in demo ---------------------------------------------------------------
+
+// The demo's folder named on its last line of output ("... are in DIR").
+fs::path demoFolderFrom(const std::string& err) {
+    const std::string marker = "the demo's screenshots are in ";
+    const size_t at = err.rfind(marker);
+    if (at == std::string::npos) return {};
+    std::string rest = err.substr(at + marker.size());
+    return rest.substr(0, rest.find('\n'));
+}
+
+TEST_F(Lovrelle, DemoTourSavesAPictureOfEveryScene) {
+    RunResult r = run({"--demo", "--headless"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path folder = demoFolderFrom(r.err);
+    ASSERT_FALSE(folder.empty()) << r.err;
+    EXPECT_EQ(folder.parent_path(), fs::canonical(dir_)) << "made in the folder the program runs in";
+    const char* const expected[] = {"01-main-screen.png", "03-language-popup.png", "04-level-screen.png",
+                                    "10-dress-up.png", "14-jacket-on.png", "15-back-at-level-screen.png"};
+    for (const char* name : expected) {
+        SDL_Surface* s = IMG_Load((folder / name).c_str());
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_EQ(s->w, 1024) << name;
+        EXPECT_EQ(s->h, 768) << name;
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST_F(Lovrelle, WithoutADisplayAPlainStartPlaysTheDemo) {
+    RunResult r = run({}, {"SDL_VIDEODRIVER=offscreen", "DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("playing the demo headless"));
+    EXPECT_TRUE(fs::is_regular_file(demoFolderFrom(r.err) / "01-main-screen.png")) << r.err;
+    // With options the program says what is wrong instead.
+    RunResult w = run({"--lang", "de"}, {"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_EQ(w.status, 1);
+    EXPECT_THAT(w.err, HasSubstr("run with --headless"));
+}
+
+TEST_F(Lovrelle, DemoRefusesAScriptOfItsOwn) {
+    writeScript("s.txt", "wait 1\n");
+    RunResult r = run({"--demo", "--script", "s.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, HasSubstr("--demo"));
+}

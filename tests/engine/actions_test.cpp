@@ -359,3 +359,19 @@ TEST_F(ActionsTest, AnimateShowsEachFrameForItsDelayAndCanRestore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActionsTest, ForeverInsideASpawnLetsTheFinitePartsFinish) {
+    int ticks = 0;
+    node->runAction(Spawn::create({MoveTo::create(0.5f, Vec2(50, 0)),
+                                   RepeatForever::create(Sequence::create(
+                                       {Delay::create(0.25f), Call::create([&] { ++ticks; })}))}));
+    steps(61);
+    EXPECT_EQ(node->position(), Vec2(50, 0));
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(node->numberOfRunningActions(), 1);
+    EXPECT_TRUE(std::isinf(RepeatForever::create(Delay::create(1))->duration()));
+}
+
+}  // namespace
