@@ -483,7 +483,6 @@ TEST_F(Phase5PhotoTest, CameraAndShareEachAnswerNoPressFor3Seconds) {
     };
     const Case cases[] = {{scene->cameraButton(), "SaveImageToGallery"},
                           {scene->shareButton(), "SaveImageAndroidJNI"}};
-    double start = clock.now();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hostCall);
         clock.tap(screenCentre(c.button));
@@ -498,7 +497,6 @@ TEST_F(Phase5PhotoTest, CameraAndShareEachAnswerNoPressFor3Seconds) {
         EXPECT_EQ(calls(c.hostCall), 2);
         clock.stepTo(pressed + 6.5);  // both free again for the next case
     }
-    EXPECT_GT(clock.now(), start);
 }
 
 // ---------------------------------------------- pictures, drawn for real
