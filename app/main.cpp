@@ -1,7 +1,6 @@
 // The desktop program: starts the game the way a phone host starts the
 // library, then runs it in a window (mouse as finger, Esc / Backspace as
 // back, F12 screenshot) or headless, interactively or from a script.
-#include <SDL2/SDL_keycode.h>
 
 #include <unistd.h>
 
@@ -224,8 +223,8 @@ int main(int argc, char** argv) {
         events.onFocusLost = [&] { game->didEnterBackground(); };
         events.onFocusGained = [&] { game->willEnterForeground(); };
     }
-    events.onRawKey = [&](int sym) {
-        if (sym == SDLK_F12) saveScreenshot(*platform);
+    events.onDesktopKey = [&](eng::DesktopKey key) {
+        if (key == eng::DesktopKey::F12) saveScreenshot(*platform);
     };
 
     int status = 0;

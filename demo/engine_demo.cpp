@@ -4,7 +4,6 @@
 // music. Esc or Backspace quits, F12 saves a screenshot.
 //
 //   demo_engine_demo [--headless] [--frames N] [--screenshot out.png]
-#include <SDL2/SDL_keycode.h>
 
 #include <cmath>
 #include <cstdio>
@@ -277,8 +276,8 @@ int main(int argc, char** argv) {
 
     PlatformEvents ev;
     ev.onQuit = [&] { d.quit = true; };
-    ev.onRawKey = [&](int key) {
-        if (key == SDLK_F12) {
+    ev.onDesktopKey = [&](DesktopKey key) {
+        if (key == DesktopKey::F12) {
             std::string path = dir + "engine_demo_f12.png";
             if (platform->screenshot(path)) log("screenshot: %s", path.c_str());
         }

@@ -22,12 +22,16 @@ struct PlatformConfig {
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
 };
 
+// Keys the desktop program answers itself; the game never sees them (Esc
+// and Backspace go to the director as the back key).
+enum class DesktopKey { F12 };
+
 struct PlatformEvents {
     std::function<void()> onQuit;
     std::function<void()> onFocusLost;
     std::function<void()> onFocusGained;
     std::function<void(int w, int h)> onResize;
-    std::function<void(int keySym)> onRawKey;  // F12 etc.
+    std::function<void(DesktopKey key)> onDesktopKey;  // pressed, not repeated
 };
 
 class Platform {

@@ -144,7 +144,8 @@ public:
                     }
                     break;
                 case SDL_KEYDOWN:
-                    if (ev.onRawKey && !e.key.repeat) ev.onRawKey(int(e.key.keysym.sym));
+                    if (ev.onDesktopKey && !e.key.repeat && e.key.keysym.sym == SDLK_F12)
+                        ev.onDesktopKey(DesktopKey::F12);
                     if (!e.key.repeat) d.queueKeyDown(mapKey(e.key.keysym.sym));
                     break;
                 case SDL_KEYUP:

@@ -137,8 +137,6 @@ struct Phase4::Layout {
 
 eng::Ptr<eng::Scene> Phase4::createScene() { return sceneWithLayer<Phase4>(); }
 
-eng::Ptr<Phase4> Phase4::create() { return eng::makeInit<Phase4>(); }
-
 bool Phase4::init() {
     if (!beginCreation(kFrame)) return false;
 

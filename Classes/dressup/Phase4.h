@@ -15,7 +15,6 @@ class ParticleSetup;
 class Phase4 : public SceneFrame {
 public:
     static eng::Ptr<eng::Scene> createScene();
-    static eng::Ptr<Phase4> create();
     bool init() override;
     const char* sceneName() const override { return "Phase4"; }
 

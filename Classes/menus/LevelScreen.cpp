@@ -83,8 +83,6 @@ Pulse buttonPress() { return Pulse{0.1f, 1.1f, true, layoutMeanScale()}; }
 
 eng::Ptr<eng::Scene> LevelScreen::createScene() { return sceneWithLayer<LevelScreen>(); }
 
-eng::Ptr<LevelScreen> LevelScreen::create() { return eng::makeInit<LevelScreen>(); }
-
 bool LevelScreen::init() {
     if (!beginCreation(kFrame)) return false;
     eng::log("Enter1");

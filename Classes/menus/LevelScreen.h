@@ -14,7 +14,6 @@ class ParticleSetup;
 class LevelScreen : public SceneFrame {
 public:
     static eng::Ptr<eng::Scene> createScene();
-    static eng::Ptr<LevelScreen> create();
     bool init() override;
     const char* sceneName() const override { return "LevelScreen"; }
 

@@ -120,8 +120,6 @@ beat::Step pulseBetween(float from, float to) {
 
 eng::Ptr<eng::Scene> MainScreen::createScene() { return sceneWithLayer<MainScreen>(); }
 
-eng::Ptr<MainScreen> MainScreen::create() { return eng::makeInit<MainScreen>(); }
-
 bool MainScreen::init() {
     if (!beginCreation(kFrame)) return false;
 

@@ -19,7 +19,6 @@ class ParticleSetup;
 class MainScreen : public SceneFrame {
 public:
     static eng::Ptr<eng::Scene> createScene();
-    static eng::Ptr<MainScreen> create();
     bool init() override;
     const char* sceneName() const override { return "MainScreen"; }
 

@@ -1,8 +1,7 @@
 #include "toolkit/HintAnimation.h"
 
-#include <climits>
-
 #include "engine/actions.h"
+#include "toolkit/beats.h"
 #include "toolkit/helpers.h"
 
 namespace {
@@ -21,12 +20,11 @@ eng::Ptr<eng::TimedAction> blinkCycle(float in, float hold, float out, float res
                                   eng::FadeOut::create(out), eng::Delay::create(rest)});
 }
 
-// `times` cycles; a negative count blinks for ever (UINT_MAX cycles keeps it
-// a timed action, so it can sit in a sequence).
+// `times` cycles; a negative count blinks for ever.
 eng::Ptr<eng::TimedAction> repeatedBlink(eng::Ptr<eng::TimedAction> cycle, int times) {
     if (!cycle) return nullptr;
-    const unsigned n = times < 0 ? UINT_MAX : static_cast<unsigned>(times);
-    return eng::Repeat::create(cycle, n);
+    if (times < 0) return beat::forever(cycle);
+    return eng::Repeat::create(cycle, static_cast<unsigned>(times));
 }
 
 }  // namespace

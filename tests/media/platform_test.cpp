@@ -71,10 +71,10 @@ TEST_F(PlatformTest, MouseIsTheTouchAndEscBackspaceAreBack) {
     key(SDL_KEYDOWN, SDLK_ESCAPE);
     key(SDL_KEYDOWN, SDLK_BACKSPACE);
     key(SDL_KEYDOWN, SDLK_F12);
-    std::vector<int> raw;
+    std::vector<DesktopKey> desktop;
     int lost = 0, gained = 0, quits = 0;
     PlatformEvents ev;
-    ev.onRawKey = [&](int s) { raw.push_back(s); };
+    ev.onDesktopKey = [&](DesktopKey k) { desktop.push_back(k); };
     ev.onFocusLost = [&] { ++lost; };
     ev.onFocusGained = [&] { ++gained; };
     ev.onQuit = [&] { ++quits; };
@@ -91,7 +91,7 @@ TEST_F(PlatformTest, MouseIsTheTouchAndEscBackspaceAreBack) {
     EXPECT_EQ(keys[0], KeyCode::Back);
     EXPECT_EQ(keys[1], KeyCode::Back);
     EXPECT_EQ(int(keys[0]), 6);
-    EXPECT_NE(std::find(raw.begin(), raw.end(), int(SDLK_F12)), raw.end());
+    EXPECT_EQ(desktop, std::vector<DesktopKey>{DesktopKey::F12}) << "Esc and Backspace are the game's";
 
     SDL_Event w{};
     w.type = SDL_WINDOWEVENT;

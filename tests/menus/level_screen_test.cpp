@@ -184,47 +184,44 @@ TEST(LevelScreenBoards, BoardTwoOpensTheStory) {
     EXPECT_EQ(stories, 1);
 }
 
-TEST(LevelScreenButtons, HomeReturnsToTheMainScreen) {
-    GameHarness h;
-    auto* level = enter<LevelScreen>(h);
+class LevelScreenButtons : public SceneTest<LevelScreen> {
+protected:
+    LevelScreen*& level = scene;
+};
+
+TEST_F(LevelScreenButtons, HomeReturnsToTheMainScreen) {
     h.step(1.0);
     h.clearRecords();
-    tapOn(h, level->homeButton());
+    tapOn(level->homeButton());
     EXPECT_EQ(level->homeButton()->tag(), LevelScreen::kBusyTag);
     EXPECT_TRUE(h.hostCalled("hideMore"));
     EXPECT_EQ(h.soundsStarted(), std::vector<std::string>{"Other button.mp3"});
     h.step(0.25);
     EXPECT_EQ(h.runningSceneName(), "LevelScreen");
-    EXPECT_TRUE(stepUntilScene(h, "MainScreen"));
+    EXPECT_TRUE(stepUntilScene("MainScreen"));
 }
 
-TEST(LevelScreenButtons, BackKeyClosesThePopupThenLeaves) {
-    GameHarness h;
-    auto* level = enter<LevelScreen>(h);
+TEST_F(LevelScreenButtons, BackKeyClosesThePopupThenLeaves) {
     h.step(2.1);  // back key on
-    tapOn(h, level->languageButton());
+    tapOn(level->languageButton());
     ASSERT_NE(level->childByTag(LevelScreen::kLanguagePopupTag), nullptr);
     h.back();
     EXPECT_EQ(level->childByTag(LevelScreen::kLanguagePopupTag), nullptr);
     EXPECT_EQ(h.runningSceneName(), "LevelScreen");
     h.back();
-    EXPECT_TRUE(stepUntilScene(h, "MainScreen"));
+    EXPECT_TRUE(stepUntilScene("MainScreen"));
 }
 
-TEST(LevelScreenButtons, BackKeyDoesNothingInTheFirstTwoSeconds) {
-    GameHarness h;
-    enter<LevelScreen>(h);
+TEST_F(LevelScreenButtons, BackKeyDoesNothingInTheFirstTwoSeconds) {
     h.step(1.5);
     h.back();
     h.step(1.5);
     EXPECT_EQ(h.runningSceneName(), "LevelScreen");
 }
 
-TEST(LevelScreenButtons, LanguageButtonIsFreeAgainAfterItsPress) {
-    GameHarness h;
-    auto* level = enter<LevelScreen>(h);
+TEST_F(LevelScreenButtons, LanguageButtonIsFreeAgainAfterItsPress) {
     h.step(1.0);
-    tapOn(h, level->languageButton());
+    tapOn(level->languageButton());
     EXPECT_EQ(level->languageButton()->tag(), LevelScreen::kBusyTag);
     h.step(0.3);
     EXPECT_NE(level->languageButton()->tag(), LevelScreen::kBusyTag);
@@ -235,7 +232,7 @@ TEST(LevelScreenButtons, LanguageButtonIsFreeAgainAfterItsPress) {
         for (const auto& c : level->children()) n += c->tag() == LevelScreen::kLanguagePopupTag;
         return n;
     };
-    tapOn(h, level->languageButton());
+    tapOn(level->languageButton());
     const eng::Vec2 boardBesideTheFlags(200, 300);  // on board 1, on no popup button
     ASSERT_TRUE(level->board(1)->boundingBox().contains(level->toNodeSpace(boardBesideTheFlags)));
     h.tap(boardBesideTheFlags);

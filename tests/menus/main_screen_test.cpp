@@ -11,25 +11,13 @@
 #include "shell/globals.h"
 #include "skeleton/skeleton.h"
 
-using menus_test::enter;
 using menus_test::screenCentre;
-using menus_test::stepUntilScene;
 
 namespace {
 
-class MainScreenTest : public ::testing::Test {
+class MainScreenTest : public SceneTest<MainScreen> {
 protected:
-    GameHarness h;
-    MainScreen* screen = nullptr;
-
-    void SetUp() override {
-        screen = enter<MainScreen>(h);
-        ASSERT_NE(screen, nullptr);
-    }
-    void tapOn(eng::Node* n) {
-        ASSERT_NE(n, nullptr);
-        h.tap(screenCentre(n));
-    }
+    MainScreen*& screen = scene;
 };
 
 TEST_F(MainScreenTest, OpeningPlaysTheNameAndTheMusicAfterOneSecond) {
@@ -97,10 +85,10 @@ TEST_F(MainScreenTest, SwitchesStayOffAcrossTheLevelScreen) {
     tapOn(screen->voiceButton());
     h.step(1.1);
     tapOn(screen->playButton());
-    ASSERT_TRUE(stepUntilScene(h, "LevelScreen"));
+    ASSERT_TRUE(stepUntilScene("LevelScreen"));
     auto* level = h.layerAs<LevelScreen>();
     tapOn(level->homeButton());
-    ASSERT_TRUE(stepUntilScene(h, "MainScreen"));
+    ASSERT_TRUE(stepUntilScene("MainScreen"));
     h.step(1.5);  // the music has been started again
 
     EXPECT_EQ(music, 0);
@@ -153,7 +141,7 @@ TEST_F(MainScreenTest, PlayLeadsToTheLevelScreen) {
     h.step(2.7);
     tapOn(screen->playButton());
     EXPECT_TRUE(h.hostCalled("hideMore"));
-    EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
+    EXPECT_TRUE(stepUntilScene("LevelScreen"));
 }
 
 // A finger held when the game goes to the background is cancelled: after

@@ -7,30 +7,17 @@
 #include <string>
 
 #include "dressup/Phase4.h"
-#include "menu_helpers.h"
 #include "shell/globals.h"
+#include "support/scene_test.h"
 
-using menus_test::enter;
-using menus_test::screenCentre;
-using menus_test::stepUntilScene;
+using scene_test::screenCentre;
 
 namespace {
 
 const std::string kPraise[] = {"wonderful.mp3", "perfect.mp3", "great job.mp3"};
 
-class DressUpTest : public ::testing::Test {
+class DressUpTest : public SceneTest<Phase4> {
 protected:
-    GameHarness h;
-    Phase4* scene = nullptr;
-
-    void SetUp() override {
-        scene = enter<Phase4>(h);
-        ASSERT_NE(scene, nullptr);
-    }
-    void tapOn(const eng::Node* n) {
-        ASSERT_NE(n, nullptr);
-        h.tap(screenCentre(n));
-    }
     void tapThumb(Phase4::Category c, int n) {
         tapOn(scene->thumbnail(c, n));
         h.step(0.6);  // past the input lock
@@ -303,7 +290,7 @@ TEST_F(DressUpTest, LevelButtonReturnsToTheLevelScreen) {
     }
     EXPECT_NEAR(peak, 1.1f, 0.01f);
     EXPECT_NEAR(level->scaleX(), 1.0f, 0.01f);
-    EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
+    EXPECT_TRUE(stepUntilScene("LevelScreen"));
 }
 
 TEST_F(DressUpTest, BackKeyReturnsToTheLevelScreenFromTwoSeconds) {
@@ -313,7 +300,7 @@ TEST_F(DressUpTest, BackKeyReturnsToTheLevelScreenFromTwoSeconds) {
     EXPECT_EQ(h.runningSceneName(), "Phase4");
     EXPECT_FALSE(h.inTransition());
     h.back();
-    EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
+    EXPECT_TRUE(stepUntilScene("LevelScreen"));
 }
 
 TEST(DressUpRevisit, ArrivesInTopAndBottomWithTheDressStillCounted) {

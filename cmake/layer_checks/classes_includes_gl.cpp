@@ -1,0 +1,2 @@
+// Game code drawing with GL directly: stopped.
+#include <GLES2/gl2.h>

@@ -1,0 +1,2 @@
+// The host reaching into the game: not found.
+#include "menus/MainScreen.h"

@@ -1,0 +1,2 @@
+// The skeleton runtime reaching into the desktop program: not found.
+#include "app/script.h"
