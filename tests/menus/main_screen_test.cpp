@@ -154,7 +154,7 @@ TEST_F(MainScreenTest, AFingerHeldIntoTheBackgroundDoesNotSwallowLaterTaps) {
     h.enterForeground();
     h.step(0.5);
     tapOn(screen->playButton());
-    EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
+    EXPECT_TRUE(stepUntilScene("LevelScreen"));
 }
 
 TEST_F(MainScreenTest, CoupleReactsWithOneOfItsTwoTaps) {
