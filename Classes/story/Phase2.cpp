@@ -212,6 +212,11 @@ eng::Layer* Phase2::addGroupLayer(float x) {
     return layer;
 }
 
+void Phase2::addBackground(const char* image) {
+    const eng::Size win = eng::Director::get().winSize();
+    background_ = createSprite(this, image, win.width / 2, win.height / 2, 0);
+}
+
 std::vector<eng::Sprite*>* Phase2::items(int group) {
     switch (group) {
     case 1: return &group1_;
@@ -505,6 +510,10 @@ eng::Sprite* centredChild(eng::Node* parent, const std::string& image, int z) {
     if (!parent) return nullptr;
     const eng::Size s = parent->contentSize();
     return createSprite(parent, image, s.width / 2, s.height / 2, z);
+}
+
+void addShadows(const std::vector<eng::Sprite*>& items, const char* pattern) {
+    for (size_t i = 0; i < items.size(); ++i) centredChild(items[i], numbered(pattern, int(i + 1)), -1);
 }
 
 }  // namespace phase2_parts

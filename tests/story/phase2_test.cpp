@@ -458,9 +458,10 @@ TEST_F(Phase2Frame, EndGoesToTheBoySelectionOrAfterTheThirdBoyToTheJudging) {
         EXPECT_EQ(h.runningSceneName(), "Phase2");  // half a second, then the fade
         const std::string expected = c.othersDone ? kJudging : kBoySelection;
         EXPECT_TRUE(scene_test::stepUntilScene(h, expected));
-        if (expected == "LevelScreen")
+        if (expected == "LevelScreen") {
             EXPECT_TRUE(h.logged(c.othersDone ? "Phase2: the judging scene is not available yet"
                                               : "Phase2: the boy selection is not available yet"));
+        }
     }
 }
 
