@@ -175,8 +175,8 @@ bool Phase2::init() {
     }
 
     const float mean = layoutMeanScale();
-    auto button = [&](const eng::Vec2& at, eng::MenuItemImage::Handler onClick, eng::Menu*& menu) {
-        auto item = eng::MenuItemImage::create("Setting_Done.png", "Setting_Done.png", std::move(onClick));
+    auto button = [&](const char* image, eng::Vec2 at, eng::MenuItemImage::Handler onClick, eng::Menu*& menu) {
+        auto item = eng::MenuItemImage::create(image, image, std::move(onClick));
         auto m = eng::Menu::create({item.get()});
         if (!item || !m) return static_cast<eng::MenuItemImage*>(nullptr);
         item->setScale(mean);
@@ -185,12 +185,10 @@ bool Phase2::init() {
         menu = m;
         return item.get();
     };
-    nextItem_ = button(design(800, 70, Edge::Right), [this](eng::MenuItemImage*) { onClickNext(); }, nextMenu_);
-    homeItem_ = button(design(920, 70, Edge::Right), [this](eng::MenuItemImage*) { onClickHome(); }, homeMenu_);
-    if (homeItem_) {
-        homeItem_->setNormalImage("Setting_Level.png");
-        homeItem_->setPressedImage("Setting_Level.png");
-    }
+    nextItem_ = button("Setting_Done.png", design(800, 70, Edge::Right),
+                       [this](eng::MenuItemImage*) { onClickNext(); }, nextMenu_);
+    homeItem_ = button("Setting_Level.png", design(920, 70, Edge::Right),
+                       [this](eng::MenuItemImage*) { onClickHome(); }, homeMenu_);
 
     finishCreation();  // Start_Vocal (silent here), back key after 2.0 s, touch, wide layout
 
