@@ -169,8 +169,8 @@ bool Phase2::init() {
     }
 
     const float mean = layoutMeanScale();
-    auto button = [&](const eng::Vec2& at, eng::MenuItemImage::Handler onClick, eng::Menu*& menu) {
-        auto item = eng::MenuItemImage::create("Setting_Done.png", "Setting_Done.png", std::move(onClick));
+    auto button = [&](const char* image, eng::Vec2 at, eng::MenuItemImage::Handler onClick, eng::Menu*& menu) {
+        auto item = eng::MenuItemImage::create(image, image, std::move(onClick));
         auto m = eng::Menu::create({item.get()});
         if (!item || !m) return static_cast<eng::MenuItemImage*>(nullptr);
         item->setScale(mean);
@@ -179,12 +179,10 @@ bool Phase2::init() {
         menu = m;
         return item.get();
     };
-    nextItem_ = button(design(800, 70, Edge::Right), [this](eng::MenuItemImage*) { onClickNext(); }, nextMenu_);
-    homeItem_ = button(design(920, 70, Edge::Right), [this](eng::MenuItemImage*) { onClickHome(); }, homeMenu_);
-    if (homeItem_) {
-        homeItem_->setNormalImage("Setting_Level.png");
-        homeItem_->setPressedImage("Setting_Level.png");
-    }
+    nextItem_ = button("Setting_Done.png", design(800, 70, Edge::Right),
+                       [this](eng::MenuItemImage*) { onClickNext(); }, nextMenu_);
+    homeItem_ = button("Setting_Level.png", design(920, 70, Edge::Right),
+                       [this](eng::MenuItemImage*) { onClickHome(); }, homeMenu_);
 
     finishCreation();  // Start_Vocal (silent here), back key after 2.0 s, touch, wide layout
 
@@ -204,6 +202,11 @@ eng::Layer* Phase2::addGroupLayer(float x) {
     layer->setPosition(x, 0);
     addChild(layer);
     return layer;
+}
+
+void Phase2::addBackground(const char* image) {
+    const eng::Size win = eng::Director::get().winSize();
+    background_ = createSprite(this, image, win.width / 2, win.height / 2, 0);
 }
 
 std::vector<eng::Sprite*>* Phase2::items(int group) {
@@ -489,6 +492,10 @@ eng::Sprite* centredChild(eng::Node* parent, const std::string& image, int z) {
     if (!parent) return nullptr;
     const eng::Size s = parent->contentSize();
     return createSprite(parent, image, s.width / 2, s.height / 2, z);
+}
+
+void addShadows(const std::vector<eng::Sprite*>& items, const char* pattern) {
+    for (size_t i = 0; i < items.size(); ++i) centredChild(items[i], numbered(pattern, int(i + 1)), -1);
 }
 
 }  // namespace phase2_parts

@@ -116,6 +116,8 @@ private:
     void changeGroup(int arriving, const char* label);
     void endWorkshop();
     eng::Layer* addGroupLayer(float x);
+    // The workshop's background at the window's centre, under everything.
+    void addBackground(const char* image);
 
     // Jack's workshop.
     bool jackTouchBegan();

@@ -1,5 +1,4 @@
 // David's workshop: a flavour from the shelves, a box, a card.
-#include "engine/director.h"
 #include "shell/globals.h"
 #include "story/Phase2.h"
 #include "story/phase2_parts.h"
@@ -56,8 +55,7 @@ const Phase2::ItemGroup* phase2_parts::davidGroup(int group) {
 
 void Phase2::createChar2() {
     itemGroup_ = 1;  // the top board stays, reading "Chocolate"
-    const eng::Size win = eng::Director::get().winSize();
-    background_ = createSprite(this, "Phs2_Boy2_BG.png", win.width / 2, win.height / 2, 0);
+    addBackground("Phs2_Boy2_BG.png");
 
     groupLayer1_ = addGroupLayer(0);
     buildLayout(*this, DavidLayout::kChocolateLayer);
@@ -66,11 +64,9 @@ void Phase2::createChar2() {
 
     groupLayer2_ = addGroupLayer(kOffLeft);
     buildLayout(*this, DavidLayout::kBoxLayer);
-    for (size_t j = 0; j < group2_.size(); ++j)
-        phase2_parts::centredChild(group2_[j], numbered("Phs2_Boy2_Box%d_Shadow.png", int(j + 1)), -1);
+    phase2_parts::addShadows(group2_, "Phs2_Boy2_Box%d_Shadow.png");
 
     groupLayer3_ = addGroupLayer(kOffLeft);
     buildLayout(*this, DavidLayout::kCardLayer);
-    for (size_t k = 0; k < group3_.size(); ++k)
-        phase2_parts::centredChild(group3_[k], numbered("Phs2_Boy2_Card%d_Shadow.png", int(k + 1)), -1);
+    phase2_parts::addShadows(group3_, "Phs2_Boy2_Card%d_Shadow.png");
 }

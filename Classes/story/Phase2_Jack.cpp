@@ -13,9 +13,9 @@
 
 #include "engine/actions.h"
 #include "engine/audio.h"
-#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/renderer.h"
 #include "shell/globals.h"
 #include "story/Phase2.h"
 #include "story/phase2_parts.h"
@@ -90,8 +90,7 @@ void Phase2::createChar3() {
     Which_Photo_Frame_Selected = 1;
     if (topBoard_) topBoard_->setVisible(false);
     itemGroup_ = 1;
-    const eng::Size win = eng::Director::get().winSize();
-    background_ = createSprite(this, "Phs2_Boy3_BG2.png", win.width / 2, win.height / 2, 0);
+    addBackground("Phs2_Boy3_BG2.png");
 
     groupLayer1_ = addGroupLayer(0);  // Jack's layer
     buildLayout(*this, JackLayout::kSheet);
@@ -193,16 +192,25 @@ void Phase2::onTouchMoved(eng::Touch* /*touch*/) {
 }
 
 // All stamps of one move land on the current tip, each turned at random,
-// inside one begin/end pair.
+// inside one begin/end pair. Colour writes stay restricted to alpha around
+// all of them (the eraser draws with its own blend function), so the
+// renderer sends them as one batch.
 void Phase2::stampEraser(int times) {
     if (!eraser_) return;
-    if (surface_) surface_->begin();
+    eng::Renderer* renderer = surface_ ? eng::Renderer::current() : nullptr;
+    if (renderer) {
+        surface_->begin();
+        renderer->setColorMask({false, false, false, true});
+    }
     for (int i = 0; i < times; ++i) {
         eraser_->setPosition(tip_);
         eraser_->setRotation(float(eng::randomU32() % 360));
-        if (surface_) surface_->visitInto(eraser_, eraser_->blendFunc(), {false, false, false, true});
+        if (renderer) surface_->visitInto(eraser_);
     }
-    if (surface_) surface_->end();
+    if (renderer) {
+        renderer->setColorMask({});
+        surface_->end();
+    }
 }
 
 // The sketching sound over the paper, restarted at most every 2.0 s (the

@@ -1,5 +1,4 @@
 // Willion's workshop: a dress from the stand, its size, a bag.
-#include "engine/director.h"
 #include "engine_ext/label_fit.h"
 #include "shell/globals.h"
 #include "story/Phase2.h"
@@ -73,8 +72,7 @@ void dimBackdrop(eng::Sprite* backdrop) {
 void Phase2::createChar1() {
     itemGroup_ = 1;
     if (topBoard_) topBoard_->setVisible(false);
-    const eng::Size win = eng::Director::get().winSize();
-    background_ = createSprite(this, "Phs2_Boy1_BG.png", win.width / 2, win.height / 2, 0);
+    addBackground("Phs2_Boy1_BG.png");
 
     groupLayer1_ = addGroupLayer(0);
     buildLayout(*this, WillionLayout::kDressLayer);
@@ -98,6 +96,5 @@ void Phase2::createChar1() {
     groupLayer3_ = addGroupLayer(kOffLeft);
     buildLayout(*this, WillionLayout::kBagPanel);
     dimBackdrop(panelBackdrop_);
-    for (size_t k = 0; k < group3_.size(); ++k)
-        phase2_parts::centredChild(group3_[k], numbered("Phs1_Bag%d_Shadow.png", int(k + 1)), -1);
+    phase2_parts::addShadows(group3_, "Phs1_Bag%d_Shadow.png");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/label.h"
 #include "engine/sprite.h"
@@ -23,7 +24,10 @@ const Phase2::ItemGroup* jackGroup(int group);
 eng::Label* label(eng::Node* parent, const std::string& text, float size, eng::Vec2 at, int z = 0);
 // A label centred on `parent`.
 eng::Label* centredLabel(eng::Node* parent, const std::string& text, float size, int z);
-// A sprite centred on `parent` (an item's shadow, z -1, drawn behind it).
+// A sprite centred on `parent`.
 eng::Sprite* centredChild(eng::Node* parent, const std::string& image, int z);
+// Each item's shadow (`pattern` with the item's index), centred on it and
+// drawn behind it.
+void addShadows(const std::vector<eng::Sprite*>& items, const char* pattern);
 
 }  // namespace phase2_parts
