@@ -53,6 +53,22 @@ struct TransformData {
     bool local = false, relative = false;
 };
 
+// Lays bones along a path attachment shown by a slot.
+struct PathData {
+    enum class Position { Fixed, Percent };
+    enum class Spacing { Length, Fixed, Percent };
+    enum class Rotate { Tangent, Chain, ChainScale };
+    std::string name;
+    int order = -1;
+    bool skinRequired = false;
+    std::vector<int> bones;
+    int target = 0;  // slot
+    Position positionMode = Position::Percent;
+    Spacing spacingMode = Spacing::Length;
+    Rotate rotateMode = Rotate::Tangent;
+    float offsetRotation = 0, position = 0, spacing = 0, rotateMix = 1, translateMix = 1;
+};
+
 // One constraint in the order constraints are solved.
 struct ConstraintRef {
     enum Kind : uint8_t { Ik, Transform, Path };
@@ -209,6 +225,7 @@ struct SkeletonData::Impl {
     std::vector<SlotData> slots;
     std::vector<IkData> iks;  // in file order
     std::vector<TransformData> transforms;
+    std::vector<PathData> paths;
     std::vector<ConstraintRef> constraintOrder;  // every constraint, as solved
     std::vector<Skin> skins;  // [0] is the default skin (maybe empty)
     std::vector<Event> events;  // the declared events with their default values

@@ -68,6 +68,7 @@ Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
     slots.resize(data.slots.size());
     iks.resize(data.iks.size());
     transforms.resize(data.transforms.size());
+    paths.resize(data.paths.size());
     for (size_t i = 0; i < slots.size(); ++i) slots[i].base = data.slots[i].color;
     setup_ = data.setupAttachments;
     setSkin(0);
@@ -104,6 +105,9 @@ void Pose::setSkin(int skin) {
     for (size_t i = 0; i < transforms.size(); ++i)
         transforms[i].active = enabled(d.transforms[i].skinRequired, &Skin::transforms, i) &&
                                boneActive(d.transforms[i].target);
+    for (size_t i = 0; i < paths.size(); ++i)
+        paths[i].active = enabled(d.paths[i].skinRequired, &Skin::paths, i) &&
+                          boneActive(d.slots[size_t(d.paths[i].target)].bone);
 }
 
 void Pose::reset() {
@@ -117,6 +121,11 @@ void Pose::reset() {
         transforms[i].translate = t.translateMix;
         transforms[i].scale = t.scaleMix;
         transforms[i].shear = t.shearMix;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const PathData& p = data_->paths[i];
+        bool active = paths[i].active;
+        paths[i] = {p.position, p.spacing, p.rotateMix, p.translateMix, active};
     }
     const auto& bd = data_->bones;
     for (size_t i = 0; i < bones.size(); ++i) {
@@ -230,9 +239,12 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
             c.shear = v[3];
             break;
         }
-        case ConstraintTimeline::PathPosition:
-        case ConstraintTimeline::PathSpacing:
-        case ConstraintTimeline::PathMix: break;
+        case ConstraintTimeline::PathPosition: paths[size_t(t.constraint)].position = v[0]; break;
+        case ConstraintTimeline::PathSpacing: paths[size_t(t.constraint)].spacing = v[0]; break;
+        case ConstraintTimeline::PathMix:
+            paths[size_t(t.constraint)].rotate = v[0];
+            paths[size_t(t.constraint)].translate = v[1];
+            break;
         }
     }
     const DrawOrderTimeline& dt = anim.drawOrder;
@@ -259,7 +271,11 @@ void Pose::updateWorld() {
             if (t.active) applyTransform(data_->transforms[size_t(c.index)], t);
             break;
         }
-        case ConstraintRef::Path: break;
+        case ConstraintRef::Path: {
+            const Path& p = paths[size_t(c.index)];
+            if (p.active) applyPath(data_->paths[size_t(c.index)], p);
+            break;
+        }
         }
     }
 }
@@ -566,6 +582,138 @@ void Pose::applyTransform(const TransformData& t, const Transform& mix) {
         }
     }
     worldChanged(t.bones);
+}
+
+namespace {
+
+constexpr int kCurveSegments = 16;  // per curve, for lengths at constant speed
+
+// Point and derivative of one cubic bezier (control points as x,y pairs).
+void bezier(const float* p0, const float* p1, const float* p2, const float* p3, float t, float& x,
+            float& y, float& dx, float& dy) {
+    float u = 1 - t;
+    x = u * u * u * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t * t * t * p3[0];
+    y = u * u * u * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t * t * t * p3[1];
+    dx = 3 * u * u * (p1[0] - p0[0]) + 6 * u * t * (p2[0] - p1[0]) + 3 * t * t * (p3[0] - p2[0]);
+    dy = 3 * u * u * (p1[1] - p0[1]) + 6 * u * t * (p2[1] - p1[1]) + 3 * t * t * (p3[1] - p2[1]);
+}
+
+}  // namespace
+
+void Pose::pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) const {
+    const int anchors = path.vertexCount / 3;
+    const int curves = int(pathLengths_.size()) / (path.constantSpeed ? kCurveSegments : 1);
+    const float total = pathLengths_.back();
+    auto point = [&](int k) { return &pathVerts_[size_t(2 * (k % (3 * anchors)))]; };
+    // Curve c runs from anchor c (point 3c+1) to anchor c+1.
+    auto at = [&](int c, float t) {
+        float dx, dy;
+        bezier(point(3 * c + 1), point(3 * c + 2), point(3 * c + 3), point(3 * c + 4), t, x, y, dx, dy);
+        if (std::fabs(dx) + std::fabs(dy) < 1e-6f) {
+            const float *a = point(3 * c + 1), *b = point(3 * c + 4);
+            dx = b[0] - a[0];
+            dy = b[1] - a[1];
+        }
+        angle = std::atan2(dy, dx);
+    };
+    if (path.closed && total > 0) {
+        dist = std::fmod(dist, total);
+        if (dist < 0) dist += total;
+    } else if (dist < 0 || dist > total) {
+        // Past an open end: straight on along the end's tangent.
+        bool start = dist < 0;
+        at(start ? 0 : curves - 1, start ? 0.0f : 1.0f);
+        float over = start ? dist : dist - total;
+        x += std::cos(angle) * over;
+        y += std::sin(angle) * over;
+        return;
+    }
+    size_t i = size_t(std::lower_bound(pathLengths_.begin(), pathLengths_.end(), dist) - pathLengths_.begin());
+    i = std::min(i, pathLengths_.size() - 1);
+    float before = i > 0 ? pathLengths_[i - 1] : 0, span = pathLengths_[i] - before;
+    float f = span > 0 ? (dist - before) / span : 0;
+    if (!path.constantSpeed) {
+        at(int(i), f);
+        return;
+    }
+    int c = int(i) / kCurveSegments, seg = int(i) % kCurveSegments;
+    at(c, (float(seg) + f) / kCurveSegments);
+}
+
+void Pose::applyPath(const PathData& p, const Path& st) {
+    const int slot = p.target;
+    const Attachment* a = slots[size_t(slot)].attachment;
+    if (!a || a->type != Attachment::Type::Path || (st.rotate == 0 && st.translate == 0)) return;
+    const int anchors = a->vertexCount / 3;
+    const int curves = a->closed ? anchors : anchors - 1;
+    if (curves < 1 || worldVertices(slot, pathVerts_) != a->vertexCount) return;
+
+    // Lengths along the path: the setup pose's per curve, or measured now.
+    pathLengths_.clear();
+    if (!a->constantSpeed) {
+        pathLengths_ = a->lengths;
+    } else {
+        float sum = 0;
+        for (int c = 0; c < curves; ++c) {
+            const float* q[4];
+            for (int k = 0; k < 4; ++k) q[k] = &pathVerts_[size_t(2 * ((3 * c + 1 + k) % (3 * anchors)))];
+            float px = q[0][0], py = q[0][1], x, y, dx, dy;
+            for (int s = 1; s <= kCurveSegments; ++s) {
+                bezier(q[0], q[1], q[2], q[3], float(s) / kCurveSegments, x, y, dx, dy);
+                sum += std::hypot(x - px, y - py);
+                pathLengths_.push_back(sum);
+                px = x;
+                py = y;
+            }
+        }
+    }
+    if (pathLengths_.empty()) return;
+    const float total = pathLengths_.back();
+
+    const size_t n = p.bones.size();
+    const auto& bd = data_->bones;
+    spaces_.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const Bone& b = bones[size_t(p.bones[i])];
+        switch (p.spacingMode) {
+        case PathData::Spacing::Length:
+            spaces_[i] = (bd[size_t(p.bones[i])].length + st.spacing) * std::hypot(b.a, b.c);
+            break;
+        case PathData::Spacing::Fixed: spaces_[i] = st.spacing; break;
+        case PathData::Spacing::Percent: spaces_[i] = st.spacing * total; break;
+        }
+    }
+    const bool tangent = p.rotateMode == PathData::Rotate::Tangent;
+    const Bone& pathBone = bones[size_t(data_->slots[size_t(slot)].bone)];
+    const float flip = pathBone.a * pathBone.d - pathBone.b * pathBone.c < 0 ? -1.0f : 1.0f;
+    const float offRot = p.offsetRotation * flip * kDegRad;
+    float dist = p.positionMode == PathData::Position::Percent ? st.position * total : st.position;
+    float x, y, angle;
+    pathPoint(*a, dist, x, y, angle);
+    for (size_t i = 0; i < n; ++i) {
+        Bone& b = bones[size_t(p.bones[i])];
+        b.worldX += (x - b.worldX) * st.translate;
+        b.worldY += (y - b.worldY) * st.translate;
+        // The next bone's place: where this one points in the chain modes.
+        dist += spaces_[i];
+        float nx, ny, nextAngle;
+        pathPoint(*a, dist, nx, ny, nextAngle);
+        if (st.rotate != 0) {
+            float dx = nx - b.worldX, dy = ny - b.worldY;
+            float want = tangent ? angle : std::atan2(dy, dx);
+            turnWorld(b, wrapAngle((want + offRot - std::atan2(b.c, b.a)) * kRadDeg) * kDegRad * st.rotate);
+            float len = bd[size_t(p.bones[i])].length * std::hypot(b.a, b.c);
+            if (p.rotateMode == PathData::Rotate::ChainScale && len > 1e-5f) {
+                float k = (std::hypot(dx, dy) / len - 1) * st.rotate + 1;
+                b.a *= k;
+                b.c *= k;
+            }
+        }
+        x = nx;
+        y = ny;
+        angle = nextAngle;
+    }
+    worldChanged(p.bones);
 }
 
 void Pose::updateBone(size_t i) {

@@ -64,6 +64,11 @@ public:
         bool active = true;
     };
     std::vector<Transform> transforms;
+    struct Path {
+        float position = 0, spacing = 0, rotate = 1, translate = 1;
+        bool active = true;
+    };
+    std::vector<Path> paths;
 
 private:
     void updateBone(size_t i);
@@ -71,6 +76,10 @@ private:
     // (so later constraints start from there) and their children move.
     void worldChanged(const std::vector<int>& changed);
     void applyTransform(const TransformData& t, const Transform& mix);
+    void applyPath(const PathData& p, const Path& state);
+    // The point `dist` along the current path (pathVerts_), with the
+    // tangent's angle in radians.
+    void pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) const;
     void solveIk(const IkData& ik, const Ik& state);
     bool solveTwoBones(int first, int second, float tx, float ty, int bend, float mix);
     void solveTwoBonesInWorld(const IkData& ik, const Ik& state);
@@ -84,6 +93,9 @@ private:
     std::vector<const Attachment*> setup_;  // per slot, through the skin
     std::vector<char> boneActive_;
     std::vector<char> moved_;  // scratch for worldChanged
+    // Scratch for path constraints: world control points, cumulative
+    // lengths (per curve, or per curve segment at constant speed), spaces.
+    std::vector<float> pathVerts_, pathLengths_, spaces_;
 };
 
 }  // namespace skel

@@ -279,6 +279,47 @@ void readTransforms(const Json& root, float scale, SkeletonData::Impl& d) {
     }
 }
 
+template <class Mode>
+Mode modeOf(const Json& j, const char* key, const char* def,
+            const std::vector<std::pair<const char*, Mode>>& names) {
+    std::string v = str(j, key, def);
+    for (const auto& [n, m] : names)
+        if (v == n) return m;
+    fail(std::string("unknown ") + key + " '" + v + "'");
+}
+
+void readPaths(const Json& root, float scale, SkeletonData::Impl& d) {
+    const Json* list = field(root, "path");
+    if (!list) return;
+    using P = PathData;
+    for (const Json& j : arrayOf(*list, "path")) {
+        objectOf(j, "path constraint");
+        PathData p;
+        p.name = str(j, "name", "");
+        std::string what = "path constraint '" + p.name + "'";
+        p.order = constraintOrderField(j);
+        p.skinRequired = boolean(j, "skin", false);
+        p.bones = constrainedBones(j, d, what);
+        std::string target = str(j, "target", "");
+        p.target = d.findSlot(target);
+        if (p.target < 0) fail(what + " has an unknown target slot '" + target + "'");
+        p.positionMode = modeOf<P::Position>(j, "positionMode", "percent",
+                                             {{"fixed", P::Position::Fixed}, {"percent", P::Position::Percent}});
+        p.spacingMode = modeOf<P::Spacing>(
+            j, "spacingMode", "length",
+            {{"length", P::Spacing::Length}, {"fixed", P::Spacing::Fixed}, {"percent", P::Spacing::Percent}});
+        p.rotateMode = modeOf<P::Rotate>(
+            j, "rotateMode", "tangent",
+            {{"tangent", P::Rotate::Tangent}, {"chain", P::Rotate::Chain}, {"chainScale", P::Rotate::ChainScale}});
+        p.offsetRotation = num(j, "rotation", 0);
+        p.position = num(j, "position", 0) * (p.positionMode == P::Position::Fixed ? scale : 1);
+        p.spacing = num(j, "spacing", 0) * (p.spacingMode == P::Spacing::Percent ? 1 : scale);
+        p.rotateMix = num(j, "rotateMix", 1);
+        p.translateMix = num(j, "translateMix", 1);
+        d.paths.push_back(std::move(p));
+    }
+}
+
 template <class T>
 int findConstraint(const std::vector<T>& list, const std::string& name) {
     for (size_t i = 0; i < list.size(); ++i)
@@ -336,6 +377,28 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
     }
 }
 
+void readPathTimelines(const Json& pj, float scale, const SkeletonData::Impl& d, Animation& an) {
+    using T = ConstraintTimeline;
+    for (auto it = objectOf(pj, "paths").begin(); it != pj.end(); ++it) {
+        int c = findConstraint(d.paths, it.key());
+        if (c < 0) fail("animation '" + an.name + "' names an unknown path constraint '" + it.key() + "'");
+        const PathData& p = d.paths[size_t(c)];
+        for (auto tl = objectOf(it.value(), it.key()).begin(); tl != it.value().end(); ++tl) {
+            const std::string& kind = tl.key();
+            if (kind == "position")
+                readConstraintTimelines(tl.value(), T::PathPosition, c, {{"position", 0}},
+                                        p.positionMode == PathData::Position::Fixed ? scale : 1, an);
+            else if (kind == "spacing")
+                readConstraintTimelines(tl.value(), T::PathSpacing, c, {{"spacing", 0}},
+                                        p.spacingMode == PathData::Spacing::Percent ? 1 : scale, an);
+            else if (kind == "mix")
+                readConstraintTimelines(tl.value(), T::PathMix, c, {{"rotateMix", 1}, {"translateMix", 1}}, 1, an);
+            else
+                fail("unknown path constraint timeline '" + kind + "'");
+        }
+    }
+}
+
 int boneDepth(const SkeletonData::Impl& d, int bone) {
     int depth = 0;
     for (int b = d.bones[size_t(bone)].parent; b >= 0; b = d.bones[size_t(b)].parent) ++depth;
@@ -356,6 +419,8 @@ void orderConstraints(SkeletonData::Impl& d) {
         items.push_back({{ConstraintRef::Ik, int(i)}, d.iks[i].order, d.iks[i].bones});
     for (size_t i = 0; i < d.transforms.size(); ++i)
         items.push_back({{ConstraintRef::Transform, int(i)}, d.transforms[i].order, d.transforms[i].bones});
+    for (size_t i = 0; i < d.paths.size(); ++i)
+        items.push_back({{ConstraintRef::Path, int(i)}, d.paths[i].order, d.paths[i].bones});
     bool ordered = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.order >= 0; });
     auto key = [&](const Item& it) {
         if (ordered) return it.order;
@@ -625,6 +690,7 @@ void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
             skin.iks = skinScoped(*s, "ik", name, [&](const std::string& n) { return findConstraint(d.iks, n); });
             skin.transforms = skinScoped(*s, "transform", name,
                                          [&](const std::string& n) { return findConstraint(d.transforms, n); });
+            skin.paths = skinScoped(*s, "path", name, [&](const std::string& n) { return findConstraint(d.paths, n); });
         }
         if (found[k].second) readSkin(*found[k].second, scale, d, index, linked);
     }
@@ -851,6 +917,7 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "ik") readIkTimelines(part.value(), d, an);
             else if (k == "events") readEventTimeline(part.value(), d, an);
             else if (k == "transform") readTransformTimelines(part.value(), d, an);
+            else if (k == "paths") readPathTimelines(part.value(), scale, d, an);
             else countKeys(part.value(), an.duration);  // constraints
         }
         d.infos.push_back({an.name, an.duration});
@@ -874,6 +941,7 @@ bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& 
         readSlots(root, d);
         readIk(root, d);
         readTransforms(root, scale, d);
+        readPaths(root, scale, d);
         orderConstraints(d);
         readSkins(root, scale, d);
         readEvents(root, d);
