@@ -431,10 +431,22 @@ void Pose::solveIk(const IkData& ik, const Ik& state) {
     } else {
         const int second = ik.bones[1];
         if (!solveTwoBones(first, second, tx, ty, state.bend, state.mix)) solveTwoBonesInWorld(ik, state);
-        for (size_t i = size_t(first); i < bones.size(); ++i) updateBone(i);
+        updateSubtree(first);
         if (!aimLocal(second, tx, ty, state.mix)) aim(second, tx, ty, state.mix);
     }
-    for (size_t i = size_t(first); i < bones.size(); ++i) updateBone(i);
+    updateSubtree(first);
+}
+
+void Pose::updateSubtree(int root) {
+    const auto& bd = data_->bones;
+    moved_.assign(bones.size(), 0);
+    moved_[size_t(root)] = 1;
+    updateBone(size_t(root));
+    for (size_t i = size_t(root) + 1; i < bones.size(); ++i)
+        if (moved_[size_t(bd[i].parent)]) {
+            moved_[i] = 1;
+            updateBone(i);
+        }
 }
 
 // Bones that do not take their parent's whole transform: the joint placed in

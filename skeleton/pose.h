@@ -72,6 +72,8 @@ public:
 
 private:
     void updateBone(size_t i);
+    // A bone's world transform and its descendants'.
+    void updateSubtree(int bone);
     // After a constraint set bones' world transforms: their locals follow
     // (so later constraints start from there) and their children move.
     void worldChanged(const std::vector<int>& changed);
