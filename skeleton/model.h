@@ -113,6 +113,8 @@ struct Attachment {
     std::vector<uint16_t> triangles;
     // Number of floats a deform key carries: x,y per vertex (unweighted) or
     // per influence (weighted).
+    // Linked mesh that plays its parent mesh's deform keys, or null.
+    const Attachment* deformParent = nullptr;
     // Clipping: the slot after which clipping ends (-1: the last one).
     int endSlot = -1;
     // Path: cumulative length at the end of each curve, in the setup pose.

@@ -200,7 +200,8 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
     }
     for (const DeformTimeline& t : anim.deforms) {
         Slot& s = slots[size_t(t.slot)];
-        if (s.attachment != t.attachment || time < t.times.front()) continue;
+        const bool mine = s.attachment && (s.attachment == t.attachment || s.attachment->deformParent == t.attachment);
+        if (!mine || time < t.times.front()) continue;
         size_t i = keyIndex(t.times, time);
         const std::vector<float>& from = t.vertices[i];
         s.deform.assign(from.begin(), from.end());
@@ -209,7 +210,7 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
             const std::vector<float>& to = t.vertices[i + 1];
             for (size_t k = 0; k < s.deform.size(); ++k) s.deform[k] += (to[k] - s.deform[k]) * p;
         }
-        s.deformOf = t.attachment;
+        s.deformOf = s.attachment;
     }
     for (const IkTimeline& t : anim.iks) {
         if (time < t.times.front()) continue;

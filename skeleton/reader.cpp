@@ -564,6 +564,8 @@ void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) 
     }
 }
 
+constexpr int kMaxClipPoints = 256;
+
 // A path (bezier control points: in, point, out per anchor) or clipping
 // polygon: "vertexCount" points.
 void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::Impl& d) {
@@ -575,6 +577,8 @@ void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::
     if (!vertsJ) fail("'" + a.name + "' has no vertices");
     readVertices(numbers(*vertsJ, "vertices"), scale, a, int(d.bones.size()));
     if (a.type == Attachment::Type::Clipping) {
+        // Cut into triangles every frame: a bound keeps that cheap.
+        if (a.vertexCount > kMaxClipPoints) fail("clipping '" + a.name + "' has too many points");
         std::string end = str(j, "end", "");
         a.endSlot = end.empty() ? -1 : d.findSlot(end);
         if (!end.empty() && a.endSlot < 0) fail("clipping '" + a.name + "' ends at an unknown slot '" + end + "'");
@@ -593,6 +597,7 @@ void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::
 struct LinkedMesh {
     int skin, slot;
     std::string name, parent, parentSkin;
+    bool deform;  // plays the parent's deform keys
 };
 
 void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int skin,
@@ -619,7 +624,8 @@ void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int s
                 a.type = Attachment::Type::Mesh;
                 a.region = region(d, str(j, "path", a.name));
                 a.texture = d.atlas.page(a.region->page).texture.get();
-                linked.push_back({skin, slot, at.key(), str(j, "parent", ""), str(j, "skin", "default")});
+                linked.push_back({skin, slot, at.key(), str(j, "parent", ""), str(j, "skin", "default"),
+                                  boolean(j, "deform", boolean(j, "ffd", true))});
             } else if (type == "clipping" || type == "path") {
                 a.type = type == "path" ? Attachment::Type::Path : Attachment::Type::Clipping;
                 readOutline(j, scale, a, d);
@@ -707,6 +713,7 @@ void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
         a.vertices = parent->vertices;
         a.regionUVs = parent->regionUVs;
         a.triangles = parent->triangles;
+        if (l.deform) a.deformParent = parent;
         setMeshUVs(a);
     }
 }
