@@ -37,6 +37,10 @@ struct IkData {
     float mix = 1;
     int bend = 1;  // +1: the joint bends counter-clockwise
     bool skinRequired = false;
+    // 3.8: a single bone scales along x to reach a nearer (compress) or
+    // farther (stretch) target; two bones stretch when out of reach.
+    // Uniform scales y with x.
+    bool compress = false, stretch = false, uniform = false;
 };
 
 // Moves bones toward a target bone's transform (world or local, absolute or
@@ -176,6 +180,7 @@ struct IkTimeline {
     std::vector<float> times;
     std::vector<float> mixes;
     std::vector<int> bends;
+    std::vector<uint8_t> compress, stretch;
     std::vector<Curve> curves;
 };
 

@@ -114,6 +114,8 @@ void Pose::reset() {
     for (size_t i = 0; i < iks.size(); ++i) {
         iks[i].mix = data_->iks[i].mix;
         iks[i].bend = data_->iks[i].bend;
+        iks[i].compress = data_->iks[i].compress;
+        iks[i].stretch = data_->iks[i].stretch;
     }
     for (size_t i = 0; i < transforms.size(); ++i) {
         const TransformData& t = data_->transforms[i];
@@ -218,6 +220,8 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
         Ik& ik = iks[size_t(t.constraint)];
         ik.mix = t.mixes[i];
         ik.bend = t.bends[i];
+        ik.compress = t.compress[i];
+        ik.stretch = t.stretch[i];
         if (i + 1 < t.times.size())
             ik.mix += (t.mixes[i + 1] - ik.mix) * fraction(t.times, t.curves, i, time);
     }
@@ -429,13 +433,37 @@ void Pose::solveIk(const IkData& ik, const Ik& state) {
     const int first = ik.bones[0];
     if (ik.bones.size() == 1) {
         if (!aimLocal(first, tx, ty, state.mix)) aim(first, tx, ty, state.mix);
+        const Bone& b = bones[size_t(first)];
+        float len = data_->bones[size_t(first)].length * std::hypot(b.a, b.c);
+        float dist = std::hypot(tx - b.worldX, ty - b.worldY);
+        if ((state.compress && dist < len) || (state.stretch && dist > len))
+            stretchBone(first, dist, len, state.mix, ik.uniform);
     } else {
         const int second = ik.bones[1];
+        if (state.stretch) {
+            // Out of reach: the parent stretches (and the child with it).
+            const Bone& p = bones[size_t(first)];
+            const Bone& c = bones[size_t(second)];
+            float reach = std::hypot(c.worldX - p.worldX, c.worldY - p.worldY) +
+                          data_->bones[size_t(second)].length * std::hypot(c.a, c.c);
+            float dist = std::hypot(tx - p.worldX, ty - p.worldY);
+            if (dist > reach) {
+                stretchBone(first, dist, reach, state.mix, ik.uniform);
+                updateSubtree(first);
+            }
+        }
         if (!solveTwoBones(first, second, tx, ty, state.bend, state.mix)) solveTwoBonesInWorld(ik, state);
         updateSubtree(first);
         if (!aimLocal(second, tx, ty, state.mix)) aim(second, tx, ty, state.mix);
     }
     updateSubtree(first);
+}
+
+void Pose::stretchBone(int bone, float wanted, float now, float mix, bool uniform) {
+    if (now <= 1e-5f) return;
+    float k = (wanted / now - 1) * mix + 1;
+    bones[size_t(bone)].scaleX *= k;
+    if (uniform) bones[size_t(bone)].scaleY *= k;
 }
 
 void Pose::updateSubtree(int root) {

@@ -56,6 +56,7 @@ public:
     struct Ik {
         float mix = 1;
         int bend = 1;
+        bool compress = false, stretch = false;
         bool active = true;
     };
     std::vector<Ik> iks;
@@ -83,6 +84,8 @@ private:
     // tangent's angle in radians.
     void pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) const;
     void solveIk(const IkData& ik, const Ik& state);
+    // Scales a bone along x by `mix` of (wanted / now), y too if uniform.
+    void stretchBone(int bone, float wanted, float now, float mix, bool uniform);
     bool solveTwoBones(int first, int second, float tx, float ty, int bend, float mix);
     void solveTwoBonesInWorld(const IkData& ik, const Ik& state);
     // Turns a bone so its x axis points at (tx, ty), by `mix` of the way:

@@ -373,6 +373,9 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
         ik.mix = num(j, "mix", 1);
         ik.bend = boolean(j, "bendPositive", true) ? 1 : -1;
         ik.skinRequired = boolean(j, "skin", false);
+        ik.compress = boolean(j, "compress", false);
+        ik.stretch = boolean(j, "stretch", false);
+        ik.uniform = boolean(j, "uniform", false);
         d.iks.push_back(std::move(ik));
     }
 }
@@ -444,6 +447,8 @@ void readIkTimelines(const Json& ikJ, const SkeletonData::Impl& d, Animation& an
             t.times.push_back(keyTime(k, last, an.duration, "ik"));
             t.mixes.push_back(num(k, "mix", 1));
             t.bends.push_back(boolean(k, "bendPositive", true) ? 1 : -1);
+            t.compress.push_back(boolean(k, "compress", false));
+            t.stretch.push_back(boolean(k, "stretch", false));
             t.curves.push_back(curve(k));
         }
         if (!t.times.empty()) an.iks.push_back(std::move(t));

@@ -250,3 +250,46 @@ TEST_F(PathConstraints, PositionKeysAndMixes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Constraints, IkCompressesAndStretchesToReach) {
+    // A bone of 20 at the origin aiming at a target; a two-bone arm of 10 + 10.
+    auto rig = [&](const std::string& ik, float tx) {
+        write("s.json", R"({"bones":[{"name":"root"},
+            {"name":"one","parent":"root","length":20},{"name":"oneTip","parent":"one","x":20},
+            {"name":"oneUp","parent":"one","y":10},
+            {"name":"upper","parent":"root","y":50,"length":10},{"name":"lower","parent":"upper","x":10,"length":10},
+            {"name":"hand","parent":"lower","x":10},
+            {"name":"t1","parent":"root","x":)" + std::to_string(tx) + R"(},
+            {"name":"t2","parent":"root","x":)" + std::to_string(tx) + R"(,"y":50}],
+          "ik":[{"name":"a","order":0,"bones":["one"],"target":"t1",)" + ik + R"(},
+                {"name":"b","order":1,"bones":["upper","lower"],"target":"t2",)" + ik + R"(}]})");
+        return load("s.json");
+    };
+    struct Case {
+        std::string ik;
+        float tx;
+        float oneTip, oneUp, hand;  // x of the single bone's tip, y of its up point, x of the arm's hand
+    };
+    const Case cases[] = {
+        {R"("mix":1)", 10, 20, 10, 10},  // no scaling: the bone overshoots, the arm folds
+        {R"("compress":true)", 10, 10, 10, 10},
+        {R"("compress":true,"uniform":true)", 10, 10, 5, 10},
+        {R"("stretch":true)", 10, 20, 10, 10},  // nearer: stretch alone does nothing
+        {R"("stretch":true)", 40, 40, 10, 40},
+        {R"("stretch":true,"uniform":true)", 40, 40, 20, 40},
+        {R"("compress":true)", 40, 20, 10, 20},  // farther: compress alone does nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ik + " at " + std::to_string(c.tx));
+        auto n = rig(c.ik, c.tx);
+        ASSERT_TRUE(n);
+        EXPECT_NEAR(n->bonePosition("oneTip").x, c.oneTip, 1e-3);
+        EXPECT_NEAR(n->bonePosition("oneUp").y, c.oneUp, 1e-3);
+        EXPECT_NEAR(n->bonePosition("hand").x, c.hand, 1e-3);
+        EXPECT_NEAR(n->bonePosition("hand").y, 50, 1e-3);
+    }
+}
+
+}  // namespace
