@@ -285,17 +285,19 @@ void Pose::updateWorld() {
     }
 }
 
+bool Pose::mirrored(int bone) const {
+    if (bone < 0) return false;
+    const Bone& b = bones[size_t(bone)];
+    return b.a * b.d - b.b * b.c < 0;
+}
+
 void Pose::aim(int index, float tx, float ty, float mix) {
     Bone& b = bones[size_t(index)];
     float current = std::atan2(b.c, b.a) * kRadDeg;
     float wanted = std::atan2(ty - b.worldY, tx - b.worldX) * kRadDeg;
     float delta = wrapAngle(wanted - current);
     // Under a mirrored parent a positive local turn is a clockwise world turn.
-    int parent = data_->bones[size_t(index)].parent;
-    if (parent >= 0) {
-        const Bone& p = bones[size_t(parent)];
-        if (p.a * p.d - p.b * p.c < 0) delta = -delta;
-    }
+    if (mirrored(data_->bones[size_t(index)].parent)) delta = -delta;
     b.rotation += delta * mix;
 }
 
@@ -412,13 +414,8 @@ bool Pose::solveTwoBones(int first, int second, float tx, float ty, int bend, fl
     float dist = std::hypot(x, y);
     if (std::fabs(len) < 1e-4f || dist < 1e-4f) return false;
     // The bend is what a viewer sees: a mirrored frame turns it over.
-    float det = k[0] * k[3] - k[1] * k[2];
-    int grand = bd[size_t(first)].parent;
-    if (grand >= 0) {
-        const Bone& g = bones[size_t(grand)];
-        det *= g.a * g.d - g.b * g.c;
-    }
-    float side = float(bend) * (det < 0 ? -1.0f : 1.0f);
+    bool flipped = (k[0] * k[3] - k[1] * k[2] < 0) != mirrored(bd[size_t(first)].parent);
+    float side = float(bend) * (flipped ? -1.0f : 1.0f);
     float phi = reachAngle(k, c.x, c.y, len, dist, side);
     float lx = c.x + len * std::cos(phi), ly = c.y + len * std::sin(phi);
     float qx = k[0] * lx + k[1] * ly, qy = k[2] * lx + k[3] * ly;
@@ -503,11 +500,7 @@ void Pose::solveTwoBonesInWorld(const IkData& ik, const Ik& state) {
     float now = std::atan2(c.worldY - p.worldY, c.worldX - p.worldX) * kRadDeg;
     float want = std::atan2(jy - p.worldY, jx - p.worldX) * kRadDeg;
     float delta = wrapAngle(want - now);
-    int grand = data_->bones[size_t(first)].parent;
-    if (grand >= 0) {
-        const Bone& g = bones[size_t(grand)];
-        if (g.a * g.d - g.b * g.c < 0) delta = -delta;
-    }
+    if (mirrored(data_->bones[size_t(first)].parent)) delta = -delta;
     bones[size_t(first)].rotation += delta * state.mix;
 }
 

@@ -93,6 +93,8 @@ private:
     // parent's whole transform), or by world angles.
     bool aimLocal(int bone, float tx, float ty, float mix);
     void aim(int bone, float tx, float ty, float mix);
+    // Whether a bone's world transform is mirrored (no bone, -1: not).
+    bool mirrored(int bone) const;
     const SkeletonData::Impl* data_;
     int skin_ = 0;
     std::vector<const Attachment*> setup_;  // per slot, through the skin

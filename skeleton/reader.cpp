@@ -247,19 +247,25 @@ std::vector<int> constrainedBones(const Json& j, const SkeletonData::Impl& d, co
     return out;
 }
 
-int constraintOrderField(const Json& j) { return int(std::clamp(num(j, "order", -1), -1.0f, 1e6f)); }
+// What every constraint has: name, order, skin flag and bones. Returns how
+// error messages name it.
+template <class C>
+std::string readConstraintHead(const Json& j, const char* kind, const SkeletonData::Impl& d, C& c) {
+    objectOf(j, kind);
+    c.name = str(j, "name", "");
+    std::string what = std::string(kind) + " '" + c.name + "'";
+    c.order = int(std::clamp(num(j, "order", -1), -1.0f, 1e6f));
+    c.skinRequired = boolean(j, "skin", false);
+    c.bones = constrainedBones(j, d, what);
+    return what;
+}
 
 void readTransforms(const Json& root, float scale, SkeletonData::Impl& d) {
     const Json* list = field(root, "transform");
     if (!list) return;
     for (const Json& j : arrayOf(*list, "transform")) {
-        objectOf(j, "transform constraint");
         TransformData t;
-        t.name = str(j, "name", "");
-        std::string what = "transform constraint '" + t.name + "'";
-        t.order = constraintOrderField(j);
-        t.skinRequired = boolean(j, "skin", false);
-        t.bones = constrainedBones(j, d, what);
+        std::string what = readConstraintHead(j, "transform constraint", d, t);
         std::string target = str(j, "target", "");
         t.target = d.findBone(target);
         if (t.target < 0) fail(what + " has an unknown target '" + target + "'");
@@ -293,13 +299,8 @@ void readPaths(const Json& root, float scale, SkeletonData::Impl& d) {
     if (!list) return;
     using P = PathData;
     for (const Json& j : arrayOf(*list, "path")) {
-        objectOf(j, "path constraint");
         PathData p;
-        p.name = str(j, "name", "");
-        std::string what = "path constraint '" + p.name + "'";
-        p.order = constraintOrderField(j);
-        p.skinRequired = boolean(j, "skin", false);
-        p.bones = constrainedBones(j, d, what);
+        std::string what = readConstraintHead(j, "path constraint", d, p);
         std::string target = str(j, "target", "");
         p.target = d.findSlot(target);
         if (p.target < 0) fail(what + " has an unknown target slot '" + target + "'");
@@ -359,20 +360,16 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
     const Json* iks = field(root, "ik");
     if (!iks) return;
     for (const Json& j : arrayOf(*iks, "ik")) {
-        objectOf(j, "ik constraint");
         IkData ik;
-        ik.name = str(j, "name", "");
-        ik.order = constraintOrderField(j);
-        ik.bones = constrainedBones(j, d, "ik constraint '" + ik.name + "'");
-        if (ik.bones.size() > 2) fail("ik constraint '" + ik.name + "' needs one or two bones");
+        std::string what = readConstraintHead(j, "ik constraint", d, ik);
+        if (ik.bones.size() > 2) fail(what + " needs one or two bones");
         if (ik.bones.size() == 2 && d.bones[size_t(ik.bones[1])].parent != ik.bones[0])
-            fail("ik constraint '" + ik.name + "': the second bone must be a child of the first");
+            fail(what + ": the second bone must be a child of the first");
         std::string target = str(j, "target", "");
         ik.target = d.findBone(target);
-        if (ik.target < 0) fail("ik constraint '" + ik.name + "' has an unknown target '" + target + "'");
+        if (ik.target < 0) fail(what + " has an unknown target '" + target + "'");
         ik.mix = num(j, "mix", 1);
         ik.bend = boolean(j, "bendPositive", true) ? 1 : -1;
-        ik.skinRequired = boolean(j, "skin", false);
         ik.compress = boolean(j, "compress", false);
         ik.stretch = boolean(j, "stretch", false);
         ik.uniform = boolean(j, "uniform", false);
