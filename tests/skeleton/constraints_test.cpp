@@ -100,6 +100,8 @@ TEST_F(Constraints, TransformConstraintsInEachMode) {
         {"lr-tip", {5 + 10 * c40, -10 + 10 * s40}},
         // Local, absolute: half way to 30 degrees, the leader's scale 2.
         {"la-tip", {20 * c15, -40 + 20 * s15}},
+        // World shear: the y axis leans as the target's (20) plus 10.
+        {"sh-up", {40 + 10 * std::cos(120 * eng::kPi / 180), 10 * std::sin(120 * eng::kPi / 180)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bone);
