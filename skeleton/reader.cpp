@@ -1,4 +1,4 @@
-// Skeleton JSON reader (3.x layout: bones, slots, skins, animations).
+// Skeleton JSON reader (3.x layouts: bones, slots, constraints, skins, events, animations).
 //
 // Everything is checked as it is read: a wrong type, an unknown bone, slot or
 // region, an index out of range or keys out of time order refuse the whole
