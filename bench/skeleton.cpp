@@ -1,9 +1,17 @@
 // Skeleton runtime costs: parsing the largest content-pack skeleton, and the
 // per-frame update and draw of one and of six skeletons (CPU only: drawing
-// goes to a renderer that only takes the vertices).
+// goes to a renderer that only takes the vertices). Then a generated rig
+// using the whole format: 100 bones, 10 ik, 10 transform and 10 path
+// constraints, a clipped run of slots, two-colour slots and events (goal:
+// update and draw in under 50 us).
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +116,106 @@ void BM_DrawOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(r.vertices);
 }
 BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMicrosecond);
+
+// The generated rig: ten limbs of six bones (the last of five), each with a
+// two-bone ik, a transform constraint toward a leader bone and a path
+// constraint laying two bones along a curve; the first limb is clipped.
+std::string rigJson() {
+    std::string bones = R"({"name":"root"})", slots, skin, ik, tc, pc, keys;
+    auto add = [](std::string& list, const std::string& item) { list += (list.empty() ? "" : ",") + item; };
+    for (int k = 0; k < 10; ++k) {
+        const std::string K = std::to_string(k);
+        const int chain = k == 9 ? 5 : 6;
+        for (int i = 0; i < chain; ++i) {
+            std::string name = "l" + K + "_" + std::to_string(i);
+            std::string parent = i == 0 ? "root" : "l" + K + "_" + std::to_string(i - 1);
+            add(bones, R"({"name":")" + name + R"(","parent":")" + parent + R"(","x":)" +
+                           (i == 0 ? std::to_string(k * 20 - 100) : "12") + R"(,"rotation":10,"length":12})");
+            add(slots, R"({"name":")" + name + R"(","bone":")" + name + R"(","attachment":"r")" +
+                           (k % 3 == 0 ? R"(,"dark":"203040")" : "") + "}");
+            add(skin, "\"" + name + R"(":{"r":{"path":")" + (i % 2 ? "head" : "arm") +
+                          R"(","x":6,"width":12,"height":6}})");
+        }
+        add(bones, R"({"name":"t)" + K + R"(","parent":"root","x":)" + std::to_string(k * 20 - 90) + R"(,"y":30})");
+        add(bones, R"({"name":"lead)" + K + R"(","parent":"root","y":-20,"rotation":30})");
+        add(bones, R"({"name":"p)" + K + R"(_0","parent":"root","length":10})");
+        add(bones, R"({"name":"p)" + K + R"(_1","parent":"p)" + K + R"(_0","x":10,"length":10})");
+        add(slots, R"({"name":"path)" + K + R"(","bone":"root","attachment":"path"})");
+        add(skin, R"("path)" + K + R"(":{"path":{"type":"path","vertexCount":6,"lengths":[60],)"
+                  R"("vertices":[0,-20,0,0,0,20,40,60,60,60,80,60]}})");
+        add(ik, R"({"name":"ik)" + K + R"(","order":)" + std::to_string(3 * k) + R"(,"bones":["l)" + K +
+                    R"(_0","l)" + K + R"(_1"],"target":"t)" + K + R"("})");
+        add(tc, R"({"name":"tc)" + K + R"(","order":)" + std::to_string(3 * k + 1) + R"(,"bones":["l)" + K +
+                    R"(_3"],"target":"lead)" + K + R"(","rotateMix":0.5,"translateMix":0.2,"scaleMix":0.5,"shearMix":0})");
+        add(pc, R"({"name":"pc)" + K + R"(","order":)" + std::to_string(3 * k + 2) + R"(,"bones":["p)" + K +
+                    R"(_0","p)" + K + R"(_1"],"target":"path)" + K + R"(","spacingMode":"fixed","spacing":15,)"
+                    R"("rotateMode":"chain","position":0.1})");
+        add(keys, R"("t)" + K + R"(":{"translate":[{"time":0},{"time":1,"x":10,"y":-15},{"time":2}]},)"
+                  R"("l)" + K + R"(_4":{"rotate":[{"time":0},{"time":1,"angle":40},{"time":2}]})");
+    }
+    add(slots, R"({"name":"clip","bone":"root","attachment":"clip"})");
+    add(skin, R"("clip":{"clip":{"type":"clipping","end":"l0_5","vertexCount":5,)"
+              R"("vertices":[-120,-40,-60,-40,-60,40,-90,0,-120,40]}})");
+    // The clip comes first in the draw order.
+    slots = R"({"name":"clip","bone":"root","attachment":"clip"},)" +
+            slots.substr(0, slots.rfind(R"(,{"name":"clip")"));
+    return R"({"skeleton":{"spine":"3.8.99"},"bones":[)" + bones + R"(],"slots":[)" + slots + R"(],"ik":[)" +
+           ik + R"(],"transform":[)" + tc + R"(],"path":[)" + pc + R"(],"skins":[{"name":"default","attachments":{)" +
+           skin + R"(}}],"events":{"step":{}},"animations":{"move":{"bones":{)" + keys +
+           R"(},"paths":{"pc0":{"position":[{"time":0,"position":0.1},{"time":2,"position":0.5}]}},)"
+           R"("events":[{"time":0.5,"name":"step"},{"time":1.5,"name":"step"}]}}})";
+}
+
+// The rig's file in a scratch folder of this process, the atlas beside the
+// test fixtures.
+const std::string& rigFolder() {
+    static const std::string dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("skeleton-rig-" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        std::ofstream(d / "rig.json") << rigJson();
+        std::atexit([] { std::filesystem::remove_all(rigFolder()); });
+        return d.string() + "/";
+    }();
+    return dir;
+}
+
+void useRig() {
+    eng::setLogEcho(false);
+    eng::Files::get().setSearchPaths({rigFolder(), BENCH_SKELETON_FIXTURES});
+}
+
+void BM_RigParse(benchmark::State& state) {
+    useRig();
+    for (auto _ : state) {
+        auto data = skel::SkeletonData::load("rig.json", "hero.atlas", 1);
+        if (!data) {
+            state.SkipWithError("the rig does not load");
+            return;
+        }
+        benchmark::DoNotOptimize(data.get());
+    }
+}
+BENCHMARK(BM_RigParse)->Unit(benchmark::kMicrosecond);
+
+void BM_RigUpdateAndDraw(benchmark::State& state) {
+    useRig();
+    auto node = skel::SkeletonNode::createFromFiles("rig.json", "hero.atlas", 1);
+    if (!node) {
+        state.SkipWithError("the rig does not load");
+        return;
+    }
+    node->setAnimation(0, "move", true);
+    int events = 0;
+    node->setEventListener([&](int, const skel::TrackEntry&, const skel::Event&) { ++events; });
+    DiscardRenderer r;
+    for (auto _ : state) {
+        node->update(1.0f / 60);
+        node->draw(r, eng::Affine::identity(), 255);
+    }
+    state.counters["vertices/frame"] = double(r.vertices) / double(state.iterations());
+    benchmark::DoNotOptimize(events);
+}
+BENCHMARK(BM_RigUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -37,6 +37,10 @@ struct IkData {
     float mix = 1;
     int bend = 1;  // +1: the joint bends counter-clockwise
     bool skinRequired = false;
+    // 3.8: a single bone scales along x to reach a nearer (compress) or
+    // farther (stretch) target; two bones stretch when out of reach.
+    // Uniform scales y with x.
+    bool compress = false, stretch = false, uniform = false;
 };
 
 // Moves bones toward a target bone's transform (world or local, absolute or
@@ -51,6 +55,22 @@ struct TransformData {
     float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0,
           offsetShearY = 0;
     bool local = false, relative = false;
+};
+
+// Lays bones along a path attachment shown by a slot.
+struct PathData {
+    enum class Position { Fixed, Percent };
+    enum class Spacing { Length, Fixed, Percent };
+    enum class Rotate { Tangent, Chain, ChainScale };
+    std::string name;
+    int order = -1;
+    bool skinRequired = false;
+    std::vector<int> bones;
+    int target = 0;  // slot
+    Position positionMode = Position::Percent;
+    Spacing spacingMode = Spacing::Length;
+    Rotate rotateMode = Rotate::Tangent;
+    float offsetRotation = 0, position = 0, spacing = 0, rotateMix = 1, translateMix = 1;
 };
 
 // One constraint in the order constraints are solved.
@@ -97,6 +117,8 @@ struct Attachment {
     std::vector<uint16_t> triangles;
     // Number of floats a deform key carries: x,y per vertex (unweighted) or
     // per influence (weighted).
+    // Linked mesh that plays its parent mesh's deform keys, or null.
+    const Attachment* deformParent = nullptr;
     // Clipping: the slot after which clipping ends (-1: the last one).
     int endSlot = -1;
     // Path: cumulative length at the end of each curve, in the setup pose.
@@ -158,6 +180,7 @@ struct IkTimeline {
     std::vector<float> times;
     std::vector<float> mixes;
     std::vector<int> bends;
+    std::vector<uint8_t> compress, stretch;
     std::vector<Curve> curves;
 };
 
@@ -209,6 +232,7 @@ struct SkeletonData::Impl {
     std::vector<SlotData> slots;
     std::vector<IkData> iks;  // in file order
     std::vector<TransformData> transforms;
+    std::vector<PathData> paths;
     std::vector<ConstraintRef> constraintOrder;  // every constraint, as solved
     std::vector<Skin> skins;  // [0] is the default skin (maybe empty)
     std::vector<Event> events;  // the declared events with their default values

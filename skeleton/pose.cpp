@@ -68,6 +68,7 @@ Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
     slots.resize(data.slots.size());
     iks.resize(data.iks.size());
     transforms.resize(data.transforms.size());
+    paths.resize(data.paths.size());
     for (size_t i = 0; i < slots.size(); ++i) slots[i].base = data.slots[i].color;
     setup_ = data.setupAttachments;
     setSkin(0);
@@ -104,12 +105,17 @@ void Pose::setSkin(int skin) {
     for (size_t i = 0; i < transforms.size(); ++i)
         transforms[i].active = enabled(d.transforms[i].skinRequired, &Skin::transforms, i) &&
                                boneActive(d.transforms[i].target);
+    for (size_t i = 0; i < paths.size(); ++i)
+        paths[i].active = enabled(d.paths[i].skinRequired, &Skin::paths, i) &&
+                          boneActive(d.slots[size_t(d.paths[i].target)].bone);
 }
 
 void Pose::reset() {
     for (size_t i = 0; i < iks.size(); ++i) {
         iks[i].mix = data_->iks[i].mix;
         iks[i].bend = data_->iks[i].bend;
+        iks[i].compress = data_->iks[i].compress;
+        iks[i].stretch = data_->iks[i].stretch;
     }
     for (size_t i = 0; i < transforms.size(); ++i) {
         const TransformData& t = data_->transforms[i];
@@ -117,6 +123,11 @@ void Pose::reset() {
         transforms[i].translate = t.translateMix;
         transforms[i].scale = t.scaleMix;
         transforms[i].shear = t.shearMix;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const PathData& p = data_->paths[i];
+        bool active = paths[i].active;
+        paths[i] = {p.position, p.spacing, p.rotateMix, p.translateMix, active};
     }
     const auto& bd = data_->bones;
     for (size_t i = 0; i < bones.size(); ++i) {
@@ -191,7 +202,8 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
     }
     for (const DeformTimeline& t : anim.deforms) {
         Slot& s = slots[size_t(t.slot)];
-        if (s.attachment != t.attachment || time < t.times.front()) continue;
+        const bool mine = s.attachment && (s.attachment == t.attachment || s.attachment->deformParent == t.attachment);
+        if (!mine || time < t.times.front()) continue;
         size_t i = keyIndex(t.times, time);
         const std::vector<float>& from = t.vertices[i];
         s.deform.assign(from.begin(), from.end());
@@ -200,7 +212,7 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
             const std::vector<float>& to = t.vertices[i + 1];
             for (size_t k = 0; k < s.deform.size(); ++k) s.deform[k] += (to[k] - s.deform[k]) * p;
         }
-        s.deformOf = t.attachment;
+        s.deformOf = s.attachment;
     }
     for (const IkTimeline& t : anim.iks) {
         if (time < t.times.front()) continue;
@@ -208,6 +220,8 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
         Ik& ik = iks[size_t(t.constraint)];
         ik.mix = t.mixes[i];
         ik.bend = t.bends[i];
+        ik.compress = t.compress[i];
+        ik.stretch = t.stretch[i];
         if (i + 1 < t.times.size())
             ik.mix += (t.mixes[i + 1] - ik.mix) * fraction(t.times, t.curves, i, time);
     }
@@ -230,9 +244,12 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
             c.shear = v[3];
             break;
         }
-        case ConstraintTimeline::PathPosition:
-        case ConstraintTimeline::PathSpacing:
-        case ConstraintTimeline::PathMix: break;
+        case ConstraintTimeline::PathPosition: paths[size_t(t.constraint)].position = v[0]; break;
+        case ConstraintTimeline::PathSpacing: paths[size_t(t.constraint)].spacing = v[0]; break;
+        case ConstraintTimeline::PathMix:
+            paths[size_t(t.constraint)].rotate = v[0];
+            paths[size_t(t.constraint)].translate = v[1];
+            break;
         }
     }
     const DrawOrderTimeline& dt = anim.drawOrder;
@@ -259,9 +276,19 @@ void Pose::updateWorld() {
             if (t.active) applyTransform(data_->transforms[size_t(c.index)], t);
             break;
         }
-        case ConstraintRef::Path: break;
+        case ConstraintRef::Path: {
+            const Path& p = paths[size_t(c.index)];
+            if (p.active) applyPath(data_->paths[size_t(c.index)], p);
+            break;
+        }
         }
     }
+}
+
+bool Pose::mirrored(int bone) const {
+    if (bone < 0) return false;
+    const Bone& b = bones[size_t(bone)];
+    return b.a * b.d - b.b * b.c < 0;
 }
 
 void Pose::aim(int index, float tx, float ty, float mix) {
@@ -270,11 +297,7 @@ void Pose::aim(int index, float tx, float ty, float mix) {
     float wanted = std::atan2(ty - b.worldY, tx - b.worldX) * kRadDeg;
     float delta = wrapAngle(wanted - current);
     // Under a mirrored parent a positive local turn is a clockwise world turn.
-    int parent = data_->bones[size_t(index)].parent;
-    if (parent >= 0) {
-        const Bone& p = bones[size_t(parent)];
-        if (p.a * p.d - p.b * p.c < 0) delta = -delta;
-    }
+    if (mirrored(data_->bones[size_t(index)].parent)) delta = -delta;
     b.rotation += delta * mix;
 }
 
@@ -391,13 +414,8 @@ bool Pose::solveTwoBones(int first, int second, float tx, float ty, int bend, fl
     float dist = std::hypot(x, y);
     if (std::fabs(len) < 1e-4f || dist < 1e-4f) return false;
     // The bend is what a viewer sees: a mirrored frame turns it over.
-    float det = k[0] * k[3] - k[1] * k[2];
-    int grand = bd[size_t(first)].parent;
-    if (grand >= 0) {
-        const Bone& g = bones[size_t(grand)];
-        det *= g.a * g.d - g.b * g.c;
-    }
-    float side = float(bend) * (det < 0 ? -1.0f : 1.0f);
+    bool flipped = (k[0] * k[3] - k[1] * k[2] < 0) != mirrored(bd[size_t(first)].parent);
+    float side = float(bend) * (flipped ? -1.0f : 1.0f);
     float phi = reachAngle(k, c.x, c.y, len, dist, side);
     float lx = c.x + len * std::cos(phi), ly = c.y + len * std::sin(phi);
     float qx = k[0] * lx + k[1] * ly, qy = k[2] * lx + k[3] * ly;
@@ -412,13 +430,49 @@ void Pose::solveIk(const IkData& ik, const Ik& state) {
     const int first = ik.bones[0];
     if (ik.bones.size() == 1) {
         if (!aimLocal(first, tx, ty, state.mix)) aim(first, tx, ty, state.mix);
+        const Bone& b = bones[size_t(first)];
+        float len = data_->bones[size_t(first)].length * std::hypot(b.a, b.c);
+        float dist = std::hypot(tx - b.worldX, ty - b.worldY);
+        if ((state.compress && dist < len) || (state.stretch && dist > len))
+            stretchBone(first, dist, len, state.mix, ik.uniform);
     } else {
         const int second = ik.bones[1];
+        if (state.stretch) {
+            // Out of reach: the parent stretches (and the child with it).
+            const Bone& p = bones[size_t(first)];
+            const Bone& c = bones[size_t(second)];
+            float reach = std::hypot(c.worldX - p.worldX, c.worldY - p.worldY) +
+                          data_->bones[size_t(second)].length * std::hypot(c.a, c.c);
+            float dist = std::hypot(tx - p.worldX, ty - p.worldY);
+            if (dist > reach) {
+                stretchBone(first, dist, reach, state.mix, ik.uniform);
+                updateSubtree(first);
+            }
+        }
         if (!solveTwoBones(first, second, tx, ty, state.bend, state.mix)) solveTwoBonesInWorld(ik, state);
-        for (size_t i = size_t(first); i < bones.size(); ++i) updateBone(i);
+        updateSubtree(first);
         if (!aimLocal(second, tx, ty, state.mix)) aim(second, tx, ty, state.mix);
     }
-    for (size_t i = size_t(first); i < bones.size(); ++i) updateBone(i);
+    updateSubtree(first);
+}
+
+void Pose::stretchBone(int bone, float wanted, float now, float mix, bool uniform) {
+    if (now <= 1e-5f) return;
+    float k = (wanted / now - 1) * mix + 1;
+    bones[size_t(bone)].scaleX *= k;
+    if (uniform) bones[size_t(bone)].scaleY *= k;
+}
+
+void Pose::updateSubtree(int root) {
+    const auto& bd = data_->bones;
+    moved_.assign(bones.size(), 0);
+    moved_[size_t(root)] = 1;
+    updateBone(size_t(root));
+    for (size_t i = size_t(root) + 1; i < bones.size(); ++i)
+        if (moved_[size_t(bd[i].parent)]) {
+            moved_[i] = 1;
+            updateBone(i);
+        }
 }
 
 // Bones that do not take their parent's whole transform: the joint placed in
@@ -446,11 +500,7 @@ void Pose::solveTwoBonesInWorld(const IkData& ik, const Ik& state) {
     float now = std::atan2(c.worldY - p.worldY, c.worldX - p.worldX) * kRadDeg;
     float want = std::atan2(jy - p.worldY, jx - p.worldX) * kRadDeg;
     float delta = wrapAngle(want - now);
-    int grand = data_->bones[size_t(first)].parent;
-    if (grand >= 0) {
-        const Bone& g = bones[size_t(grand)];
-        if (g.a * g.d - g.b * g.c < 0) delta = -delta;
-    }
+    if (mirrored(data_->bones[size_t(first)].parent)) delta = -delta;
     bones[size_t(first)].rotation += delta * state.mix;
 }
 
@@ -566,6 +616,138 @@ void Pose::applyTransform(const TransformData& t, const Transform& mix) {
         }
     }
     worldChanged(t.bones);
+}
+
+namespace {
+
+constexpr int kCurveSegments = 16;  // per curve, for lengths at constant speed
+
+// Point and derivative of one cubic bezier (control points as x,y pairs).
+void bezier(const float* p0, const float* p1, const float* p2, const float* p3, float t, float& x,
+            float& y, float& dx, float& dy) {
+    float u = 1 - t;
+    x = u * u * u * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t * t * t * p3[0];
+    y = u * u * u * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t * t * t * p3[1];
+    dx = 3 * u * u * (p1[0] - p0[0]) + 6 * u * t * (p2[0] - p1[0]) + 3 * t * t * (p3[0] - p2[0]);
+    dy = 3 * u * u * (p1[1] - p0[1]) + 6 * u * t * (p2[1] - p1[1]) + 3 * t * t * (p3[1] - p2[1]);
+}
+
+}  // namespace
+
+void Pose::pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) const {
+    const int anchors = path.vertexCount / 3;
+    const int curves = int(pathLengths_.size()) / (path.constantSpeed ? kCurveSegments : 1);
+    const float total = pathLengths_.back();
+    auto point = [&](int k) { return &pathVerts_[size_t(2 * (k % (3 * anchors)))]; };
+    // Curve c runs from anchor c (point 3c+1) to anchor c+1.
+    auto at = [&](int c, float t) {
+        float dx, dy;
+        bezier(point(3 * c + 1), point(3 * c + 2), point(3 * c + 3), point(3 * c + 4), t, x, y, dx, dy);
+        if (std::fabs(dx) + std::fabs(dy) < 1e-6f) {
+            const float *a = point(3 * c + 1), *b = point(3 * c + 4);
+            dx = b[0] - a[0];
+            dy = b[1] - a[1];
+        }
+        angle = std::atan2(dy, dx);
+    };
+    if (path.closed && total > 0) {
+        dist = std::fmod(dist, total);
+        if (dist < 0) dist += total;
+    } else if (dist < 0 || dist > total) {
+        // Past an open end: straight on along the end's tangent.
+        bool start = dist < 0;
+        at(start ? 0 : curves - 1, start ? 0.0f : 1.0f);
+        float over = start ? dist : dist - total;
+        x += std::cos(angle) * over;
+        y += std::sin(angle) * over;
+        return;
+    }
+    size_t i = size_t(std::lower_bound(pathLengths_.begin(), pathLengths_.end(), dist) - pathLengths_.begin());
+    i = std::min(i, pathLengths_.size() - 1);
+    float before = i > 0 ? pathLengths_[i - 1] : 0, span = pathLengths_[i] - before;
+    float f = span > 0 ? (dist - before) / span : 0;
+    if (!path.constantSpeed) {
+        at(int(i), f);
+        return;
+    }
+    int c = int(i) / kCurveSegments, seg = int(i) % kCurveSegments;
+    at(c, (float(seg) + f) / kCurveSegments);
+}
+
+void Pose::applyPath(const PathData& p, const Path& st) {
+    const int slot = p.target;
+    const Attachment* a = slots[size_t(slot)].attachment;
+    if (!a || a->type != Attachment::Type::Path || (st.rotate == 0 && st.translate == 0)) return;
+    const int anchors = a->vertexCount / 3;
+    const int curves = a->closed ? anchors : anchors - 1;
+    if (curves < 1 || worldVertices(slot, pathVerts_) != a->vertexCount) return;
+
+    // Lengths along the path: the setup pose's per curve, or measured now.
+    pathLengths_.clear();
+    if (!a->constantSpeed) {
+        pathLengths_ = a->lengths;
+    } else {
+        float sum = 0;
+        for (int c = 0; c < curves; ++c) {
+            const float* q[4];
+            for (int k = 0; k < 4; ++k) q[k] = &pathVerts_[size_t(2 * ((3 * c + 1 + k) % (3 * anchors)))];
+            float px = q[0][0], py = q[0][1], x, y, dx, dy;
+            for (int s = 1; s <= kCurveSegments; ++s) {
+                bezier(q[0], q[1], q[2], q[3], float(s) / kCurveSegments, x, y, dx, dy);
+                sum += std::hypot(x - px, y - py);
+                pathLengths_.push_back(sum);
+                px = x;
+                py = y;
+            }
+        }
+    }
+    if (pathLengths_.empty()) return;
+    const float total = pathLengths_.back();
+
+    const size_t n = p.bones.size();
+    const auto& bd = data_->bones;
+    spaces_.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const Bone& b = bones[size_t(p.bones[i])];
+        switch (p.spacingMode) {
+        case PathData::Spacing::Length:
+            spaces_[i] = (bd[size_t(p.bones[i])].length + st.spacing) * std::hypot(b.a, b.c);
+            break;
+        case PathData::Spacing::Fixed: spaces_[i] = st.spacing; break;
+        case PathData::Spacing::Percent: spaces_[i] = st.spacing * total; break;
+        }
+    }
+    const bool tangent = p.rotateMode == PathData::Rotate::Tangent;
+    const Bone& pathBone = bones[size_t(data_->slots[size_t(slot)].bone)];
+    const float flip = pathBone.a * pathBone.d - pathBone.b * pathBone.c < 0 ? -1.0f : 1.0f;
+    const float offRot = p.offsetRotation * flip * kDegRad;
+    float dist = p.positionMode == PathData::Position::Percent ? st.position * total : st.position;
+    float x, y, angle;
+    pathPoint(*a, dist, x, y, angle);
+    for (size_t i = 0; i < n; ++i) {
+        Bone& b = bones[size_t(p.bones[i])];
+        b.worldX += (x - b.worldX) * st.translate;
+        b.worldY += (y - b.worldY) * st.translate;
+        // The next bone's place: where this one points in the chain modes.
+        dist += spaces_[i];
+        float nx, ny, nextAngle;
+        pathPoint(*a, dist, nx, ny, nextAngle);
+        if (st.rotate != 0) {
+            float dx = nx - b.worldX, dy = ny - b.worldY;
+            float want = tangent ? angle : std::atan2(dy, dx);
+            turnWorld(b, wrapAngle((want + offRot - std::atan2(b.c, b.a)) * kRadDeg) * kDegRad * st.rotate);
+            float len = bd[size_t(p.bones[i])].length * std::hypot(b.a, b.c);
+            if (p.rotateMode == PathData::Rotate::ChainScale && len > 1e-5f) {
+                float k = (std::hypot(dx, dy) / len - 1) * st.rotate + 1;
+                b.a *= k;
+                b.c *= k;
+            }
+        }
+        x = nx;
+        y = ny;
+        angle = nextAngle;
+    }
+    worldChanged(p.bones);
 }
 
 void Pose::updateBone(size_t i) {

@@ -56,6 +56,7 @@ public:
     struct Ik {
         float mix = 1;
         int bend = 1;
+        bool compress = false, stretch = false;
         bool active = true;
     };
     std::vector<Ik> iks;
@@ -64,14 +65,27 @@ public:
         bool active = true;
     };
     std::vector<Transform> transforms;
+    struct Path {
+        float position = 0, spacing = 0, rotate = 1, translate = 1;
+        bool active = true;
+    };
+    std::vector<Path> paths;
 
 private:
     void updateBone(size_t i);
+    // A bone's world transform and its descendants'.
+    void updateSubtree(int bone);
     // After a constraint set bones' world transforms: their locals follow
     // (so later constraints start from there) and their children move.
     void worldChanged(const std::vector<int>& changed);
     void applyTransform(const TransformData& t, const Transform& mix);
+    void applyPath(const PathData& p, const Path& state);
+    // The point `dist` along the current path (pathVerts_), with the
+    // tangent's angle in radians.
+    void pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) const;
     void solveIk(const IkData& ik, const Ik& state);
+    // Scales a bone along x by `mix` of (wanted / now), y too if uniform.
+    void stretchBone(int bone, float wanted, float now, float mix, bool uniform);
     bool solveTwoBones(int first, int second, float tx, float ty, int bend, float mix);
     void solveTwoBonesInWorld(const IkData& ik, const Ik& state);
     // Turns a bone so its x axis points at (tx, ty), by `mix` of the way:
@@ -79,11 +93,16 @@ private:
     // parent's whole transform), or by world angles.
     bool aimLocal(int bone, float tx, float ty, float mix);
     void aim(int bone, float tx, float ty, float mix);
+    // Whether a bone's world transform is mirrored (no bone, -1: not).
+    bool mirrored(int bone) const;
     const SkeletonData::Impl* data_;
     int skin_ = 0;
     std::vector<const Attachment*> setup_;  // per slot, through the skin
     std::vector<char> boneActive_;
     std::vector<char> moved_;  // scratch for worldChanged
+    // Scratch for path constraints: world control points, cumulative
+    // lengths (per curve, or per curve segment at constant speed), spaces.
+    std::vector<float> pathVerts_, pathLengths_, spaces_;
 };
 
 }  // namespace skel

@@ -1,4 +1,4 @@
-// Skeleton JSON reader (3.x layout: bones, slots, skins, animations).
+// Skeleton JSON reader (3.x layouts: bones, slots, constraints, skins, events, animations).
 //
 // Everything is checked as it is read: a wrong type, an unknown bone, slot or
 // region, an index out of range or keys out of time order refuse the whole
@@ -245,19 +245,25 @@ std::vector<int> constrainedBones(const Json& j, const SkeletonData::Impl& d, co
     return out;
 }
 
-int constraintOrderField(const Json& j) { return int(std::clamp(num(j, "order", -1), -1.0f, 1e6f)); }
+// What every constraint has: name, order, skin flag and bones. Returns how
+// error messages name it.
+template <class C>
+std::string readConstraintHead(const Json& j, const char* kind, const SkeletonData::Impl& d, C& c) {
+    objectOf(j, kind);
+    c.name = str(j, "name", "");
+    std::string what = std::string(kind) + " '" + c.name + "'";
+    c.order = int(std::clamp(num(j, "order", -1), -1.0f, 1e6f));
+    c.skinRequired = boolean(j, "skin", false);
+    c.bones = constrainedBones(j, d, what);
+    return what;
+}
 
 void readTransforms(const Json& root, float scale, SkeletonData::Impl& d) {
     const Json* list = field(root, "transform");
     if (!list) return;
     for (const Json& j : arrayOf(*list, "transform")) {
-        objectOf(j, "transform constraint");
         TransformData t;
-        t.name = str(j, "name", "");
-        std::string what = "transform constraint '" + t.name + "'";
-        t.order = constraintOrderField(j);
-        t.skinRequired = boolean(j, "skin", false);
-        t.bones = constrainedBones(j, d, what);
+        std::string what = readConstraintHead(j, "transform constraint", d, t);
         std::string target = str(j, "target", "");
         t.target = d.findBone(target);
         if (t.target < 0) fail(what + " has an unknown target '" + target + "'");
@@ -274,6 +280,42 @@ void readTransforms(const Json& root, float scale, SkeletonData::Impl& d) {
         t.scaleMix = num(j, "scaleMix", 1);
         t.shearMix = num(j, "shearMix", 1);
         d.transforms.push_back(std::move(t));
+    }
+}
+
+template <class Mode>
+Mode modeOf(const Json& j, const char* key, const char* def,
+            const std::vector<std::pair<const char*, Mode>>& names) {
+    std::string v = str(j, key, def);
+    for (const auto& [n, m] : names)
+        if (v == n) return m;
+    fail(std::string("unknown ") + key + " '" + v + "'");
+}
+
+void readPaths(const Json& root, float scale, SkeletonData::Impl& d) {
+    const Json* list = field(root, "path");
+    if (!list) return;
+    using P = PathData;
+    for (const Json& j : arrayOf(*list, "path")) {
+        PathData p;
+        std::string what = readConstraintHead(j, "path constraint", d, p);
+        std::string target = str(j, "target", "");
+        p.target = d.findSlot(target);
+        if (p.target < 0) fail(what + " has an unknown target slot '" + target + "'");
+        p.positionMode = modeOf<P::Position>(j, "positionMode", "percent",
+                                             {{"fixed", P::Position::Fixed}, {"percent", P::Position::Percent}});
+        p.spacingMode = modeOf<P::Spacing>(
+            j, "spacingMode", "length",
+            {{"length", P::Spacing::Length}, {"fixed", P::Spacing::Fixed}, {"percent", P::Spacing::Percent}});
+        p.rotateMode = modeOf<P::Rotate>(
+            j, "rotateMode", "tangent",
+            {{"tangent", P::Rotate::Tangent}, {"chain", P::Rotate::Chain}, {"chainScale", P::Rotate::ChainScale}});
+        p.offsetRotation = num(j, "rotation", 0);
+        p.position = num(j, "position", 0) * (p.positionMode == P::Position::Fixed ? scale : 1);
+        p.spacing = num(j, "spacing", 0) * (p.spacingMode == P::Spacing::Percent ? 1 : scale);
+        p.rotateMix = num(j, "rotateMix", 1);
+        p.translateMix = num(j, "translateMix", 1);
+        d.paths.push_back(std::move(p));
     }
 }
 
@@ -316,21 +358,42 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
     const Json* iks = field(root, "ik");
     if (!iks) return;
     for (const Json& j : arrayOf(*iks, "ik")) {
-        objectOf(j, "ik constraint");
         IkData ik;
-        ik.name = str(j, "name", "");
-        ik.order = constraintOrderField(j);
-        ik.bones = constrainedBones(j, d, "ik constraint '" + ik.name + "'");
-        if (ik.bones.size() > 2) fail("ik constraint '" + ik.name + "' needs one or two bones");
+        std::string what = readConstraintHead(j, "ik constraint", d, ik);
+        if (ik.bones.size() > 2) fail(what + " needs one or two bones");
         if (ik.bones.size() == 2 && d.bones[size_t(ik.bones[1])].parent != ik.bones[0])
-            fail("ik constraint '" + ik.name + "': the second bone must be a child of the first");
+            fail(what + ": the second bone must be a child of the first");
         std::string target = str(j, "target", "");
         ik.target = d.findBone(target);
-        if (ik.target < 0) fail("ik constraint '" + ik.name + "' has an unknown target '" + target + "'");
+        if (ik.target < 0) fail(what + " has an unknown target '" + target + "'");
         ik.mix = num(j, "mix", 1);
         ik.bend = boolean(j, "bendPositive", true) ? 1 : -1;
-        ik.skinRequired = boolean(j, "skin", false);
+        ik.compress = boolean(j, "compress", false);
+        ik.stretch = boolean(j, "stretch", false);
+        ik.uniform = boolean(j, "uniform", false);
         d.iks.push_back(std::move(ik));
+    }
+}
+
+void readPathTimelines(const Json& pj, float scale, const SkeletonData::Impl& d, Animation& an) {
+    using T = ConstraintTimeline;
+    for (auto it = objectOf(pj, "paths").begin(); it != pj.end(); ++it) {
+        int c = findConstraint(d.paths, it.key());
+        if (c < 0) fail("animation '" + an.name + "' names an unknown path constraint '" + it.key() + "'");
+        const PathData& p = d.paths[size_t(c)];
+        for (auto tl = objectOf(it.value(), it.key()).begin(); tl != it.value().end(); ++tl) {
+            const std::string& kind = tl.key();
+            if (kind == "position")
+                readConstraintTimelines(tl.value(), T::PathPosition, c, {{"position", 0}},
+                                        p.positionMode == PathData::Position::Fixed ? scale : 1, an);
+            else if (kind == "spacing")
+                readConstraintTimelines(tl.value(), T::PathSpacing, c, {{"spacing", 0}},
+                                        p.spacingMode == PathData::Spacing::Percent ? 1 : scale, an);
+            else if (kind == "mix")
+                readConstraintTimelines(tl.value(), T::PathMix, c, {{"rotateMix", 1}, {"translateMix", 1}}, 1, an);
+            else
+                fail("unknown path constraint timeline '" + kind + "'");
+        }
     }
 }
 
@@ -354,6 +417,8 @@ void orderConstraints(SkeletonData::Impl& d) {
         items.push_back({{ConstraintRef::Ik, int(i)}, d.iks[i].order, d.iks[i].bones});
     for (size_t i = 0; i < d.transforms.size(); ++i)
         items.push_back({{ConstraintRef::Transform, int(i)}, d.transforms[i].order, d.transforms[i].bones});
+    for (size_t i = 0; i < d.paths.size(); ++i)
+        items.push_back({{ConstraintRef::Path, int(i)}, d.paths[i].order, d.paths[i].bones});
     bool ordered = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.order >= 0; });
     auto key = [&](const Item& it) {
         if (ordered) return it.order;
@@ -377,6 +442,8 @@ void readIkTimelines(const Json& ikJ, const SkeletonData::Impl& d, Animation& an
             t.times.push_back(keyTime(k, last, an.duration, "ik"));
             t.mixes.push_back(num(k, "mix", 1));
             t.bends.push_back(boolean(k, "bendPositive", true) ? 1 : -1);
+            t.compress.push_back(boolean(k, "compress", false));
+            t.stretch.push_back(boolean(k, "stretch", false));
             t.curves.push_back(curve(k));
         }
         if (!t.times.empty()) an.iks.push_back(std::move(t));
@@ -497,6 +564,8 @@ void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) 
     }
 }
 
+constexpr int kMaxClipPoints = 256;
+
 // A path (bezier control points: in, point, out per anchor) or clipping
 // polygon: "vertexCount" points.
 void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::Impl& d) {
@@ -508,6 +577,8 @@ void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::
     if (!vertsJ) fail("'" + a.name + "' has no vertices");
     readVertices(numbers(*vertsJ, "vertices"), scale, a, int(d.bones.size()));
     if (a.type == Attachment::Type::Clipping) {
+        // Cut into triangles every frame: a bound keeps that cheap.
+        if (a.vertexCount > kMaxClipPoints) fail("clipping '" + a.name + "' has too many points");
         std::string end = str(j, "end", "");
         a.endSlot = end.empty() ? -1 : d.findSlot(end);
         if (!end.empty() && a.endSlot < 0) fail("clipping '" + a.name + "' ends at an unknown slot '" + end + "'");
@@ -526,6 +597,7 @@ void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::
 struct LinkedMesh {
     int skin, slot;
     std::string name, parent, parentSkin;
+    bool deform;  // plays the parent's deform keys
 };
 
 void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int skin,
@@ -552,7 +624,8 @@ void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int s
                 a.type = Attachment::Type::Mesh;
                 a.region = region(d, str(j, "path", a.name));
                 a.texture = d.atlas.page(a.region->page).texture.get();
-                linked.push_back({skin, slot, at.key(), str(j, "parent", ""), str(j, "skin", "default")});
+                linked.push_back({skin, slot, at.key(), str(j, "parent", ""), str(j, "skin", "default"),
+                                  boolean(j, "deform", boolean(j, "ffd", true))});
             } else if (type == "clipping" || type == "path") {
                 a.type = type == "path" ? Attachment::Type::Path : Attachment::Type::Clipping;
                 readOutline(j, scale, a, d);
@@ -623,6 +696,7 @@ void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
             skin.iks = skinScoped(*s, "ik", name, [&](const std::string& n) { return findConstraint(d.iks, n); });
             skin.transforms = skinScoped(*s, "transform", name,
                                          [&](const std::string& n) { return findConstraint(d.transforms, n); });
+            skin.paths = skinScoped(*s, "path", name, [&](const std::string& n) { return findConstraint(d.paths, n); });
         }
         if (found[k].second) readSkin(*found[k].second, scale, d, index, linked);
     }
@@ -639,6 +713,7 @@ void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
         a.vertices = parent->vertices;
         a.regionUVs = parent->regionUVs;
         a.triangles = parent->triangles;
+        if (l.deform) a.deformParent = parent;
         setMeshUVs(a);
     }
 }
@@ -853,6 +928,7 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "ik") readIkTimelines(part.value(), d, an);
             else if (k == "events") readEventTimeline(part.value(), d, an);
             else if (k == "transform") readTransformTimelines(part.value(), d, an);
+            else if (k == "paths") readPathTimelines(part.value(), scale, d, an);
             else countKeys(part.value(), an.duration);  // constraints
         }
         d.infos.push_back({an.name, an.duration});
@@ -879,6 +955,7 @@ bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& 
         readSlots(root, d);
         readIk(root, d);
         readTransforms(root, scale, d);
+        readPaths(root, scale, d);
         orderConstraints(d);
         readSkins(root, scale, d);
         readEvents(root, d);

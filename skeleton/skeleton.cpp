@@ -523,14 +523,18 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
         batchTinted = sd.hasDark;
         const uint8_t cr = toByte(nr * s.color.r * ac.r), cg = toByte(ng * s.color.g * ac.g),
                       cb = toByte(nb * s.color.b * ac.b), ca = toByte(alpha);
-        const uint8_t dr = toByte(s.dark.r), dg = toByte(s.dark.g), db = toByte(s.dark.b);
         const uint16_t base = uint16_t(st.batch.size() + st.tintBatch.size());
-        for (int k = 0; k < n; ++k) {
-            eng::Vec2 p = world.apply({pos[2 * k], pos[2 * k + 1]});
-            if (sd.hasDark)
+        if (sd.hasDark) {
+            const uint8_t dr = toByte(s.dark.r), dg = toByte(s.dark.g), db = toByte(s.dark.b);
+            for (int k = 0; k < n; ++k) {
+                eng::Vec2 p = world.apply({pos[2 * k], pos[2 * k + 1]});
                 st.tintBatch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca, dr, dg, db, 255});
-            else
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                eng::Vec2 p = world.apply({pos[2 * k], pos[2 * k + 1]});
                 st.batch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca});
+            }
         }
         for (int i = 0; i < nIdx; ++i) st.indices.push_back(uint16_t(base + tris[i]));
     };

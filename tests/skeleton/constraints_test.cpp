@@ -100,6 +100,8 @@ TEST_F(Constraints, TransformConstraintsInEachMode) {
         {"lr-tip", {5 + 10 * c40, -10 + 10 * s40}},
         // Local, absolute: half way to 30 degrees, the leader's scale 2.
         {"la-tip", {20 * c15, -40 + 20 * s15}},
+        // World shear: the y axis leans as the target's (20) plus 10.
+        {"sh-up", {40 + 10 * std::cos(120 * eng::kPi / 180), 10 * std::sin(120 * eng::kPi / 180)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bone);
@@ -112,6 +114,184 @@ TEST_F(Constraints, TransformConstraintsInEachMode) {
     n->update(0.5f);
     float r = 0.5f * 45 * eng::kPi / 180;
     expectNear(n->bonePosition("wa-tip"), {10 * std::cos(r), 10 * std::sin(r)});
+}
+
+}  // namespace
+
+namespace {
+
+// Reference arc-length walk along cubic bezier curves, finely sampled.
+struct RefPath {
+    std::vector<eng::Vec2> pts;  // dense samples along every curve
+    std::vector<float> at;       // distance of each sample from the start
+    bool closed = false;
+    RefPath(const std::vector<float>& v, bool closedPath) : closed(closedPath) {
+        size_t anchors = v.size() / 6, curves = closed ? anchors : anchors - 1;
+        auto p = [&](size_t k) { k %= 3 * anchors; return eng::Vec2{v[2 * k], v[2 * k + 1]}; };
+        pts.push_back(p(1));
+        at.push_back(0);
+        for (size_t c = 0; c < curves; ++c) {
+            eng::Vec2 a = p(3 * c + 1), b = p(3 * c + 2), cc = p(3 * c + 3), d = p(3 * c + 4);
+            for (int i = 1; i <= 20000; ++i) {
+                float t = float(i) / 20000, u = 1 - t;
+                eng::Vec2 q{u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * cc.x + t * t * t * d.x,
+                            u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * cc.y + t * t * t * d.y};
+                at.push_back(at.back() + std::hypot(q.x - pts.back().x, q.y - pts.back().y));
+                pts.push_back(q);
+            }
+        }
+    }
+    float length() const { return at.back(); }
+    eng::Vec2 point(float dist) const {
+        if (closed) dist = std::fmod(std::fmod(dist, length()) + length(), length());
+        size_t i = size_t(std::lower_bound(at.begin(), at.end(), dist) - at.begin());
+        return pts[std::clamp<size_t>(i, 0, pts.size() - 1)];
+    }
+};
+
+std::string numbersJson(const std::vector<float>& v) {
+    std::string s;
+    for (float f : v) s += (s.empty() ? "" : ", ") + std::to_string(f);
+    return "[ " + s + " ]";
+}
+
+class PathConstraints : public Constraints {
+protected:
+    // path.json with the path's vertices and the constraint's settings.
+    eng::Ptr<SkeletonNode> rig(const std::vector<float>& verts, bool closed, const std::string& settings) {
+        RefPath ref(verts, closed);
+        std::string text = *eng::Files::get().readText("path.json");
+        auto fill = [&](const std::string& hole, const std::string& with) {
+            text.replace(text.find(hole), hole.size(), with);
+        };
+        size_t curves = verts.size() / 6 - (closed ? 0 : 1);
+        std::vector<float> lengths;
+        for (size_t c = 1; c <= curves; ++c) lengths.push_back(ref.at[c * 20000]);
+        fill("\"PATH\": 0", "\"closed\": " + std::string(closed ? "true" : "false") +
+                                ", \"vertexCount\": " + std::to_string(verts.size() / 2) +
+                                ", \"vertices\": " + numbersJson(verts) + ", \"lengths\": " + numbersJson(lengths));
+        fill("\"CONSTRAINT\": 0", settings);
+        write("p.json", text);
+        return load("p.json");
+    }
+};
+
+const std::vector<float> kLine = {-10, 20, 0, 20, 10, 20, 20, 20, 30, 20, 40, 20};
+const float kArcK = 30 * 0.5523f;  // a quarter circle of radius 30 from (30, 0) to (0, 30)
+const std::vector<float> kArc = {30, -kArcK, 30, 0, 30, kArcK, kArcK, 30, 0, 30, -kArcK, 30};
+const std::vector<float> kLoop = {10, 10, 0, 0, 10, -10, 20, -10, 30, 0, 20, 10};
+
+TEST_F(PathConstraints, BonesAreLaidAlongThePath) {
+    struct Case {
+        const char* what;
+        const std::vector<float>* path;
+        bool closed;
+        std::string settings;
+        float start, space;  // expected distances of b0 and between bones
+        const char* tip;     // "tangent", "chain" or "scale": where the last bone's tip goes
+    };
+    const Case cases[] = {
+        {"line, fixed", &kLine, false,
+         R"("positionMode": "fixed", "position": 5, "spacingMode": "fixed", "spacing": 10)", 5, 10, "tangent"},
+        // Length spacing: each bone's length plus 2; the last one runs past the end.
+        {"line, percent, length", &kLine, false, R"("position": 0.5, "spacing": 2)", 15, 12, "tangent"},
+        {"arc, tangent", &kArc, false,
+         R"("positionMode": "fixed", "position": 3, "spacingMode": "fixed", "spacing": 12)", 3, 12, "tangent"},
+        {"arc, chain", &kArc, false,
+         R"("positionMode": "fixed", "spacingMode": "fixed", "spacing": 14, "rotateMode": "chain")", 0, 14,
+         "chain"},
+        {"arc, chain scale, percent spacing", &kArc, false,
+         R"("positionMode": "fixed", "position": 2, "spacingMode": "percent", "spacing": 0.3,
+            "rotateMode": "chainScale")", 2, -0.3f, "scale"},
+        // Closed: a position past the end wraps round to the start.
+        {"loop, wrapped", &kLoop, true,
+         R"("positionMode": "percent", "position": 1.25, "spacingMode": "fixed", "spacing": 10)", -1.25f, 10,
+         "tangent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPath ref(*c.path, c.closed);
+        auto n = rig(*c.path, c.closed, c.settings);
+        ASSERT_TRUE(n);
+        // Negative figures are fractions of the path's length.
+        float start = c.start < 0 ? -c.start * ref.length() : c.start;
+        float space = c.space < 0 ? -c.space * ref.length() : c.space;
+        auto beyond = [&](float d) {
+            // Open paths go on straight past their end.
+            if (c.closed || d <= ref.length()) return ref.point(d);
+            eng::Vec2 end = ref.point(ref.length()), before = ref.point(ref.length() - 0.01f);
+            return towards(end, {2 * end.x - before.x, 2 * end.y - before.y}, d - ref.length());
+        };
+        const char* bones[] = {"b0", "b1", "b2"};
+        for (int i = 0; i < 3; ++i) expectNear(n->bonePosition(bones[i]), beyond(start + space * float(i)), 0.05f);
+        eng::Vec2 b2 = n->bonePosition("b2"), next = beyond(start + space * 3);
+        eng::Vec2 tip = n->bonePosition("tip");
+        if (std::string(c.tip) == "scale") {
+            expectNear(tip, next, 0.05f);
+        } else if (std::string(c.tip) == "chain") {
+            expectNear(tip, towards(b2, next, 10), 0.05f);
+        } else {
+            eng::Vec2 ahead = beyond(start + space * 2 + 0.05f);
+            expectNear(tip, towards(b2, ahead, 10), 0.1f);
+        }
+    }
+}
+
+TEST_F(PathConstraints, PositionKeysAndMixes) {
+    RefPath ref(kArc, false);
+    auto n = rig(kArc, false, R"("positionMode": "fixed", "spacingMode": "fixed", "spacing": 10, "translateMix": 0.5)");
+    ASSERT_TRUE(n);
+    // Half way from the rest place (0, 0) to the path's start.
+    expectNear(n->bonePosition("b0"), {15, 0}, 0.05f);
+    n = rig(kArc, false, R"("positionMode": "fixed", "spacingMode": "fixed", "spacing": 10)");
+    ASSERT_TRUE(n);
+    n->setAnimation(0, "Slide", false);
+    n->update(0.5f);
+    expectNear(n->bonePosition("b0"), ref.point(5), 0.05f);
+    expectNear(n->bonePosition("b1"), ref.point(15), 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Constraints, IkCompressesAndStretchesToReach) {
+    // A bone of 20 at the origin aiming at a target; a two-bone arm of 10 + 10.
+    auto rig = [&](const std::string& ik, float tx) {
+        write("s.json", R"({"bones":[{"name":"root"},
+            {"name":"one","parent":"root","length":20},{"name":"oneTip","parent":"one","x":20},
+            {"name":"oneUp","parent":"one","y":10},
+            {"name":"upper","parent":"root","y":50,"length":10},{"name":"lower","parent":"upper","x":10,"length":10},
+            {"name":"hand","parent":"lower","x":10},
+            {"name":"t1","parent":"root","x":)" + std::to_string(tx) + R"(},
+            {"name":"t2","parent":"root","x":)" + std::to_string(tx) + R"(,"y":50}],
+          "ik":[{"name":"a","order":0,"bones":["one"],"target":"t1",)" + ik + R"(},
+                {"name":"b","order":1,"bones":["upper","lower"],"target":"t2",)" + ik + R"(}]})");
+        return load("s.json");
+    };
+    struct Case {
+        std::string ik;
+        float tx;
+        float oneTip, oneUp, hand;  // x of the single bone's tip, y of its up point, x of the arm's hand
+    };
+    const Case cases[] = {
+        {R"("mix":1)", 10, 20, 10, 10},  // no scaling: the bone overshoots, the arm folds
+        {R"("compress":true)", 10, 10, 10, 10},
+        {R"("compress":true,"uniform":true)", 10, 10, 5, 10},
+        {R"("stretch":true)", 10, 20, 10, 10},  // nearer: stretch alone does nothing
+        {R"("stretch":true)", 40, 40, 10, 40},
+        {R"("stretch":true,"uniform":true)", 40, 40, 20, 40},
+        {R"("compress":true)", 40, 20, 10, 20},  // farther: compress alone does nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ik + " at " + std::to_string(c.tx));
+        auto n = rig(c.ik, c.tx);
+        ASSERT_TRUE(n);
+        EXPECT_NEAR(n->bonePosition("oneTip").x, c.oneTip, 1e-3);
+        EXPECT_NEAR(n->bonePosition("oneUp").y, c.oneUp, 1e-3);
+        EXPECT_NEAR(n->bonePosition("hand").x, c.hand, 1e-3);
+        EXPECT_NEAR(n->bonePosition("hand").y, 50, 1e-3);
+    }
 }
 
 }  // namespace

@@ -111,4 +111,37 @@ TEST_F(Skins, OlderLayoutKeysSkinsByName) {
     EXPECT_EQ(drawn(*n), (Names{"head"}));
 }
 
+TEST_F(Skins, LinkedMeshesInSkinsPlayTheirParentsDeformKeys) {
+    write("linked.json", R"({
+"bones": [ { "name": "root" } ],
+"slots": [ { "name": "flag", "bone": "root", "attachment": "flag" } ],
+"skins": [
+	{ "name": "default", "attachments": { "flag": { "flag": { "type": "mesh", "path": "body",
+		"uvs": [ 0, 1, 1, 1, 1, 0, 0, 0 ], "triangles": [ 0, 1, 2, 2, 3, 0 ],
+		"vertices": [ -10, -10, 10, -10, 10, 10, -10, 10 ] } } } },
+	{ "name": "red", "attachments": { "flag": { "flag": { "type": "linkedmesh", "path": "head", "parent": "flag" } } } },
+	{ "name": "still", "attachments": { "flag": { "flag": { "type": "linkedmesh", "path": "glow", "parent": "flag",
+		"skin": "default", "deform": false } } } }
+],
+"animations": { "Wave": { "deform": { "default": { "flag": { "flag": [ { "time": 0, "vertices": [ 5, 0 ] } ] } } } } }
+})");
+    auto n = skel::SkeletonNode::createFromFiles("linked.json", "hero.atlas", 1);
+    ASSERT_TRUE(n);
+    n->setAnimation(0, "Wave", false);
+    n->update(0);
+    struct Case {
+        const char* skin;
+        float firstX;
+    };
+    for (Case c : {Case{"", -5}, Case{"red", -5}, Case{"still", -10}}) {
+        SCOPED_TRACE(c.skin);
+        ASSERT_TRUE(n->setSkin(c.skin));
+        n->update(0);
+        Recorder r;
+        n->draw(r, eng::Affine{}, 255);
+        ASSERT_FALSE(r.allVertices().empty());
+        EXPECT_NEAR(r.allVertices()[0].x, c.firstX, 1e-4);
+    }
+}
+
 }  // namespace
