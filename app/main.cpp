@@ -18,6 +18,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "app/script_player.h"
+#include "app/slow_frames.h"
 #include "app/trace_writer.h"
 #include "engine/application.h"
 #include "engine/director.h"
@@ -30,6 +31,7 @@
 #include "host/host.h"
 #include "shell/native_entry.h"
 #include "shell/notice.h"
+#include "shell/scene_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -93,6 +95,13 @@ void saveScreenshot(eng::Platform& platform) {
         return;
     }
     eng::log("screenshot: no free file name left in %s", dir.c_str());
+}
+
+// The scene a child sees: under a transition, the one coming in.
+std::string shownSceneName() {
+    eng::Scene* s = eng::Director::get().runningScene();
+    if (auto* tr = dynamic_cast<eng::TransitionScene*>(s)) s = tr->incoming();
+    return sceneNameOf(s);
 }
 
 }  // namespace
@@ -226,6 +235,7 @@ int main(int argc, char** argv) {
     events.onDesktopKey = [&](eng::DesktopKey key) {
         if (key == eng::DesktopKey::F12) saveScreenshot(*platform);
     };
+    app::SlowFrames slowFrames;
 
     int status = 0;
     if (scripted) {
@@ -234,6 +244,7 @@ int main(int argc, char** argv) {
         // headless it runs as fast as it can.
         double due = platform->nowSeconds();
         io.frame = [&] {
+            if (presentFrames) slowFrames.frameStarted(platform->nowSeconds(), shownSceneName);
             platform->pumpEvents(events);
             director.step(float(kFixedStep));
             if (!presentFrames) return;
@@ -259,6 +270,7 @@ int main(int argc, char** argv) {
         while (!quit && !gStopSignal) {
             platform->pumpEvents(events);
             const double now = platform->nowSeconds();
+            if (presentFrames) slowFrames.frameStarted(now, shownSceneName);
             director.step(float(now - last));  // the director clamps long pauses
             last = now;
             if (presentFrames) platform->renderFrame();
