@@ -1,0 +1,78 @@
+// Starts the real game for the benchmarks the way the desktop program does
+// (content folders, a fresh writable folder, the desktop host, the native
+// entry, the platform, the launch), and times frames on the wall clock.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/application.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/texture.h"
+#include "host/host.h"
+#include "shell/native_entry.h"
+
+namespace bench {
+
+inline double wallMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+class GameBoot {
+public:
+    // Everything before the platform: folders, host, native entry.
+    bool prepare() {
+        eng::setLogEcho(false);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "lovrelle-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return false;
+        root_ = tmpl;
+        eng::Files::get().setSearchPaths({ENGINE_DEFAULT_CONTENT_DIR});
+        eng::Files::get().setWritablePath(root_ + "/data");
+        host::install(host::makeDesktopHost("en", eng::Files::get().writablePath()));
+        lovrelle_native_entry();
+        return eng::Application::instance() != nullptr;
+    }
+    // The platform: a window, or the offscreen context.
+    bool openPlatform(bool headless) {
+        eng::PlatformConfig cfg;
+        cfg.headless = headless;
+        cfg.audio = false;
+        cfg.vsync = false;  // each frame's own cost, not the display's pace
+        eng::Application::instance()->glContextAttributes(cfg);
+        platform_ = eng::Platform::create(cfg);
+        return platform_ != nullptr;
+    }
+    bool launchGame() { return eng::Application::instance()->didFinishLaunching(); }
+    bool launch(bool headless) { return openPlatform(headless) && launchGame(); }
+    // One fixed-step frame, drawn and presented; its wall time in ms.
+    double frame() {
+        const double t0 = wallMs();
+        eng::Director::get().step(1.0f / 60);
+        platform_->renderFrame();
+        return wallMs() - t0;
+    }
+    ~GameBoot() {
+        eng::Director::get().reset();
+        eng::TextureCache::get().clear();
+        // The platform is left to the end of the process (see app/main.cpp).
+        (void)platform_.release();
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+
+private:
+    std::string root_;
+    std::unique_ptr<eng::Platform> platform_;
+};
+
+}  // namespace bench
