@@ -19,31 +19,17 @@
 
 #include <gtest/gtest.h>
 
-#include "dressup/Phase4.h"
 #include "engine/director.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "menus/LevelScreen.h"
-#include "menus/MainScreen.h"
-#include "shell/SplashScreen.h"
+#include "robustness/scenes.h"
 #include "support/harness.h"
 
 namespace {
 
-// Where a run starts: the launch (null factory) or a scene made directly.
-// Every scene the game has is listed here; a new scene adds one line.
-struct SceneStart {
-    const char* name;
-    eng::Ptr<eng::Scene> (*create)();
-};
-constexpr SceneStart kStarts[] = {
-    {"launch", nullptr},
-    {"SplashScreen", &SplashScreen::createScene},
-    {"MainScreen", &MainScreen::createScene},
-    {"LevelScreen", &LevelScreen::createScene},
-    {"Phase4", &Phase4::createScene},
-};
-constexpr int kStartCount = int(sizeof kStarts / sizeof kStarts[0]);
+using robustness::kStartCount;
+using robustness::kStarts;
+using robustness::SceneStart;
 
 constexpr double kLongestInputOff = 5.0;  // game seconds
 constexpr size_t kEventsShown = 40;
