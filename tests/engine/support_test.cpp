@@ -145,6 +145,29 @@ TEST_F(SupportTest, ADamagedCopyFallsBackToTheNextFolder) {
     EXPECT_NE(Files::get().fullPath("climb.png"), "");
 }
 
+// Only PNG (and BMP) images of a texture's size are decoded: other formats
+// and claimed sizes past any texture are refused before a decoder allocates
+// what their header asks for.
+TEST_F(SupportTest, ImagesAreSizedBeforeTheyAreDecoded) {
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    png += std::string("\x00\x01\x86\xa0\x00\x00\x00\x10\x08\x06\x00\x00\x00", 13);  // 100000 x 16
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"xcf.png", "gimp xcf v011" + std::string(64, '\0'), "not a PNG image"},
+        {"wide.png", png, "its size (100000 x 16) is not that of a texture"},
+        {"empty.png", "", "not a PNG image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(dir / "pack" / c.name, c.bytes);
+        EXPECT_FALSE(Texture::fromFile(c.name));
+        EXPECT_EQ(logsContaining(std::string(c.name) + ": " + c.why), 1);
+    }
+}
+
 // Nesting is refused past a fixed depth instead of running off the stack.
 TEST_F(SupportTest, PlistNestingIsLimited) {
     auto nested = [](int depth) {
