@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using robustness::collectTargets;
+
 enum class Damage { Truncated, Emptied, RandomBytes };
 constexpr Damage kDamages[] = {Damage::Truncated, Damage::Emptied, Damage::RandomBytes};
 const char* damageName(Damage d) {
@@ -84,15 +86,6 @@ public:
 private:
     fs::path dir_;
 };
-
-// Design-space centres of the shown nodes of the running scene.
-void collectTargets(const eng::Node* n, std::vector<eng::Vec2>& out) {
-    if (!n->isVisible() || n->opacity() == 0) return;
-    const eng::Rect b = n->boundingBox();
-    if (b.size.width > 0 && b.size.height > 0 && n->parent())
-        out.push_back(n->parent()->toWorldSpace(eng::Vec2(b.midX(), b.midY())));
-    for (const auto& child : n->children()) collectTargets(child.get(), out);
-}
 
 // Steps `seconds`; false once input stayed off for more than 5 s.
 bool stepWatchingInput(GameHarness& h, double seconds, double& offSince) {

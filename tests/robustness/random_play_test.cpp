@@ -27,6 +27,8 @@
 
 namespace {
 
+using robustness::collectTargets;
+
 using robustness::kStartCount;
 using robustness::kStarts;
 using robustness::SceneStart;
@@ -49,18 +51,6 @@ unsigned gSeed = 0;
 void printRecent() {
     std::fprintf(stderr, "random play: seed %u, last %zu events:\n", gSeed, gRecent.size());
     for (const std::string& e : gRecent) std::fprintf(stderr, "  %s\n", e.c_str());
-}
-
-// Design-space centres of the shown nodes of the running scene: most taps
-// land on something that may answer.
-void collectTargets(const eng::Node* n, std::vector<eng::Vec2>& out) {
-    if (!n->isVisible() || n->opacity() == 0) return;
-    const eng::Rect b = n->boundingBox();
-    if (b.size.width > 0 && b.size.height > 0 && n->parent()) {
-        const eng::Vec2 c = n->parent()->toWorldSpace(eng::Vec2(b.midX(), b.midY()));
-        if (c.x >= 0 && c.x <= 1024 && c.y >= 0 && c.y <= 768) out.push_back(c);
-    }
-    for (const auto& child : n->children()) collectTargets(child.get(), out);
 }
 
 class Player {

@@ -3,6 +3,8 @@
 // scene adds one line here.
 #pragma once
 
+#include <vector>
+
 #include "dressup/Phase4.h"
 #include "engine/node.h"
 #include "engine/ref.h"
@@ -25,5 +27,17 @@ inline constexpr SceneStart kStarts[] = {
     {"Phase4", &Phase4::createScene},
 };
 inline constexpr int kStartCount = int(sizeof kStarts / sizeof kStarts[0]);
+
+// Design-space centres of the shown nodes under `n` that lie on the
+// surface: where a tap may find something that answers.
+inline void collectTargets(const eng::Node* n, std::vector<eng::Vec2>& out) {
+    if (!n->isVisible() || n->opacity() == 0) return;
+    const eng::Rect b = n->boundingBox();
+    if (b.size.width > 0 && b.size.height > 0 && n->parent()) {
+        const eng::Vec2 c = n->parent()->toWorldSpace(eng::Vec2(b.midX(), b.midY()));
+        if (c.x >= 0 && c.x <= 1024 && c.y >= 0 && c.y <= 768) out.push_back(c);
+    }
+    for (const auto& child : n->children()) collectTargets(child.get(), out);
+}
 
 }  // namespace robustness
