@@ -4,12 +4,15 @@
 // back on within 5 s of game time, no crash and no sanitizer report. The
 // damaged file is the only copy (no folder to fall back to).
 //
-//     ctest -R BrokenContent   (disabled in the normal run; it takes long)
 //     ./test_robustness --gtest_also_run_disabled_tests --gtest_filter='BrokenContent.*'
+//
+// (disabled in the normal run: it takes long). BROKEN_CONTENT_SHARD=I/N
+// runs every N-th file from the I-th (0-based), for processes side by side.
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,9 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio.h"
+#include "engine/audio_sdl.h"
 #include "engine/director.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/texture.h"
 #include "robustness/scenes.h"
 #include "support/harness.h"
 
@@ -104,7 +110,9 @@ bool stepWatchingInput(GameHarness& h, double seconds, double& offSince) {
 // Returns what went wrong, or "".
 std::string tour(GameHarness& h, std::mt19937& rng) {
     double offSince = -1;
+    eng::TextureCache::get().clear();  // the damaged copy must be read, not a cached good one
     h.launch();
+    eng::Audio::get().setBackend(eng::makeSdlAudioBackend());  // sounds are decoded too
     if (!stepWatchingInput(h, 6, offSince)) return "input stayed off after the launch";
     for (const robustness::SceneStart& s : robustness::kStarts) {
         if (!s.create) continue;
@@ -133,6 +141,11 @@ TEST(BrokenContent, DISABLED_EveryDamagedFileKeepsTheTourRunning) {
         if (e.is_regular_file()) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
+    unsigned shard = 0, shards = 1;
+    if (const char* v = std::getenv("BROKEN_CONTENT_SHARD")) std::sscanf(v, "%u/%u", &shard, &shards);
+    ASSERT_TRUE(shards > 0 && shard < shards);
+    std::vector<fs::path> mine;
+    for (size_t i = shard; i < files.size(); i += shards) mine.push_back(files[i]);
     eng::setLogEcho(false);
     PackCopy pack(files);
     ASSERT_FALSE(pack.dir().empty());
@@ -141,8 +154,9 @@ TEST(BrokenContent, DISABLED_EveryDamagedFileKeepsTheTourRunning) {
     o.searchPack = false;
     GameHarness h(o);
     std::mt19937 rng(18);
-    int runs = 0, logged = 0;
-    for (const fs::path& f : files) {
+    int runs = 0;
+    int lines[3] = {0, 0, 0};  // tours whose log names the file: never, once, more often
+    for (const fs::path& f : mine) {
         const std::string good = readAll(f);
         for (Damage d : kDamages) {
             SCOPED_TRACE(f.filename().string() + ", " + damageName(d));
@@ -150,13 +164,15 @@ TEST(BrokenContent, DISABLED_EveryDamagedFileKeepsTheTourRunning) {
             const std::string failure = tour(h, rng);
             EXPECT_EQ(failure, "");
             ++runs;
-            logged += h.logCount(f.filename().string()) > 0;
+            ++lines[std::min(h.logCount(f.filename().string()), 2)];
             pack.restore(f);
         }
         if (runs % 60 == 0) std::fprintf(stderr, "broken content: %d tours so far\n", runs);
     }
-    std::fprintf(stderr, "broken content: %zu files, %d damaged tours, %d with a log line naming the file\n",
-                 files.size(), runs, logged);
+    std::fprintf(stderr,
+                 "broken content: %zu files, %d damaged tours; the log names the file never in %d "
+                 "(not read by the tour, or read fine), once in %d, more often in %d\n",
+                 mine.size(), runs, lines[0], lines[1], lines[2]);
     eng::setLogEcho(true);
 }
 
