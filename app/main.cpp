@@ -223,6 +223,9 @@ int main(int argc, char** argv) {
     // frame in software would cost far more than the game itself.
     const bool presentFrames = !opts.headless;
     if (!presentFrames) director.setRenderer(nullptr);
+    // Played by hand, a picture still decoding is left out of a frame rather
+    // than held up; a script waits for it, so that it plays the same always.
+    eng::TextureCache::get().setWaitForDecodes(scripted);
     bool quit = false;
     eng::PlatformEvents events;
     events.onQuit = [&] { quit = true; };

@@ -33,6 +33,8 @@ public:
     // Everything before the platform: folders, host, native entry.
     bool prepare() {
         eng::setLogEcho(false);
+        // As played by hand: frames do not wait for pictures still decoding.
+        eng::TextureCache::get().setWaitForDecodes(false);
         std::string tmpl = (std::filesystem::temp_directory_path() / "lovrelle-bench-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) return false;
         root_ = tmpl;

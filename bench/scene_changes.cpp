@@ -3,14 +3,17 @@
 // child sees as a freeze when a scene changes. Then the peak resident
 // memory of the whole tour.
 //
-//     xvfb-run -a bench_scene_changes [RUNS]
+//     xvfb-run -a bench_scene_changes [RUNS] [FRAMES]
 //
 // The scenes change the way the game changes them (the next scene's
 // factory runs in the frame of the tap, then the round fade) in the order a
 // child meets them over the dress-up and the story. Frames are fixed 1/60 s
-// steps drawn and presented as fast as they go; each change's figure is the
-// median over RUNS tours (default 3) of its longest frame.
+// steps drawn and presented as fast as they go, FRAMES of them (default 150,
+// 2.5 s) from each change's tap; each change's figures are the medians over
+// RUNS tours (default 3) of its longest frame in wall time and in this
+// thread's CPU time (which others' builds on the machine do not stretch).
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,29 +64,43 @@ constexpr Change kTour[] = {
     {"MainScreen", &MainScreen::createScene, 0},
 };
 constexpr int kChanges = int(sizeof kTour / sizeof kTour[0]);
-constexpr int kFramesAfter = 150;  // 2.5 s: the fade and the opening
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Longest {
+    double wall = 0, cpu = 0;
+    void widen(const Longest& l) {
+        wall = std::max(wall, l.wall);
+        cpu = std::max(cpu, l.cpu);
+    }
+};
+
 // Longest frame of `frames` frames, the first one running `first` before it.
-double longestFrame(bench::GameBoot& game, int frames, const std::function<void()>& first) {
-    double longest = 0;
+Longest longestFrame(bench::GameBoot& game, int frames, const std::function<void()>& first) {
+    Longest l;
     for (int i = 0; i < frames; ++i) {
-        const double t0 = bench::wallMs();
+        const double w0 = bench::wallMs(), c0 = threadCpuMs();
         if (i == 0 && first) first();
         game.frame();
-        longest = std::max(longest, bench::wallMs() - t0);
+        l.wall = std::max(l.wall, bench::wallMs() - w0);
+        l.cpu = std::max(l.cpu, threadCpuMs() - c0);
     }
-    return longest;
+    return l;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int framesAfter = argc > 2 ? std::max(1, std::atoi(argv[2])) : 150;
     if (!eng::Platform::displayAvailable()) {
         std::fprintf(stderr, "no display: run under xvfb-run -a\n");
         return 1;
@@ -96,31 +113,34 @@ int main(int argc, char** argv) {
     eng::Director& director = eng::Director::get();
     // The splash hands over to the main screen by itself (once: every
     // tour ends back on the main screen).
-    double splash = 0;
+    Longest splash;
     for (int i = 0; i < 600 && sceneNameOf(director.runningScene()) != "MainScreen"; ++i)
-        splash = std::max(splash, game.frame());
-    splash = std::max(splash, longestFrame(game, kFramesAfter, {}));
-    std::vector<std::vector<double>> longest(kChanges);
+        splash.widen(longestFrame(game, 1, {}));
+    splash.widen(longestFrame(game, framesAfter, {}));
+    std::vector<std::vector<double>> wall(kChanges), cpu(kChanges);
     for (int run = 0; run < runs; ++run) {
         for (int c = 0; c < kChanges; ++c) {
             const Change& ch = kTour[c];
-            longest[size_t(c)].push_back(longestFrame(game, kFramesAfter, [&] {
+            const Longest l = longestFrame(game, framesAfter, [&] {
                 if (ch.boy) Which_Char = ch.boy;
                 SceneFrame::replaceWithFade(ch.create());
-            }));
+            });
+            wall[size_t(c)].push_back(l.wall);
+            cpu[size_t(c)].push_back(l.cpu);
         }
     }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("%-32s %s\n", "change (to)", "longest frame, ms (median of runs)");
-    std::printf("%-32s %8.1f\n", "SplashScreen -> MainScreen", splash);
-    double worst = 0;
+    std::printf("longest frame around each scene change, ms (median of %d tours)\n", runs);
+    std::printf("%-32s %8s %8s\n", "change (to)", "wall", "cpu");
+    std::printf("%-32s %8.1f %8.1f\n", "SplashScreen -> MainScreen", splash.wall, splash.cpu);
+    Longest worst;
     for (int c = 0; c < kChanges; ++c) {
-        const double m = median(longest[size_t(c)]);
-        worst = std::max(worst, m);
-        std::printf("%-32s %8.1f\n", kTour[c].to, m);
+        const Longest m{median(wall[size_t(c)]), median(cpu[size_t(c)])};
+        worst.widen(m);
+        std::printf("%-32s %8.1f %8.1f\n", kTour[c].to, m.wall, m.cpu);
     }
-    std::printf("%-32s %8.1f\n", "worst scene change", worst);
+    std::printf("%-32s %8.1f %8.1f\n", "worst scene change", worst.wall, worst.cpu);
     std::printf("peak resident memory: %.0f MB (%d tours in a window)\n", double(ru.ru_maxrss) / 1024.0, runs);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "engine/texture.h"
 
 namespace eng {
 
@@ -130,12 +131,12 @@ void Director::setRunning(Scene* s) {
     if (runHook_) runHook_(s);
 }
 
-void Director::applyPendingScene() {
-    if (!pending_) return;
+bool Director::applyPendingScene() {
+    if (!pending_) return false;
     Ptr<Scene> next = std::move(pending_);
     pending_ = nullptr;
     Ptr<Scene> prev = running_;
-    if (next == prev) return;  // already showing
+    if (next == prev) return false;  // already showing
 
     // A transition hands over to the scene it brought in, which is already entered.
     auto* tr = dynamic_cast<TransitionScene*>(prev.get());
@@ -153,7 +154,7 @@ void Director::applyPendingScene() {
         tr->in_ = nullptr;
         dispatcher_->setEnabled(true);
         if (runHook_) runHook_(next);
-        return;
+        return true;
     }
 
     if (auto* nt = dynamic_cast<TransitionScene*>(next.get())) {
@@ -162,7 +163,7 @@ void Director::applyPendingScene() {
         if (replaceHook_) replaceHook_(prev, nt->in_);
         setRunning(next);
         next->onEnter();
-        return;
+        return true;
     }
 
     if (replaceHook_) replaceHook_(prev, next);
@@ -172,6 +173,7 @@ void Director::applyPendingScene() {
     }
     setRunning(next);
     next->onEnter();
+    return true;
 }
 
 void Director::pause() { paused_ = true; }
@@ -186,7 +188,10 @@ void Director::step(float dt) {
         actions_->update(dt);
         scheduler_->update(dt);
     }
-    applyPendingScene();
+    // Pictures only the scene that went used go with it.
+    if (applyPendingScene()) TextureCache::get().removeUnused();
+    // Decoded pictures come in here, just before the frame is drawn.
+    TextureCache::get().settle();
     ++frames_;
     if (renderer_ && !paused_) drawScene();
 }

@@ -4,7 +4,9 @@
 //
 // One frame (step): deliver queued input; run actions; run per-node updates
 // (skeletons advance here); run keyed schedules; apply a pending scene
-// replacement; draw (when a renderer is set and the director is not paused).
+// replacement (then release the pictures no scene holds any more); take in
+// decoded pictures (waiting for them unless the texture cache is told not
+// to); draw (when a renderer is set and the director is not paused).
 // While paused, input is still delivered but actions, updates and schedules
 // do not run.
 #pragma once
@@ -120,7 +122,8 @@ public:
 
 private:
     Director();
-    void applyPendingScene();
+    // True when the running scene changed.
+    bool applyPendingScene();
     void deliverInput();
     void setRunning(Scene* s);
     struct InputEvent { int type; Vec2 view; KeyCode key; };

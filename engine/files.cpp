@@ -72,10 +72,13 @@ bool Files::decodeFirst(const std::string& name, const std::function<bool(const 
     const std::vector<std::string> all = allPaths(name);
     for (size_t i = 0; i < all.size(); ++i) {
         if (decode(all[i])) return true;
-        if (i + 1 < all.size() && passedOver_.insert(all[i]).second)
-            log("Files: %s does not load; using %s", all[i].c_str(), all[i + 1].c_str());
+        if (i + 1 < all.size()) notePassedOver(all[i], all[i + 1]);
     }
     return false;
+}
+
+void Files::notePassedOver(const std::string& path, const std::string& next) const {
+    if (passedOver_.insert(path).second) log("Files: %s does not load; using %s", path.c_str(), next.c_str());
 }
 
 std::optional<std::vector<unsigned char>> Files::readPath(const std::string& p) {

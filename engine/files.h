@@ -34,6 +34,9 @@ public:
     // pack's good one (logged once per copy passed over, for the whole run). False when no copy
     // was taken (nothing logged: the caller says what it could not load).
     bool decodeFirst(const std::string& name, const std::function<bool(const std::string& path)>& decode) const;
+    // What decodeFirst logs when it passes over `path` for `next`, for
+    // callers that try the copies themselves (images decoded on workers).
+    void notePassedOver(const std::string& path, const std::string& next) const;
     // Reads a file by full path.
     static std::optional<std::vector<unsigned char>> readPath(const std::string& path);
 

@@ -244,6 +244,9 @@ unsigned GlRenderer::makeGlTexture(Texture* tex, const void* pixels) {
 bool GlRenderer::ensureUploaded(Texture* tex) {
     if (!tex) return false;
     if (tex->glName()) return true;
+    // Pixels still on their way draw nothing on screen this frame; a render
+    // target keeps what it is given, so it waits for them.
+    if (!tex->pixelsArrived() && !TextureCache::get().waitsForDecodes() && targets_.empty()) return false;
     const auto& px = tex->pixels();
     if (px.empty() || tex->width() <= 0 || tex->height() <= 0 ||
         px.size() < size_t(tex->width()) * size_t(tex->height()) * 4)

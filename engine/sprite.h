@@ -11,8 +11,10 @@ namespace eng {
 
 class Sprite : public Node {
 public:
-    // A missing or undecodable image still gives a sprite: no texture, size
-    // 0 x 0, one log line naming the file. Null only for an empty name.
+    // A missing image (or one whose header is not an image's) still gives a
+    // sprite: no texture, size 0 x 0, one log line naming the file. One whose
+    // pixels then fail to decode keeps its header's size and draws nothing
+    // (logged when the frame takes the pixels in). Null only for an empty name.
     static Ptr<Sprite> create(const std::string& file);
     static Ptr<Sprite> create(const std::string& file, const Rect& texRect);
     static Ptr<Sprite> createWithTexture(Texture* tex);

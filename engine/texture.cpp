@@ -1,13 +1,20 @@
-// Image decoding into CPU pixels and the texture cache. GL upload is the
-// renderer's business; it tells us how to free GL names.
+// Image decoding into CPU pixels (on worker threads for the cache) and the
+// texture cache. GL upload is the renderer's business; it tells us how to
+// free GL names.
 #include "engine/texture.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -36,7 +43,9 @@ uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) <
 // Decoders allocate what a header claims before reading the pixels, so the
 // size is checked first, and other formats (which SDL_image would also try)
 // are refused: a few damaged bytes must not ask for gigabytes.
-const char* imageType(const std::vector<unsigned char>& b, std::string& why) {
+// Also gives the size the header claims.
+const char* imageType(const std::vector<unsigned char>& b, std::string& why, int* width = nullptr,
+                      int* height = nullptr) {
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     uint32_t w = 0, h = 0;
     const char* type = nullptr;
@@ -57,7 +66,19 @@ const char* imageType(const std::vector<unsigned char>& b, std::string& why) {
         why = "its size (" + std::to_string(w) + " x " + std::to_string(h) + ") is not that of a texture";
         return nullptr;
     }
+    if (width) *width = int(w);
+    if (height) *height = int(h);
     return type;
+}
+
+// The size in an image file's header, without reading the rest.
+bool readImageSize(const std::string& path, int& w, int& h) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> head(32);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    head.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
+    std::string why;
+    return imageType(head, why, &w, &h) != nullptr;
 }
 
 // Decodes one image file into RGBA rows; false with `why` set on failure.
@@ -95,19 +116,149 @@ bool decodeImage(const std::string& path, int& w, int& h, std::vector<uint8_t>& 
 
 }  // namespace
 
-Ptr<Texture> Texture::fromFile(const std::string& name) {
+// One image's decode: the copies to try, in search order, and what came of
+// them. A worker fills in the results, then sets `done` under the pool's
+// mutex; the main thread reads them only after seeing `done`.
+struct ImageDecode {
+    std::string name;
+    std::vector<std::string> paths;
+    bool done = false;
+    bool ok = false;
+    size_t taken = 0;  // the copy that decoded; paths.size() when none did
     int w = 0, h = 0;
     std::vector<uint8_t> px;
     std::string why;
-    const bool found = Files::get().decodeFirst(name, [&](const std::string& path) {
-        return decodeImage(path, w, h, px, why);
-    });
-    if (!found) {
-        if (why.empty()) log("Texture: image file not found: %s", name.c_str());
-        else log("Texture: cannot decode image %s: %s", name.c_str(), why.c_str());
-        return nullptr;
+
+    // Touches nothing shared: runs on any thread.
+    void run() {
+        for (taken = 0; taken < paths.size(); ++taken)
+            if ((ok = decodeImage(paths[taken], w, h, px, why))) return;
     }
-    return fromPixels(w, h, std::move(px), name);
+    // On the main thread: logs what decodeFirst would have, true when decoded.
+    bool report() const {
+        for (size_t i = 0; i < taken && i + 1 < paths.size(); ++i)
+            Files::get().notePassedOver(paths[i], paths[i + 1]);
+        if (ok) return true;
+        if (paths.empty()) log("Texture: image file not found: %s", name.c_str());
+        else log("Texture: cannot decode image %s: %s", name.c_str(), why.c_str());
+        return false;
+    }
+};
+
+namespace {
+
+// The decoding threads: a queue of decodes, started on first use, joined by
+// stop(). A decode somebody waits for and no worker has begun runs on the
+// waiting thread instead.
+class DecodePool {
+public:
+    void submit(std::shared_ptr<ImageDecode> d) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (threads_.empty()) start();
+        queue_.push_back(std::move(d));
+        work_.notify_one();
+    }
+    bool done(const ImageDecode& d) {
+        std::lock_guard<std::mutex> lock(m_);
+        return d.done;
+    }
+    void wait(ImageDecode& d) {
+        std::unique_lock<std::mutex> lock(m_);
+        if (d.done) return;
+        auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &d; });
+        if (queued != queue_.end()) {
+            queue_.erase(queued);
+            lock.unlock();
+            d.run();
+            lock.lock();
+            d.done = true;
+            return;
+        }
+        finished_.wait(lock, [&] { return d.done; });
+    }
+    // Joins the workers. Queued decodes nobody holds any more are dropped;
+    // the others run when waited for (or when workers start again).
+    void stop() {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stopping_ = true;
+            threads.swap(threads_);
+            work_.notify_all();
+        }
+        for (std::thread& t : threads) t.join();
+        std::lock_guard<std::mutex> lock(m_);
+        stopping_ = false;
+        std::erase_if(queue_, [](const auto& q) { return q.use_count() == 1; });
+    }
+
+private:
+    void start() {
+        IMG_Init(IMG_INIT_PNG);  // loads the decoder here, not racing in the workers
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < std::min(4u, cores - 1); ++i) threads_.emplace_back([this] { work(); });
+    }
+    void work() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) {
+                SDL_TLSCleanup();  // SDL's error text for this thread, which SDL did not start
+                return;
+            }
+            std::shared_ptr<ImageDecode> d = std::move(queue_.front());
+            queue_.pop_front();
+            if (d.use_count() == 1) continue;  // its texture is gone
+            lock.unlock();
+            d->run();
+            lock.lock();
+            d->done = true;
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable work_, finished_;
+    std::deque<std::shared_ptr<ImageDecode>> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+DecodePool& pool() {
+    static DecodePool* p = new DecodePool();  // outlives every texture
+    return *p;
+}
+
+}  // namespace
+
+Ptr<Texture> Texture::fromFile(const std::string& name) {
+    ImageDecode d;
+    d.name = name;
+    d.paths = Files::get().allPaths(name);
+    d.run();
+    if (!d.report()) return nullptr;
+    return fromPixels(d.w, d.h, std::move(d.px), name);
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (decode_) {
+        pool().wait(*decode_);
+        takeDecode();
+    }
+    return pixels_;
+}
+
+void Texture::takeDecode() const {
+    std::shared_ptr<ImageDecode> d = std::move(decode_);
+    decode_ = nullptr;
+    if (!d->report()) {
+        failed_ = true;  // stays without pixels: draws nothing
+        return;
+    }
+    // A copy after the first may have decoded, at a size of its own.
+    w_ = d->w;
+    h_ = d->h;
+    pixels_ = std::move(d->px);
 }
 
 Ptr<Texture> Texture::fromPixels(int w, int h, std::vector<uint8_t> rgba, std::string name) {
@@ -142,22 +293,59 @@ TextureCache& TextureCache::get() {
 Texture* TextureCache::load(const std::string& name) {
     auto it = cache_.find(name);
     if (it != cache_.end()) return it->second;
-    Ptr<Texture> t = Texture::fromFile(name);
+    auto d = std::make_shared<ImageDecode>();
+    d->name = name;
+    d->paths = Files::get().allPaths(name);
+    // A first look: the size from the first copy with an image's header.
+    // With none, decoding now says best what is wrong (and a format the
+    // header check does not know still gets its chance).
+    int w = 0, h = 0;
+    const bool sized = std::any_of(d->paths.begin(), d->paths.end(),
+                                   [&](const std::string& p) { return readImageSize(p, w, h); });
+    Ptr<Texture> t;
+    if (sized) {
+        t = Ptr<Texture>(new Texture());
+        t->w_ = w;
+        t->h_ = h;
+        t->name_ = name;
+        t->decode_ = d;
+        pool().submit(std::move(d));
+    } else {
+        t = Texture::fromFile(name);
+    }
     if (!t) return nullptr;
     Texture* raw = t;
     cache_.emplace(name, std::move(t));
     return raw;
 }
 
-void TextureCache::removeUnused() {
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->second->refCount() <= 1)
-            it = cache_.erase(it);
-        else
-            ++it;
-    }
+Texture* TextureCache::preload(const std::string& name) {
+    Texture* t = load(name);
+    if (t) kept_.insert(name);
+    return t;
 }
 
-void TextureCache::clear() { cache_.clear(); }
+void TextureCache::removeUnused() {
+    std::erase_if(cache_, [&](const auto& entry) {
+        return entry.second->refCount() <= 1 && !kept_.count(entry.first);
+    });
+}
+
+void TextureCache::clear() {
+    cache_.clear();
+    kept_.clear();
+    pool().stop();
+}
+
+void TextureCache::settle() {
+    for (const auto& [name, t] : cache_)
+        if (t->decode_ && (wait_ || pool().done(*t->decode_))) t->pixels();
+    // A picture that did not decode is tried (and logged) afresh by the next load.
+    std::erase_if(cache_, [](const auto& entry) { return entry.second->failed_; });
+}
+
+int TextureCache::outstanding() const {
+    return int(std::count_if(cache_.begin(), cache_.end(), [](const auto& e) { return !e.second->pixelsArrived(); }));
+}
 
 }  // namespace eng

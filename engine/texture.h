@@ -1,9 +1,21 @@
-// Textures: decoded RGBA pixels (always available, also without GL) plus a
-// GL texture uploaded lazily by the renderer on first draw.
+// Textures: decoded RGBA pixels (also without GL) plus a GL texture uploaded
+// lazily by the renderer on first draw.
+//
+// The cache decodes off the frame: load() reads an image's size from its
+// header at once (layouts and hit areas need it) and hands the pixels to
+// worker threads. Until they arrive a texture draws nothing on screen.
+// Pixels are taken in at one point of the frame (settle(), called by the
+// director before it draws); by default that point waits for every decode
+// still running, so a fixed-step run (tests, scripts) draws, dumps and
+// traces the same whatever the threads' timing. The window's free-running
+// loop turns the waiting off and takes what has arrived. Reading pixels()
+// or drawing into a render target always waits for that one image.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,10 +24,12 @@
 
 namespace eng {
 
+struct ImageDecode;
+
 class Texture : public Ref {
 public:
-    // Decodes a PNG (or any format SDL_image reads, by content) from a
-    // content file. Null on failure, with one log line naming the file.
+    // Decodes a PNG (or BMP) from a content file now. Null on failure, with
+    // one log line naming the file.
     static Ptr<Texture> fromFile(const std::string& name);
     // Wraps RGBA8 pixels, row 0 at the top as in image files.
     static Ptr<Texture> fromPixels(int w, int h, std::vector<uint8_t> rgba, std::string name = {});
@@ -26,8 +40,11 @@ public:
     int height() const { return h_; }
     Size size() const { return Size(float(w_), float(h_)); }
     const std::string& name() const { return name_; }
-    // RGBA8, row 0 is the top row. Empty for target textures.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // RGBA8, row 0 is the top row. Empty for target textures and for an
+    // image that did not decode. Waits for a decode still under way.
+    const std::vector<uint8_t>& pixels() const;
+    // Whether the pixels are in (or nothing is coming): never waits.
+    bool pixelsArrived() const { return !decode_; }
     bool premultiplied() const { return false; }
 
     // GL handle; 0 until the renderer uploads it. Owned here, freed with it
@@ -39,10 +56,15 @@ public:
     ~Texture() override;
 
 private:
+    friend class TextureCache;
     Texture() = default;
-    int w_ = 0, h_ = 0;
+    // Takes in a finished decode (logging what it has to say).
+    void takeDecode() const;
+    mutable int w_ = 0, h_ = 0;
     std::string name_;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::shared_ptr<ImageDecode> decode_;  // set while the pixels are on their way
+    mutable bool failed_ = false;                  // the decode came to nothing
     unsigned gl_ = 0;
 };
 
@@ -50,15 +72,31 @@ private:
 class TextureCache {
 public:
     static TextureCache& get();
-    // Cached load; null (and one log line per call) for a missing or broken file.
+    // Cached load; the size is known at once, the pixels follow (see the top
+    // of this file). Null (and one log line per call) for a missing file or
+    // one whose header is not an image's.
     Texture* load(const std::string& name);
-    // Drops textures nobody else holds.
+    // Loads now and keeps the texture across removeUnused (pictures every
+    // scene shares). Null as load.
+    Texture* preload(const std::string& name);
+    // Drops textures nobody else holds, except preloaded ones.
     void removeUnused();
+    // Drops everything and stops the decoding threads (joined).
     void clear();
     size_t count() const { return cache_.size(); }
 
+    // Takes in decoded pixels: all outstanding ones when waiting (the
+    // default), else those that have arrived.
+    void settle();
+    void setWaitForDecodes(bool wait) { wait_ = wait; }
+    bool waitsForDecodes() const { return wait_; }
+    // Decodes started and not yet taken in.
+    int outstanding() const;
+
 private:
     std::map<std::string, Ptr<Texture>> cache_;
+    std::set<std::string> kept_;
+    bool wait_ = true;
 };
 
 }  // namespace eng

@@ -207,6 +207,97 @@ TEST_F(SupportTest, TexturesDecodeToRgbaAndTheCacheKeepsWhatIsInUse) {
     EXPECT_EQ(logsContaining("broken.png"), 1);
 }
 
+// A PNG whose header says `w` x `h` and whose body is not a PNG's: sized at
+// once, it fails only when decoded.
+std::string pngHeaderOnly(uint8_t w, uint8_t h) {
+    std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0", 19);
+    b += char(w);
+    b += std::string("\0\0\0", 3);
+    b += char(h);
+    b += std::string("\x08\x06\0\0\0", 5);
+    return b + std::string(40, 'x');
+}
+
+// The cache sizes an image from its header at once and decodes it on a
+// worker; the director takes the pixels in before it draws, so by the end
+// of the frame that loaded it the picture is whole.
+TEST_F(SupportTest, PixelsArriveByTheFrameThatLoadedThem) {
+    writeBmp(dir / "pack" / "red.png", 3, 2);
+    writeBmp(dir / "pack" / "blue.png", 5, 4);
+    Ptr<Sprite> red = Sprite::create("red.png");
+    Ptr<Sprite> blue = Sprite::create("blue.png");
+    EXPECT_EQ(red->contentSize(), Size(3, 2)) << "sized at creation";
+    EXPECT_EQ(blue->contentSize(), Size(5, 4));
+    EXPECT_FALSE(red->texture()->pixelsArrived());
+    EXPECT_EQ(TextureCache::get().outstanding(), 2);
+    steps(1);
+    EXPECT_EQ(TextureCache::get().outstanding(), 0);
+    ASSERT_TRUE(red->texture()->pixelsArrived());
+    ASSERT_EQ(red->texture()->pixels().size(), 24u);
+    EXPECT_EQ(red->texture()->pixels()[0], 200);
+    EXPECT_EQ(blue->texture()->pixels().size(), 80u);
+    EXPECT_TRUE(logs.empty());
+
+    // Reading the pixels before the frame waits for them, also when frames
+    // do not wait.
+    TextureCache::get().setWaitForDecodes(false);
+    writeBmp(dir / "pack" / "green.png", 2, 2);
+    Texture* green = TextureCache::get().load("green.png");
+    EXPECT_EQ(green->pixels().size(), 16u);
+    EXPECT_TRUE(green->pixelsArrived());
+    TextureCache::get().setWaitForDecodes(true);
+}
+
+// What the worker meets is said by the main thread, in the frame: a damaged
+// copy in the user's folder gives way to the pack's (at the pack copy's
+// size); an image that decodes nowhere draws nothing, and the next load
+// tries it again.
+TEST_F(SupportTest, DecodeFailuresAreLoggedInTheFrameAndFallBack) {
+    write(dir / "real" / "pic.png", pngHeaderOnly(2, 2));
+    writeBmp(dir / "pack" / "pic.png", 3, 2);
+    write(dir / "pack" / "bad.png", pngHeaderOnly(7, 9));
+    Ptr<Sprite> pic = Sprite::create("pic.png");
+    Ptr<Sprite> bad = Sprite::create("bad.png");
+    EXPECT_EQ(pic->contentSize(), Size(2, 2)) << "the first copy's header is the first look";
+    EXPECT_EQ(bad->contentSize(), Size(7, 9));
+    EXPECT_TRUE(logs.empty()) << "nothing is said from a worker thread";
+    steps(1);
+    EXPECT_EQ(pic->texture()->width(), 3);
+    EXPECT_EQ(pic->texture()->pixels().size(), 24u);
+    EXPECT_EQ(logsContaining("pic.png does not load; using"), 1);
+    EXPECT_EQ(logsContaining("Texture: cannot decode image bad.png"), 1);
+    EXPECT_TRUE(bad->texture()->pixels().empty());
+    EXPECT_EQ(TextureCache::get().count(), 1u) << "the failed image is not kept";
+
+    Ptr<Sprite> again = Sprite::create("bad.png");
+    steps(1);
+    EXPECT_EQ(logsContaining("Texture: cannot decode image bad.png"), 2);
+    // A file that is not there is said at once, as before.
+    EXPECT_FALSE(TextureCache::get().load("none.png"));
+    EXPECT_EQ(logsContaining("image file not found: none.png"), 1);
+}
+
+// A scene change lets go of the pictures only the outgoing scene held;
+// preloaded ones stay for every scene.
+TEST_F(SupportTest, ASceneChangeReleasesPicturesNoSceneUses) {
+    for (const char* name : {"shared.png", "old.png", "both.png", "new.png"}) writeBmp(dir / "pack" / name, 2, 2);
+    ASSERT_TRUE(TextureCache::get().preload("shared.png"));
+    scene->addChild(Sprite::create("old.png"));
+    scene->addChild(Sprite::create("both.png"));
+    steps(1);
+    Ptr<Scene> next = Scene::create();
+    next->addChild(Sprite::create("both.png"));
+    next->addChild(Sprite::create("new.png"));
+    director().replaceScene(next);
+    scene = nullptr;
+    steps(1);
+    for (const char* name : {"shared.png", "both.png", "new.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TextureCache::get().load(name)->pixels().size(), 16u);
+    }
+    EXPECT_EQ(TextureCache::get().count(), 3u) << "old.png is gone";
+}
+
 TEST_F(SupportTest, EverySettingWriteIsTraced) {
     installSettings(makeMemorySettings());
     SettingsStore& s = settings();
