@@ -8,7 +8,9 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "engine/texture.h"
 #include "engine/trace.h"
+#include "engine_ext/TransitionRoundFade.h"
 #include "engine_ext/scene_scaling.h"
 #include "engine_ext/skeleton_cache.h"
 #include "shell/SplashScreen.h"
@@ -29,6 +31,14 @@ void GameApplication::glContextAttributes(eng::PlatformConfig& cfg) {
 }
 
 namespace {
+
+// Pictures most scenes show: decoded once, behind the splash, and kept.
+constexpr const char* kSharedPictures[] = {
+    TransitionRoundFade::kIrisImage, "Setting_Next.png", "Setting_Level.png",
+    "PopUp_Bg.png", "Main_popup.png", "Common_Indication_Hand.png",
+    "Common_ArrowIndication.png", "Common_Indication_Round.png", "particle_heart.png",
+    "particle_sparkle.png",
+};
 
 void setFlushed(const char* key, auto value) {
     eng::SettingsStore& s = eng::settings();
@@ -82,6 +92,10 @@ bool GameApplication::didFinishLaunching() {
     director.setDesignSize(eng::Size(1024, 768));
     // 9. First scene.
     director.runWithScene(SplashScreen::createScene());
+    // Then the shared pictures, queued after the splash's own. Art that
+    // lacks one simply loads it when a scene asks.
+    for (const char* name : kSharedPictures)
+        if (eng::Files::get().exists(name)) eng::TextureCache::get().preload(name);
     return true;
 }
 
