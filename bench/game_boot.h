@@ -32,7 +32,7 @@ class GameBoot {
 public:
     // Everything before the platform: folders, host, native entry.
     bool prepare() {
-        eng::setLogEcho(false);
+        eng::setLogEcho(std::getenv("BENCH_LOG") != nullptr);  // BENCH_LOG=1 shows the game's log
         // As played by hand: frames do not wait for pictures still decoding.
         eng::TextureCache::get().setWaitForDecodes(false);
         std::string tmpl = (std::filesystem::temp_directory_path() / "lovrelle-bench-XXXXXX").string();

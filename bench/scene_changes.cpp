@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
     splash.widen(longestFrame(game, framesAfter, {}));
     std::vector<std::vector<double>> wall(kChanges), cpu(kChanges);
     for (int run = 0; run < runs; ++run) {
+        // Every tour meets the scenes as the first one did: no picture left
+        // over from the tour before (but what the game itself keeps).
+        eng::TextureCache::get().removeUnused();
         for (int c = 0; c < kChanges; ++c) {
             const Change& ch = kTour[c];
             const Longest l = longestFrame(game, framesAfter, [&] {

@@ -252,6 +252,7 @@ bool GlRenderer::ensureUploaded(Texture* tex) {
         px.size() < size_t(tex->width()) * size_t(tex->height()) * 4)
         return false;
     makeGlTexture(tex, px.data());
+    tex->releasePixelsHeldByGl();
     return true;
 }
 

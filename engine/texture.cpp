@@ -241,11 +241,25 @@ Ptr<Texture> Texture::fromFile(const std::string& name) {
 }
 
 const std::vector<uint8_t>& Texture::pixels() const {
+    if (released_) {
+        released_ = false;
+        decode_ = std::make_shared<ImageDecode>();
+        decode_->name = name_;
+        decode_->paths = Files::get().allPaths(name_);
+        decode_->run();
+        decode_->done = true;
+    }
     if (decode_) {
         pool().wait(*decode_);
         takeDecode();
     }
     return pixels_;
+}
+
+void Texture::releasePixelsHeldByGl() {
+    if (!fromCache_ || decode_ || !gl_ || pixels_.empty()) return;
+    std::vector<uint8_t>().swap(pixels_);
+    released_ = true;
 }
 
 void Texture::takeDecode() const {
@@ -308,6 +322,7 @@ Texture* TextureCache::load(const std::string& name) {
         t->w_ = w;
         t->h_ = h;
         t->name_ = name;
+        t->fromCache_ = true;
         t->decode_ = d;
         pool().submit(std::move(d));
     } else {

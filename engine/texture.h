@@ -45,6 +45,9 @@ public:
     const std::vector<uint8_t>& pixels() const;
     // Whether the pixels are in (or nothing is coming): never waits.
     bool pixelsArrived() const { return !decode_; }
+    // Once GL holds a copy, a picture read from a file lets go of its own;
+    // pixels() reads the file again if anybody asks (a new GL context).
+    void releasePixelsHeldByGl();
     bool premultiplied() const { return false; }
 
     // GL handle; 0 until the renderer uploads it. Owned here, freed with it
@@ -65,6 +68,8 @@ private:
     mutable std::vector<uint8_t> pixels_;
     mutable std::shared_ptr<ImageDecode> decode_;  // set while the pixels are on their way
     mutable bool failed_ = false;                  // the decode came to nothing
+    bool fromCache_ = false;                       // read from the file name_, can be read again
+    mutable bool released_ = false;                // pixels let go after upload
     unsigned gl_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // The batched GL renderer: geometry of sprites under transforms, colour and
 // opacity, the design-to-viewport fit and the merging of draw calls.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/node.h"
@@ -179,4 +180,36 @@ TEST(Renderer, MergesDrawsWhileTextureBlendAndMaskStay) {
     // More vertices than one 16-bit index batch holds: split, but few calls.
     std::vector<std::pair<Texture*, BlendFunc>> many(20000, {a, alpha});
     EXPECT_EQ(count(many, false), 2);
+}
+
+// A picture read from a file: a render target drawn while it is still being
+// decoded waits for it (what a target keeps must be whole); once GL holds the
+// pixels the texture lets go of its own and reads them again when asked.
+TEST(Renderer, APictureStillDecodingIsWaitedForByATargetAndGivenToGl) {
+    REQUIRE_GL();
+    const std::string dir = media_test::scratchDir("decoding");
+    SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(img, nullptr);
+    SDL_FillRect(img, nullptr, SDL_MapRGB(img->format, 255, 0, 0));
+    ASSERT_EQ(SDL_SaveBMP(img, (dir + "red.png").c_str()), 0);
+    SDL_FreeSurface(img);
+    const std::vector<std::string> saved = Files::get().searchPaths();
+    Files::get().setSearchPaths({dir});
+    TextureCache::get().setWaitForDecodes(false);
+
+    Ptr<Sprite> s = Sprite::create("red.png");
+    Texture* tex = s->texture();
+    ASSERT_NE(tex, nullptr);
+    EXPECT_FALSE(tex->pixelsArrived());
+    s->setPosition({50, 50});
+    Image shot = drawInto(s, 100, 100);
+    EXPECT_EQ(shot.at(50, 50), (Color4B{255, 0, 0, 255}));
+    EXPECT_NE(tex->glName(), 0u);
+    ASSERT_EQ(tex->pixels().size(), 20u * 10u * 4u);
+    EXPECT_EQ(tex->pixels()[0], 255);
+    EXPECT_EQ(tex->pixels()[3], 255);
+
+    TextureCache::get().setWaitForDecodes(true);
+    TextureCache::get().clear();
+    Files::get().setSearchPaths(saved);
 }

@@ -9,6 +9,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/settings.h"
+#include "engine/texture.h"
 #include "engine_ext/device_language.h"
 #include "shell/globals.h"
 #include "shell/localisation.h"
@@ -79,6 +80,29 @@ TEST(Launch, SplashHandsOverAfterTwoSecondsWhateverThePlayerDoes) {
     EXPECT_TRUE(h.shown("splash.png"));
     h.step(0.2);
     EXPECT_EQ(h.runningSceneName(), "MainScreen");
+}
+
+// The pictures most scenes show are read once at launch and stay when the
+// splash's own picture goes with it.
+TEST(Launch, SharedPicturesAreLoadedOnceAndKeptAcrossSceneChanges) {
+    GameHarness h;
+    h.launch();
+    eng::TextureCache& cache = eng::TextureCache::get();
+    const char* shared[] = {"TransitionRoundFade.png", "Setting_Next.png", "Setting_Level.png",
+                            "Common_Indication_Hand.png", "particle_heart.png"};
+    std::vector<eng::Texture*> first;
+    for (const char* name : shared) first.push_back(cache.load(name));
+    h.step(2.1);
+    ASSERT_EQ(h.runningSceneName(), "MainScreen");
+    EXPECT_EQ(cache.outstanding(), 0);
+    const size_t before = cache.count();
+    EXPECT_NE(cache.load("splash.png"), nullptr);
+    EXPECT_EQ(cache.count(), before + 1) << "the splash's picture went with the splash";
+    for (size_t i = 0; i < std::size(shared); ++i) {
+        SCOPED_TRACE(shared[i]);
+        EXPECT_EQ(cache.load(shared[i]), first[i]) << "kept, not read again";
+        EXPECT_FALSE(first[i]->pixels().empty());
+    }
 }
 
 TEST(Launch, RelaunchClearsTheFlagsRecordedByThePreviousRun) {
