@@ -53,6 +53,17 @@ const char* imageType(const std::vector<unsigned char>& b, std::string& why, int
         type = "PNG";
         w = be32(&b[16]);
         h = be32(&b[20]);
+        // A chunk that claims more than the file holds sends the decoder
+        // after bytes that never come, for a minute and more.
+        for (size_t at = 8; at + 8 <= b.size();) {
+            const uint64_t end = at + 12 + uint64_t(be32(&b[at]));
+            if (end > b.size()) {
+                why = "a chunk runs past the end of the file";
+                return nullptr;
+            }
+            if (std::memcmp(&b[at + 4], "IEND", 4) == 0) break;
+            at = size_t(end);
+        }
     } else if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
         type = "BMP";
         w = le32(&b[18]);

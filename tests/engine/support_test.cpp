@@ -150,7 +150,7 @@ TEST_F(SupportTest, ADamagedCopyFallsBackToTheNextFolder) {
 // what their header asks for.
 TEST_F(SupportTest, ImagesAreSizedBeforeTheyAreDecoded) {
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    png += std::string("\x00\x01\x86\xa0\x00\x00\x00\x10\x08\x06\x00\x00\x00", 13);  // 100000 x 16
+    png += std::string("\x00\x01\x86\xa0\x00\x00\x00\x10\x08\x06\x00\x00\x00\0\0\0\0", 17);  // 100000 x 16, CRC
     const struct {
         const char* name;
         std::string bytes;
@@ -159,6 +159,9 @@ TEST_F(SupportTest, ImagesAreSizedBeforeTheyAreDecoded) {
         {"xcf.png", "gimp xcf v011" + std::string(64, '\0'), "not a PNG image"},
         {"wide.png", png, "its size (100000 x 16) is not that of a texture"},
         {"empty.png", "", "not a PNG image"},
+        {"cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\0\0\0\0"
+                                "\x00\xc9\x03\x37IDATx", 42),
+         "a chunk runs past the end of the file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
