@@ -12,9 +12,8 @@ namespace {
 
 // Waits are long enough for every transition (1.0 s round fade), opening
 // animation and spoken line; taps go to the topmost shown node with that
-// image, or to a spot given in design units where a node blinks or a hit
-// area is not a node of its own. The story's taps assume the boys' order
-// the level screen leaves and the seed scripted runs use (1).
+// image, or to a spot given in design units where a node blinks, where a
+// hit area is not a node of its own or where several nodes share an image.
 const char* const kMenusAndDressUp = R"(# The menus
 wait 5.5
 shot 01-main-screen.png
@@ -200,8 +199,9 @@ shot 54-jack-pencil.png
 )";
 
 // After the drawing: frame, wrapping paper, the judging with its vote, the
-// quiz (David is asked first, his card on the left, Jack's on the right)
-// and the photo.
+// quiz and the photo. The quiz's answer card stands on the left for the
+// first remaining boy and on the right for the second, whoever was sent
+// away; the answers make the first one win.
 const char* const kJackToThePhoto = R"(wait 1.5
 shot 57-jack-drawing-done.png
 tapnode Setting_Done.png
@@ -243,7 +243,7 @@ tapnode Setting_Done.png
 wait 4
 shot 67-versus.png
 
-# The quiz: right, wrong, right, right, right, wrong; David wins
+# The quiz: right, wrong, right, right, right, wrong
 tapnode Setting_Next.png
 wait 3
 shot 68-quiz.png
