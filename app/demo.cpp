@@ -107,73 +107,54 @@ wait 1
 shot 31-profile-scrolled-back.png
 )";
 
-// The boy selection and the first two workshops: each step's spoken line is
-// closed with Next, an item chosen, and Next moves on.
-const char* const kWillionAndDavid = R"(# Choosing the boy, and Willion's workshop
-tapnode Setting_Next.png
-wait 2.5
-shot 32-boy-selection.png
-tapnode boy-1 body - ani.json
-wait 0.5
-shot 33-willion-laughs.png
-wait 3.5
-shot 34-willion-workshop.png
-tapnode Setting_Done.png
-wait 1.5
-shot 35-willion-dresses.png
-tap 519 508
-wait 1.5
-shot 36-willion-dress-3.png
-tapnode Setting_Done.png
-wait 2
-shot 37-willion-sizes.png
-tapnode Setting_Done.png
-wait 1
-tap 510 384
-wait 1.5
-shot 38-willion-size-m.png
-tapnode Setting_Done.png
-wait 2
-shot 39-willion-bags.png
-tapnode Setting_Done.png
-wait 1
-tap 414 400
-wait 1.5
-shot 40-willion-bag-2.png
-tapnode Setting_Done.png
-wait 3
-shot 41-selection-after-willion.png
+// The text of a few script lines.
+std::string tap(int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+std::string shot(const char* name) { return std::string("shot ") + name + "\n"; }
 
-# David's workshop
-tapnode boy-3 body ani.json
-wait 4
-shot 42-david-workshop.png
-tapnode Setting_Done.png
-wait 1.5
-shot 43-david-chocolates.png
-tap 333 205
-wait 1.5
-shot 44-david-rum.png
-tapnode Setting_Done.png
-wait 2
-shot 45-david-boxes.png
-tapnode Setting_Done.png
-wait 1
-tap 502 384
-wait 1.5
-shot 46-david-box-2.png
-tapnode Setting_Done.png
-wait 2
-shot 47-david-cards.png
-tapnode Setting_Done.png
-wait 1
-tap 766 432
-wait 1.5
-shot 48-david-card-3.png
-tapnode Setting_Done.png
-wait 3
-shot 49-selection-after-david.png
+// One step of Willion's or David's workshop: the boy's spoken line, closed
+// with Next (the hint then points at the first item), an item chosen, Next.
+struct WorkshopStep {
+    const char* lineShot;
+    const char* hintShot;  // or nullptr
+    int x, y;              // the chosen item
+    const char* chosenShot;
+};
 
+// A boy chosen on the selection screen (by his skeleton), his workshop's
+// steps, and the selection screen again.
+std::string workshop(const char* boy, const char* laughShot, std::initializer_list<WorkshopStep> steps,
+                     const char* backShot) {
+    std::string out = std::string("tapnode ") + boy + "\nwait 0.5\n";
+    if (laughShot) out += shot(laughShot);
+    out += "wait 3.5\n";
+    for (const WorkshopStep& s : steps) {
+        out += shot(s.lineShot) + "tapnode Setting_Done.png\nwait 1.5\n";
+        if (s.hintShot) out += shot(s.hintShot);
+        out += tap(s.x, s.y) + "wait 1.5\n" + shot(s.chosenShot) + "tapnode Setting_Done.png\nwait 2\n";
+    }
+    return out + "wait 1\n" + shot(backShot);
+}
+
+// The boy selection and the first two workshops.
+std::string willionAndDavid() {
+    return "# Choosing the boy, and Willion's workshop\ntapnode Setting_Next.png\nwait 2.5\n" +
+           shot("32-boy-selection.png") +
+           workshop("boy-1 body - ani.json", "33-willion-laughs.png",
+                    {{"34-willion-workshop.png", "35-willion-dresses.png", 519, 508, "36-willion-dress-3.png"},
+                     {"37-willion-sizes.png", nullptr, 510, 384, "38-willion-size-m.png"},
+                     {"39-willion-bags.png", nullptr, 414, 400, "40-willion-bag-2.png"}},
+                    "41-selection-after-willion.png") +
+           "\n# David's workshop\n" +
+           workshop("boy-3 body ani.json", nullptr,
+                    {{"42-david-workshop.png", "43-david-chocolates.png", 333, 205, "44-david-rum.png"},
+                     {"45-david-boxes.png", nullptr, 502, 384, "46-david-box-2.png"},
+                     {"47-david-cards.png", nullptr, 766, 432, "48-david-card-3.png"}},
+                    "49-selection-after-david.png");
+}
+
+// Jack's workshop up to the drawing: his two lines closed, portraits browsed
+// (Next appears after the third press), Next.
+const char* const kJackBrowses = R"(
 # Jack's workshop: portraits browsed
 tapnode boy-2 body.json
 wait 4
@@ -198,11 +179,8 @@ wait 1.5
 shot 54-jack-pencil.png
 )";
 
-// After the drawing: frame, wrapping paper, the judging with its vote, the
-// quiz and the photo. The quiz's answer card stands on the left for the
-// first remaining boy and on the right for the second, whoever was sent
-// away; the answers make the first one win.
-const char* const kJackToThePhoto = R"(wait 1.5
+// After the drawing: frame, wrapping paper, and the judging with its vote.
+const char* const kJackToTheJudging = R"(wait 1.5
 shot 57-jack-drawing-done.png
 tapnode Setting_Done.png
 wait 1.5
@@ -243,49 +221,41 @@ tapnode Setting_Done.png
 wait 4
 shot 67-versus.png
 
-# The quiz: right, wrong, right, right, right, wrong
+# The quiz
 tapnode Setting_Next.png
 wait 3
 shot 68-quiz.png
 tapnode Setting_Done.png
 wait 2.5
-shot 69-question-1.png
-tap 151 391
-wait 1
-shot 70-answer-1.png
-tapnode Setting_Done.png
-wait 2.5
-shot 71-question-2.png
-tap 698 316
-wait 1
-shot 72-answer-2.png
-tapnode Setting_Done.png
-wait 2.5
-shot 73-question-3.png
-tap 151 333
-wait 1
-shot 74-answer-3.png
-tapnode Setting_Done.png
-wait 2.5
-shot 75-question-4.png
-tap 698 374
-wait 1
-shot 76-answer-4.png
-tapnode Setting_Done.png
-wait 2.5
-shot 77-question-5.png
-tap 151 391
-wait 1
-shot 78-answer-5.png
-tapnode Setting_Done.png
-wait 2.5
-shot 79-question-6.png
-tap 699 252
-wait 1
-shot 80-answer-6.png
+)";
 
+// The quiz's answers, one a question: the answer card stands on the left
+// for the first remaining boy (questions 1, 3, 5) and on the right for the
+// second, whoever was sent away. Right, wrong, right, right, right, wrong:
+// the first boy wins.
+struct Answer {
+    const char* questionShot;
+    int x, y;  // the option's letter
+    const char* answerShot;
+};
+constexpr Answer kAnswers[] = {
+    {"69-question-1.png", 151, 391, "70-answer-1.png"}, {"71-question-2.png", 698, 316, "72-answer-2.png"},
+    {"73-question-3.png", 151, 333, "74-answer-3.png"}, {"75-question-4.png", 698, 374, "76-answer-4.png"},
+    {"77-question-5.png", 151, 391, "78-answer-5.png"}, {"79-question-6.png", 699, 252, "80-answer-6.png"},
+};
+
+std::string quiz() {
+    std::string out;
+    for (const Answer& a : kAnswers) {
+        if (!out.empty()) out += "wait 2.5\n";
+        out += shot(a.questionShot) + tap(a.x, a.y) + "wait 1\n" + shot(a.answerShot) + "tapnode Setting_Done.png\n";
+    }
+    return out;
+}
+
+// The photo with the winner, taken and shared, and home.
+const char* const kPhoto = R"(
 # The photo with the winner, taken and shared
-tapnode Setting_Done.png
 wait 2
 shot 81-photo-girl-speaks.png
 wait 6
@@ -321,7 +291,7 @@ std::string pencilStroke(std::initializer_list<int> markerRows, const char* shot
         for (int i = 0; i <= (kMarkerColumnLast - kMarkerColumnFirst) / kStrokeStep; ++i) {
             const int x = forth ? kMarkerColumnFirst + i * kStrokeStep : kMarkerColumnLast - i * kStrokeStep;
             out += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-            if (shotOnTheWay && ++moves == 30) out += std::string("shot ") + shotOnTheWay + "\n";
+            if (shotOnTheWay && ++moves == 30) out += shot(shotOnTheWay);
         }
         forth = !forth;
     }
@@ -332,10 +302,11 @@ std::string pencilStroke(std::initializer_list<int> markerRows, const char* shot
 
 const std::string& demoTour() {
     // The drawing: two strokes, the finger lifted between them.
-    static const std::string tour = std::string(kMenusAndDressUp) + kInboxAndProfile + kWillionAndDavid +
-                                    "\n# Jack's drawing\n" + pencilStroke({610, 500}, "55-jack-drawing.png") +
-                                    "up 300 630\nwait 1\nshot 56-jack-pencil-lifted.png\n" +
-                                    pencilStroke({390, 280, 170}, nullptr) + "up 745 300\n" + kJackToThePhoto;
+    static const std::string tour = std::string(kMenusAndDressUp) + kInboxAndProfile + willionAndDavid() +
+                                    kJackBrowses + "\n# Jack's drawing\n" +
+                                    pencilStroke({610, 500}, "55-jack-drawing.png") + "up 300 630\nwait 1\n" +
+                                    shot("56-jack-pencil-lifted.png") + pencilStroke({390, 280, 170}, nullptr) +
+                                    "up 745 300\n" + kJackToTheJudging + quiz() + kPhoto;
     return tour;
 }
 
