@@ -2,10 +2,8 @@
 
 #include "engine/actions.h"
 #include "engine/audio.h"
-#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
-#include "engine/render_texture.h"
 #include "engine_ext/device_language.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LanguageSelection.h"
@@ -17,6 +15,7 @@
 #include "toolkit/beats.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
+#include "toolkit/snapshot.h"
 
 constexpr float kButtonX = 959;
 constexpr float kButtonOffX = 1200;  // where the round buttons fly in from
@@ -345,34 +344,13 @@ void MainScreen::onShare() {
     press(share_);
     demoClass::QUORPromotion_HideMoreButton();
 
-    // The snapshot shows the garden, not the buttons; all of it happens
-    // within this one touch, so they never vanish on screen.
-    eng::Sprite* buttons[] = {play_, language_, sound_, voice_, share_};
-    for (eng::Sprite* b : buttons)
-        if (b) b->setVisible(false);
+    // The snapshot shows the garden, not the buttons.
     TapSound();
-    if (saveSnapshot())
+    if (saveSnapshot(this, "Image_Save.png", {play_, language_, sound_, voice_, share_}))
         demoClass::Open_Share_Sheet();
     else
         eng::log("Snapshot could not be saved; nothing to share");
     demoClass::QUORPromotion_ShowMoreButton();
-    for (eng::Sprite* b : buttons)
-        if (b) b->setVisible(true);
-}
-
-bool MainScreen::saveSnapshot() {
-    const eng::Size win = eng::Director::get().winSize();
-    auto target = eng::RenderTexture::create(int(win.width), int(win.height));
-    if (!target) return false;
-    // A banner may have squeezed the scene; the snapshot is taken unsqueezed.
-    eng::Scene* scene = eng::Director::get().runningScene();
-    const float squeeze = scene ? scene->scaleY() : 1.0f;
-    if (scene) scene->setScaleY(1.0f);
-    target->beginWithClear({0, 0, 0, 1});
-    target->visitInto(this);
-    target->end();
-    if (scene) scene->setScaleY(squeeze);
-    return target->saveToFile("Image_Save.png", false);
 }
 
 void MainScreen::onTitle() {

@@ -64,7 +64,6 @@ private:
     void onShare();
     void onTitle();
     void onCouple();
-    bool saveSnapshot();
 
     eng::Sprite* sky_ = nullptr;
     std::vector<eng::Sprite*> clouds_;
