@@ -126,10 +126,7 @@ eng::Ptr<eng::Scene> Phase4::createScene() { return sceneWithLayer<Phase4>(); }
 bool Phase4::init() {
     if (!beginCreation(kFrame)) return false;
 
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticleLayerZ);
-        particles_ = p;
-    }
+    particles_ = ParticleSetup::addTo(this);
     buildLayout(*this, Layout::kScreen);
 
     buildGirl();
@@ -327,7 +324,7 @@ void Phase4::lockInput(float seconds) {
 
 void Phase4::putOnStart(Category c) {
     if (eng::randomU32() % 3 == 1) HappyExpression();
-    if (eng::Sprite* worn = piece(c); worn && particles_) particles_->ResetParticle(false, worn->position(), 0);
+    if (eng::Sprite* worn = piece(c)) sparkle(particles_, worn->position());
     eng::Audio::get().playEffect(kPutOnSound[c]);
     ApprSound();
 }

@@ -152,7 +152,7 @@ void MainScreen::buildElements() {
     if (smallHeart_) smallHeart_->setFlippedX(true);
     for (eng::Vec2 at : kSparkleEmitters) addEmitter("MainScreen_particle.plist", at);
     buildLayout(*this, Layout::kIntro);
-    addSparkles();
+    particles_ = ParticleSetup::addTo(this);
 
     if (music == 0 && sound_) sound_->setTexture("Setting_Sound_Off.png");
     if (effects == 0 && voice_) voice_->setTexture("Setting_Vocal_off.png");
@@ -173,13 +173,6 @@ void MainScreen::addCouple() {
     couple->setAnimation(0, "Idle", true);
     addChild(couple);
     couple_ = couple;
-}
-
-void MainScreen::addSparkles() {
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticleLayerZ);
-        particles_ = p;
-    }
 }
 
 void MainScreen::createTitle() {
@@ -281,17 +274,13 @@ void MainScreen::Start_Vocal(float /*dt*/) {
 // A running action on the sky is the screen's input cooldown.
 bool MainScreen::coolingDown() const { return sky_ && sky_->numberOfRunningActions() > 0; }
 
-void MainScreen::sparkleAtTouch() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
-}
-
 void MainScreen::coolDown(float seconds) { sky_->runAction(beat::delay(seconds)); }
 
 // A button's press: its sound, sparkles at the finger, a second of
 // cooldown and a slow pulse around the mean scale.
 void MainScreen::press(eng::Node* button) {
     TapButtonSound();
-    sparkleAtTouch();
+    sparkle(particles_, touchPoint);
     coolDown(1.0f);
     pressButton(button, {}, Pulse{0.5f, 1.1f, false, layoutMeanScale()});
 }

@@ -153,10 +153,7 @@ bool Debate::init() {
     }
     buildCard();
 
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticlesZ);
-        particles_ = p.get();
-    }
+    particles_ = ParticleSetup::addTo(this, kParticlesZ);
     finishCreation();
     scheduleUpdate();
     fullScreenBackground(background_);
@@ -291,14 +288,14 @@ bool Debate::onTouchBegan(eng::Touch* /*touch*/) {
 }
 
 void Debate::onHome() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
+    sparkle(particles_, touchPoint);
     leaveScene(&LevelScreen::createScene, {.delay = 1.0f});
     TapSound();
     pressButton(home_, {}, {.half = 0.5f, .peak = 1.0f, .markBusy = false});
 }
 
 void Debate::onDone() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
+    sparkle(particles_, touchPoint);
     TapSound();
     done_->runAction(eng::ScaleTo::create(0.5f, 0));
     const int n = question();
@@ -340,7 +337,7 @@ void Debate::chooseOption(int option) {
     const int n = question();
     const Question* q = questionAt(n);
     if (!q) return;
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
+    sparkle(particles_, touchPoint);
     TapSound();
     if (ring_ && letters_[option]) ring_->setPosition(letters_[option]->position());
     rightAnswer_ = option == q->right;

@@ -171,10 +171,7 @@ void GirlMainView::buildRoom() {
     }
 
     buildLayout(*this, Layout::kButtons);
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticlesZ);
-        particles_ = p.get();
-    }
+    particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
     runAction(beat::seq({beat::delay(kButtonsAfter), beat::call([this] {
                              const float mean = layoutMeanScale();
@@ -245,10 +242,6 @@ void GirlMainView::Start_Vocal(float /*dt*/) {
 
 // ---------------------------------------------------------------- touches
 
-void GirlMainView::sparkleAtTouch() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
-}
-
 bool GirlMainView::onTouchBegan(eng::Touch* /*touch*/) {
     if (touchHits(level_) && runsNoAction(level_)) {
         onLevel();
@@ -263,14 +256,14 @@ bool GirlMainView::onTouchBegan(eng::Touch* /*touch*/) {
 }
 
 void GirlMainView::onLevel() {
-    sparkleAtTouch();
+    sparkle(particles_, touchPoint);
     leaveScene(&LevelScreen::createScene);
     TapSound();
     pressButton(level_, {}, Pulse{0.5f, 1.1f, false});
 }
 
 void GirlMainView::onNext() {
-    sparkleAtTouch();
+    sparkle(particles_, touchPoint);
     TapSound();
     next_->runAction(eng::ScaleTo::create(0.5f, 0));
     switch (step_) {
@@ -311,7 +304,7 @@ void GirlMainView::openMessages() {
         hint_->stopAllActions();
         hint_->HideHint();
     }
-    sparkleAtTouch();
+    sparkle(particles_, touchPoint);
     TapSound();
     icon_->stopAllActions();
     icon_->setVisible(false);

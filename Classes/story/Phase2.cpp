@@ -145,10 +145,7 @@ bool Phase2::init() {
         addChild(h, kHintZ);
         hint_ = h;
     }
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticlesZ);
-        particles_ = p;
-    }
+    particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
     topBoard_ = buildPlace(this, "Phs2_Boy2_Top_Board.png", {512, 705}, kFrameZ, {0.5f, 0.5f}, Edge::None,
                            First::Shown, 1);
@@ -318,7 +315,7 @@ void Phase2::select(const ItemGroup& group, size_t index) {
         showNextButton();
         isNextShown_ = 1;
     }
-    if (particles_) particles_->ResetParticle(false, chosen->position(), 0);
+    sparkle(particles_, chosen->position());
     if (hint_) hint_->HideHint();
     *group.global = int(index + 1);
     if (group.praise == ItemGroup::Praise::Always) appreciation_Vocal();

@@ -64,10 +64,7 @@ bool Phase2_Character_Select::init() {
     if (!beginCreation(kFrame)) return false;
     Is_Girl_Main_View = false;
 
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kOverlayZ);
-        particles_ = p.get();
-    }
+    particles_ = ParticleSetup::addTo(this, kOverlayZ);
     if (auto hint = HintAnimation::create()) {
         addChild(hint, kOverlayZ);
         hint_ = hint.get();
@@ -152,7 +149,7 @@ void Phase2_Character_Select::chooseBoy(int n) {
     skel::SkeletonNode* b = boy(n);
     if (hint_) hint_->HideHint();
     Which_Char = n;
-    if (particles_) particles_->ResetParticle(false, b->position() + eng::Vec2(0, kSparkleAbove * POSY), 0);
+    sparkle(particles_, b->position() + eng::Vec2(0, kSparkleAbove * POSY));
     b->stopAllActions();  // his idle cooldown
     b->clearTracks();
     b->setTag(kBusyTag);

@@ -162,10 +162,7 @@ bool ShowGift::init() {
     gifts_[1] = buildGift(2);
     buildLayout(*this, Layout::kButtons);
     if (done_) done_->setTag(int(Step::Vote));
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticlesZ);
-        particles_ = p.get();
-    }
+    particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
     Is_Girl_Main_View = true;
     drawUnLucky();
@@ -337,7 +334,7 @@ bool ShowGift::onTouchBegan(eng::Touch* /*touch*/) {
 }
 
 void ShowGift::onDone() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
+    sparkle(particles_, touchPoint);
     TapSound();
     switch (step()) {
     case Step::Vote: thinkAboutGifts(); break;
@@ -406,7 +403,7 @@ void ShowGift::goToQuiz() {
 }
 
 void ShowGift::onHome() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
+    sparkle(particles_, touchPoint);
     leaveScene(&LevelScreen::createScene, {.delay = 1.0f});
     TapSound();
     pressButton(home_, {}, {.half = 0.5f, .peak = 1.1f, .markBusy = false});

@@ -25,6 +25,17 @@ void playOnce(const char* file) { eng::Audio::get().playEffect(file, false, 1.0f
 
 eng::Ptr<ParticleSetup> ParticleSetup::create() { return eng::makeInit<ParticleSetup>(); }
 
+ParticleSetup* ParticleSetup::addTo(eng::Node* parent, int z) {
+    eng::Ptr<ParticleSetup> layer = create();
+    if (!layer || !parent) return nullptr;
+    parent->addChild(layer, z);
+    return layer.get();
+}
+
+void sparkle(ParticleSetup* layer, eng::Vec2 point) {
+    if (layer) layer->ResetParticle(false, point, 0);
+}
+
 bool ParticleSetup::init() {
     if (!eng::Layer::init()) return false;
     eng::Ptr<eng::ParticleSystem> tap = eng::ParticleSystem::create(kTapFile);
