@@ -289,9 +289,7 @@ bool Debate::onTouchBegan(eng::Touch* /*touch*/) {
 
 void Debate::onHome() {
     sparkle(particles_, touchPoint);
-    leaveScene(&LevelScreen::createScene, {.delay = 1.0f});
-    TapSound();
-    pressButton(home_, {}, {.half = 0.5f, .peak = 1.0f, .markBusy = false});
+    pressToLeave(home_, &LevelScreen::createScene, {.delay = 1.0f}, {.half = 0.5f, .peak = 1.0f, .markBusy = false});
 }
 
 void Debate::onDone() {
@@ -407,7 +405,4 @@ void Debate::goToPhoto() {
     leaveScene(&Phase5::createScene);
 }
 
-void Debate::onBackKey() {
-    DisableKeyBack();
-    leaveScene(&LevelScreen::createScene);
-}
+void Debate::onBackKey() { leaveOnBackKey(&LevelScreen::createScene); }

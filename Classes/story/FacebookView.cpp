@@ -131,8 +131,6 @@ void FacebookView::onTouchMoved(eng::Touch* /*touch*/) {
 void FacebookView::onTouchEnded(eng::Touch* /*touch*/) { setScrolling(false); }
 
 void FacebookView::onBackKey() {
-    DisableTouch();
-    DisableKeyBack();
     setScrolling(false);
-    leaveScene(&LevelScreen::createScene);
+    leaveOnBackKey(&LevelScreen::createScene);
 }

@@ -257,9 +257,7 @@ bool GirlMainView::onTouchBegan(eng::Touch* /*touch*/) {
 
 void GirlMainView::onLevel() {
     sparkle(particles_, touchPoint);
-    leaveScene(&LevelScreen::createScene);
-    TapSound();
-    pressButton(level_, {}, Pulse{0.5f, 1.1f, false});
+    pressToLeave(level_, &LevelScreen::createScene, {}, Pulse{0.5f, 1.1f, false});
 }
 
 void GirlMainView::onNext() {
@@ -372,8 +370,4 @@ void GirlMainView::invite() {
 
 // ---------------------------------------------------------------- back key
 
-void GirlMainView::onBackKey() {
-    DisableTouch();
-    DisableKeyBack();
-    leaveScene(&LevelScreen::createScene);
-}
+void GirlMainView::onBackKey() { leaveOnBackKey(&LevelScreen::createScene); }

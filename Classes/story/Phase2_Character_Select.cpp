@@ -140,9 +140,7 @@ bool Phase2_Character_Select::onTouchBegan(eng::Touch* /*touch*/) {
 }
 
 void Phase2_Character_Select::onHome() {
-    leaveScene(&LevelScreen::createScene, Leave{.delay = 0.2f});
-    TapSound();
-    pressButton(home_, {}, Pulse{0.1f, 1.1f, true});
+    pressToLeave(home_, &LevelScreen::createScene, Leave{.delay = 0.2f});
 }
 
 void Phase2_Character_Select::chooseBoy(int n) {
@@ -163,6 +161,5 @@ void Phase2_Character_Select::chooseBoy(int n) {
 void Phase2_Character_Select::navigate() { replaceWithFade(workshop()); }
 
 void Phase2_Character_Select::onBackKey() {
-    DisableKeyBack();
-    leaveScene(&LevelScreen::createScene, Leave{.stopTouches = false});
+    leaveOnBackKey(&LevelScreen::createScene, Leave{.stopTouches = false});
 }

@@ -404,14 +404,9 @@ void ShowGift::goToQuiz() {
 
 void ShowGift::onHome() {
     sparkle(particles_, touchPoint);
-    leaveScene(&LevelScreen::createScene, {.delay = 1.0f});
-    TapSound();
-    pressButton(home_, {}, {.half = 0.5f, .peak = 1.1f, .markBusy = false});
+    pressToLeave(home_, &LevelScreen::createScene, {.delay = 1.0f}, {.half = 0.5f, .peak = 1.1f, .markBusy = false});
 }
 
 // ---------------------------------------------------------------- leaving
 
-void ShowGift::onBackKey() {
-    DisableKeyBack();
-    leaveScene(&LevelScreen::createScene);
-}
+void ShowGift::onBackKey() { leaveOnBackKey(&LevelScreen::createScene); }
