@@ -144,7 +144,7 @@ void LevelScreen::buildHeading() {
         heading_ = createSprite(headingBoard_, "LS_Choose_Levels.png", at);
         return;
     }
-    auto label = eng::Label::create(QuorMultiLanguageString("Choose Level"), "ARLRDBD.ttf", kHeadingFont);
+    auto label = eng::Label::create(QuorMultiLanguageString("Choose Level"), kLabelFont, kHeadingFont);
     if (!label) return;
     label->setTextColor({0, 0, 0, 255});
     label->setPosition(at);

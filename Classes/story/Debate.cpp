@@ -62,7 +62,6 @@ namespace {
 constexpr SceneFrameOptions kFrame{"Lovrelle : Debate", TouchSwitchKind::OwnListener,
                                    BackKeyCreation::AtCreation};
 
-const char* const kFont = "ARLRDBD.ttf";
 constexpr int kPopupZ = 10;
 constexpr int kParticlesZ = 500;
 constexpr float kVerdictScale = 0.68f;
@@ -198,7 +197,7 @@ void Debate::buildScoreboard() {
     buildLayout(*this, Layout::kScoreboard);
     const float nameY[2] = {130, 86};
     for (int side = 0; side < 2; ++side) {
-        auto name = eng::Label::create(voiceName(boyNumbers_[side]), kFont, 20);
+        auto name = eng::Label::create(voiceName(boyNumbers_[side]), kLabelFont, 20);
         if (!name) continue;
         name->setTextColor({18, 100, 143, 255});
         name->setPosition(design(403, nameY[side]));
@@ -215,14 +214,14 @@ void Debate::buildCard() {
     buildLayout(*this, Layout::kCard);
     if (!card_) return;
     for (int i = 0; i < 3; ++i) {
-        if (auto letter = eng::Label::create(kLetters[i], kFont, 30)) {
+        if (auto letter = eng::Label::create(kLetters[i], kLabelFont, 30)) {
             letter->setTextColor({62, 7, 105, 255});
             letter->setPosition(design(kLetterX, kRowY[i]));
             card_->addChild(letter);
             letters_[i] = letter.get();
         }
         auto option =
-            eng::Label::create(kQuestionTable[0].options[i], kFont, 30, {207, 51}, eng::HAlign::Left);
+            eng::Label::create(kQuestionTable[0].options[i], kLabelFont, 30, {207, 51}, eng::HAlign::Left);
         if (option) {
             option->setAnchorPoint({0, 0.5f});
             option->setTextColor({18, 84, 180, 255});

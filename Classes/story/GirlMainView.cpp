@@ -209,7 +209,7 @@ void GirlMainView::createCharacterLayer() {
     buildLayout(*this, Layout::kInvitation);
     if (invitation_) {
         const eng::Size box = invitation_->contentSize();
-        if (auto label = eng::Label::create(kInvitationText, "ARLRDBD.ttf", 50)) {
+        if (auto label = eng::Label::create(kInvitationText, kLabelFont, 50)) {
             label->setPosition(box.width / 2, box.height / 2 - 20);
             label->setOverflow(eng::Overflow::Shrink);
             label->setBox(eng::Size(560, 97));

@@ -74,7 +74,6 @@ namespace {
 constexpr SceneFrameOptions kFrame{"Lovrelle : ShowGift", TouchSwitchKind::OwnListener,
                                    BackKeyCreation::AtCreation};
 
-const char* const kFont = "ARLRDBD.ttf";
 constexpr int kOverlayZ = 100;     // dim overlay, voting and versus layers
 constexpr int kBubbleZ = 500;      // the boy's speech bubble
 constexpr int kParticlesZ = 1000;
@@ -295,7 +294,7 @@ void ShowGift::selectedCharacterLayer() {
                          Edge::None, First::ScaleZero, 1);
     if (bubble_) {
         const eng::Size size = bubble_->contentSize();
-        if (auto text = eng::Label::create(kBoySpeech, kFont, 50, {560, 97})) {
+        if (auto text = eng::Label::create(kBoySpeech, kLabelFont, 50, {560, 97})) {
             text->setOverflow(eng::Overflow::Shrink);
             text->setTextColor({115, 66, 188, 255});
             text->setPosition(size.width / 2, size.height / 2 - 20);
@@ -304,7 +303,7 @@ void ShowGift::selectedCharacterLayer() {
         }
     }
 
-    if (auto vs = eng::Label::create("VS", kFont, 60)) {
+    if (auto vs = eng::Label::create("VS", kLabelFont, 60)) {
         vs->setPosition(design(451, 701));
         vs->setScale(0);
         vs->setOutline({0, 0, 0, 255}, 3);

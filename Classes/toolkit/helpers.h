@@ -44,6 +44,9 @@ float GetAnimationDuration(const skel::SkeletonNode* skeleton, const std::string
 // Makes the slot draw invisible (colour alpha 0); its attachment stays.
 void HideSlot(skel::SkeletonNode* skeleton, const std::string& slot);
 
+// The font of the game's labels (bubbles, headings, names, options).
+inline constexpr const char* kLabelFont = "ARLRDBD.ttf";
+
 // Generic tap feedback: "Other button.mp3" once.
 void TapSound();
 // "Tap Button.mp3" once.
