@@ -12,6 +12,7 @@
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
+#include "toolkit/boys.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
 #include "toolkit/speech.h"
@@ -87,11 +88,8 @@ constexpr SpokenLine kDecision{.text = "Let me give them a chance..I will go out
 constexpr SpokenLine kInvitationVoice{.voice = "let me visit her facebook page.mp3", .popupAt = {},
                                       .voiceDelay = 0.6f};
 
-// The three boys in the story's order: boy 2 and boy 3 wear the "boy-3" and
-// "boy-2" files.
+// The three boys in the story's order.
 struct BoyRow {
-    const char* json;
-    const char* atlas;
     eng::Vec2 at;  // on his page
     float scale;
     int lastIndex;  // of the boys' list, for his picker
@@ -101,18 +99,18 @@ struct BoyRow {
     SpokenLine line;
 };
 constexpr BoyRow kBoys[3] = {
-    {"boy-1 body - ani.json", "boy-1 body - ani.atlas", {401, -350}, 1.0f, 9, "CHARACTER1", 0,
+    {{401, -350}, 1.0f, 9, "CHARACTER1", 0,
      {375, 384},
      {.text = "I wanna win her heart. Is there anyway?",
       .voice = "I wanna win her heart, is there any way.mp3", .popupAt = {166, 352},
       .bubbleScale = {-1, 1}, .voiceDelay = 0.8f, .pickerRestart = 3.8f, .reopen = true,
       .stopEffects = true}},
-    {"boy-3 body ani.json", "boy-3 body ani.atlas", {450, -430}, 0.9f, 6, "CHARACTER2", 0.5f,
+    {{450, -430}, 0.9f, 6, "CHARACTER2", 0.5f,
      {512, 384},
      {.text = "I have the best dressing sense and smile. May be there is a chance.",
       .voice = "I have the best dressing sense.mp3", .popupAt = {497, 357}, .bubbleScale = {-1, 1},
       .voiceDelay = 0.6f, .pickerRestart = 4.6f, .reopen = true}},
-    {"boy-2 body.json", "boy-2 body.atlas", {880, -300}, 1.0f, 6, "CHARACTER3", 1.0f, {649, 384},
+    {{880, -300}, 1.0f, 6, "CHARACTER3", 1.0f, {649, 384},
      {.text = "OOhh!! She said yes..it's crazy, what to do?",
       .voice = "oh she said yes its crazy  what to do.mp3", .popupAt = {881, 318},
       .bubbleScale = {1, 1}, .voiceDelay = 0.6f, .pickerRestart = 3.7f, .reopen = true}},
@@ -198,7 +196,7 @@ void GirlMainView::createCharacterLayer() {
     for (int i = 0; i < 3; ++i) {
         const BoyRow& b = kBoys[i];
         eng::Sprite* page = i < int(pages_.size()) ? pages_[size_t(i)] : nullptr;
-        auto boy = createCachedSkeleton(b.json, b.atlas, 1.0f);
+        auto boy = createBoy(i + 1);
         if (!page || !boy) continue;
         boy->setPosition(design(b.at));
         if (b.scale != 1) boy->setScale(b.scale * POSX, b.scale * POSY);

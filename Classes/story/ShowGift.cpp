@@ -15,6 +15,7 @@
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
+#include "toolkit/boys.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
@@ -97,17 +98,6 @@ constexpr Gift kGifts[3] = {
 };
 
 // The boys by number (1 Willion, 2 David, 3 Jack).
-struct Boy {
-    const char* name;
-    const char* json;
-    const char* atlas;
-};
-constexpr Boy kBoys[3] = {
-    {"Willion", "boy-1 body - ani.json", "boy-1 body - ani.atlas"},
-    {"David", "boy-3 body ani.json", "boy-3 body ani.atlas"},
-    {"Jack", "boy-2 body.json", "boy-2 body.atlas"},
-};
-
 // The two boys left when unLucky goes, and where each stands in his half.
 struct Pair {
     int first, second;
@@ -211,7 +201,7 @@ void ShowGift::buildGirl() {
 void ShowGift::drawUnLucky() {
     unLucky = int(eng::randomU32() % 3u) + 1;
     charcterNamel.clear();
-    for (const Boy& b : kBoys) charcterNamel.push_back(b.name);
+    for (int n = 1; n <= 3; ++n) charcterNamel.push_back(boyFiles(n)->name);
 }
 
 // The girl every frame; the two boys once the versus layer shows.
@@ -278,11 +268,11 @@ void ShowGift::selectedCharacterLayer() {
     const int boys[2] = {pair.first, pair.second};
     const eng::Vec2 at[2] = {pair.firstAt, pair.secondAt};
     for (int i = 0; i < 2; ++i) {
-        const Boy& b = kBoys[boys[i] - 1];
+        const BoyFiles& b = *boyFiles(boys[i]);
         jsonNamel.push_back(b.json);
         atlasNamel.push_back(b.atlas);
         if (i >= int(halves_.size()) || !halves_[i]) continue;
-        eng::Ptr<skel::SkeletonNode> boy = createCachedSkeleton(b.json, b.atlas, 1.0f);
+        eng::Ptr<skel::SkeletonNode> boy = createBoy(boys[i]);
         if (!boy) continue;
         boy->setPosition(design(at[i]));
         halves_[i]->addChild(boy);
