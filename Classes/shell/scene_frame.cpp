@@ -70,7 +70,7 @@ void SceneFrame::createBackKeyListener() {
 
 // --- sounds ----------------------------------------------------------------
 
-void SceneFrame::Tap_Sound() { eng::Audio::get().playEffect(opts_.tapSound, false, 1.0f, 0.0f, 1.0f); }
+void SceneFrame::Tap_Sound() { playOnce(opts_.tapSound); }
 
 // --- switches --------------------------------------------------------------
 

@@ -117,8 +117,6 @@ std::string formatted(const char* format, const char* a, const char* b = "") {
     return buf;
 }
 
-void playOnce(const char* file) { eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- creation

@@ -55,7 +55,7 @@ bool FacebookView::init() {
 }
 
 void FacebookView::Start_Vocal(float /*dt*/) {
-    eng::Audio::get().playEffect("scroll down to read  more.mp3", false, 1.0f, 0.0f, 1.0f);
+    playOnce("scroll down to read  more.mp3");
 }
 
 // ---------------------------------------------------------------- scrolling
@@ -98,7 +98,7 @@ void FacebookView::update(float /*dt*/) {
 void FacebookView::leaveTo(SceneFactory next) {
     setScrolling(false);
     leaveScene(std::move(next));
-    eng::Audio::get().playEffect(kArrowSound, false, 1.0f, 0.0f, 1.0f);
+    playOnce(kArrowSound);
 }
 
 bool FacebookView::onTouchBegan(eng::Touch* /*touch*/) {

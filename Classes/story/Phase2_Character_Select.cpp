@@ -147,7 +147,7 @@ void Phase2_Character_Select::chooseBoy(int n) {
     b->stopAllActions();  // his idle cooldown
     b->clearTracks();
     b->setTag(kBusyTag);
-    eng::Audio::get().playEffect(kBoys[n - 1].laugh, false, 1.0f, 0.0f, 1.0f);
+    playOnce(kBoys[n - 1].laugh);
     b->addAnimation(1, "Laugh", false, 0);
     b->runAction(beat::seq({beat::delay(GetAnimationDuration(b, "Laugh")), beat::call([this] { navigate(); })}));
     Touch_Disable();

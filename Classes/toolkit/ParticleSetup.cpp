@@ -19,8 +19,6 @@ const char* const kSweepKey = "SweepBursts";
 constexpr float kSweepInterval = 2.0f;
 constexpr int kBurstTag = 7100;
 
-void playOnce(const char* file) { eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 }  // namespace
 
 eng::Ptr<ParticleSetup> ParticleSetup::create() { return eng::makeInit<ParticleSetup>(); }

@@ -29,7 +29,7 @@ constexpr LayoutRow kLayoutRows[] = {
 };
 constexpr LayoutRow kLongestRow{SIZE_MAX, -25, 0, 215, 185};
 
-void playPopSound() { eng::Audio::get().playEffect(kPopSound, false, 1.0f, 0.0f, 1.0f); }
+void playPopSound() { playOnce(kPopSound); }
 
 }  // namespace
 
