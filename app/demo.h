@@ -6,9 +6,11 @@
 
 namespace app {
 
-// The tour, in the scripted-run language (see script.h). Its `shot` lines
-// name pictures relative to the demo's folder.
-extern const char* const kDemoTour;
+// The tour, in the scripted-run language (see script.h): the menus, the
+// whole dress-up and the whole story up to the photo with the winner. Its
+// `shot` lines name pictures relative to the demo's folder, numbered in the
+// order they are taken.
+const std::string& demoTour();
 
 // Makes a new folder for the demo's pictures in `parent`, named after the
 // local time ("lovrelle-demo-20261223-231500", with "-2", "-3", ... if that

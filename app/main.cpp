@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     const bool scripted = !opts.script.empty() || opts.demo;
     app::Script script;
     if (opts.demo) {
-        if (!app::parseScript("demo", app::kDemoTour, script, error)) {
+        if (!app::parseScript("demo", app::demoTour(), script, error)) {
             std::fprintf(stderr, "lovrelle: the built-in demo is broken: %s\n", error.c_str());
             return 1;
         }
@@ -184,7 +184,10 @@ int main(int argc, char** argv) {
     if (!opts.content.empty()) search.push_back(fs::absolute(opts.content).string());
     search.push_back(ENGINE_DEFAULT_CONTENT_DIR);
     eng::Files::get().setSearchPaths(search);
-    eng::Files::get().setWritablePath(writable);
+    // Absolute, as the content folders: a saved picture is read back by its
+    // full path (the photo in its frame), which the content search would
+    // otherwise take for a name inside the content.
+    eng::Files::get().setWritablePath(fs::absolute(writable).lexically_normal().string());
     trace.start();
 
     host::install(host::makeDesktopHost(opts.lang, eng::Files::get().writablePath()));

@@ -108,20 +108,6 @@ struct Phase4::Layout {
     static constexpr P kScreen[] = {
         {&Phase4::background_, "Phase4_BG.png", {512, 384}},
     };
-    // The girl's pieces on her layer, back to front.
-    static constexpr P kFace[] = {
-        {&Phase4::backHair_, "Phase4_back-hair.png", {824, 345}, 0, &Phase4::girl_},
-        {&Phase4::eyeBack_, "Phase4_eye-back-part.png", {825, 591}, 0, &Phase4::girl_},
-        {&Phase4::eyeballs_, "Phase4_Eyeball_R.png", {800, 591}, 0, &Phase4::girl_},
-        {&Phase4::eyeballs_, "Phase4_Eyeball_L.png", {853, 586}, 0, &Phase4::girl_},
-        {&Phase4::body_, "Phase4_body.png", {824, 340}, 0, &Phase4::girl_},
-        {&Phase4::lips_, "Phase4_lipsNormal.png", {825, 545}, 0, &Phase4::girl_},
-        {&Phase4::eyelashes_, "Phase4_eyelash.png", {829, 591}, 0, &Phase4::girl_},
-        {.member = &Phase4::closedEyes_, .image = "Phase4_Eyeblink.png", .at = {829, 585},
-         .parent = &Phase4::girl_, .first = First::Hidden},
-        {&Phase4::eyebrows_, "Phase4_eyebrowNormal.png", {831, 613}, 0, &Phase4::girl_},
-        {&Phase4::frontHair_, "Phase4_up-hair.png", {824, 342}, 0, &Phase4::girl_},
-    };
     // Moved in by half the wide layout's edge shift (see buildWardrobe).
     static constexpr P kPageButtons[] = {
         {&Phase4::next_, "Phase4_next.png", {354, 119}},
@@ -140,19 +126,12 @@ eng::Ptr<eng::Scene> Phase4::createScene() { return sceneWithLayer<Phase4>(); }
 bool Phase4::init() {
     if (!beginCreation(kFrame)) return false;
 
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticleLayerZ);
-        particles_ = p;
-    }
+    particles_ = ParticleSetup::addTo(this);
     buildLayout(*this, Layout::kScreen);
 
-    auto girl = eng::Layer::create();
-    girl->setPosition(float(I5_Width) / 2, 0);
-    addChild(girl);
-    girl_ = girl;
     buildGirl();
     buildWardrobe();
-    startBlink();
+    if (girl_) girl_->startBlinking();
 
     // The wide layout; this background is drawn wider than the others.
     if (background_) background_->setScaleX(1.5f);
@@ -166,7 +145,13 @@ bool Phase4::init() {
 }
 
 void Phase4::buildGirl() {
-    buildLayout(*this, Layout::kFace);
+    auto girl = GirlFigure::create();
+    if (!girl) return;
+    girl->setPosition(float(I5_Width) / 2, 0);
+    addChild(girl);
+    girl_ = girl;
+    eyeballs_[0] = girl_->eyeballRight();
+    eyeballs_[1] = girl_->eyeballLeft();
     for (size_t e = 0; e < 2; ++e)
         if (eyeballs_[e]) eyeRest_[e] = eyeballs_[e]->position();
     // She always arrives in top and bottom; what she wore last time stays in
@@ -205,15 +190,6 @@ void Phase4::buildWardrobe() {
             thumbs_[c][i] = s;
         }
     }
-}
-
-void Phase4::startBlink() {
-    if (closedEyes_)
-        closedEyes_->runAction(beat::forever(beat::seq(
-            {beat::delay(3), eng::Show::create(), beat::delay(0.2f), eng::Hide::create()})));
-    if (eyelashes_)
-        eyelashes_->runAction(beat::forever(beat::seq(
-            {beat::delay(3), eng::Hide::create(), beat::delay(0.2f), eng::Show::create()})));
 }
 
 void Phase4::Start_Vocal(float /*dt*/) {}
@@ -270,9 +246,9 @@ void Phase4::ApprSound() {
 
 // ---------------------------------------------------------------- faces
 
-void Phase4::setFace(const char* lips, const char* eyebrows) {
-    if (lips_) lips_->setTexture(lips);
-    if (eyebrows_) eyebrows_->setTexture(eyebrows);
+void Phase4::setFace(const char* lipsImage, const char* eyebrowsImage) {
+    if (eng::Sprite* s = lips()) s->setTexture(lipsImage);
+    if (eng::Sprite* s = eyebrows()) s->setTexture(eyebrowsImage);
 }
 
 void Phase4::NormalExpression() { setFace("Phase4_lipsNormal.png", "Phase4_eyebrowNormal.png"); }
@@ -348,7 +324,7 @@ void Phase4::lockInput(float seconds) {
 
 void Phase4::putOnStart(Category c) {
     if (eng::randomU32() % 3 == 1) HappyExpression();
-    if (eng::Sprite* worn = piece(c); worn && particles_) particles_->ResetParticle(false, worn->position(), 0);
+    if (eng::Sprite* worn = piece(c)) sparkle(particles_, worn->position());
     eng::Audio::get().playEffect(kPutOnSound[c]);
     ApprSound();
 }

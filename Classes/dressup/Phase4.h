@@ -5,10 +5,9 @@
 // when left alone, blinks and follows the finger with her eyes.
 #pragma once
 
-#include <vector>
-
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
+#include "toolkit/girl_figure.h"
 
 class ParticleSetup;
 
@@ -41,8 +40,8 @@ public:
     eng::Sprite* levelButton() const { return level_; }
     eng::Sprite* thumbnail(Category c, int number) const;  // number from 1
     eng::Sprite* piece(Category c) const;
-    eng::Sprite* lips() const { return lips_; }
-    eng::Sprite* eyebrows() const { return eyebrows_; }
+    eng::Sprite* lips() const { return girl_ ? girl_->lips() : nullptr; }
+    eng::Sprite* eyebrows() const { return girl_ ? girl_->eyebrows() : nullptr; }
     eng::Sprite* eyeball(int i) const { return eyeballs_[i]; }  // 0 right, 1 left
     eng::Layer* girlLayer() const { return girl_; }
 
@@ -50,33 +49,24 @@ private:
     struct Layout;
     void buildGirl();
     void buildWardrobe();
-    void startBlink();
     void scheduleSadFace();
     void lockInput(float seconds);
     bool hitThumbnail(Category c, int i) const;
     void onGarment(Category c, int i);
     void putOnStart(Category c);
     void showTwoPiece();
-    void setFace(const char* lips, const char* eyebrows);
+    void setFace(const char* lipsImage, const char* eyebrowsImage);
     void pulse(eng::Sprite* s);
     void onLevelButton();
 
     ParticleSetup* particles_ = nullptr;
     eng::Sprite* background_ = nullptr;
-    eng::Layer* girl_ = nullptr;
+    GirlFigure* girl_ = nullptr;
     eng::Sprite* next_ = nullptr;
     eng::Sprite* prev_ = nullptr;
     eng::Sprite* level_ = nullptr;
 
-    eng::Sprite* backHair_ = nullptr;
-    eng::Sprite* eyeBack_ = nullptr;
-    std::vector<eng::Sprite*> eyeballs_;  // right, left
-    eng::Sprite* body_ = nullptr;
-    eng::Sprite* lips_ = nullptr;
-    eng::Sprite* eyelashes_ = nullptr;
-    eng::Sprite* closedEyes_ = nullptr;
-    eng::Sprite* eyebrows_ = nullptr;
-    eng::Sprite* frontHair_ = nullptr;
+    eng::Sprite* eyeballs_[2] = {};  // right, left
     eng::Sprite* dress_ = nullptr;
     eng::Sprite* top_ = nullptr;
     eng::Sprite* bottom_ = nullptr;

@@ -91,10 +91,7 @@ bool LevelScreen::init() {
     resetStoryLevel();
     eng::log("Enter2");
 
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticleLayerZ);
-        particles_ = p;
-    }
+    particles_ = ParticleSetup::addTo(this);
     eng::log("Enter3");
 
     buildLayout(*this, Layout::kScreen);
@@ -147,7 +144,7 @@ void LevelScreen::buildHeading() {
         heading_ = createSprite(headingBoard_, "LS_Choose_Levels.png", at);
         return;
     }
-    auto label = eng::Label::create(QuorMultiLanguageString("Choose Level"), "ARLRDBD.ttf", kHeadingFont);
+    auto label = eng::Label::create(QuorMultiLanguageString("Choose Level"), kLabelFont, kHeadingFont);
     if (!label) return;
     label->setTextColor({0, 0, 0, 255});
     label->setPosition(at);
@@ -196,8 +193,7 @@ void LevelScreen::onBoard(int n) {
     unscheduleAllCallbacks();
     stopTouches();
     Which_Level = n;
-    if (particles_)
-        particles_->ResetParticle(false, b->position() - eng::Vec2(0, kSparkleDrop * POSY), 0);
+    sparkle(particles_, b->position() - eng::Vec2(0, kSparkleDrop * POSY));
     pressButton(b, [this] { navigate_To_Level(); }, Pulse{0.2f, 1.1f});
 }
 

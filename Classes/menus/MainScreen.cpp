@@ -2,10 +2,8 @@
 
 #include "engine/actions.h"
 #include "engine/audio.h"
-#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
-#include "engine/render_texture.h"
 #include "engine_ext/device_language.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LanguageSelection.h"
@@ -17,6 +15,7 @@
 #include "toolkit/beats.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
+#include "toolkit/snapshot.h"
 
 constexpr float kButtonX = 959;
 constexpr float kButtonOffX = 1200;  // where the round buttons fly in from
@@ -153,7 +152,7 @@ void MainScreen::buildElements() {
     if (smallHeart_) smallHeart_->setFlippedX(true);
     for (eng::Vec2 at : kSparkleEmitters) addEmitter("MainScreen_particle.plist", at);
     buildLayout(*this, Layout::kIntro);
-    addSparkles();
+    particles_ = ParticleSetup::addTo(this);
 
     if (music == 0 && sound_) sound_->setTexture("Setting_Sound_Off.png");
     if (effects == 0 && voice_) voice_->setTexture("Setting_Vocal_off.png");
@@ -174,13 +173,6 @@ void MainScreen::addCouple() {
     couple->setAnimation(0, "Idle", true);
     addChild(couple);
     couple_ = couple;
-}
-
-void MainScreen::addSparkles() {
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticleLayerZ);
-        particles_ = p;
-    }
 }
 
 void MainScreen::createTitle() {
@@ -282,17 +274,13 @@ void MainScreen::Start_Vocal(float /*dt*/) {
 // A running action on the sky is the screen's input cooldown.
 bool MainScreen::coolingDown() const { return sky_ && sky_->numberOfRunningActions() > 0; }
 
-void MainScreen::sparkleAtTouch() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
-}
-
 void MainScreen::coolDown(float seconds) { sky_->runAction(beat::delay(seconds)); }
 
 // A button's press: its sound, sparkles at the finger, a second of
 // cooldown and a slow pulse around the mean scale.
 void MainScreen::press(eng::Node* button) {
     TapButtonSound();
-    sparkleAtTouch();
+    sparkle(particles_, touchPoint);
     coolDown(1.0f);
     pressButton(button, {}, Pulse{0.5f, 1.1f, false, layoutMeanScale()});
 }
@@ -345,34 +333,13 @@ void MainScreen::onShare() {
     press(share_);
     demoClass::QUORPromotion_HideMoreButton();
 
-    // The snapshot shows the garden, not the buttons; all of it happens
-    // within this one touch, so they never vanish on screen.
-    eng::Sprite* buttons[] = {play_, language_, sound_, voice_, share_};
-    for (eng::Sprite* b : buttons)
-        if (b) b->setVisible(false);
+    // The snapshot shows the garden, not the buttons.
     TapSound();
-    if (saveSnapshot())
+    if (saveSnapshot(this, "Image_Save.png", {play_, language_, sound_, voice_, share_}))
         demoClass::Open_Share_Sheet();
     else
         eng::log("Snapshot could not be saved; nothing to share");
     demoClass::QUORPromotion_ShowMoreButton();
-    for (eng::Sprite* b : buttons)
-        if (b) b->setVisible(true);
-}
-
-bool MainScreen::saveSnapshot() {
-    const eng::Size win = eng::Director::get().winSize();
-    auto target = eng::RenderTexture::create(int(win.width), int(win.height));
-    if (!target) return false;
-    // A banner may have squeezed the scene; the snapshot is taken unsqueezed.
-    eng::Scene* scene = eng::Director::get().runningScene();
-    const float squeeze = scene ? scene->scaleY() : 1.0f;
-    if (scene) scene->setScaleY(1.0f);
-    target->beginWithClear({0, 0, 0, 1});
-    target->visitInto(this);
-    target->end();
-    if (scene) scene->setScaleY(squeeze);
-    return target->saveToFile("Image_Save.png", false);
 }
 
 void MainScreen::onTitle() {

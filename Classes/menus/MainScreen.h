@@ -48,11 +48,9 @@ private:
     void buildElements();
     void addEmitter(const char* file, eng::Vec2 at);
     void addCouple();
-    void addSparkles();
     void startClouds();
     bool coolingDown() const;
     void coolDown(float seconds);
-    void sparkleAtTouch();
     void press(eng::Node* button);
     void toggle(int& flag, eng::Sprite* button, const char* onImage, const char* offImage,
                 void (eng::Audio::*setVolume)(float));
@@ -64,7 +62,6 @@ private:
     void onShare();
     void onTitle();
     void onCouple();
-    bool saveSnapshot();
 
     eng::Sprite* sky_ = nullptr;
     std::vector<eng::Sprite*> clouds_;

@@ -1,5 +1,7 @@
 #include "shell/scene_frame.h"
 
+#include <utility>
+
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -68,7 +70,7 @@ void SceneFrame::createBackKeyListener() {
 
 // --- sounds ----------------------------------------------------------------
 
-void SceneFrame::Tap_Sound() { eng::Audio::get().playEffect(opts_.tapSound, false, 1.0f, 0.0f, 1.0f); }
+void SceneFrame::Tap_Sound() { playOnce(opts_.tapSound); }
 
 // --- switches --------------------------------------------------------------
 
@@ -167,6 +169,17 @@ void SceneFrame::leaveScene(SceneFactory next, Leave how) {
     const float fade = how.fade;
     runAction(eng::Sequence::create(
         {eng::Delay::create(how.delay), eng::Call::create([next, fade] { replaceWithFade(next(), fade); })}));
+}
+
+void SceneFrame::pressToLeave(eng::Node* button, SceneFactory next, Leave how, Pulse pulse) {
+    leaveScene(std::move(next), how);
+    TapSound();
+    pressButton(button, {}, pulse);
+}
+
+void SceneFrame::leaveOnBackKey(SceneFactory next, Leave how) {
+    DisableKeyBack();
+    leaveScene(std::move(next), how);
 }
 
 // --- factory helpers ---------------------------------------------------------

@@ -153,6 +153,12 @@ public:
     // stops the scene (actions, callbacks, effects, touches as told), for an
     // exit whose press must still be heard: stop, press, then leave.
     void leaveScene(SceneFactory next, Leave how = {});
+    // An exit button: leaves as `how` says, then the tap sound ("Other
+    // button.mp3") and the button's pulse while the fade is under way.
+    void pressToLeave(eng::Node* button, SceneFactory next, Leave how = {}, Pulse pulse = {});
+    // The back key's exit: the key is switched off at once, so that a second
+    // press during the fade finds nothing, then leaveScene.
+    void leaveOnBackKey(SceneFactory next, Leave how = {});
     // Switches this scene's touches off the way its frame switches them.
     void stopTouches();
 

@@ -62,7 +62,6 @@ namespace {
 constexpr SceneFrameOptions kFrame{"Lovrelle : Debate", TouchSwitchKind::OwnListener,
                                    BackKeyCreation::AtCreation};
 
-const char* const kFont = "ARLRDBD.ttf";
 constexpr int kPopupZ = 10;
 constexpr int kParticlesZ = 500;
 constexpr float kVerdictScale = 0.68f;
@@ -118,8 +117,6 @@ std::string formatted(const char* format, const char* a, const char* b = "") {
     return buf;
 }
 
-void playOnce(const char* file) { eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- creation
@@ -153,10 +150,7 @@ bool Debate::init() {
     }
     buildCard();
 
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticlesZ);
-        particles_ = p.get();
-    }
+    particles_ = ParticleSetup::addTo(this, kParticlesZ);
     finishCreation();
     scheduleUpdate();
     fullScreenBackground(background_);
@@ -201,7 +195,7 @@ void Debate::buildScoreboard() {
     buildLayout(*this, Layout::kScoreboard);
     const float nameY[2] = {130, 86};
     for (int side = 0; side < 2; ++side) {
-        auto name = eng::Label::create(voiceName(boyNumbers_[side]), kFont, 20);
+        auto name = eng::Label::create(voiceName(boyNumbers_[side]), kLabelFont, 20);
         if (!name) continue;
         name->setTextColor({18, 100, 143, 255});
         name->setPosition(design(403, nameY[side]));
@@ -218,14 +212,14 @@ void Debate::buildCard() {
     buildLayout(*this, Layout::kCard);
     if (!card_) return;
     for (int i = 0; i < 3; ++i) {
-        if (auto letter = eng::Label::create(kLetters[i], kFont, 30)) {
+        if (auto letter = eng::Label::create(kLetters[i], kLabelFont, 30)) {
             letter->setTextColor({62, 7, 105, 255});
             letter->setPosition(design(kLetterX, kRowY[i]));
             card_->addChild(letter);
             letters_[i] = letter.get();
         }
         auto option =
-            eng::Label::create(kQuestionTable[0].options[i], kFont, 30, {207, 51}, eng::HAlign::Left);
+            eng::Label::create(kQuestionTable[0].options[i], kLabelFont, 30, {207, 51}, eng::HAlign::Left);
         if (option) {
             option->setAnchorPoint({0, 0.5f});
             option->setTextColor({18, 84, 180, 255});
@@ -291,14 +285,12 @@ bool Debate::onTouchBegan(eng::Touch* /*touch*/) {
 }
 
 void Debate::onHome() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
-    leaveScene(&LevelScreen::createScene, {.delay = 1.0f});
-    TapSound();
-    pressButton(home_, {}, {.half = 0.5f, .peak = 1.0f, .markBusy = false});
+    sparkle(particles_, touchPoint);
+    pressToLeave(home_, &LevelScreen::createScene, {.delay = 1.0f}, {.half = 0.5f, .peak = 1.0f, .markBusy = false});
 }
 
 void Debate::onDone() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
+    sparkle(particles_, touchPoint);
     TapSound();
     done_->runAction(eng::ScaleTo::create(0.5f, 0));
     const int n = question();
@@ -340,7 +332,7 @@ void Debate::chooseOption(int option) {
     const int n = question();
     const Question* q = questionAt(n);
     if (!q) return;
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
+    sparkle(particles_, touchPoint);
     TapSound();
     if (ring_ && letters_[option]) ring_->setPosition(letters_[option]->position());
     rightAnswer_ = option == q->right;
@@ -410,7 +402,4 @@ void Debate::goToPhoto() {
     leaveScene(&Phase5::createScene);
 }
 
-void Debate::onBackKey() {
-    DisableKeyBack();
-    leaveScene(&LevelScreen::createScene);
-}
+void Debate::onBackKey() { leaveOnBackKey(&LevelScreen::createScene); }

@@ -48,17 +48,14 @@ bool FacebookView::init() {
     buildLayout(*this, Layout::kRows);
     for (eng::Sprite* glow : {lowerGlow_, upperGlow_})
         if (glow) glow->runAction(beat::blinking(0.5f));
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticlesZ);
-        particles_ = p.get();
-    }
+    particles_ = ParticleSetup::addTo(this, kParticlesZ);
     Is_Girl_Main_View = true;
     finishCreation();
     return true;
 }
 
 void FacebookView::Start_Vocal(float /*dt*/) {
-    eng::Audio::get().playEffect("scroll down to read  more.mp3", false, 1.0f, 0.0f, 1.0f);
+    playOnce("scroll down to read  more.mp3");
 }
 
 // ---------------------------------------------------------------- scrolling
@@ -98,31 +95,27 @@ void FacebookView::update(float /*dt*/) {
 
 // ---------------------------------------------------------------- touches
 
-void FacebookView::sparkleAtTouch() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
-}
-
 void FacebookView::leaveTo(SceneFactory next) {
     setScrolling(false);
     leaveScene(std::move(next));
-    eng::Audio::get().playEffect(kArrowSound, false, 1.0f, 0.0f, 1.0f);
+    playOnce(kArrowSound);
 }
 
 bool FacebookView::onTouchBegan(eng::Touch* /*touch*/) {
     if (touchHits(next_) && runsNoAction(frame_)) {
-        sparkleAtTouch();
+        sparkle(particles_, touchPoint);
         leaveTo(&Phase2_Character_Select::createScene);
         // Busy for a second, so that a second hit finds it so.
         frame_->runAction(beat::delay(1.0f));
         next_->runAction(eng::ScaleTo::create(0.5f, 0));
     } else if (touchHits(level_) && runsNoAction(level_)) {
-        sparkleAtTouch();
+        sparkle(particles_, touchPoint);
         leaveTo(&LevelScreen::createScene);
         pressButton(level_, {}, Pulse{0.5f, 1.1f, false});
     }
 
     if (arrowAtTouch() != Arrow::None) {
-        sparkleAtTouch();
+        sparkle(particles_, touchPoint);
         setScrolling(true);
     } else if (particles_) {
         particles_->tapResetParticle(touchPoint);
@@ -138,8 +131,6 @@ void FacebookView::onTouchMoved(eng::Touch* /*touch*/) {
 void FacebookView::onTouchEnded(eng::Touch* /*touch*/) { setScrolling(false); }
 
 void FacebookView::onBackKey() {
-    DisableTouch();
-    DisableKeyBack();
     setScrolling(false);
-    leaveScene(&LevelScreen::createScene);
+    leaveOnBackKey(&LevelScreen::createScene);
 }

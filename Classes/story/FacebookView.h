@@ -46,7 +46,6 @@ private:
     enum class Arrow { None, Up, Down };
     Arrow arrowAtTouch() const;
     void setScrolling(bool on);
-    void sparkleAtTouch();
     void leaveTo(SceneFactory next);
 
     eng::Sprite* backdrop_ = nullptr;

@@ -12,6 +12,7 @@
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
+#include "toolkit/boys.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
 #include "toolkit/speech.h"
@@ -87,11 +88,8 @@ constexpr SpokenLine kDecision{.text = "Let me give them a chance..I will go out
 constexpr SpokenLine kInvitationVoice{.voice = "let me visit her facebook page.mp3", .popupAt = {},
                                       .voiceDelay = 0.6f};
 
-// The three boys in the story's order: boy 2 and boy 3 wear the "boy-3" and
-// "boy-2" files.
+// The three boys in the story's order.
 struct BoyRow {
-    const char* json;
-    const char* atlas;
     eng::Vec2 at;  // on his page
     float scale;
     int lastIndex;  // of the boys' list, for his picker
@@ -101,18 +99,18 @@ struct BoyRow {
     SpokenLine line;
 };
 constexpr BoyRow kBoys[3] = {
-    {"boy-1 body - ani.json", "boy-1 body - ani.atlas", {401, -350}, 1.0f, 9, "CHARACTER1", 0,
+    {{401, -350}, 1.0f, 9, "CHARACTER1", 0,
      {375, 384},
      {.text = "I wanna win her heart. Is there anyway?",
       .voice = "I wanna win her heart, is there any way.mp3", .popupAt = {166, 352},
       .bubbleScale = {-1, 1}, .voiceDelay = 0.8f, .pickerRestart = 3.8f, .reopen = true,
       .stopEffects = true}},
-    {"boy-3 body ani.json", "boy-3 body ani.atlas", {450, -430}, 0.9f, 6, "CHARACTER2", 0.5f,
+    {{450, -430}, 0.9f, 6, "CHARACTER2", 0.5f,
      {512, 384},
      {.text = "I have the best dressing sense and smile. May be there is a chance.",
       .voice = "I have the best dressing sense.mp3", .popupAt = {497, 357}, .bubbleScale = {-1, 1},
       .voiceDelay = 0.6f, .pickerRestart = 4.6f, .reopen = true}},
-    {"boy-2 body.json", "boy-2 body.atlas", {880, -300}, 1.0f, 6, "CHARACTER3", 1.0f, {649, 384},
+    {{880, -300}, 1.0f, 6, "CHARACTER3", 1.0f, {649, 384},
      {.text = "OOhh!! She said yes..it's crazy, what to do?",
       .voice = "oh she said yes its crazy  what to do.mp3", .popupAt = {881, 318},
       .bubbleScale = {1, 1}, .voiceDelay = 0.6f, .pickerRestart = 3.7f, .reopen = true}},
@@ -171,10 +169,7 @@ void GirlMainView::buildRoom() {
     }
 
     buildLayout(*this, Layout::kButtons);
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticlesZ);
-        particles_ = p.get();
-    }
+    particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
     runAction(beat::seq({beat::delay(kButtonsAfter), beat::call([this] {
                              const float mean = layoutMeanScale();
@@ -201,7 +196,7 @@ void GirlMainView::createCharacterLayer() {
     for (int i = 0; i < 3; ++i) {
         const BoyRow& b = kBoys[i];
         eng::Sprite* page = i < int(pages_.size()) ? pages_[size_t(i)] : nullptr;
-        auto boy = createCachedSkeleton(b.json, b.atlas, 1.0f);
+        auto boy = createBoy(i + 1);
         if (!page || !boy) continue;
         boy->setPosition(design(b.at));
         if (b.scale != 1) boy->setScale(b.scale * POSX, b.scale * POSY);
@@ -212,7 +207,7 @@ void GirlMainView::createCharacterLayer() {
     buildLayout(*this, Layout::kInvitation);
     if (invitation_) {
         const eng::Size box = invitation_->contentSize();
-        if (auto label = eng::Label::create(kInvitationText, "ARLRDBD.ttf", 50)) {
+        if (auto label = eng::Label::create(kInvitationText, kLabelFont, 50)) {
             label->setPosition(box.width / 2, box.height / 2 - 20);
             label->setOverflow(eng::Overflow::Shrink);
             label->setBox(eng::Size(560, 97));
@@ -245,10 +240,6 @@ void GirlMainView::Start_Vocal(float /*dt*/) {
 
 // ---------------------------------------------------------------- touches
 
-void GirlMainView::sparkleAtTouch() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
-}
-
 bool GirlMainView::onTouchBegan(eng::Touch* /*touch*/) {
     if (touchHits(level_) && runsNoAction(level_)) {
         onLevel();
@@ -263,14 +254,12 @@ bool GirlMainView::onTouchBegan(eng::Touch* /*touch*/) {
 }
 
 void GirlMainView::onLevel() {
-    sparkleAtTouch();
-    leaveScene(&LevelScreen::createScene);
-    TapSound();
-    pressButton(level_, {}, Pulse{0.5f, 1.1f, false});
+    sparkle(particles_, touchPoint);
+    pressToLeave(level_, &LevelScreen::createScene, {}, Pulse{0.5f, 1.1f, false});
 }
 
 void GirlMainView::onNext() {
-    sparkleAtTouch();
+    sparkle(particles_, touchPoint);
     TapSound();
     next_->runAction(eng::ScaleTo::create(0.5f, 0));
     switch (step_) {
@@ -311,7 +300,7 @@ void GirlMainView::openMessages() {
         hint_->stopAllActions();
         hint_->HideHint();
     }
-    sparkleAtTouch();
+    sparkle(particles_, touchPoint);
     TapSound();
     icon_->stopAllActions();
     icon_->setVisible(false);
@@ -379,8 +368,4 @@ void GirlMainView::invite() {
 
 // ---------------------------------------------------------------- back key
 
-void GirlMainView::onBackKey() {
-    DisableTouch();
-    DisableKeyBack();
-    leaveScene(&LevelScreen::createScene);
-}
+void GirlMainView::onBackKey() { leaveOnBackKey(&LevelScreen::createScene); }

@@ -78,7 +78,6 @@ private:
     void boySpeaks(int n);
     void invite();
     void boyPicker(int n, int lastIndex);
-    void sparkleAtTouch();
 
     Step step_ = Step::Opening;
     CharacterCycle cycle_;

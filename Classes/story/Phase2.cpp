@@ -8,7 +8,6 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine_ext/label_fit.h"
-#include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
 #include "shell/globals.h"
 #include "story/phase2_parts.h"
@@ -16,6 +15,7 @@
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
+#include "toolkit/boys.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
@@ -38,15 +38,13 @@ constexpr float kLineAfterGroupChange = 0.6f;
 
 // The boy on the left, by Which_Char (anything else is Jack).
 struct BoyFigure {
-    const char* json;
-    const char* atlas;
     float x, y;  // design units; x takes the left edge shift
     float scale;
 };
 constexpr BoyFigure kBoys[3] = {
-    {"boy-1 body - ani.json", "boy-1 body - ani.atlas", 130, -680, 1.0f},
-    {"boy-3 body ani.json", "boy-3 body ani.atlas", 70, -547, 0.7f},
-    {"boy-2 body.json", "boy-2 body.atlas", 130, -370, 0.7f},
+    {130, -680, 1.0f},
+    {70, -547, 0.7f},
+    {130, -370, 0.7f},
 };
 
 // Every instruction comes from the bubble beside the boy, mirrored.
@@ -145,10 +143,7 @@ bool Phase2::init() {
         addChild(h, kHintZ);
         hint_ = h;
     }
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticlesZ);
-        particles_ = p;
-    }
+    particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
     topBoard_ = buildPlace(this, "Phs2_Boy2_Top_Board.png", {512, 705}, kFrameZ, {0.5f, 0.5f}, Edge::None,
                            First::Shown, 1);
@@ -161,7 +156,7 @@ bool Phase2::init() {
                            {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
 
     const BoyFigure& figure = kBoys[boyNumber_ - 1];
-    if (auto boy = createCachedSkeleton(figure.json, figure.atlas, 1)) {
+    if (auto boy = createBoy(boyNumber_)) {
         boy->setPosition(design(figure.x, figure.y, Edge::Left));
         boy->setScale(figure.scale * POSX, figure.scale * POSY);
         addChild(boy, kFrameZ);
@@ -318,7 +313,7 @@ void Phase2::select(const ItemGroup& group, size_t index) {
         showNextButton();
         isNextShown_ = 1;
     }
-    if (particles_) particles_->ResetParticle(false, chosen->position(), 0);
+    sparkle(particles_, chosen->position());
     if (hint_) hint_->HideHint();
     *group.global = int(index + 1);
     if (group.praise == ItemGroup::Praise::Always) appreciation_Vocal();

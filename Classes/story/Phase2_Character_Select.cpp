@@ -3,13 +3,13 @@
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/log.h"
-#include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
 #include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"
+#include "toolkit/boys.h"
 #include "toolkit/character_cycle.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
@@ -29,12 +29,9 @@ constexpr float kBurstEvery = 1.0f;
 constexpr float kHintAbove = 800, kSparkleAbove = 700;
 const char* const kBurstKey = "char_Random_Anim";
 
-// The boys by index (the value of Which_Char); David wears the "boy-3" files
-// and Jack the "boy-2" ones. Skeleton x is given with its share of the edge
-// shift; their roots lie below the window's bottom edge.
+// The boys by index (the value of Which_Char). Skeleton x is given with its
+// share of the edge shift; their roots lie below the window's bottom edge.
 struct BoyRow {
-    const char* json;
-    const char* atlas;
     float scale;
     float x, y;
     float edgeShare;  // times I5_Width, added to x
@@ -42,10 +39,9 @@ struct BoyRow {
     const char* laugh;
 };
 constexpr BoyRow kBoys[3] = {
-    {"boy-1 body - ani.json", "boy-1 body - ani.atlas", 1.2f, 154, -483, -0.5f, {285, 630},
-     "Boy 1_Laugh.mp3"},
-    {"boy-3 body ani.json", "boy-3 body ani.atlas", 0.9f, 448, -370, 0, {440, 320}, "Boy 3_Laugh.mp3"},
-    {"boy-2 body.json", "boy-2 body.atlas", 1.1f, 885, -330, 1, {715, 610}, "Boy 2_laugh.mp3"},
+    {1.2f, 154, -483, -0.5f, {285, 630}, "Boy 1_Laugh.mp3"},
+    {0.9f, 448, -370, 0, {440, 320}, "Boy 3_Laugh.mp3"},
+    {1.1f, 885, -330, 1, {715, 610}, "Boy 2_laugh.mp3"},
 };
 
 eng::Ptr<eng::Scene> workshop() {
@@ -64,10 +60,7 @@ bool Phase2_Character_Select::init() {
     if (!beginCreation(kFrame)) return false;
     Is_Girl_Main_View = false;
 
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kOverlayZ);
-        particles_ = p.get();
-    }
+    particles_ = ParticleSetup::addTo(this, kOverlayZ);
     if (auto hint = HintAnimation::create()) {
         addChild(hint, kOverlayZ);
         hint_ = hint.get();
@@ -96,7 +89,7 @@ void Phase2_Character_Select::buildBoys() {
     for (int i = 0; i < 3; ++i) {
         const BoyRow& b = kBoys[i];
         const int n = i + 1;
-        if (auto boy = createCachedSkeleton(b.json, b.atlas, 1.0f)) {
+        if (auto boy = createBoy(n)) {
             boy->setScale(POSX * b.scale, POSY * b.scale);
             addChild(boy, 0);
             boys_[i] = boy.get();
@@ -143,20 +136,18 @@ bool Phase2_Character_Select::onTouchBegan(eng::Touch* /*touch*/) {
 }
 
 void Phase2_Character_Select::onHome() {
-    leaveScene(&LevelScreen::createScene, Leave{.delay = 0.2f});
-    TapSound();
-    pressButton(home_, {}, Pulse{0.1f, 1.1f, true});
+    pressToLeave(home_, &LevelScreen::createScene, Leave{.delay = 0.2f});
 }
 
 void Phase2_Character_Select::chooseBoy(int n) {
     skel::SkeletonNode* b = boy(n);
     if (hint_) hint_->HideHint();
     Which_Char = n;
-    if (particles_) particles_->ResetParticle(false, b->position() + eng::Vec2(0, kSparkleAbove * POSY), 0);
+    sparkle(particles_, b->position() + eng::Vec2(0, kSparkleAbove * POSY));
     b->stopAllActions();  // his idle cooldown
     b->clearTracks();
     b->setTag(kBusyTag);
-    eng::Audio::get().playEffect(kBoys[n - 1].laugh, false, 1.0f, 0.0f, 1.0f);
+    playOnce(kBoys[n - 1].laugh);
     b->addAnimation(1, "Laugh", false, 0);
     b->runAction(beat::seq({beat::delay(GetAnimationDuration(b, "Laugh")), beat::call([this] { navigate(); })}));
     Touch_Disable();
@@ -166,6 +157,5 @@ void Phase2_Character_Select::chooseBoy(int n) {
 void Phase2_Character_Select::navigate() { replaceWithFade(workshop()); }
 
 void Phase2_Character_Select::onBackKey() {
-    DisableKeyBack();
-    leaveScene(&LevelScreen::createScene, Leave{.stopTouches = false});
+    leaveOnBackKey(&LevelScreen::createScene, Leave{.stopTouches = false});
 }

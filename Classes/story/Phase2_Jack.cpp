@@ -154,7 +154,7 @@ bool Phase2::pressArrow(eng::Sprite* arrow, int direction) {
         int& n = Which_Photo_Frame_Selected;
         n = direction > 0 ? (n > kFrames - 1 ? 1 : n + 1) : (n <= 1 ? kFrames : n - 1);
         frame_->setTexture(numbered("Phs2_Boy3_Frame%d.png", n));
-        if (particles_) particles_->ResetParticle(false, frame_->position(), 0);
+        sparkle(particles_, frame_->position());
     } else {
         int& n = Which_Photo_Selected;
         n = direction > 0 ? (n == kPortraits ? 1 : n + 1) : (n == 1 ? kPortraits : n - 1);

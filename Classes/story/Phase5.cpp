@@ -6,13 +6,13 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/texture.h"
-#include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
 #include "shell/globals.h"
 #include "shell/host_bridge.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
+#include "toolkit/boys.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
@@ -47,23 +47,21 @@ constexpr const char* kCameraClick = "Camera Click.mp3";
 // Per winner (whichChar; slot 0: no boy). The greeting's voice is the name
 // clip, 1.0 s after the bubble reopens.
 struct Winner {
-    const char* json;
-    const char* atlas;
     float scale;
     eng::Vec2 at;  // where he stands once he has walked in
     SpokenLine greeting;
     SpokenLine reply;
 };
 constexpr Winner kWinners[] = {
-    {nullptr, nullptr, 1, {}, {.text = "", .popupAt = {558, 500}, .reopen = true}, {}},
-    {"boy-1 body - ani.json", "boy-1 body - ani.atlas", 1.1f, {450, -330},
+    {1, {}, {.text = "", .popupAt = {558, 500}, .reopen = true}, {}},
+    {1.1f, {450, -330},
      {.text = "Willion!", .voice = "willion.mp3", .popupAt = {558, 500}, .voiceDelay = 1.0f, .reopen = true},
      {"Great..I would have chosen myself too!", "Great ...i would have chosen myself too.mp3", 0,
       {401, 500}}},
-    {"boy-3 body ani.json", "boy-3 body ani.atlas", 0.85f, {380, -250},
+    {0.85f, {380, -250},
      {.text = "David!", .voice = "david.mp3", .popupAt = {558, 500}, .voiceDelay = 1.0f, .reopen = true},
      {"Hey! Thank you for choosing me!", "hey thank you for choosing me.mp3", 0, {401, 500}}},
-    {"boy-2 body.json", "boy-2 body.atlas", 1.0f, {435, -180},
+    {1.0f, {435, -180},
      {.text = "jack!", .voice = "jack.mp3", .popupAt = {558, 500}, .voiceDelay = 1.0f, .reopen = true},
      {"Hey! Thanks for choosing me!", "hey thanks for chooseing me.mp3", 0, {401, 500}}},
 };
@@ -141,8 +139,7 @@ bool Phase5::init() {
 
 void Phase5::buildWinner() {
     const Winner& w = kWinners[boy_];
-    if (!w.json) return;
-    auto boy = createCachedSkeleton(w.json, w.atlas, 1.0f);
+    auto boy = createBoy(boy_);  // none for slot 0
     if (!boy) return;
     addChild(boy);
     boy->setScale(w.scale);

@@ -15,6 +15,7 @@
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
+#include "toolkit/boys.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
@@ -74,7 +75,6 @@ namespace {
 constexpr SceneFrameOptions kFrame{"Lovrelle : ShowGift", TouchSwitchKind::OwnListener,
                                    BackKeyCreation::AtCreation};
 
-const char* const kFont = "ARLRDBD.ttf";
 constexpr int kOverlayZ = 100;     // dim overlay, voting and versus layers
 constexpr int kBubbleZ = 500;      // the boy's speech bubble
 constexpr int kParticlesZ = 1000;
@@ -98,17 +98,6 @@ constexpr Gift kGifts[3] = {
 };
 
 // The boys by number (1 Willion, 2 David, 3 Jack).
-struct Boy {
-    const char* name;
-    const char* json;
-    const char* atlas;
-};
-constexpr Boy kBoys[3] = {
-    {"Willion", "boy-1 body - ani.json", "boy-1 body - ani.atlas"},
-    {"David", "boy-3 body ani.json", "boy-3 body ani.atlas"},
-    {"Jack", "boy-2 body.json", "boy-2 body.atlas"},
-};
-
 // The two boys left when unLucky goes, and where each stands in his half.
 struct Pair {
     int first, second;
@@ -162,10 +151,7 @@ bool ShowGift::init() {
     gifts_[1] = buildGift(2);
     buildLayout(*this, Layout::kButtons);
     if (done_) done_->setTag(int(Step::Vote));
-    if (auto p = ParticleSetup::create()) {
-        addChild(p, kParticlesZ);
-        particles_ = p.get();
-    }
+    particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
     Is_Girl_Main_View = true;
     drawUnLucky();
@@ -215,7 +201,7 @@ void ShowGift::buildGirl() {
 void ShowGift::drawUnLucky() {
     unLucky = int(eng::randomU32() % 3u) + 1;
     charcterNamel.clear();
-    for (const Boy& b : kBoys) charcterNamel.push_back(b.name);
+    for (int n = 1; n <= 3; ++n) charcterNamel.push_back(boyFiles(n)->name);
 }
 
 // The girl every frame; the two boys once the versus layer shows.
@@ -282,11 +268,11 @@ void ShowGift::selectedCharacterLayer() {
     const int boys[2] = {pair.first, pair.second};
     const eng::Vec2 at[2] = {pair.firstAt, pair.secondAt};
     for (int i = 0; i < 2; ++i) {
-        const Boy& b = kBoys[boys[i] - 1];
+        const BoyFiles& b = *boyFiles(boys[i]);
         jsonNamel.push_back(b.json);
         atlasNamel.push_back(b.atlas);
         if (i >= int(halves_.size()) || !halves_[i]) continue;
-        eng::Ptr<skel::SkeletonNode> boy = createCachedSkeleton(b.json, b.atlas, 1.0f);
+        eng::Ptr<skel::SkeletonNode> boy = createBoy(boys[i]);
         if (!boy) continue;
         boy->setPosition(design(at[i]));
         halves_[i]->addChild(boy);
@@ -298,7 +284,7 @@ void ShowGift::selectedCharacterLayer() {
                          Edge::None, First::ScaleZero, 1);
     if (bubble_) {
         const eng::Size size = bubble_->contentSize();
-        if (auto text = eng::Label::create(kBoySpeech, kFont, 50, {560, 97})) {
+        if (auto text = eng::Label::create(kBoySpeech, kLabelFont, 50, {560, 97})) {
             text->setOverflow(eng::Overflow::Shrink);
             text->setTextColor({115, 66, 188, 255});
             text->setPosition(size.width / 2, size.height / 2 - 20);
@@ -307,7 +293,7 @@ void ShowGift::selectedCharacterLayer() {
         }
     }
 
-    if (auto vs = eng::Label::create("VS", kFont, 60)) {
+    if (auto vs = eng::Label::create("VS", kLabelFont, 60)) {
         vs->setPosition(design(451, 701));
         vs->setScale(0);
         vs->setOutline({0, 0, 0, 255}, 3);
@@ -337,7 +323,7 @@ bool ShowGift::onTouchBegan(eng::Touch* /*touch*/) {
 }
 
 void ShowGift::onDone() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
+    sparkle(particles_, touchPoint);
     TapSound();
     switch (step()) {
     case Step::Vote: thinkAboutGifts(); break;
@@ -406,15 +392,10 @@ void ShowGift::goToQuiz() {
 }
 
 void ShowGift::onHome() {
-    if (particles_) particles_->ResetParticle(false, touchPoint, 0);
-    leaveScene(&LevelScreen::createScene, {.delay = 1.0f});
-    TapSound();
-    pressButton(home_, {}, {.half = 0.5f, .peak = 1.1f, .markBusy = false});
+    sparkle(particles_, touchPoint);
+    pressToLeave(home_, &LevelScreen::createScene, {.delay = 1.0f}, {.half = 0.5f, .peak = 1.1f, .markBusy = false});
 }
 
 // ---------------------------------------------------------------- leaving
 
-void ShowGift::onBackKey() {
-    DisableKeyBack();
-    leaveScene(&LevelScreen::createScene);
-}
+void ShowGift::onBackKey() { leaveOnBackKey(&LevelScreen::createScene); }

@@ -19,11 +19,20 @@ const char* const kSweepKey = "SweepBursts";
 constexpr float kSweepInterval = 2.0f;
 constexpr int kBurstTag = 7100;
 
-void playOnce(const char* file) { eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 }  // namespace
 
 eng::Ptr<ParticleSetup> ParticleSetup::create() { return eng::makeInit<ParticleSetup>(); }
+
+ParticleSetup* ParticleSetup::addTo(eng::Node* parent, int z) {
+    eng::Ptr<ParticleSetup> layer = create();
+    if (!layer || !parent) return nullptr;
+    parent->addChild(layer, z);
+    return layer.get();
+}
+
+void sparkle(ParticleSetup* layer, eng::Vec2 point) {
+    if (layer) layer->ResetParticle(false, point, 0);
+}
 
 bool ParticleSetup::init() {
     if (!eng::Layer::init()) return false;

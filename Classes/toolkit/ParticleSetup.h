@@ -12,6 +12,8 @@ inline constexpr int kParticleLayerZ = 100;
 class ParticleSetup : public eng::Layer {
 public:
     static eng::Ptr<ParticleSetup> create();
+    // A sparkle layer added to `parent` at `z`; null when none could be made.
+    static ParticleSetup* addTo(eng::Node* parent, int z = kParticleLayerZ);
     bool init() override;
 
     // Requests a burst after `delay` seconds: a tool burst at `point` (window
@@ -38,3 +40,7 @@ private:
     eng::Vec2 burstPoint_;
     eng::ParticleSystem* tapParticles_ = nullptr;
 };
+
+// A tool burst at `point` at once, on `layer` when the scene has one: the
+// sparkle under the finger as a button is pressed.
+void sparkle(ParticleSetup* layer, eng::Vec2 point);

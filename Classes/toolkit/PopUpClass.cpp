@@ -11,7 +11,6 @@ namespace {
 const char* const kBubbleImage = "Main_popup.png";
 const char* const kBackdropImage = "PopUp_Bg.png";
 const char* const kPopSound = "Thinking pop up.mp3";
-const char* const kFont = "ARLRDBD.ttf";
 const eng::Color4B kTextColour{115, 66, 188, 255};
 // Tag of the bubble's open / close scale, so a new one replaces the last.
 constexpr int kBubbleScaleTag = 7001;
@@ -30,7 +29,7 @@ constexpr LayoutRow kLayoutRows[] = {
 };
 constexpr LayoutRow kLongestRow{SIZE_MAX, -25, 0, 215, 185};
 
-void playPopSound() { eng::Audio::get().playEffect(kPopSound, false, 1.0f, 0.0f, 1.0f); }
+void playPopSound() { playOnce(kPopSound); }
 
 }  // namespace
 
@@ -73,7 +72,7 @@ bool PopUpClass::init() {
     addChild(bubble);
     bubble_ = bubble.get();
 
-    eng::Ptr<eng::Label> label = eng::Label::create("", kFont, 100);
+    eng::Ptr<eng::Label> label = eng::Label::create("", kLabelFont, 100);
     if (!label) return false;
     const eng::Size b = bubble_->contentSize();
     label->setPosition(b.width / 2 - 25, b.height / 2 - 10);

@@ -20,9 +20,6 @@ namespace {
 const char* const kLipLoop = "Lipasing";
 const char* const kBurstLipLoop = "Lipasing_EB";
 const char* const kRandomCue = "Boy 1_Random.mp3";
-int playOnce(const std::string& file) {
-    return eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f);
-}
 
 void runCooldown(eng::Node* node, float seconds) {
     if (eng::Ptr<eng::Delay> d = eng::Delay::create(seconds > 0 ? seconds : 0)) node->runAction(d);

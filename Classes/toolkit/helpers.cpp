@@ -56,9 +56,11 @@ void HideSlot(skel::SkeletonNode* skeleton, const std::string& slot) {
     skeleton->setSlotColor(slot, c);
 }
 
-void TapSound() { eng::Audio::get().playEffect("Other button.mp3", false, 1.0f, 0.0f, 1.0f); }
+int playOnce(const std::string& file) { return eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
-void TapButtonSound() { eng::Audio::get().playEffect("Tap Button.mp3", false, 1.0f, 0.0f, 1.0f); }
+void TapSound() { playOnce("Other button.mp3"); }
+
+void TapButtonSound() { playOnce("Tap Button.mp3"); }
 
 void ScaleInOutEffectOnce(eng::Node* node) {
     if (!node) return;

@@ -44,6 +44,13 @@ float GetAnimationDuration(const skel::SkeletonNode* skeleton, const std::string
 // Makes the slot draw invisible (colour alpha 0); its attachment stays.
 void HideSlot(skel::SkeletonNode* skeleton, const std::string& slot);
 
+// The font of the game's labels (bubbles, headings, names, options).
+inline constexpr const char* kLabelFont = "ARLRDBD.ttf";
+
+// Plays `file` once as a sound effect (no loop, normal pitch, centre pan,
+// full gain); returns its effect id.
+int playOnce(const std::string& file);
+
 // Generic tap feedback: "Other button.mp3" once.
 void TapSound();
 // "Tap Button.mp3" once.

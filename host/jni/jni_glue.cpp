@@ -23,6 +23,7 @@
 #include "engine/files.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/null_renderer.h"
 #include "engine/random.h"
 #include "host/host.h"
 #include "host/jni/jni_host.h"
@@ -136,6 +137,13 @@ void nativeSurfaceReady(JNIEnv*, jclass, jint width, jint height) {
     d.setFrameSize({float(width), float(height)});
     if (gLaunched || !eng::Application::instance()) return;
     d.setRenderer(nullptr);  // the app's GL surface is drawn by its own glue
+    // Pictures the game takes (snapshot, photo) are drawn into render
+    // textures made with the current renderer. Without one from the app's
+    // GL glue, a stand-in keeps their pixels in memory.
+    if (!eng::Renderer::current()) {
+        static eng::NullRenderer pictures;
+        pictures.makeCurrent();
+    }
     gLaunched = eng::Application::instance()->didFinishLaunching();
 }
 

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/demo.h"
 #include "app/trace_writer.h"
 #include "engine/trace.h"
 
@@ -521,21 +523,121 @@ fs::path demoFolderFrom(const std::string& err) {
     return rest.substr(0, rest.find('\n'));
 }
 
-TEST_F(Lovrelle, DemoTourSavesAPictureOfEveryScene) {
-    RunResult r = run({"--demo", "--headless"});
+// A decoded picture, its pixels addressed from the top-left corner.
+class Picture {
+public:
+    explicit Picture(const fs::path& file) {
+        if (SDL_Surface* raw = IMG_Load(file.c_str())) {
+            img_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Picture() { SDL_FreeSurface(img_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    bool loaded() const { return img_ != nullptr; }
+    int width() const { return img_->w; }
+    int height() const { return img_->h; }
+    const Uint8* at(int x, int y) const {
+        x = std::clamp(x, 0, img_->w - 1);
+        y = std::clamp(y, 0, img_->h - 1);
+        return static_cast<const Uint8*>(img_->pixels) + y * img_->pitch + x * 4;
+    }
+
+private:
+    SDL_Surface* img_ = nullptr;
+};
+
+struct Region {
+    int x0, y0, x1, y1;  // window pixels from the top-left, ends excluded
+};
+
+// The share of a region's pixels (sampled every 4) that differ clearly from
+// the other picture's pixel that `map` gives for it.
+template <typename Map>
+double shareDiffering(const Picture& a, const Picture& b, Region r, Map map) {
+    int differ = 0, all = 0;
+    for (int y = r.y0; y < r.y1; y += 4)
+        for (int x = r.x0; x < r.x1; x += 4) {
+            const auto [bx, by] = map(x, y);
+            const Uint8 *p = a.at(x, y), *q = b.at(bx, by);
+            const int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            differ += d > 60;
+            ++all;
+        }
+    return all ? double(differ) / all : 0;
+}
+
+TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
+    // A relative writable folder: the photo shown in its frame is read back
+    // from there by its full path.
+    RunResult r = run({"--demo", "--headless", "--trace", "trace.jsonl", "--writable", "data"});
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path folder = demoFolderFrom(r.err);
     ASSERT_FALSE(folder.empty()) << r.err;
     EXPECT_EQ(folder.parent_path(), fs::canonical(dir_)) << "made in the folder the program runs in";
-    const char* const expected[] = {"01-main-screen.png", "03-language-popup.png", "04-level-screen.png",
-                                    "10-dress-up.png", "14-jacket-on.png", "15-back-at-level-screen.png"};
-    for (const char* name : expected) {
-        SDL_Surface* s = IMG_Load((folder / name).c_str());
-        ASSERT_NE(s, nullptr) << name;
-        EXPECT_EQ(s->w, 1024) << name;
-        EXPECT_EQ(s->h, 768) << name;
-        SDL_FreeSurface(s);
+
+    // The whole story is played, every boy's workshop, up to the photo and
+    // back to the level screen.
+    std::vector<std::string> scenes;
+    for (const std::string& l : lines(readFile(path("trace.jsonl")))) {
+        const json e = json::parse(l);
+        if (e["ev"] == "run" && e["scene"] != "transition") scenes.push_back(e["scene"]);
     }
+    EXPECT_THAT(scenes, ::testing::ElementsAre("SplashScreen", "MainScreen", "LevelScreen", "Phase4", "LevelScreen",
+                                               "GirlMainView", "FacebookView", "Phase2_Character_Select", "Phase2",
+                                               "Phase2_Character_Select", "Phase2", "Phase2_Character_Select",
+                                               "Phase2", "ShowGift", "Debate", "Phase5", "LevelScreen"));
+
+    // Every picture the tour takes, named in its order, at the window's size.
+    std::vector<std::string> shots;
+    for (const std::string& l : lines(app::demoTour()))
+        if (l.rfind("shot ", 0) == 0) shots.push_back(l.substr(5));
+    EXPECT_THAT(shots, ::testing::IsSupersetOf({"20-girl-opening-line.png", "28-profile-page.png",
+                                                "32-boy-selection.png", "34-willion-workshop.png",
+                                                "42-david-workshop.png", "50-jack-workshop.png",
+                                                "57-jack-drawing-done.png", "62-judging.png", "68-quiz.png",
+                                                "84-photo-taken.png"}));
+    EXPECT_TRUE(std::is_sorted(shots.begin(), shots.end())) << "numbered in the order they are taken";
+    for (const std::string& name : shots) {
+        Picture p(folder / name);
+        ASSERT_TRUE(p.loaded()) << name;
+        EXPECT_EQ(p.width(), 1024) << name;
+        EXPECT_EQ(p.height(), 768) << name;
+    }
+
+    // The saved photo shows the girl and the winner, and none of the
+    // buttons: against the bare background (drawn across the window), the
+    // girl's and the winner's places differ, the buttons' places do not.
+    Picture photo(folder / "Camera_Image_Save.png");
+    Picture background(fs::path(ENGINE_DEFAULT_CONTENT_DIR) / "Phase5_BG.png");
+    ASSERT_TRUE(photo.loaded());
+    ASSERT_TRUE(background.loaded());
+    ASSERT_EQ(photo.width(), 1024);
+    ASSERT_EQ(photo.height(), 768);
+    auto stretched = [&](int x, int y) {
+        return std::pair{x * background.width() / 1024, y * background.height() / 768};
+    };
+    EXPECT_GT(shareDiffering(photo, background, {640, 150, 720, 650}, stretched), 0.8) << "the girl";
+    EXPECT_GT(shareDiffering(photo, background, {400, 250, 470, 550}, stretched), 0.8) << "the winner";
+    EXPECT_LT(shareDiffering(photo, background, {20, 515, 85, 600}, stretched), 0.1) << "the camera button";
+    EXPECT_LT(shareDiffering(photo, background, {20, 640, 85, 725}, stretched), 0.1) << "the share button";
+    EXPECT_LT(shareDiffering(photo, background, {120, 640, 180, 725}, stretched), 0.1) << "the home button";
+    EXPECT_TRUE(fs::is_regular_file(folder / "Image_Save.png")) << "the shared snapshot";
+
+    // Just after it is taken, the photo shows in its frame, shrunk about the
+    // window's centre (0.75 across on the wide layout's 0.8, 0.77 down), over
+    // the scene itself.
+    Picture framed(folder / "84-photo-taken.png");
+    ASSERT_TRUE(framed.loaded());
+    const Region inFrame{260, 120, 770, 650};
+    const double fromShrunk = shareDiffering(framed, photo, inFrame, [](int x, int y) {
+        return std::pair{int(512 + (x - 512) / (0.75f * 0.8f)), int(384 + (y - 384) / 0.77f)};
+    });
+    const double fromScene = shareDiffering(framed, photo, inFrame, [](int x, int y) { return std::pair{x, y}; });
+    EXPECT_LT(fromShrunk, 0.1);
+    EXPECT_GT(fromScene, fromShrunk + 0.1) << "the frame shows the photo, not the scene behind it";
 }
 
 TEST_F(Lovrelle, WithoutADisplayAPlainStartPlaysTheDemo) {

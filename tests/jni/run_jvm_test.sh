@@ -4,7 +4,7 @@
 # JVM's own use of SIGSEGV left alone.
 set -euo pipefail
 java=$1 classes=$2 libdir=$3 mode=$4
-lib="$libdir/liblovrelle_jni.so"
+lib="$libdir/liblovrelle_jni_test.so"
 preload=()
 for rt in libasan.so libubsan.so; do
   path=$(ldd "$lib" | awk -v rt="$rt" 'index($1, rt) == 1 { print $3 }')

@@ -2,7 +2,6 @@
 // the garden without the buttons, saved without alpha, then shared.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -12,22 +11,14 @@
 #include "engine/texture.h"
 #include "menu_helpers.h"
 #include "menus/MainScreen.h"
+#include "support/pixels.h"
 
 using menus_test::enter;
 using menus_test::screenCentre;
+using pixels::difference;
+using pixels::pixelAt;
 
 namespace {
-
-eng::Color4B pixelAt(const eng::Texture& t, eng::Vec2 design) {
-    const int x = int(design.x), y = t.height() - 1 - int(design.y);
-    const size_t i = (size_t(y) * size_t(t.width()) + size_t(x)) * 4;
-    const auto& p = t.pixels();
-    return {p[i], p[i + 1], p[i + 2], p[i + 3]};
-}
-
-int difference(eng::Color4B a, eng::Color4B b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
 
 TEST(ShareSnapshot, ShowsTheGardenWithoutTheButtons) {
     GameHarness::Options opts;

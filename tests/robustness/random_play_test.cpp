@@ -48,6 +48,18 @@ long envNumber(const char* name, long def) {
 std::deque<std::string> gRecent;
 unsigned gSeed = 0;
 
+void printRecent();
+
+// Has the sanitizer runtime print the recent events when it kills the run;
+// a build without sanitizers (a release build of the tests) has none.
+void onDeath(void (*callback)()) {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(callback);
+#else
+    (void)callback;
+#endif
+}
+
 void printRecent() {
     std::fprintf(stderr, "random play: seed %u, last %zu events:\n", gSeed, gRecent.size());
     for (const std::string& e : gRecent) std::fprintf(stderr, "  %s\n", e.c_str());
@@ -197,7 +209,7 @@ TEST_P(RandomPlay, NeverCrashesAndNeverLeavesInputOff) {
     gSeed = unsigned(envNumber("RANDOM_PLAY_SEED", GetParam()));
     const long events = envNumber("RANDOM_PLAY_EVENTS", kDefaultEvents);
     gRecent.clear();
-    __sanitizer_set_death_callback(printRecent);
+    onDeath(printRecent);
     eng::setLogEcho(false);
 
     GameHarness::Options o;
@@ -218,7 +230,7 @@ TEST_P(RandomPlay, NeverCrashesAndNeverLeavesInputOff) {
     std::fprintf(stderr, "random play: seed %u, %ld events, %.0f s of game time; events per scene:%s\n", gSeed,
                  done, player.gameTime(), scenes.c_str());
     eng::setLogEcho(true);
-    __sanitizer_set_death_callback(nullptr);
+    onDeath(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlay, ::testing::Range(1, kSeeds + 1));

@@ -230,6 +230,36 @@ TEST_F(Kit, LeavingAfterADelayMakesTheNextSceneOnlyThen) {
     EXPECT_TRUE(h.inTransition());
 }
 
+TEST_F(Kit, AnExitButtonStopsTheSceneThenSoundsAndPulsesWhileItLeaves) {
+    buildLayout(*scene, kRows);
+    eng::Audio::get().playEffect("otherbutton.mp3");
+    h.clearRecords();
+    scene->pressToLeave(scene->level, &KitScene::createScene, Leave{.delay = 0.5f},
+                        Pulse{.half = 0.25f, .peak = 1.2f, .markBusy = false});
+    // Every effect stopped first, so the press is heard.
+    ASSERT_GE(h.events().size(), 2u);
+    EXPECT_EQ(h.events()[0].ev, "stopAll");
+    EXPECT_EQ(h.soundsStarted(), std::vector<std::string>{"Other button.mp3"});
+    EXPECT_FALSE(scene->touchListener()->isEnabled());
+    EXPECT_FALSE(SceneFrame::isBusy(scene->level));
+    const float rest = scene->level->scaleX();
+    h.step(0.25);
+    EXPECT_NEAR(scene->level->scaleX(), 1.2f * rest, 1e-4);
+    EXPECT_FALSE(h.inTransition());
+    h.step(0.3);
+    EXPECT_TRUE(h.inTransition());
+}
+
+TEST_F(Kit, TheBackKeysExitSwitchesTheKeyOffBeforeLeaving) {
+    h.step(2.1);  // the key is on after 2.0 s
+    ASSERT_TRUE(scene->backKeyListener()->isEnabled());
+    scene->leaveOnBackKey(&KitScene::createScene, Leave{.delay = 0.5f, .stopTouches = false});
+    EXPECT_FALSE(scene->backKeyListener()->isEnabled());
+    EXPECT_TRUE(scene->touchListener()->isEnabled());
+    h.step(0.6);
+    EXPECT_TRUE(h.inTransition());
+}
+
 // --- speaking ------------------------------------------------------------------------
 
 class Speech : public Kit {

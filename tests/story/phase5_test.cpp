@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,12 +21,15 @@
 #include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "story/Phase5.h"
+#include "support/pixels.h"
 #include "support/scene_test.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/girl_figure.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
 
+using pixels::difference;
+using pixels::pixelAt;
 using scene_test::screenCentre;
 
 namespace {
@@ -500,17 +502,6 @@ TEST_F(Phase5PhotoTest, CameraAndShareEachAnswerNoPressFor3Seconds) {
 }
 
 // ---------------------------------------------- pictures, drawn for real
-
-eng::Color4B pixelAt(const eng::Texture& t, eng::Vec2 p) {
-    const int x = int(p.x), y = t.height() - 1 - int(p.y);
-    const size_t i = (size_t(y) * size_t(t.width()) + size_t(x)) * 4;
-    const auto& px = t.pixels();
-    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
-}
-
-int difference(eng::Color4B a, eng::Color4B b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
 
 class Phase5PictureTest : public ::testing::Test {
 protected:

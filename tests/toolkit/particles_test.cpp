@@ -108,4 +108,19 @@ TEST_F(ParticlesTest, FinishedBurstsAreDroppedButTheTapEffectStays) {
     EXPECT_EQ(particles_->tapParticles()->parent(), particles_);
 }
 
+TEST_F(ParticlesTest, AScenesSparkleLayerAndTheSparkleUnderTheFinger) {
+    ParticleSetup* added = ParticleSetup::addTo(layer_, 500);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->parent(), layer_);
+    EXPECT_EQ(added->localZOrder(), 500);
+    EXPECT_EQ(ParticleSetup::addTo(nullptr), nullptr);
+
+    sparkle(nullptr, {300, 200});  // a scene without the layer: nothing
+    sparkle(particles_, {300, 200});
+    frames(2);
+    const auto found = bursts("ToolCompleteParticle.plist");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->position(), eng::Vec2(300, 200));
+}
+
 }  // namespace

@@ -19,11 +19,11 @@ public final class JniHostTest {
         String mode = args[0];
         String writable = args[1];
         if (mode.equals("missing")) System.setProperty("lovrelle.jni.analytics", "com.lovrelle.game.NoAnalytics");
-        System.loadLibrary("lovrelle_jni");
+        System.loadLibrary("lovrelle_jni_test");
         GameGlue.nativeInit(writable, "", 1);
         GameGlue.nativeSurfaceReady(1024, HEIGHT);
         if (mode.equals("missing")) missingAnalytics();
-        else bridge();
+        else bridge(writable);
         if (!failures.isEmpty()) {
             for (String f : failures) System.err.println("FAILED: " + f);
             System.err.println("calls seen: " + Record.calls());
@@ -32,7 +32,7 @@ public final class JniHostTest {
         System.out.println("JNI host test (" + mode + ") passed");
     }
 
-    private static void bridge() throws Exception {
+    private static void bridge(String writable) throws Exception {
         // Launch: the device language is asked, the id told to the activity.
         expectCall("getCurrentLanguage()");
         expectCall("call_multilang(10)");
@@ -89,6 +89,29 @@ public final class JniHostTest {
         frames(0.1);
         GameGlue.nativeResume();
         frames(0.1);
+
+        photo(writable);
+    }
+
+    // The photo scene: share sends the snapshot, the camera the photo, each
+    // written in the writable folder first.
+    private static void photo(String writable) {
+        JniBridge.ScaleMyView("99");  // the whole screen again: no banner
+        frames(0.6);
+        TestHooks.enterPhotoScene(3);
+        frames(10.0);  // the winner's entrance; the buttons are up at 8.7 s
+        expectCall("sendScreen(Lovrelle : Phase5)");
+        tap(53, 85);  // share
+        frames(0.2);
+        expectCall("SaveImageAndroidJNI(Image_Save.png)");
+        expectFile(writable, "Image_Save.png");
+        tap(53, 210);  // camera
+        frames(0.3);
+        if (Record.calls().contains("SaveImageToGallery(Camera_Image_Save.png)"))
+            failures.add("the gallery was asked before the photo was shown");
+        frames(0.4);
+        expectCall("SaveImageToGallery(Camera_Image_Save.png)");
+        expectFile(writable, "Camera_Image_Save.png");
     }
 
     private static void missingAnalytics() {
@@ -120,6 +143,11 @@ public final class JniHostTest {
     }
 
     private static void expectLogged(String line) { expectCall("log:" + line); }
+
+    private static void expectFile(String dir, String name) {
+        java.io.File f = new java.io.File(dir, name);
+        if (!f.isFile() || f.length() == 0) failures.add("no picture " + name + " in " + dir);
+    }
 
     private static void expectAfter(String first, String then) {
         List<String> calls = Record.calls();
