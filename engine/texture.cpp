@@ -43,9 +43,10 @@ uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) <
 // Decoders allocate what a header claims before reading the pixels, so the
 // size is checked first, and other formats (which SDL_image would also try)
 // are refused: a few damaged bytes must not ask for gigabytes.
-// Also gives the size the header claims.
+// Also gives the size the header claims. `headerOnly`: `b` is the start of
+// the file only (its chunks are not walked).
 const char* imageType(const std::vector<unsigned char>& b, std::string& why, int* width = nullptr,
-                      int* height = nullptr) {
+                      int* height = nullptr, bool headerOnly = false) {
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     uint32_t w = 0, h = 0;
     const char* type = nullptr;
@@ -55,7 +56,7 @@ const char* imageType(const std::vector<unsigned char>& b, std::string& why, int
         h = be32(&b[20]);
         // A chunk that claims more than the file holds sends the decoder
         // after bytes that never come, for a minute and more.
-        for (size_t at = 8; at + 8 <= b.size();) {
+        for (size_t at = 8; !headerOnly && at + 8 <= b.size();) {
             const uint64_t end = at + 12 + uint64_t(be32(&b[at]));
             if (end > b.size()) {
                 why = "a chunk runs past the end of the file";
@@ -89,7 +90,7 @@ bool readImageSize(const std::string& path, int& w, int& h) {
     in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
     head.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
     std::string why;
-    return imageType(head, why, &w, &h) != nullptr;
+    return imageType(head, why, &w, &h, true) != nullptr;
 }
 
 // Decodes one image file into RGBA rows; false with `why` set on failure.
