@@ -104,15 +104,20 @@ bool decodeImage(const std::string& path, int& w, int& h, std::vector<uint8_t>& 
     if (!type) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
     SDL_Surface* img = rw ? IMG_LoadTyped_RW(rw, 1, type) : nullptr;
+    bytes.reset();  // several workers decode at once: keep one copy each at a time
     if (!img) {
         why = IMG_GetError();
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(img);
-    if (!rgba) {
-        why = SDL_GetError();
-        return false;
+    // Most pictures decode as RGBA already; only the others need converting.
+    SDL_Surface* rgba = img;
+    if (img->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_HasColorKey(img)) {
+        rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(img);
+        if (!rgba) {
+            why = SDL_GetError();
+            return false;
+        }
     }
     w = rgba->w;
     h = rgba->h;
