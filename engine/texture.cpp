@@ -109,15 +109,13 @@ bool decodeImage(const std::string& path, int& w, int& h, std::vector<uint8_t>& 
         why = IMG_GetError();
         return false;
     }
-    // Most pictures decode as RGBA already; only the others need converting.
-    SDL_Surface* rgba = img;
-    if (img->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_HasColorKey(img)) {
-        rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(img);
-        if (!rgba) {
-            why = SDL_GetError();
-            return false;
-        }
+    // Always converted, also when it is RGBA already: SDL shares pixel
+    // formats between surfaces (and threads), so this code reads none.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(img);
+    if (!rgba) {
+        why = SDL_GetError();
+        return false;
     }
     w = rgba->w;
     h = rgba->h;
