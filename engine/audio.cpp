@@ -94,13 +94,15 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
 }
 
 int Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    const std::string path = Files::get().fullPath(file);
+    // The first copy that plays: a damaged one in the user's folder gives
+    // way to the pack's.
     int id = 0;
-    if (path.empty()) {
-        if (reportMissing(file)) log("Audio: sound file not found: %s", file.c_str());
-    } else {
+    const bool played = Files::get().decodeFirst(file, [&](const std::string& path) {
         id = backend_->playEffect(path, loop, pitch, pan, gain);
-    }
+        return id > 0;
+    });
+    if (!played && !Files::get().exists(file) && reportMissing(file))
+        log("Audio: sound file not found: %s", file.c_str());
     traceEmit("sound", {{"file", file}, {"id", id}, {"loop", loop}});
     return id;
 }

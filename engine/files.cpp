@@ -72,7 +72,8 @@ bool Files::decodeFirst(const std::string& name, const std::function<bool(const 
     const std::vector<std::string> all = allPaths(name);
     for (size_t i = 0; i < all.size(); ++i) {
         if (decode(all[i])) return true;
-        if (i + 1 < all.size()) log("Files: %s does not load; using %s", all[i].c_str(), all[i + 1].c_str());
+        if (i + 1 < all.size() && passedOver_.insert(all[i]).second)
+            log("Files: %s does not load; using %s", all[i].c_str(), all[i + 1].c_str());
     }
     return false;
 }

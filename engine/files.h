@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
     std::vector<std::string> allPaths(const std::string& name) const;
     // Offers each copy of `name` to `decode` in search order until one is
     // taken, so that a damaged copy in the user's folder does not hide the
-    // pack's good one (logged once per copy passed over). False when no copy
+    // pack's good one (logged once per copy passed over, for the whole run). False when no copy
     // was taken (nothing logged: the caller says what it could not load).
     bool decodeFirst(const std::string& name, const std::function<bool(const std::string& path)>& decode) const;
     // Reads a file by full path.
@@ -48,6 +49,7 @@ public:
 private:
     std::vector<std::string> search_;
     std::string writable_;
+    mutable std::set<std::string> passedOver_;  // copies already logged as not loading
 };
 
 }  // namespace eng

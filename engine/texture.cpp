@@ -5,7 +5,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -24,15 +26,62 @@ Texture::~Texture() {
 
 namespace {
 
-// Decodes one image file into RGBA rows; empty with `why` set on failure.
+// Larger than any texture a phone's GL takes.
+constexpr uint32_t kMaxImageSide = 4096;
+
+uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The decoder for an image's bytes ("PNG" or "BMP"), or null with `why` set.
+// Decoders allocate what a header claims before reading the pixels, so the
+// size is checked first, and other formats (which SDL_image would also try)
+// are refused: a few damaged bytes must not ask for gigabytes.
+const char* imageType(const std::vector<unsigned char>& b, std::string& why) {
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint32_t w = 0, h = 0;
+    const char* type = nullptr;
+    if (b.size() >= 24 && std::memcmp(b.data(), kPng, 8) == 0) {
+        type = "PNG";
+        w = be32(&b[16]);
+        h = be32(&b[20]);
+        // A chunk that claims more than the file holds sends the decoder
+        // after bytes that never come, for a minute and more.
+        for (size_t at = 8; at + 8 <= b.size();) {
+            const uint64_t end = at + 12 + uint64_t(be32(&b[at]));
+            if (end > b.size()) {
+                why = "a chunk runs past the end of the file";
+                return nullptr;
+            }
+            if (std::memcmp(&b[at + 4], "IEND", 4) == 0) break;
+            at = size_t(end);
+        }
+    } else if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
+        type = "BMP";
+        w = le32(&b[18]);
+        const int32_t sh = int32_t(le32(&b[22]));  // negative: stored top-down
+        h = sh == INT32_MIN ? 0 : uint32_t(sh < 0 ? -sh : sh);
+    } else {
+        why = "not a PNG image";
+        return nullptr;
+    }
+    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) {
+        why = "its size (" + std::to_string(w) + " x " + std::to_string(h) + ") is not that of a texture";
+        return nullptr;
+    }
+    return type;
+}
+
+// Decodes one image file into RGBA rows; false with `why` set on failure.
 bool decodeImage(const std::string& path, int& w, int& h, std::vector<uint8_t>& px, std::string& why) {
     auto bytes = Files::readPath(path);
     if (!bytes) {
         why = "cannot read the file";
         return false;
     }
+    const char* type = imageType(*bytes, why);
+    if (!type) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-    SDL_Surface* img = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* img = rw ? IMG_LoadTyped_RW(rw, 1, type) : nullptr;
     if (!img) {
         why = IMG_GetError();
         return false;

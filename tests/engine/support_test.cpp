@@ -120,14 +120,63 @@ TEST_F(SupportTest, PlistValuesAndBrokenDocuments) {
     EXPECT_EQ(logsContaining("missing.plist"), 1);
 }
 
+// A copy in the user's folder that does not load gives way to the pack's,
+// with one log line for the whole run, for every kind of file read whole.
+TEST_F(SupportTest, ADamagedCopyFallsBackToTheNextFolder) {
+    writeBmp(dir / "pack" / "Play.png", 4, 3);
+    write(dir / "real" / "Play.png", "not an image");
+    write(dir / "pack" / "list.plist", "<plist><string>pack</string></plist>");
+    write(dir / "real" / "list.plist", "<plist><dict><key>x</key>");
+    write(dir / "real" / "climb.png", "x");
+    for (int i = 0; i < 2; ++i) {
+        Ptr<Texture> t = Texture::fromFile("Play.png");
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), 4);
+        auto v = loadPlist("list.plist");
+        ASSERT_TRUE(v);
+        EXPECT_EQ(*v->string(), "pack");
+    }
+    EXPECT_EQ(logsContaining("Play.png does not load"), 1);
+    EXPECT_EQ(logsContaining("list.plist does not load"), 1);
+    EXPECT_EQ(logsContaining("Texture:"), 0);
+    // Names that climb out of the folders are never found.
+    EXPECT_EQ(Files::get().fullPath("../real/climb.png"), "");
+    EXPECT_EQ(Files::get().fullPath("sub/../../real/climb.png"), "");
+    EXPECT_NE(Files::get().fullPath("climb.png"), "");
+}
+
+// Only PNG (and BMP) images of a texture's size are decoded: other formats
+// and claimed sizes past any texture are refused before a decoder allocates
+// what their header asks for.
+TEST_F(SupportTest, ImagesAreSizedBeforeTheyAreDecoded) {
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    png += std::string("\x00\x01\x86\xa0\x00\x00\x00\x10\x08\x06\x00\x00\x00\0\0\0\0", 17);  // 100000 x 16, CRC
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"xcf.png", "gimp xcf v011" + std::string(64, '\0'), "not a PNG image"},
+        {"wide.png", png, "its size (100000 x 16) is not that of a texture"},
+        {"empty.png", "", "not a PNG image"},
+        {"cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\0\0\0\0"
+                                "\x00\xc9\x03\x37IDATx", 42),
+         "a chunk runs past the end of the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(dir / "pack" / c.name, c.bytes);
+        EXPECT_FALSE(Texture::fromFile(c.name));
+        EXPECT_EQ(logsContaining(std::string(c.name) + ": " + c.why), 1);
+    }
+}
+
 // Nesting is refused past a fixed depth instead of running off the stack.
 TEST_F(SupportTest, PlistNestingIsLimited) {
     auto nested = [](int depth) {
         std::string open, close;
-        for (int i = 0; i < depth; ++i) {
-            open += i % 2 ? "<dict><key>k</key>" : "<array>";
-            close = (i % 2 ? "</dict>" : "</array>") + close;
-        }
+        for (int i = 0; i < depth; ++i) open += i % 2 ? "<dict><key>k</key>" : "<array>";
+        for (int i = depth - 1; i >= 0; --i) close += i % 2 ? "</dict>" : "</array>";
         return "<plist>" + open + "<string>deep</string>" + close + "</plist>";
     };
     EXPECT_TRUE(parsePlist(nested(50)));

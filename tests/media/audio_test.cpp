@@ -147,6 +147,18 @@ TEST_F(SdlAudio, FormatByContentAndBadFilesLogOnce) {
     b->stopMusic();
 }
 
+// A sound in the user's folder that does not decode gives way to the pack's.
+TEST_F(SdlAudio, ADamagedSoundFallsBackToTheNextFolder) {
+    const std::string user = media_test::scratchDir("audio-user");
+    std::ofstream(user + "tone.wav") << "a damaged copy";
+    Files::get().setSearchPaths({user, dir});
+    Audio::get().setBackend(makeSdlAudioBackend());
+    media_test::LogCapture logs;
+    EXPECT_GT(Audio::get().playEffect("tone.wav"), 0);
+    EXPECT_GT(Audio::get().playEffect("tone.wav"), 0);
+    EXPECT_EQ(logs.count("tone.wav does not load"), 1);
+}
+
 // A WAV whose data chunk claims 4 GB in a file of a few hundred bytes is
 // refused before the decoder allocates what it claims.
 TEST_F(SdlAudio, AWavClaimingMoreThanItHoldsIsRefusedUnread) {

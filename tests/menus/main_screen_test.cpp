@@ -1,7 +1,11 @@
 // The home screen as a player meets it: the intro that takes no taps, the
 // sound and voice switches with their cooldown, the title and the couple,
 // the language popup and the back key.
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio.h"
 #include "menu_helpers.h"
@@ -155,6 +159,34 @@ TEST_F(MainScreenTest, AFingerHeldIntoTheBackgroundDoesNotSwallowLaterTaps) {
     h.step(0.5);
     tapOn(screen->playButton());
     EXPECT_TRUE(stepUntilScene("LevelScreen"));
+}
+
+// The couple's skeleton in the user's folder with an event an age into its
+// animations: the file is refused and the pack's copy used, so the couple's
+// tap does not start a cooldown that never ends.
+TEST(MainScreenDamagedCouple, AnEventAnAgeAwayDoesNotStopTheScreen) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "couple-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    {
+        std::ifstream in(std::string(ENGINE_DEFAULT_CONTENT_DIR) + "/Boy_Girl.json");
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(in);
+        for (auto& [name, anim] : j["animations"].items()) anim["events"] = {{{"time", 1e30}, {"name", "hop"}}};
+        std::ofstream(tmpl + "/Boy_Girl.json") << j.dump();
+    }
+    GameHarness::Options o;
+    o.contentDirs = {tmpl};
+    {
+        GameHarness h(o);
+        MainScreen* screen = enter<MainScreen>(h);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(h.logCount("Boy_Girl.json does not load"), 1);
+        h.step(2.7);
+        h.tap(screenCentre(screen->couple()));
+        h.step(2);  // the pack's taps last at most 1.4 s
+        h.tap(screenCentre(screen->playButton()));
+        EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
+    }
+    std::filesystem::remove_all(tmpl);
 }
 
 TEST_F(MainScreenTest, CoupleReactsWithOneOfItsTwoTaps) {

@@ -19,31 +19,19 @@
 
 #include <gtest/gtest.h>
 
-#include "dressup/Phase4.h"
 #include "engine/director.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "menus/LevelScreen.h"
-#include "menus/MainScreen.h"
-#include "shell/SplashScreen.h"
+#include "robustness/scenes.h"
 #include "support/harness.h"
 
 namespace {
 
-// Where a run starts: the launch (null factory) or a scene made directly.
-// Every scene the game has is listed here; a new scene adds one line.
-struct SceneStart {
-    const char* name;
-    eng::Ptr<eng::Scene> (*create)();
-};
-constexpr SceneStart kStarts[] = {
-    {"launch", nullptr},
-    {"SplashScreen", &SplashScreen::createScene},
-    {"MainScreen", &MainScreen::createScene},
-    {"LevelScreen", &LevelScreen::createScene},
-    {"Phase4", &Phase4::createScene},
-};
-constexpr int kStartCount = int(sizeof kStarts / sizeof kStarts[0]);
+using robustness::collectTargets;
+
+using robustness::kStartCount;
+using robustness::kStarts;
+using robustness::SceneStart;
 
 constexpr double kLongestInputOff = 5.0;  // game seconds
 constexpr size_t kEventsShown = 40;
@@ -75,18 +63,6 @@ void onDeath(void (*callback)()) {
 void printRecent() {
     std::fprintf(stderr, "random play: seed %u, last %zu events:\n", gSeed, gRecent.size());
     for (const std::string& e : gRecent) std::fprintf(stderr, "  %s\n", e.c_str());
-}
-
-// Design-space centres of the shown nodes of the running scene: most taps
-// land on something that may answer.
-void collectTargets(const eng::Node* n, std::vector<eng::Vec2>& out) {
-    if (!n->isVisible() || n->opacity() == 0) return;
-    const eng::Rect b = n->boundingBox();
-    if (b.size.width > 0 && b.size.height > 0 && n->parent()) {
-        const eng::Vec2 c = n->parent()->toWorldSpace(eng::Vec2(b.midX(), b.midY()));
-        if (c.x >= 0 && c.x <= 1024 && c.y >= 0 && c.y <= 768) out.push_back(c);
-    }
-    for (const auto& child : n->children()) collectTargets(child.get(), out);
 }
 
 class Player {

@@ -139,7 +139,7 @@ void GameHarness::prepareProcess() {
     audio.setMusicVolume(1.0f);
     eng::Files& files = eng::Files::get();
     std::vector<std::string> search = opts_.contentDirs;
-    search.push_back(ENGINE_DEFAULT_CONTENT_DIR);
+    if (opts_.searchPack) search.push_back(ENGINE_DEFAULT_CONTENT_DIR);
     files.setSearchPaths(search);
     files.setWritablePath(dir_);
     host::install(std::make_unique<RecordingHost>(this));

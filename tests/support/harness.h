@@ -36,6 +36,8 @@ public:
         eng::Size frame{1024, 768};         // window pixels
         // Content folders searched before the generated pack (fixtures).
         std::vector<std::string> contentDirs;
+        // False: only contentDirs are searched (a whole pack of one's own).
+        bool searchPack = true;
         // Draw every frame on an offscreen GL ES context (for pixel checks).
         bool gl = false;
     };
