@@ -177,14 +177,14 @@ TEST(MainScreenDamagedCouple, AnEventAnAgeAwayDoesNotStopTheScreen) {
     o.contentDirs = {tmpl};
     {
         GameHarness h(o);
-        MainScreen* screen = enter<MainScreen>(h);
+        MainScreen* screen = scene_test::enter<MainScreen>(h);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(h.logCount("Boy_Girl.json does not load"), 1);
         h.step(2.7);
         h.tap(screenCentre(screen->couple()));
         h.step(2);  // the pack's taps last at most 1.4 s
         h.tap(screenCentre(screen->playButton()));
-        EXPECT_TRUE(stepUntilScene(h, "LevelScreen"));
+        EXPECT_TRUE(scene_test::stepUntilScene(h, "LevelScreen"));
     }
     std::filesystem::remove_all(tmpl);
 }
