@@ -11,6 +11,13 @@
 #include "menus/LevelScreen.h"
 #include "menus/MainScreen.h"
 #include "shell/SplashScreen.h"
+#include "story/Debate.h"
+#include "story/FacebookView.h"
+#include "story/GirlMainView.h"
+#include "story/Phase2.h"
+#include "story/Phase2_Character_Select.h"
+#include "story/Phase5.h"
+#include "story/ShowGift.h"
 
 namespace robustness {
 
@@ -25,6 +32,13 @@ inline constexpr SceneStart kStarts[] = {
     {"MainScreen", &MainScreen::createScene},
     {"LevelScreen", &LevelScreen::createScene},
     {"Phase4", &Phase4::createScene},
+    {"GirlMainView", &GirlMainView::createScene},
+    {"FacebookView", &FacebookView::createScene},
+    {"Phase2_Character_Select", &Phase2_Character_Select::createScene},
+    {"Phase2", &Phase2::createScene},
+    {"ShowGift", &ShowGift::createScene},
+    {"Debate", &Debate::createScene},
+    {"Phase5", &Phase5::createScene},
 };
 inline constexpr int kStartCount = int(sizeof kStarts / sizeof kStarts[0]);
 
