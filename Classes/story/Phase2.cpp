@@ -449,19 +449,13 @@ void Phase2::changeGroup(int arriving, const char* label) {
 void Phase2::endWorkshop() {
     Is_Phase2_Char_Done[boyNumber_] = true;
     const bool allDone = Is_Phase2_Char_Done[1] && Is_Phase2_Char_Done[2] && Is_Phase2_Char_Done[3];
-    SceneFactory next;
-    if (allDone) {
-        next = &ShowGift::createScene;
-    } else {
-        next = &Phase2_Character_Select::createScene;
-    }
-    leaveScene(next, Leave{.delay = 0.5f, .stopEffects = false});
+    leaveScene(allDone ? SceneFactory(&ShowGift::createScene) : &Phase2_Character_Select::createScene,
+               Leave{.delay = 0.5f, .stopEffects = false});
 }
 
 void Phase2::onClickHome() {
-    leaveScene({});  // callbacks, actions, sounds and touches stop now
-    TapSound();
-    pressButton(homeItem_, [] { replaceWithFade(LevelScreen::createScene()); }, Pulse{0.1f, 1.1f, false});
+    // The level screen follows the button's pulse (0.1 s up, 0.1 s back).
+    pressToLeave(homeItem_, &LevelScreen::createScene, Leave{.delay = 0.2f}, Pulse{0.1f, 1.1f, false});
 }
 
 // ---------------------------------------------------------------- builders

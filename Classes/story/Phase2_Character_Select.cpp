@@ -44,10 +44,6 @@ constexpr BoyRow kBoys[3] = {
     {1.1f, 885, -330, 1, {715, 610}, "Boy 2_laugh.mp3"},
 };
 
-eng::Ptr<eng::Scene> workshop() {
-    return Phase2::createScene();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- creation
@@ -154,7 +150,7 @@ void Phase2_Character_Select::chooseBoy(int n) {
     unscheduleAllCallbacks();  // the idle bursts stop for every boy
 }
 
-void Phase2_Character_Select::navigate() { replaceWithFade(workshop()); }
+void Phase2_Character_Select::navigate() { replaceWithFade(Phase2::createScene()); }
 
 void Phase2_Character_Select::onBackKey() {
     leaveOnBackKey(&LevelScreen::createScene, Leave{.stopTouches = false});

@@ -217,9 +217,8 @@ bool Phase5::onTouchBegan(eng::Touch* /*touch*/) {
 
 void Phase5::onHome() {
     if (winner_) winner_->stopAllActions();  // no line of his starts after this
-    leaveScene({});
-    TapSound();
-    pressButton(home_, [this] { leaveScene(&LevelScreen::createScene, Leave{.stopEffects = false}); });
+    // The level screen follows the button's pulse (0.1 s up, 0.1 s back).
+    pressToLeave(home_, &LevelScreen::createScene, Leave{.delay = 0.2f});
 }
 
 void Phase5::onBackKey() {

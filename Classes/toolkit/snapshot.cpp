@@ -29,8 +29,8 @@ bool saveSnapshot(eng::Node* layer, const std::string& file, std::initializer_li
     target->end();
 
     for (const auto& [n, visible] : putAway) n->setVisible(visible);
-    director.drawScene();
     if (scene) scene->setScaleY(squeeze);
-    director.drawScene();
+    // The target holds the picture once it has ended; the screen itself is
+    // drawn by the next frame as usual.
     return target->saveToFile(file, false);
 }

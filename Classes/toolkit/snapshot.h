@@ -11,8 +11,8 @@
 
 // Draws `layer` into a target of the window's size (at the window centre)
 // with the running scene's vertical scale at 1.0 and the `without` nodes
-// hidden; puts their visibility and the scale back, renders the frame and
-// saves the picture as `file` under the writable folder (RGB). Everything
+// hidden; puts their visibility and the scale back and saves the picture as
+// `file` under the writable folder (RGB). Everything
 // happens within the call, so the hidden nodes never vanish on screen.
 // False when no picture could be drawn or written (nothing is saved then).
 bool saveSnapshot(eng::Node* layer, const std::string& file,
