@@ -9,6 +9,11 @@
 // to); draw (when a renderer is set and the director is not paused).
 // While paused, input is still delivered but actions, updates and schedules
 // do not run.
+//
+// One replacement at a time: from a request until it is done (a transition
+// has handed over to its incoming scene), every further request is dropped
+// with one log line, so the first one wins and the scene it brings in is the
+// one that runs, with input on.
 #pragma once
 
 #include <deque>
@@ -74,7 +79,10 @@ public:
     void runWithScene(Scene* s);
     // Replaced at the next frame's replacement point. The outgoing scene gets
     // onExit + cleanup and is released. A TransitionScene is run in between.
+    // Dropped (logged) while another replacement is under way.
     void replaceScene(Scene* s);
+    // Whether a replacement is pending or a transition is running.
+    bool isReplacing() const;
     Scene* runningScene() const { return running_; }
     // Hook called on every replacement (with or without a transition), as the
     // new scene becomes current: (outgoing, incoming). The game installs it.
@@ -122,6 +130,10 @@ public:
 
 private:
     Director();
+    friend class TransitionScene;
+    // The running transition `t` is done: its incoming scene takes over at
+    // this frame's replacement point.
+    void finishTransition(TransitionScene* t);
     // True when the running scene changed.
     bool applyPendingScene();
     void deliverInput();
