@@ -121,6 +121,8 @@ struct SecondRequest {
     bool withTransition;   // the second request brings its own fade
 };
 
+void PrintTo(const SecondRequest& c, std::ostream* os) { *os << c.name; }
+
 class DirectorSecondRequest : public DirectorTest, public ::testing::WithParamInterface<SecondRequest> {};
 
 TEST_P(DirectorSecondRequest, IsDroppedAndTheFirstOneRunsAndAnswers) {
