@@ -1,7 +1,10 @@
 // Random play: seeded streams of taps, drags, long holds, back keys,
-// background / foreground pairs and host callbacks. The streams start in
-// turn from the launch and from each scene's factory (kStarts), so every
-// scene, the story's included, gets its share of the events. After each
+// presses followed at once by an exit, background / foreground pairs and
+// host callbacks. The streams start in turn from the launch, from each
+// scene's factory (kStarts), so every scene, the story's included, gets its
+// share of the events, and from a random press along the built-in tour,
+// which reaches the deep steps (the quiz's end, a drawing half done); such a
+// stream first leaves at once, as an impatient child does. After each
 // stream a child's escape must work: the back key and the Home / Level
 // buttons, a few seconds apart, reach the main screen, and from there the
 // level screen opens and answers. A run fails on a crash, a sanitizer
@@ -26,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/demo.h"
+#include "app/script.h"
+#include "app/script_player.h"
 #include "engine/director.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -76,6 +82,32 @@ void onDeath(void (*callback)()) {
 #endif
 }
 
+// The built-in tour without its pictures, and where a child presses in it.
+struct Tour {
+    std::vector<app::Command> commands;
+    std::vector<size_t> presses;  // indices of taps, lifts and back keys
+};
+
+const Tour& tour() {
+    static const Tour t = [] {
+        Tour out;
+        app::Script script;
+        std::string error;
+        if (!app::parseScript("tour", app::demoTour(), script, error)) {
+            std::fprintf(stderr, "random play: the tour does not parse: %s\n", error.c_str());
+            return out;
+        }
+        for (const app::Command& c : script.commands) {
+            if (c.op == app::Op::Shot || c.op == app::Op::Dump) continue;
+            if (c.op == app::Op::Tap || c.op == app::Op::TapNode || c.op == app::Op::Up || c.op == app::Op::Back)
+                out.presses.push_back(out.commands.size());
+            out.commands.push_back(c);
+        }
+        return out;
+    }();
+    return t;
+}
+
 void printRecent() {
     std::fprintf(stderr, "random play: seed %u, last %zu events:\n", gSeed, gRecent.size());
     for (const std::string& e : gRecent) std::fprintf(stderr, "  %s\n", e.c_str());
@@ -97,6 +129,25 @@ public:
             h_.frames(1);
         }
         offSince_ = -1;
+    }
+
+    // From the launch along the tour to one of its presses (the stream's
+    // own pick), then an exit at once.
+    void beginOnTour() {
+        const Tour& t = tour();
+        begin(SceneStart{"launch", nullptr});
+        if (t.presses.empty()) return;
+        const size_t last = t.presses[size_t(pick(int(t.presses.size())))];
+        note("tour to its command " + std::to_string(last) + " (script line " +
+             std::to_string(t.commands[last].line) + ")");
+        app::Script part;
+        part.file = "tour";
+        part.commands.assign(t.commands.begin(), t.commands.begin() + long(last) + 1);
+        app::PlayerIo io;
+        io.frame = [this] { h_.frames(1); };
+        io.screenshot = [](const std::string&) { return true; };
+        app::playScript(part, io);
+        leaveAtOnce();
     }
 
     // The child's way out after a stream; false, with the reason in `why`,
@@ -130,7 +181,12 @@ public:
     bool event() {
         ++perScene_[h_.runningSceneName()];
         const int kind = pick(100);
-        if (kind < 30) {
+        if (kind < 2) {
+            const eng::Vec2 p = point();
+            note("tap " + xy(p) + ", then away");
+            h_.tap(p.x, p.y);
+            leaveAtOnce();
+        } else if (kind < 30) {
             const eng::Vec2 p = point();
             note("tap " + xy(p));
             h_.tap(p.x, p.y);
@@ -214,6 +270,17 @@ private:
         return true;
     }
 
+    // Within 0.8 s, the back key or the scene's exit button.
+    void leaveAtOnce() {
+        h_.frames(pick(48));
+        if (pick(2) == 0) {
+            note("back at once");
+            h_.back();
+        } else if (!tapShown(kExitButtons)) {
+            note("no exit button shown");
+        }
+    }
+
     // The running scene is `name` and no transition runs.
     bool settledOn(const char* name) const { return !h_.inTransition() && h_.runningSceneName() == name; }
 
@@ -231,7 +298,7 @@ private:
             const eng::Node* n = found.front();
             const eng::Rect b = n->boundingBox();
             const eng::Vec2 p = n->parent()->toWorldSpace(eng::Vec2(b.midX(), b.midY()));
-            note(std::string("escape: tap ") + image);
+            note(std::string("tap ") + image);
             h_.tap(p.x, p.y);
             return true;
         }
@@ -303,7 +370,11 @@ TEST_P(RandomPlay, NeverCrashesAndAChildCanAlwaysGetBackToTheMainScreen) {
     long done = 0, streams = 0;
     std::string failure;
     while (done < events && failure.empty()) {
-        player.begin(kStarts[next++ % kStartCount]);
+        const size_t start = next++ % (kStartCount + 1);
+        if (start == size_t(kStartCount))
+            player.beginOnTour();
+        else
+            player.begin(kStarts[start]);
         ++streams;
         for (long i = 0; i < stream && done < events; ++i, ++done) {
             if (!player.event()) {
