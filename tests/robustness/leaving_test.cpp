@@ -12,9 +12,9 @@
 
 #include "engine/director.h"
 #include "robustness/scenes.h"
-#include "shell/scene_frame.h"
 #include "story/Debate.h"
 #include "support/scene_test.h"
+#include "toolkit/scene_frame.h"
 
 namespace {
 

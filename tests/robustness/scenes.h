@@ -8,13 +8,13 @@
 
 #include <vector>
 
+#include "base/globals.h"
 #include "dressup/Phase4.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "menus/LevelScreen.h"
 #include "menus/MainScreen.h"
 #include "shell/SplashScreen.h"
-#include "shell/globals.h"
 #include "story/Debate.h"
 #include "story/FacebookView.h"
 #include "story/GirlMainView.h"
