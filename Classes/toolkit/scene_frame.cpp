@@ -180,7 +180,8 @@ void SceneFrame::leaveScene(SceneFactory next, Leave how) {
         eng::log("%s: the scene is already changing; this exit is dropped", sceneName());
         return;
     }
-    stopScene();
+    if (!stoppedForExit_) stopScene();
+    stoppedForExit_ = !next;
     if (how.stopEffects) eng::Audio::get().stopAllEffects();
     if (how.stopTouches) stopTouches();
     if (!next) return;

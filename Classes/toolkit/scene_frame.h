@@ -51,11 +51,11 @@ struct Pulse {
     float rest = 0;
 };
 
-// How a scene leaves: after stopping the whole scene (every action and
-// keyed callback of every node in it, and the layer's own per-frame logic),
-// (unless told otherwise) every sound effect and switching its touches off,
-// it replaces the running scene through the round fade, at once or after
-// `delay` seconds.
+// How a scene leaves: it stops the whole scene (every action and keyed
+// callback of every node in it, and the layer's own per-frame logic), every
+// sound effect and its touches (each unless told otherwise), then replaces
+// the running scene through the round fade, at once or after `delay`
+// seconds.
 struct Leave {
     float delay = 0;
     bool stopEffects = true;
@@ -157,7 +157,8 @@ public:
     // Every exit of a scene: see Leave. The next scene is made by its
     // factory when the replacement happens. With an empty factory it only
     // stops the scene (actions, callbacks, effects, touches as told), for an
-    // exit whose press must still be heard: stop, press, then leave.
+    // exit whose press must still be heard: stop, press, then leave (that
+    // leave does not stop the scene again, so the press plays on).
     // While the director is already changing scenes (this one has left, or
     // it is the one a fade brings in) the exit is dropped with a log line
     // and nothing is stopped; so is a delayed exit whose time comes then.
@@ -180,6 +181,7 @@ private:
     static void changeScene(const SceneFactory& next, float fade);
     void createBackKeyListener();
     SceneFrameOptions opts_;
+    bool stoppedForExit_ = false;  // stopped by leaveScene(nullptr), the exit still to come
     eng::Ptr<eng::TouchListener> touchListener_;
     eng::Ptr<eng::KeyListener> keyListener_;
 };
