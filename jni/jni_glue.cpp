@@ -11,7 +11,9 @@
 // Touches, the back key, pause, resume and the callbacks may come from any
 // Java thread (on a phone touches come from the UI thread): they are queued
 // (jni/inbound_queue.h) and delivered at the start of the next frame, on
-// the engine thread. The engine natives (init, surface, frame) run one at a
+// the engine thread. Pause therefore takes effect at the next frame: the
+// app lets its GL thread draw one more frame after sending it (before it
+// stops the thread). The engine natives (init, surface, frame) run one at a
 // time: one called while another runs, from a second thread or from inside
 // the frame, is refused and logged by the one that was running.
 #include <jni.h>
