@@ -321,6 +321,40 @@ TEST_F(SupportTest, EverySettingWriteIsTraced) {
     EXPECT_EQ(std::get<double>(ev[1].fields[2].second), 1.0);
 }
 
+TEST_F(SupportTest, AFlushBatchFlushesOnceAtItsOutermostEnd) {
+    struct CountingStore : SettingsStore {
+        int* flushes;
+        explicit CountingStore(int* n) : flushes(n) {}
+        bool getBool(const std::string&, bool def) const override { return def; }
+        int getInt(const std::string&, int def) const override { return def; }
+        float getFloat(const std::string&, float def) const override { return def; }
+        std::string getString(const std::string&, const std::string& def) const override { return def; }
+        void setBool(const std::string&, bool) override {}
+        void setInt(const std::string&, int) override {}
+        void setFloat(const std::string&, float) override {}
+        void setString(const std::string&, const std::string&) override {}
+        void flush() override { ++*flushes; }
+    };
+    int flushes = 0;
+    installSettings(std::make_unique<CountingStore>(&flushes));
+    {
+        SettingsFlushBatch frame;
+        settings().flush();
+        {
+            SettingsFlushBatch inner;
+            settings().flush();
+            settings().flush();
+        }
+        EXPECT_EQ(flushes, 0) << "an inner batch's end does not flush";
+    }
+    EXPECT_EQ(flushes, 1);
+    { SettingsFlushBatch quiet; }
+    EXPECT_EQ(flushes, 1) << "a batch nobody asked to flush writes nothing";
+    settings().flush();
+    EXPECT_EQ(flushes, 2) << "outside a batch a flush is immediate";
+    installSettings(makeMemorySettings());
+}
+
 TEST_F(SupportTest, AudioFacadeTracesCallsAndTimesWaveEffects) {
     Audio& a = Audio::get();
     a.setBackend(makeNullAudioBackend());
