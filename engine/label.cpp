@@ -726,6 +726,7 @@ void Label::draw(Renderer& r, const Affine& world, int opacity) {
     const Rect block = textBlock(float(tex->width()), float(tex->height()));
     float x0 = block.minX(), x1 = block.maxX(), y0 = block.minY(), y1 = block.maxY();
     const float tw = float(tex->width()), th = float(tex->height());
+    const Size cs = contentSize();
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     if (overflow_ == Overflow::Clamp && box_.width > 0 && box_.height > 0) {
         // Cut what lies outside the box; v runs top-down in the texture.

@@ -13,6 +13,9 @@ from pack_draw import (Canvas, darker, heart_points, lighter, mix, new, radial, 
                        vgradient)
 
 W, H = 1024, 768
+# A background the scene keeps at scale 1 under the wide layout's 0.8 is
+# drawn this wide, so that it still spans the screen.
+WIDE = 1280
 
 PINK = (244, 114, 170)
 ROSE = (226, 72, 120)
@@ -1379,7 +1382,7 @@ def catalogue():
         add("character_BG_%d.png" % i, character_page, i)
     add("msg-icon.png", envelope)
     add("GirlMainView_facebook PopUp.png", wide_bubble, 640, 150)
-    add("Character_Bg.png", scene_bg, "Character_Bg.png", (190, 225, 250), (150, 200, 240), "stars", None)
+    add("Character_Bg.png", scene_bg, "Character_Bg.png", (190, 225, 250), (150, 200, 240), "stars", None, None, None, WIDE)
     add("GitlMain_infoimg.png", profile_page)
     add("GitlMain_faceBook.png", profile_frame)
     add("Yellow_glow.png", glow, 90, (255, 230, 60))
@@ -1393,7 +1396,7 @@ def catalogue():
     # workshop frame
     add("Phs2_Boy2_Top_Board.png", wood_board, 420, 110, None, (150, 92, 48))
     # Willion
-    add("Phs2_Boy1_BG.png", scene_bg, "Phs2_Boy1_BG.png", (255, 220, 235), (245, 170, 200), "hearts", (220, 150, 180))
+    add("Phs2_Boy1_BG.png", scene_bg, "Phs2_Boy1_BG.png", (255, 220, 235), (245, 170, 200), "hearts", (220, 150, 180), None, None, WIDE)
     add("Phs2_Boy1_Dress_Stan.png", dress_stand)
     add("Phs2_Boy1_Dress_Stan_Shadow.png", floor_shadow, 560, 60)
     for i in range(1, 6):
@@ -1408,7 +1411,7 @@ def catalogue():
         add("Phs1_Bag%d_2.png" % i, bag, i, True)
         add("Phs1_Bag%d_Shadow.png" % i, object_shadow, 140, 180, 120, 22, 4)
     # David
-    add("Phs2_Boy2_BG.png", scene_bg, "Phs2_Boy2_BG.png", (255, 236, 200), (225, 170, 110), "dots", (150, 92, 48))
+    add("Phs2_Boy2_BG.png", scene_bg, "Phs2_Boy2_BG.png", (255, 236, 200), (225, 170, 110), "dots", (150, 92, 48), None, None, WIDE)
     add("Phs2_Boy2_Wood_Shelf.png", shelf)
     for i in range(1, 6):
         add("Phs2_Boy2_Chocolate%d.png" % i, chocolate, i)
@@ -1422,7 +1425,7 @@ def catalogue():
         add("Phs2_Boy2_Card%d_2.png" % i, valentine_card, i, True)
         add("Phs2_Boy2_Card%d_Shadow.png" % i, object_shadow, 200, 260, 180, 26, 6)
     # Jack
-    add("Phs2_Boy3_BG2.png", scene_bg, "Phs2_Boy3_BG2.png", (215, 230, 255), (160, 190, 240), "stars", (120, 150, 200))
+    add("Phs2_Boy3_BG2.png", scene_bg, "Phs2_Boy3_BG2.png", (215, 230, 255), (160, 190, 240), "stars", (120, 150, 200), None, None, WIDE)
     add("Phs2_Boy3_Drawing_Blank_Paper.png", blank_paper)
     for i in range(1, 6):
         add("Phs2_Boy3_Drawing_Paper%d.png" % i, face_sketch, i)
@@ -1454,9 +1457,8 @@ def catalogue():
     add("selectRound.png", ring, 56, (230, 60, 120), 5)
 
     # photo
-    # Drawn at scale 1 under the wide layout's 0.8: 1280 wide to span the screen.
     add("Phase5_BG.png", scene_bg, "Phase5_BG.png", (255, 240, 200), (250, 200, 160), "stars", (210, 160, 110),
-        None, None, 1280)
+        None, None, WIDE)
     add("Phs5_Flash.png", flash)
     add("Phs5_Frame.png", photo_frame_bg, (230, 90, 140), 768, 592, 860, 680, "Our photo")
 

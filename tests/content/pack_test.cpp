@@ -76,8 +76,7 @@ double wavSeconds(const std::string& b) {
 TEST_F(PackTest, FullScreenPicturesAreDesignSized) {
     for (const char* name :
          {"splash.png", "MainScreen_sky_bg.png", "MainScreen_Front_bg.png", "MainScreen_FirstScreen_1.png",
-          "MainScreen_FirstScreen_2.png", "LS_BG.png", "GitlMain_BG.png", "Character_Bg.png", "GitlMain_faceBook.png",
-          "Phs2_Boy1_BG.png", "Phs2_Boy2_BG.png", "Phs2_Boy3_BG2.png", "Debate_BG.png", "Phase4_BG.png",
+          "MainScreen_FirstScreen_2.png", "LS_BG.png", "GitlMain_BG.png", "GitlMain_faceBook.png", "Debate_BG.png", "Phase4_BG.png",
           "PopUp_Bg.png", "Phs5_Flash.png", "character_BG_1.png", "character_BG_2.png",
           "character_BG_3.png", "SelectCharacter_BG_1.png", "SelectCharacter_BG_2.png"}) {
         auto t = image(name);
@@ -87,13 +86,16 @@ TEST_F(PackTest, FullScreenPicturesAreDesignSized) {
     }
 }
 
-// The photo scene's background keeps scale 1 under the layer's 0.8, so it is
-// drawn wide enough to span the screen.
-TEST_F(PackTest, PhotoBackgroundSpansTheWideLayout) {
-    auto t = image("Phase5_BG.png");
-    ASSERT_TRUE(t);
-    EXPECT_EQ(t->width(), 1280);
-    EXPECT_EQ(t->height(), 768);
+// Backgrounds their scenes keep at scale 1 under the layer's 0.8 are drawn
+// wide enough to span the screen.
+TEST_F(PackTest, BackgroundsAtScaleOneSpanTheWideLayout) {
+    for (const char* name :
+         {"Phase5_BG.png", "Character_Bg.png", "Phs2_Boy1_BG.png", "Phs2_Boy2_BG.png", "Phs2_Boy3_BG2.png"}) {
+        auto t = image(name);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), 1280) << name;
+        EXPECT_EQ(t->height(), 768) << name;
+    }
 }
 
 TEST_F(PackTest, InboxPageHoldsTheIconAreaUnderTheIcon) {
