@@ -329,16 +329,21 @@ def wood_board(w, h, caption=None, colour=WOOD, rope=False, number=None, icon=No
 
 
 def speech_bubble():
-    """Thought bubble; its tail points to the lower-right corner (the anchor)."""
-    w, h = 300, 270
+    """Thought bubble; its tail points to the lower-right corner (the anchor).
+
+    The label's boxes (at most 215 by 185, centred 25 left of the middle and
+    a little below it) fit inside the white of the ellipse, corners too.
+    """
+    w, h = 400, 330
     c = Canvas(w, h)
-    body = (8, 8, 262, 222)
+    cx, cy, a, b = 175, 166, 166, 146  # the body's outer ellipse (y down)
+    body = (cx - a, cy - b, cx + a, cy + b)
     c.ellipse((body[0] + 4, body[1] + 6, body[2] + 4, body[3] + 6), (0, 0, 0, 50))
-    c.poly([(200, 190), (296, 266), (170, 205)], (150, 100, 200))
+    c.poly([(306, 250), (w - 4, h - 4), (250, 294)], (150, 100, 200))
     c.ellipse(body, (150, 100, 200))
-    c.poly([(203, 186), (286, 258), (176, 200)], WHITE)
+    c.poly([(296, 250), (w - 20, h - 13), (254, 282)], WHITE)
     c.ellipse((body[0] + 6, body[1] + 6, body[2] - 6, body[3] - 6), WHITE)
-    c.heart(48, 44, 26, (255, 160, 200))
+    c.heart(58, 66, 26, (255, 160, 200))
     return c.done()
 
 
@@ -640,7 +645,7 @@ def chocolate(i):
 
 
 def choc_board(highlighted):
-    w, h = 250, 64
+    w, h = 320, 64  # "White Chocolate" in the fallback font, with room
     col = (255, 205, 90) if highlighted else (205, 150, 95)
     c = Canvas(w, h)
     c.rect((3, 5, w - 1, h - 1), (0, 0, 0, 60), radius=14)

@@ -368,3 +368,16 @@ TEST_F(PackTest, ParticleFilesNameTexturesInThePack) {
         EXPECT_GT(d.at("startColorAlpha").number(), 0) << name;
     }
 }
+
+// The labels' font ships in the pack as the file the game asks for: a
+// TrueType font (rounded, bold), not the engine's fallback.
+TEST_F(PackTest, LabelFontIsInThePack) {
+    std::ifstream f(kPack / "ARLRDBD.ttf", std::ios::binary);
+    ASSERT_TRUE(f) << "ARLRDBD.ttf";
+    unsigned char head[4] = {};
+    f.read(reinterpret_cast<char*>(head), 4);
+    EXPECT_EQ(head[0], 0);
+    EXPECT_EQ(head[1], 1);
+    EXPECT_EQ(head[2], 0);
+    EXPECT_EQ(head[3], 0);
+}
