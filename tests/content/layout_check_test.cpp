@@ -218,7 +218,13 @@ void checkNameTags(const Step& s, std::vector<std::string>& out) {
             if (other != n) out.push_back(fault(s, &d, "a tap on the name tag picks " + nodeName(*b)));
             break;
         }
-        if (!boy->box.contains(mid)) out.push_back(fault(s, &d, "a tap on the name tag picks no boy"));
+        if (!boy->box.contains(mid))
+            out.push_back(fault(s, &d, "a tap on the name tag's middle (" + std::to_string(int(mid.x)) + ", " +
+                                           std::to_string(int(mid.y)) + ") misses its boy, who spans " +
+                                           std::to_string(int(boy->box.minX())) + " to " +
+                                           std::to_string(int(boy->box.maxX())) + " across, " +
+                                           std::to_string(int(boy->box.minY())) + " to " +
+                                           std::to_string(int(boy->box.maxY())) + " up"));
     }
 }
 
@@ -308,9 +314,7 @@ TEST_P(LayoutCheck, TextStaysOnItsPicture) {
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 
-// Off until the placeholder boys are drawn to stand under their tags: Jack's
-// tag stands left of him and David's is answered by Willion where he laughs.
-TEST_P(LayoutCheck, DISABLED_NameTagsStandOnTheirBoys) {
+TEST_P(LayoutCheck, NameTagsStandOnTheirBoys) {
     const auto faults = walkTheTour(GetParam(), {checkNameTags});
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
