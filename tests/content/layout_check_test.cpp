@@ -122,21 +122,24 @@ void checkColumns(const Step& s, std::vector<std::string>& out) {
             break;
         }
     if (!background) return;
-    int firstBare = -1, lastBare = -1;
-    for (int x = 0; x < int(kW); ++x) {
+    // Runs of bare columns, as "0 to 101 and 922 to 1023".
+    std::string bare;
+    int runStart = -1;
+    for (int x = 0; x <= int(kW); ++x) {
         const float cx = float(x) + 0.5f;
-        const bool covered = std::any_of(s.nodes.begin(), s.nodes.end(), [&](const app::DumpNode& d) {
+        const bool covered = x == int(kW) || std::any_of(s.nodes.begin(), s.nodes.end(), [&](const app::DumpNode& d) {
             return fullHeight(d) && d.box.minX() <= cx && d.box.maxX() >= cx;
         });
-        if (covered) continue;
-        if (firstBare < 0) firstBare = x;
-        lastBare = x;
+        if (!covered && runStart < 0) runStart = x;
+        if (covered && runStart >= 0) {
+            bare += (bare.empty() ? "" : " and ") + std::to_string(runStart) + " to " + std::to_string(x - 1);
+            runStart = -1;
+        }
     }
-    if (firstBare >= 0)
-        out.push_back(fault(s, background,
-                            "the screen's columns " + std::to_string(firstBare) + " to " + std::to_string(lastBare) +
-                                " show no picture (the background spans " + std::to_string(int(background->box.minX())) +
-                                " to " + std::to_string(int(background->box.maxX())) + ")"));
+    if (!bare.empty())
+        out.push_back(fault(s, background, "the screen's columns " + bare + " show no picture (the background spans " +
+                                               std::to_string(int(background->box.minX())) + " to " +
+                                               std::to_string(int(background->box.maxX())) + ")"));
 }
 
 // The picture a label is written on: the sprite it hangs on.
