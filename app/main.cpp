@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
     cfg.height = opts.height;
     cfg.headless = opts.headless;
     cfg.vsync = !opts.headless;
+    cfg.fitScreen = !opts.sizeGiven;
     game->glContextAttributes(cfg);
     std::unique_ptr<eng::Platform> platform = eng::Platform::create(cfg);
     if (!platform) {

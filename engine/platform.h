@@ -18,6 +18,9 @@ struct PlatformConfig {
     bool headless = false;  // SDL offscreen video + dummy audio
     bool audio = true;      // open the audio device (dummy when headless)
     bool vsync = true;
+    // Shrinks a window that would not fit the screen's usable area to fit
+    // it, keeping its shape (the default size; a size asked for is kept).
+    bool fitScreen = false;
     // GL context attributes the application asks for.
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
 };

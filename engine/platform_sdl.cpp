@@ -5,6 +5,7 @@
 #include <SDL2/SDL_image.h>
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,10 +87,20 @@ public:
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, cfg.stencil);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
+        int width = cfg.width, height = cfg.height;
+        SDL_Rect usable;
+        if (cfg.fitScreen && !cfg.headless && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+            usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
+            const double k = std::min(double(usable.w) / width, double(usable.h) / height);
+            width = std::max(1, int(width * k));
+            height = std::max(1, int(height * k));
+            log("Platform: the screen is smaller than %dx%d: the window is %dx%d", cfg.width, cfg.height,
+                width, height);
+        }
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (cfg.headless) flags |= SDL_WINDOW_HIDDEN;
         window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, cfg.width, cfg.height, flags);
+                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!window_) {
             log("Platform: cannot create the window: %s", SDL_GetError());
             return false;

@@ -603,8 +603,8 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
     for (const std::string& name : shots) {
         Picture p(folder / name);
         ASSERT_TRUE(p.loaded()) << name;
-        EXPECT_EQ(p.width(), 1024) << name;
-        EXPECT_EQ(p.height(), 768) << name;
+        EXPECT_EQ(p.width(), 1280) << name;  // 16:9 by default
+        EXPECT_EQ(p.height(), 720) << name;
     }
 
     // The saved photo shows the girl and the winner, and none of the
@@ -627,15 +627,19 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
     EXPECT_TRUE(fs::is_regular_file(folder / "Image_Save.png")) << "the shared snapshot";
 
     // Just after it is taken, the photo shows in its frame, shrunk about the
-    // window's centre (0.75 across on the wide layout's 0.8, 0.77 down), over
-    // the scene itself.
+    // window's centre by 0.77 both ways (its people keep their proportions:
+    // the layer's squeeze is in the picture already), over the scene itself.
+    // The screenshot is of the 16:9 window; the photo is of the design surface.
     Picture framed(folder / "84-photo-taken.png");
     ASSERT_TRUE(framed.loaded());
-    const Region inFrame{260, 120, 770, 650};
-    const double fromShrunk = shareDiffering(framed, photo, inFrame, [](int x, int y) {
-        return std::pair{int(512 + (x - 512) / (0.75f * 0.8f)), int(384 + (y - 384) / 0.77f)};
+    const float toDesignX = 1024.0f / float(framed.width()), toDesignY = 768.0f / float(framed.height());
+    const Region inFrame{int(260 / toDesignX), int(120 / toDesignY), int(770 / toDesignX), int(650 / toDesignY)};
+    const double fromShrunk = shareDiffering(framed, photo, inFrame, [&](int x, int y) {
+        return std::pair{int(512 + (float(x) * toDesignX - 512) / 0.77f), int(384 + (float(y) * toDesignY - 384) / 0.77f)};
     });
-    const double fromScene = shareDiffering(framed, photo, inFrame, [](int x, int y) { return std::pair{x, y}; });
+    const double fromScene = shareDiffering(framed, photo, inFrame, [&](int x, int y) {
+        return std::pair{int(float(x) * toDesignX), int(float(y) * toDesignY)};
+    });
     EXPECT_LT(fromShrunk, 0.1);
     EXPECT_GT(fromScene, fromShrunk + 0.1) << "the frame shows the photo, not the scene behind it";
 }

@@ -442,12 +442,18 @@ TEST_F(Phase5PhotoTest, ThePhotoIsShownInAFrameAndKeptByTheHost) {
     EXPECT_TRUE(scene->photoShown());
     ASSERT_NE(scene->photo(), nullptr);
     EXPECT_EQ(scene->photo()->texture()->name(), path);
-    EXPECT_FLOAT_EQ(scene->photo()->scaleX(), 0.75f);
-    EXPECT_FLOAT_EQ(scene->photo()->scaleY(), 0.77f);
     clock.stepTo(pressed + 0.4);
     EXPECT_EQ(scene->flash()->opacity(), 0);
     EXPECT_TRUE(h.shown("Phs5_Frame.png"));
     EXPECT_FLOAT_EQ(scene->photoFrame()->scaleX(), POSX);
+    // On the screen the photo keeps its people's proportions (the layer's
+    // squeeze is in the picture already) and fills the frame's window:
+    // 0.77 of the screen's height, 0.75 of its width under the squeeze.
+    const eng::Affine world = scene->photo()->nodeToWorld();
+    const eng::Size px = scene->photo()->texture()->size();
+    EXPECT_NEAR(world.a * px.width / 1024, world.d * px.height / 768, 1e-4) << "the same scale both ways";
+    EXPECT_NEAR(world.d * px.height, 0.77f * 768, 0.5f);
+    EXPECT_NEAR(world.a * scene->photo()->contentSize().width, 0.75f * 1024 * scene->scaleX(), 0.5f);
     EXPECT_FALSE(h.hostCalled("SaveImageToGallery"));
     EXPECT_FALSE(eng::Director::get().dispatcher().isEnabled());
     clock.stepTo(pressed + 0.6);
