@@ -225,6 +225,13 @@ std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels) {
         log("Audio: no audio device: %s", SDL_GetError());
         return nullptr;
     }
+    // SDL picks its sample converters the first time anything converts, and
+    // marks them picked before it stores them; a sound decoded here while the
+    // mixer's thread converts its first music finds none ("No conversion from
+    // source format to float available") and fails. Picked now, before the
+    // mixer's thread exists, they are there for every conversion.
+    SDL_AudioCVT first;
+    SDL_BuildAudioCVT(&first, AUDIO_S16SYS, 1, 22050, AUDIO_F32SYS, 2, 44100);
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log("Audio: cannot open the audio device: %s", Mix_GetError());
