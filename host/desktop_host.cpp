@@ -105,7 +105,7 @@ std::string nextGalleryName(const std::string& dir, const std::string& name) {
         }
         ::closedir(d);
     }
-    char number[16];
+    char number[24];
     std::snprintf(number, sizeof number, "%03ld", highest + 1);
     return stem + number + ext;
 }

@@ -247,14 +247,26 @@ TEST_F(Lovrelle, SameScriptAndSeedGiveTheSameTraceByteForByte) {
                                "background\nwait 0.5\nforeground\n"
                                "wait 2\nback\nwait 1\n";
     writeScript("same.txt", script);
+    // Twenty runs: a start-up race in the audio decoder once made every sound
+    // of about one run in forty fail (ids 0, a trace of its own).
     std::vector<std::string> traces;
-    for (const char* name : {"a.jsonl", "b.jsonl"}) {
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "run" + std::to_string(i) + ".jsonl";
         RunResult r = run({"--headless", "--seed", "7", "--script", "same.txt", "--trace", name});
         ASSERT_EQ(r.status, 0) << r.err;
         traces.push_back(readFile(path(name)));
+        EXPECT_EQ(traces.back(), traces.front()) << "run " << i << " differs from run 0";
     }
     EXPECT_GT(lines(traces[0]).size(), 20u);
-    EXPECT_EQ(traces[0], traces[1]);
+    int sounds = 0;
+    for (const std::string& l : lines(traces[0])) {
+        const json e = json::parse(l);
+        if (e["ev"] != "sound") continue;
+        ++sounds;
+        EXPECT_GT(e["id"].get<int>(), 0) << l;
+    }
+    EXPECT_GT(sounds, 3);
+    EXPECT_EQ(traces[0].find("cannot decode sound"), std::string::npos);
 }
 
 TEST_F(Lovrelle, BackgroundAndHostCallbacksShowInTheTrace) {
