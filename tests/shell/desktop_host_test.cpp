@@ -132,7 +132,23 @@ TEST_F(DesktopHost, AGalleryCopyThatFailsLeavesNothing) {
     h->call("SaveImageToGallery", "Camera_Image_Save.png");
     EXPECT_TRUE(galleryNames().empty());
 
-    ASSERT_EQ(logs_.size(), 3u);
+    // A folder where a numbered copy would go is passed over; a file where
+    // the gallery folder would be stops the copy.
+    fs::remove(writable_ + "/Camera_Image_Save.png");
+    std::ofstream(writable_ + "/Camera_Image_Save.png") << "photo";
+    fs::create_directories(root_ + "/gallery/Camera_Image_Save-001.png");
+    h->call("SaveImageToGallery", "Camera_Image_Save.png");
+    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-002.png"), "photo");
+    fs::remove_all(root_ + "/gallery");
+    std::ofstream(root_ + "/gallery") << "not a folder";
+    h->call("SaveImageToGallery", "Camera_Image_Save.png");
+    EXPECT_EQ(read(root_ + "/gallery"), "not a folder");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(root_)) ++entries;
+    EXPECT_EQ(entries, 3u) << "writable/, secret.txt and the file named gallery: nothing left beside them";
+    logs_.erase(logs_.begin() + 3);  // the copy that was saved
+
+    ASSERT_EQ(logs_.size(), 4u);
     for (const std::string& l : logs_) {
         EXPECT_NE(l.find("Camera_Image_Save.png not saved to the gallery ("), std::string::npos) << l;
         EXPECT_EQ(l.find("saved Camera"), std::string::npos) << l;
