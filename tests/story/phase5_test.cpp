@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "dressup/Phase4.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -21,7 +22,6 @@
 #include "engine/texture.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "story/Phase5.h"
 #include "support/file_size_limit.h"
