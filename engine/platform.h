@@ -48,7 +48,8 @@ public:
     virtual void pumpEvents(const PlatformEvents& ev) = 0;
     // Draws the director's running scene and presents it.
     virtual void renderFrame() = 0;
-    // The last drawn frame as PNG (window pixels).
+    // The last drawn frame as PNG (window pixels), saved whole or not at all
+    // (savePixelsAsPng).
     virtual bool screenshot(const std::string& path) = 0;
     virtual Size windowPixels() const = 0;
     virtual double nowSeconds() const = 0;

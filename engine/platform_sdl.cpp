@@ -2,7 +2,6 @@
 // as the one touch, Esc / Backspace as the back key), drawing and
 // presenting frames, and the SDL_mixer audio backend.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "engine/gl_renderer.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/render_texture.h"
 
 namespace eng {
 
@@ -202,18 +202,7 @@ public:
         drawScene();
         renderer_->endFrame();
         std::vector<uint8_t> px = renderer_->readPixels(0, 0, drawW_, drawH_, true);
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), drawW_, drawH_, 32, drawW_ * 4,
-                                                            SDL_PIXELFORMAT_RGBA32);
-        if (!s) {
-            log("Platform: screenshot '%s' failed: %s", path.c_str(), SDL_GetError());
-            return false;
-        }
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-        SDL_FreeSurface(s);
-        bool ok = rgb && IMG_SavePNG(rgb, path.c_str()) == 0;
-        if (rgb) SDL_FreeSurface(rgb);
-        if (!ok) log("Platform: cannot write screenshot '%s': %s", path.c_str(), SDL_GetError());
-        return ok;
+        return savePixelsAsPng(px, drawW_, drawH_, false, path);
     }
 
     Size windowPixels() const override { return Size(float(winW_), float(winH_)); }

@@ -1,6 +1,7 @@
 // End-to-end runs of the desktop program, as a tester would use it: a
 // script, a trace and scene dumps, headless.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -247,14 +248,26 @@ TEST_F(Lovrelle, SameScriptAndSeedGiveTheSameTraceByteForByte) {
                                "background\nwait 0.5\nforeground\n"
                                "wait 2\nback\nwait 1\n";
     writeScript("same.txt", script);
+    // Twenty runs: a start-up race in the audio decoder once made every sound
+    // of about one run in forty fail (ids 0, a trace of its own).
     std::vector<std::string> traces;
-    for (const char* name : {"a.jsonl", "b.jsonl"}) {
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "run" + std::to_string(i) + ".jsonl";
         RunResult r = run({"--headless", "--seed", "7", "--script", "same.txt", "--trace", name});
         ASSERT_EQ(r.status, 0) << r.err;
         traces.push_back(readFile(path(name)));
+        EXPECT_EQ(traces.back(), traces.front()) << "run " << i << " differs from run 0";
     }
     EXPECT_GT(lines(traces[0]).size(), 20u);
-    EXPECT_EQ(traces[0], traces[1]);
+    int sounds = 0;
+    for (const std::string& l : lines(traces[0])) {
+        const json e = json::parse(l);
+        if (e["ev"] != "sound") continue;
+        ++sounds;
+        EXPECT_GT(e["id"].get<int>(), 0) << l;
+    }
+    EXPECT_GT(sounds, 3);
+    EXPECT_EQ(traces[0].find("cannot decode sound"), std::string::npos);
 }
 
 TEST_F(Lovrelle, BackgroundAndHostCallbacksShowInTheTrace) {
@@ -305,6 +318,26 @@ TEST_F(Lovrelle, ShotWritesAPictureOfTheWindow) {
             if (px[y * (img->pitch / 4) + x] != px[0]) ++differing;
     SDL_FreeSurface(img);
     EXPECT_GT(differing, 100);
+}
+
+// A screenshot is written whole or not at all: a FIFO or a link where it
+// goes is refused at once (no waiting on the FIFO) and left as it was, and
+// the run ends with status 1 and a line saying why.
+TEST_F(Lovrelle, ShotNeverWritesThroughAFifoOrALink) {
+    std::ofstream(path("elsewhere.txt")) << "elsewhere";
+    ASSERT_EQ(mkfifo(path("fifo.png").c_str(), 0644), 0);
+    fs::create_symlink(path("elsewhere.txt"), path("link.png"));
+    for (const char* name : {"fifo.png", "link.png"}) {
+        SCOPED_TRACE(name);
+        writeScript("shot.txt", "wait 0.5\nshot " + std::string(name) + "\n");
+        RunResult r = run({"--headless", "--script", "shot.txt"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("shot: cannot write '" + std::string(name) + "'"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::string(name) + " not saved (it is a "), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(fs::symlink_status(path("fifo.png")).type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::symlink_status(path("link.png")).type(), fs::file_type::symlink);
+    EXPECT_EQ(readFile(path("elsewhere.txt")), "elsewhere");
 }
 
 TEST_F(Lovrelle, WritableFolderKeepsTheSettings) {
