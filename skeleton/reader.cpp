@@ -403,9 +403,11 @@ int boneDepth(const SkeletonData::Impl& d, int bone) {
     return depth;
 }
 
-// The order constraints are solved in: the file's "order" fields; files
-// without them (before 3.5) solve constraints on bones nearer the root
-// first, so a leg is solved before its foot whatever their names.
+// The order constraints are solved in: the file's "order" fields. Files
+// without them (before 3.5) solve every ik constraint first, those on bones
+// nearer the root before the others (a leg before its foot whatever their
+// names), then the path constraints, then the transform constraints, each
+// in file order: a foot's transform follows the leg its path has placed.
 void orderConstraints(SkeletonData::Impl& d) {
     struct Item {
         ConstraintRef ref;
@@ -415,14 +417,15 @@ void orderConstraints(SkeletonData::Impl& d) {
     std::vector<Item> items;
     for (size_t i = 0; i < d.iks.size(); ++i)
         items.push_back({{ConstraintRef::Ik, int(i)}, d.iks[i].order, d.iks[i].bones});
-    for (size_t i = 0; i < d.transforms.size(); ++i)
-        items.push_back({{ConstraintRef::Transform, int(i)}, d.transforms[i].order, d.transforms[i].bones});
     for (size_t i = 0; i < d.paths.size(); ++i)
         items.push_back({{ConstraintRef::Path, int(i)}, d.paths[i].order, d.paths[i].bones});
+    for (size_t i = 0; i < d.transforms.size(); ++i)
+        items.push_back({{ConstraintRef::Transform, int(i)}, d.transforms[i].order, d.transforms[i].bones});
     bool ordered = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.order >= 0; });
     auto key = [&](const Item& it) {
         if (ordered) return it.order;
-        int depth = INT32_MAX;
+        if (it.ref.kind != ConstraintRef::Ik) return INT32_MAX;  // after every ik, in the order above
+        int depth = INT32_MAX - 1;
         for (int b : it.bones) depth = std::min(depth, boneDepth(d, b));
         return depth;
     };
@@ -588,10 +591,13 @@ void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::
     a.constantSpeed = boolean(j, "constantSpeed", true);
     if (const Json* lengths = field(j, "lengths")) a.lengths = numbers(*lengths, "lengths");
     for (float& l : a.lengths) l *= scale;
-    // One length per curve: a closed path has as many curves as anchors.
-    size_t curves = size_t(a.vertexCount / 3) - (a.closed ? 0 : 1);
-    if (a.vertexCount < 6 || a.vertexCount % 3 || a.lengths.size() != curves)
+    // One length per curve: a closed path has as many curves as anchors, an
+    // open one a curve fewer. Exporters write one per anchor either way (an
+    // open path's last is for the closing curve it does not draw).
+    const size_t anchors = size_t(a.vertexCount / 3), curves = anchors - (a.closed ? 0 : 1);
+    if (a.vertexCount < 6 || a.vertexCount % 3 || (a.lengths.size() != curves && a.lengths.size() != anchors))
         fail("path '" + a.name + "' has curves that do not match its lengths");
+    a.lengths.resize(curves);
 }
 
 struct LinkedMesh {
@@ -928,7 +934,7 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "ik") readIkTimelines(part.value(), d, an);
             else if (k == "events") readEventTimeline(part.value(), d, an);
             else if (k == "transform") readTransformTimelines(part.value(), d, an);
-            else if (k == "paths") readPathTimelines(part.value(), scale, d, an);
+            else if (k == "paths" || k == "path") readPathTimelines(part.value(), scale, d, an);  // "path" from 3.8
             else countKeys(part.value(), an.duration);  // constraints
         }
         d.infos.push_back({an.name, an.duration});

@@ -540,8 +540,11 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
     };
     st.clipper.end();
     for (int si : st.pose.drawOrder) {
+        // A clip that names its own slot as the end clips to the last slot:
+        // the end is looked for among the slots after the one that started it.
+        const bool wasClipping = st.clipper.active();
         drawSlot(si);
-        if (st.clipper.active() && st.clipEnd == si) st.clipper.end();
+        if (wasClipping && st.clipEnd == si) st.clipper.end();
     }
     st.clipper.end();
     flush();

@@ -1,6 +1,7 @@
 // The pose the animations produce: curves, bone transforms, track order,
 // slot colours, bounds and what is drawn.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -414,6 +415,28 @@ TEST_F(Pose, BorrowedDataIsSharedAndOutlivesItsNodes) {
     ASSERT_TRUE(c);
     EXPECT_NE(c->setAnimation(0, "Wave", true), nullptr);
     EXPECT_FALSE(SkeletonNode::createWithData(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+class Clipping : public skel_test::SkeletonTest {};
+
+TEST_F(Clipping, AClipEndingAtItsOwnSlotClipsEverySlotAfterIt) {
+    // As 3.7 and 3.8 export a coin: the clip names itself as the end, and
+    // the additive shine drawn after it stays inside the coin.
+    auto n = SkeletonNode::createFromFiles("clip_self.json", "hero.atlas", 1);
+    ASSERT_TRUE(n);
+    Recorder r;
+    n->draw(r, eng::Affine::identity(), 255);
+    ASSERT_EQ(r.calls.size(), 2u);  // the coin, then the shine (another blend)
+    const auto& shine = r.calls[1].verts;
+    ASSERT_FALSE(shine.empty());
+    float reach = 0;
+    for (const eng::Vertex& v : shine) reach = std::max({reach, std::fabs(v.x), std::fabs(v.y)});
+    EXPECT_LE(reach, 16.001f);
+    EXPECT_GT(reach, 15.9f);  // cut at the edge, not dropped
 }
 
 }  // namespace
