@@ -262,6 +262,73 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
     }
 }
 
+void Pose::save(Values& out) const {
+    out.bones = bones;
+    out.slots = slots;
+    out.drawOrder = drawOrder;
+    out.iks = iks;
+    out.transforms = transforms;
+    out.paths = paths;
+}
+
+void Pose::restore(const Values& v) {
+    bones = v.bones;
+    slots = v.slots;
+    drawOrder = v.drawOrder;
+    iks = v.iks;
+    transforms = v.transforms;
+    paths = v.paths;
+}
+
+void Pose::blendFrom(const Values& from, float alpha) {
+    auto mix = [alpha](float a, float b) { return a + (b - a) * alpha; };
+    for (size_t i = 0; i < bones.size(); ++i) {
+        Bone& b = bones[i];
+        const Bone& f = from.bones[i];
+        b.x = mix(f.x, b.x);
+        b.y = mix(f.y, b.y);
+        b.rotation = f.rotation + wrapAngle(b.rotation - f.rotation) * alpha;
+        b.scaleX = mix(f.scaleX, b.scaleX);
+        b.scaleY = mix(f.scaleY, b.scaleY);
+        b.shearX = mix(f.shearX, b.shearX);
+        b.shearY = mix(f.shearY, b.shearY);
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        Slot& s = slots[i];
+        const Slot& f = from.slots[i];
+        s.color = lerp(f.color, s.color, alpha);
+        s.dark = lerp(f.dark, s.dark, alpha);
+        if (s.attachment != f.attachment || f.deformOf != s.attachment) continue;
+        if (s.deformOf != s.attachment) {
+            // Only the old animation deformed it: from there back to rest.
+            s.deform = f.deform;
+            s.deformOf = f.deformOf;
+            const std::vector<float>& rest = s.attachment->vertices;
+            for (size_t k = 0; k < s.deform.size(); ++k)
+                s.deform[k] = mix(s.deform[k], s.attachment->weighted || k >= rest.size() ? 0 : rest[k]);
+        } else if (s.deform.size() == f.deform.size()) {
+            for (size_t k = 0; k < s.deform.size(); ++k) s.deform[k] = mix(f.deform[k], s.deform[k]);
+        }
+    }
+    for (size_t i = 0; i < iks.size(); ++i) iks[i].mix = mix(from.iks[i].mix, iks[i].mix);
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        Transform& t = transforms[i];
+        const Transform& f = from.transforms[i];
+        t.rotate = mix(f.rotate, t.rotate);
+        t.translate = mix(f.translate, t.translate);
+        t.scale = mix(f.scale, t.scale);
+        t.shear = mix(f.shear, t.shear);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        Path& p = paths[i];
+        const Path& f = from.paths[i];
+        p.position = mix(f.position, p.position);
+        p.spacing = mix(f.spacing, p.spacing);
+        p.rotate = mix(f.rotate, p.rotate);
+        p.translate = mix(f.translate, p.translate);
+    }
+}
+
 void Pose::updateWorld() {
     for (size_t i = 0; i < bones.size(); ++i) updateBone(i);
     for (const ConstraintRef& c : data_->constraintOrder) {

@@ -45,6 +45,16 @@ public:
     // Whether a slot is drawn at all (its bone is active).
     bool slotActive(int slot) const { return boneActive(data_->slots[size_t(slot)].bone); }
 
+    // What animations set (bone locals, slots, draw order, constraint
+    // values): kept aside while a crossfade poses the animation it leaves.
+    struct Values;
+    void save(Values& out) const;
+    void restore(const Values& v);
+    // Crossfade: the values move from `from` toward the current ones by
+    // alpha (0: `from`, 1: unchanged). Attachments, draw order, bends and
+    // deforms of another attachment are the current ones.
+    void blendFrom(const Values& from, float alpha);
+
     // World (skeleton-space) vertices of a slot's attachment as x,y pairs;
     // returns the vertex count (0 when the slot shows nothing drawable).
     int worldVertices(int slot, std::vector<float>& out) const;
@@ -70,6 +80,15 @@ public:
         bool active = true;
     };
     std::vector<Path> paths;
+
+    struct Values {
+        std::vector<Bone> bones;
+        std::vector<Slot> slots;
+        std::vector<int> drawOrder;
+        std::vector<Ik> iks;
+        std::vector<Transform> transforms;
+        std::vector<Path> paths;
+    };
 
 private:
     void updateBone(size_t i);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <map>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -123,7 +124,12 @@ namespace {
 struct Entry : TrackEntry {
     const Animation* anim = nullptr;
     float eventsUntil = -1;  // track time up to which event keys have fired
+    std::unique_ptr<Entry> from;  // the entry being faded out, while mixing
 };
+
+// Entries a crossfade chain keeps (quick switches fade from a fade); an
+// older one is dropped.
+constexpr int kMaxMixChain = 4;
 
 // Passes of a looping entry one frame may fire events for; the rest of a
 // huge step is skipped.
@@ -176,6 +182,9 @@ struct SkeletonNode::State {
     };
     std::vector<Fired> fired;  // this frame's, delivered after the pose
     bool dirty = true;  // pose not yet applied since the state changed
+    float defaultMix = 0;
+    std::map<std::pair<const Animation*, const Animation*>, float> mixes;
+    std::deque<Pose::Values> mixScratch;  // two per level of a crossfade chain (grows keeping references)
     // Reused buffers for drawing.
     std::vector<float> verts;
     std::vector<eng::Vertex> batch;
@@ -221,6 +230,37 @@ struct SkeletonNode::State {
         }
     }
 
+    float mixFor(const Animation* from, const Animation* to) const {
+        auto it = mixes.find({from, to});
+        return it != mixes.end() ? it->second : defaultMix;
+    }
+
+    // `next` takes over from `old` (which has started): it fades from it
+    // when the pair has a mix duration.
+    void takeOver(Entry& next, std::unique_ptr<Entry> old) {
+        const float mix = mixFor(old->anim, next.anim);
+        if (mix <= 0) return;
+        next.mixDuration = mix;
+        next.mixTime = 0;
+        next.from = std::move(old);
+        Entry* e = &next;
+        for (int depth = 0; e->from && depth < kMaxMixChain; ++depth) e = e->from.get();
+        e->from.reset();
+    }
+
+    // Time passes for the entries being faded out under `e`; each fade that
+    // is complete lets go of its entry.
+    static void advanceMix(Entry& e, float delta) {
+        if (!e.from) return;
+        e.mixTime += delta;
+        if (e.mixTime >= e.mixDuration) {
+            e.from.reset();
+            return;
+        }
+        e.from->trackTime += delta;
+        advanceMix(*e.from, delta);
+    }
+
     void advance(Track& t, float delta) {
         Entry* cur = t.current.get();
         if (!cur) return;
@@ -240,19 +280,46 @@ struct SkeletonNode::State {
             if (nextTime >= 0) {
                 next.delay = 0;
                 next.trackTime = nextTime + delta;
+                std::unique_ptr<Entry> old = std::move(t.current);
+                old->trackTime += curDelta;
                 t.current = std::move(t.queue.front());
                 t.queue.pop_front();
+                takeOver(*t.current, std::move(old));
+                if (t.current->from) {
+                    // Faded in since it started, the time left over included.
+                    t.current->mixTime = t.current->trackTime;
+                    if (t.current->mixTime >= t.current->mixDuration) t.current->from.reset();
+                }
                 return;
             }
         }
         cur->trackTime += curDelta;
+        advanceMix(*cur, curDelta);
+    }
+
+    // Poses an entry over what lower tracks set: a fading entry blends from
+    // the pose of the one it replaces (itself maybe fading).
+    void applyEntry(const Entry& e, size_t depth) {
+        if (!e.from) {
+            pose.apply(*e.anim, e.trackTime, e.loop);
+            return;
+        }
+        if (mixScratch.size() < 2 * depth + 2) mixScratch.resize(2 * depth + 2);
+        Pose::Values& below = mixScratch[2 * depth];
+        Pose::Values& old = mixScratch[2 * depth + 1];
+        pose.save(below);
+        applyEntry(*e.from, depth + 1);
+        pose.save(old);
+        pose.restore(below);
+        pose.apply(*e.anim, e.trackTime, e.loop);
+        pose.blendFrom(old, std::clamp(e.mixTime / e.mixDuration, 0.0f, 1.0f));
     }
 
     void applyPose() {
         pose.reset();
         for (const Track& t : tracks) {
             const Entry* e = t.current.get();
-            if (e && e->delay <= 0) pose.apply(*e->anim, e->trackTime, e->loop);
+            if (e && e->delay <= 0) applyEntry(*e, 0);
         }
         pose.updateWorld();
         dirty = false;
@@ -321,9 +388,27 @@ TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool 
     auto [a, t] = place(*data_, *st_, track, name);
     if (!t) return nullptr;
     t->queue.clear();
+    std::unique_ptr<Entry> old = std::move(t->current);
     t->current = makeEntry(a, loop);
+    if (old && old->delay <= 0) st_->takeOver(*t->current, std::move(old));
     st_->dirty = true;
     return t->current.get();
+}
+
+bool SkeletonNode::setMix(const std::string& from, const std::string& to, float seconds) {
+    const SkeletonData::Impl& d = data_->impl();
+    const Animation *a = d.findAnimation(from), *b = d.findAnimation(to);
+    if (!a || !b) {
+        eng::log("skeleton: no mix from '%s' to '%s' in '%s': unknown animation", from.c_str(), to.c_str(),
+                 d.name.c_str());
+        return false;
+    }
+    st_->mixes[{a, b}] = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
+    return true;
+}
+
+void SkeletonNode::setDefaultMix(float seconds) {
+    st_->defaultMix = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
 }
 
 TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
@@ -345,6 +430,7 @@ TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool 
             delay = d > 0 ? d * (1 + std::floor(last->trackTime / d)) : last->trackTime;
         else
             delay = std::max(d, last->trackTime);
+        delay = std::max(delay - st_->mixFor(last->anim, a), 0.0f);
     }
     e->delay = delay;
     t->queue.push_back(std::move(e));

@@ -63,6 +63,9 @@ struct TrackEntry {
     float trackTime = 0;      // seconds played since it started (after its delay)
     bool loop = false;
     float delay = 0;          // for queued entries: seconds before it starts
+    // Crossfade from the entry it replaced: over mixDuration seconds (0: it
+    // took over at once), mixTime of them played so far.
+    float mixDuration = 0, mixTime = 0;
     // Unique over the process (1, 2, ...): tells a new entry from an old one
     // that happened to live at the same address.
     uint64_t serial = 0;
@@ -80,13 +83,22 @@ public:
     ~SkeletonNode() override;
 
     // Replaces what plays on the track; clears its queue. Unknown name:
-    // nothing changes, one log line, returns null.
+    // nothing changes, one log line, returns null. With a mix duration for
+    // the pair (see setMix) the new entry crossfades from the pose of the
+    // one it replaces, which plays on meanwhile; with none it shows at once.
     TrackEntry* setAnimation(int track, const std::string& name, bool loop);
     // Queues after the track's last entry. delay <= 0: starts when the
     // previous entry reaches the end of its animation's duration (a looping
-    // entry: at its next loop boundary); delay > 0: that many seconds after
-    // the previous entry started. Empty track: starts after `delay`.
+    // entry: at its next loop boundary), less the pair's mix duration, so
+    // the crossfade ends there; delay > 0: that many seconds after the
+    // previous entry started. Empty track: starts after `delay`.
     TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay);
+    // Crossfade durations in seconds: for one pair (from, to), and for every
+    // other pair (0 unless set: entries take over at once). Events of the
+    // entry being faded out no longer fire. Unknown names: nothing changes,
+    // one log line, false.
+    bool setMix(const std::string& from, const std::string& to, float seconds);
+    void setDefaultMix(float seconds);
     // The playing entry of a track, or null.
     TrackEntry* current(int track) const;
     // Tracks in use so far: one past the highest track ever set or queued
