@@ -944,6 +944,13 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
 
 }  // namespace
 
+void checkVersion(const std::string& version) {
+    // Other major versions lay out the same names differently: refused
+    // before anything is read, with the version the file gives.
+    if (!version.empty() && version.compare(0, 2, "3.") != 0)
+        fail("format version " + version.substr(0, 20) + " is not supported (this runtime reads 3.x files)");
+}
+
 bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& d,
                       std::string& error) {
     try {
@@ -954,6 +961,7 @@ bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& 
         objectOf(root, "skeleton file");
         if (const Json* info = field(root, "skeleton")) {
             objectOf(*info, "skeleton");
+            checkVersion(str(*info, "spine", ""));
             d.width = num(*info, "width", 0) * scale;
             d.height = num(*info, "height", 0) * scale;
         }
