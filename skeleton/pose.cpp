@@ -76,29 +76,55 @@ Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
     updateWorld();
 }
 
+const Attachment* Pose::inShownSkins(int slot, const std::string& name) const {
+    for (auto k = skins_.rbegin(); k != skins_.rend(); ++k)
+        if (const Attachment* a = data_->attachmentIn(*k, slot, name)) return a;
+    return nullptr;
+}
+
+const Attachment* Pose::shownAttachment(int slot, const std::string& name) const {
+    const Attachment* a = inShownSkins(slot, name);
+    return a ? a : data_->attachmentIn(0, slot, name);
+}
+
 void Pose::setSkin(int skin) {
     const SkeletonData::Impl& d = *data_;
+    std::vector<int> next;
+    if (skin > 0) next.push_back(skin);
     for (size_t i = 0; i < setup_.size(); ++i) {
         const std::string& name = d.slots[i].attachment;
-        const Attachment* next = d.attachmentIn(skin, int(i), name);
-        if (!next) {
-            bool fromOld = skin > 0 && skin_ > 0 && setup_[i] && setup_[i] == d.attachmentIn(skin_, int(i), name);
-            next = fromOld ? setup_[i] : d.attachmentIn(0, int(i), name);
-        }
-        setup_[i] = next;
+        const bool fromOld = !skins_.empty() && setup_[i] && setup_[i] == inShownSkins(int(i), name);
+        const Attachment* a = skin > 0 ? d.attachmentIn(skin, int(i), name) : nullptr;
+        setup_[i] = a ? a : (fromOld && skin > 0) ? setup_[i] : d.attachmentIn(0, int(i), name);
     }
-    skin_ = skin;
+    skins_ = std::move(next);
+    activate();
+}
+
+void Pose::addSkin(int skin) {
+    if (skin <= 0) return;
+    for (size_t i = 0; i < setup_.size(); ++i)
+        if (const Attachment* a = data_->attachmentIn(skin, int(i), data_->slots[i].attachment)) setup_[i] = a;
+    skins_.push_back(skin);
+    activate();
+}
+
+void Pose::activate() {
+    const SkeletonData::Impl& d = *data_;
     // A skin's bones switch on their parents too.
     boneActive_.assign(d.bones.size(), 0);
     for (size_t i = 0; i < d.bones.size(); ++i) boneActive_[i] = !d.bones[i].skinRequired;
-    const Skin* s = skin > 0 ? &d.skins[size_t(skin)] : nullptr;
-    if (s)
-        for (int b : s->bones)
-            for (int k = b; k >= 0 && !boneActive_[size_t(k)]; k = d.bones[size_t(k)].parent)
-                boneActive_[size_t(k)] = 1;
+    for (int k : skins_)
+        for (int b : d.skins[size_t(k)].bones)
+            for (int p = b; p >= 0 && !boneActive_[size_t(p)]; p = d.bones[size_t(p)].parent)
+                boneActive_[size_t(p)] = 1;
     auto enabled = [&](bool required, std::vector<int> Skin::*list, size_t i) {
         if (!required) return true;
-        return s && std::find((s->*list).begin(), (s->*list).end(), int(i)) != (s->*list).end();
+        for (int k : skins_) {
+            const std::vector<int>& l = d.skins[size_t(k)].*list;
+            if (std::find(l.begin(), l.end(), int(i)) != l.end()) return true;
+        }
+        return false;
     };
     for (size_t i = 0; i < iks.size(); ++i)
         iks[i].active = enabled(d.iks[i].skinRequired, &Skin::iks, i) && boneActive(d.iks[i].target);
@@ -160,7 +186,7 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
     for (const AttachmentTimeline& t : anim.attachments) {
         if (time < t.times.front()) continue;
         size_t k = keyIndex(t.times, time);
-        slots[size_t(t.slot)].attachment = skin_ == 0 ? t.shown[k] : data_->attachment(t.slot, t.names[k], skin_);
+        slots[size_t(t.slot)].attachment = skins_.empty() ? t.shown[k] : shownAttachment(t.slot, t.names[k]);
     }
     for (const ColorTimeline& t : anim.colors) {
         if (time < t.times.front()) continue;

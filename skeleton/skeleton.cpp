@@ -461,13 +461,29 @@ void SkeletonNode::setTimeScale(float s) { st_->timeScale = std::isfinite(s) && 
 
 bool SkeletonNode::hasSlot(const std::string& name) const { return data_->hasSlot(name); }
 
+namespace {
+
+// A skin's index ("" is the default skin, 0); -1, logged, when unknown.
+int skinIndex(const SkeletonData& data, const std::string& name) {
+    int skin = name.empty() ? 0 : data.impl().findSkin(name);
+    if (skin < 0) eng::log("skeleton: skin '%s' not found in '%s'", name.c_str(), data.impl().name.c_str());
+    return skin;
+}
+
+}  // namespace
+
 bool SkeletonNode::setSkin(const std::string& name) {
-    int skin = name.empty() ? 0 : data_->impl().findSkin(name);
-    if (skin < 0) {
-        eng::log("skeleton: skin '%s' not found in '%s'", name.c_str(), data_->impl().name.c_str());
-        return false;
-    }
+    int skin = skinIndex(*data_, name);
+    if (skin < 0) return false;
     st_->pose.setSkin(skin);
+    st_->dirty = true;
+    return true;
+}
+
+bool SkeletonNode::addSkin(const std::string& name) {
+    int skin = skinIndex(*data_, name);
+    if (skin < 0) return false;
+    st_->pose.addSkin(skin);
     st_->dirty = true;
     return true;
 }

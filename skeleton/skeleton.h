@@ -121,6 +121,12 @@ public:
     // new one has none of that name. "" goes back to the default skin alone. Unknown name: nothing changes,
     // one log line, false.
     bool setSkin(const std::string& name);
+    // Composes: adds a named skin to the one shown (a base skin plus parts).
+    // Its attachments replace those of the same name, its skin-scoped bones
+    // and constraints switch on beside the others; attachment keys look in
+    // the parts added last first. setSkin starts again from one skin.
+    // Unknown name: nothing changes, one log line, false.
+    bool addSkin(const std::string& name);
     // Slot colour; alpha 0 hides its attachment without removing it. False
     // for an unknown slot.
     bool setSlotColor(const std::string& slot, eng::Color4F c);
