@@ -155,10 +155,11 @@ std::unique_ptr<Entry> makeEntry(const Animation* a, bool loop) {
     return e;
 }
 
-eng::BlendFunc blendFunc(BlendMode m) {
+// Premultiplied colours already carry their alpha: the source factor is one.
+eng::BlendFunc blendFunc(BlendMode m, bool premultiplied) {
     switch (m) {
-    case BlendMode::Normal: return eng::BlendFunc::alpha();
-    case BlendMode::Additive: return {eng::kSrcAlpha, eng::kOne};
+    case BlendMode::Normal: return premultiplied ? eng::BlendFunc::premultiplied() : eng::BlendFunc::alpha();
+    case BlendMode::Additive: return {premultiplied ? eng::kOne : eng::kSrcAlpha, eng::kOne};
     case BlendMode::Multiply: return {eng::kDstColor, eng::kOneMinusSrcAlpha};
     case BlendMode::Screen: return {eng::kOne, eng::kOneMinusSrcColor};
     }
@@ -615,7 +616,8 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
             if (nIdx == 0) return;
         }
         const SlotData& sd = d.slots[size_t(si)];
-        eng::BlendFunc blend = blendFunc(sd.blend);
+        const bool pma = premultiplied_ || (a->region && d.atlas.page(a->region->page).premultiplied);
+        eng::BlendFunc blend = blendFunc(sd.blend, pma);
         const size_t inBatch = st.batch.size() + st.tintBatch.size();
         if (inBatch > 0 && (a->texture != batchTex || !(blend == batchBlend) ||
                             sd.hasDark != batchTinted || inBatch + size_t(n) > 65535))
@@ -623,14 +625,16 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
         batchTex = a->texture;
         batchBlend = blend;
         batchTinted = sd.hasDark;
-        const uint8_t cr = toByte(nr * s.color.r * ac.r), cg = toByte(ng * s.color.g * ac.g),
-                      cb = toByte(nb * s.color.b * ac.b), ca = toByte(alpha);
+        const float keep = pma ? alpha : 1;  // premultiplied textures take premultiplied tints
+        const uint8_t cr = toByte(nr * s.color.r * ac.r * keep), cg = toByte(ng * s.color.g * ac.g * keep),
+                      cb = toByte(nb * s.color.b * ac.b * keep), ca = toByte(alpha);
         const uint16_t base = uint16_t(st.batch.size() + st.tintBatch.size());
         if (sd.hasDark) {
-            const uint8_t dr = toByte(s.dark.r), dg = toByte(s.dark.g), db = toByte(s.dark.b);
+            const uint8_t dr = toByte(s.dark.r * keep), dg = toByte(s.dark.g * keep), db = toByte(s.dark.b * keep);
+            const uint8_t da = pma ? 255 : 0;
             for (int k = 0; k < n; ++k) {
                 eng::Vec2 p = world.apply({pos[2 * k], pos[2 * k + 1]});
-                st.tintBatch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca, dr, dg, db, 255});
+                st.tintBatch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca, dr, dg, db, da});
             }
         } else {
             for (int k = 0; k < n; ++k) {

@@ -134,6 +134,11 @@ public:
     // Bone world position in node space (tests, eyes following a finger).
     eng::Vec2 bonePosition(const std::string& bone) const;
 
+    // Draws every page as premultiplied (a 3.x export made with
+    // "premultiply alpha" says so nowhere); pages saying "pma: true" are
+    // drawn so anyway.
+    void setPremultipliedAlpha(bool on) { premultiplied_ = on; }
+
     SkeletonData* data() const { return data_; }
 
     // Box of the attachments' world vertices in the current pose, carried
@@ -151,6 +156,7 @@ private:
     SkeletonData* data_ = nullptr;
     std::unique_ptr<SkeletonData> owned_;
     std::unique_ptr<State> st_;
+    bool premultiplied_ = false;
 };
 
 }  // namespace skel
