@@ -3,8 +3,8 @@
 // Everything is checked as it is read: a wrong type, an unknown bone, slot or
 // region, an index out of range or keys out of time order refuse the whole
 // file, so the runtime never reads past its own arrays later. Attachment
-// names that no skin has (bounding boxes, points) are kept as names and show
-// nothing, as the editor does.
+// names that no skin has are kept as names and show nothing, as the editor
+// does.
 
 #include <algorithm>
 #include <cmath>
@@ -569,8 +569,8 @@ void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) 
 
 constexpr int kMaxClipPoints = 256;
 
-// A path (bezier control points: in, point, out per anchor) or clipping
-// polygon: "vertexCount" points.
+// A path (bezier control points: in, point, out per anchor), clipping
+// polygon or bounding box: "vertexCount" points.
 void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::Impl& d) {
     float count = num(j, "vertexCount", 0);
     if (count < 0 || count > 65535 || float(int(count)) != count)
@@ -579,6 +579,7 @@ void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::
     const Json* vertsJ = field(j, "vertices");
     if (!vertsJ) fail("'" + a.name + "' has no vertices");
     readVertices(numbers(*vertsJ, "vertices"), scale, a, int(d.bones.size()));
+    if (a.type == Attachment::Type::BoundingBox) return;
     if (a.type == Attachment::Type::Clipping) {
         // Cut into triangles every frame: a bound keeps that cheap.
         if (a.vertexCount > kMaxClipPoints) fail("clipping '" + a.name + "' has too many points");
@@ -632,11 +633,16 @@ void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int s
                 a.texture = d.atlas.page(a.region->page).texture.get();
                 linked.push_back({skin, slot, at.key(), str(j, "parent", ""), str(j, "skin", "default"),
                                   boolean(j, "deform", boolean(j, "ffd", true))});
-            } else if (type == "clipping" || type == "path") {
-                a.type = type == "path" ? Attachment::Type::Path : Attachment::Type::Clipping;
+            } else if (type == "clipping" || type == "path" || type == "boundingbox") {
+                a.type = type == "path"       ? Attachment::Type::Path
+                         : type == "clipping" ? Attachment::Type::Clipping
+                                              : Attachment::Type::BoundingBox;
                 readOutline(j, scale, a, d);
-            } else if (type == "boundingbox" || type == "point") {
-                continue;  // nothing to draw
+            } else if (type == "point") {
+                a.type = Attachment::Type::Point;
+                a.pointX = num(j, "x", 0) * scale;
+                a.pointY = num(j, "y", 0) * scale;
+                a.pointRotation = num(j, "rotation", 0);
             } else {
                 fail("unknown attachment type '" + type + "'");
             }

@@ -520,9 +520,7 @@ eng::Rect SkeletonNode::boundingBox() const {
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (size_t i = 0; i < st_->pose.slots.size(); ++i) {
         const Attachment* a = st_->pose.slots[i].attachment;
-        if (!a || a->type == Attachment::Type::Path || a->type == Attachment::Type::Clipping ||
-            !st_->pose.slotActive(int(i)))
-            continue;
+        if (!a || !a->draws() || !st_->pose.slotActive(int(i))) continue;
         int n = st_->pose.worldVertices(int(i), st_->verts);
         for (int k = 0; k < n; ++k) {
             eng::Vec2 p = m.apply({st_->verts[size_t(2 * k)], st_->verts[size_t(2 * k + 1)]});
@@ -534,6 +532,51 @@ eng::Rect SkeletonNode::boundingBox() const {
     }
     if (minX > maxX) return {};
     return {minX, minY, maxX - minX, maxY - minY};
+}
+
+std::vector<SkeletonNode::HitBox> SkeletonNode::hitBoxes() const {
+    if (st_->dirty) st_->applyPose();
+    std::vector<HitBox> out;
+    const Pose& pose = st_->pose;
+    for (int si : pose.drawOrder) {
+        const Attachment* a = pose.slots[size_t(si)].attachment;
+        if (!a || a->type != Attachment::Type::BoundingBox || !pose.slotActive(si)) continue;
+        HitBox box{data_->impl().slots[size_t(si)].name, a->name, {}};
+        int n = pose.worldVertices(si, st_->verts);
+        for (int k = 0; k < n; ++k) box.points.push_back({st_->verts[size_t(2 * k)], st_->verts[size_t(2 * k + 1)]});
+        out.push_back(std::move(box));
+    }
+    return out;
+}
+
+bool SkeletonNode::HitBox::contains(eng::Vec2 p) const {
+    // Even-odd rule: a ray to the right crosses the outline an odd number of times.
+    bool inside = false;
+    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        const eng::Vec2 &a = points[i], &b = points[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) inside = !inside;
+    }
+    return inside;
+}
+
+const SkeletonNode::HitBox* SkeletonNode::hitBoxAt(const std::vector<HitBox>& boxes, eng::Vec2 p) {
+    for (auto b = boxes.rbegin(); b != boxes.rend(); ++b)
+        if (b->points.size() >= 3 && b->contains(p)) return &*b;
+    return nullptr;
+}
+
+bool SkeletonNode::pointOf(const std::string& slot, eng::Vec2& at, float& degrees) const {
+    int i = data_->impl().findSlot(slot);
+    if (i < 0) return false;
+    if (st_->dirty) st_->applyPose();
+    const Attachment* a = st_->pose.slots[size_t(i)].attachment;
+    if (!a || a->type != Attachment::Type::Point || !st_->pose.slotActive(i)) return false;
+    const Bone& b = st_->pose.bones[size_t(data_->impl().slots[size_t(i)].bone)];
+    at = {b.a * a->pointX + b.b * a->pointY + b.worldX, b.c * a->pointX + b.d * a->pointY + b.worldY};
+    // The point's x axis carried by the bone.
+    const float c = std::cos(eng::degToRad(a->pointRotation)), s = std::sin(eng::degToRad(a->pointRotation));
+    degrees = std::atan2(b.c * c + b.d * s, b.a * c + b.b * s) * 180.0f / eng::kPi;
+    return true;
 }
 
 void SkeletonNode::update(float dt) {
@@ -596,7 +639,7 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
             st.clipEnd = a->endSlot;
             return;
         }
-        if (!a->texture) return;
+        if (!a->draws() || !a->texture) return;
         const eng::Color4F& ac = a->color;
         float alpha = na * s.color.a * ac.a;
         if (alpha <= 0) return;

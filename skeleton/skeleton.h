@@ -134,6 +134,21 @@ public:
     // Bone world position in node space (tests, eyes following a finger).
     eng::Vec2 bonePosition(const std::string& bone) const;
 
+    // A bounding-box attachment shown in the current pose: its outline in
+    // node space.
+    struct HitBox {
+        std::string slot, name;  // the slot showing it, the attachment's name
+        std::vector<eng::Vec2> points;
+        bool contains(eng::Vec2 p) const;  // inside the outline (even-odd)
+    };
+    // Every shown bounding box, in drawing order.
+    std::vector<HitBox> hitBoxes() const;
+    // The topmost of `boxes` containing `p` (node space), or null.
+    static const HitBox* hitBoxAt(const std::vector<HitBox>& boxes, eng::Vec2 p);
+    // The point attachment a slot shows: its place in node space and its
+    // rotation in degrees. False when the slot shows no point.
+    bool pointOf(const std::string& slot, eng::Vec2& at, float& degrees) const;
+
     // Draws every page as premultiplied (a 3.x export made with
     // "premultiply alpha" says so nowhere); pages saying "pma: true" are
     // drawn so anyway.
