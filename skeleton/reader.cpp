@@ -11,16 +11,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
-#include "skeleton/model.h"
+#include "skeleton/document.h"
 
 namespace skel {
 
 namespace {
-
-// ordered_json keeps the file's order of animations.
-using Json = nlohmann::ordered_json;
 
 // No real file nests this deep; parsing stops here, before the library's
 // recursive copies and the key counting could run off the stack.
@@ -28,10 +23,6 @@ constexpr int kMaxDepth = 64;
 // The latest time a key may have, in seconds. A longer animation is a
 // damaged file, and would hold whatever waits for its end for ever.
 constexpr double kMaxKeyTime = 3600;
-
-struct ReadError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 [[noreturn]] void fail(const std::string& why) { throw ReadError(why); }
 
@@ -957,6 +948,30 @@ void checkVersion(const std::string& version) {
         fail("format version " + version.substr(0, 20) + " is not supported (this runtime reads 3.x files)");
 }
 
+void readSkeletonDocument(const Json& root, float scale, SkeletonData::Impl& d) {
+    objectOf(root, "skeleton file");
+    if (const Json* info = field(root, "skeleton")) {
+        objectOf(*info, "skeleton");
+        checkVersion(str(*info, "spine", ""));
+        d.width = num(*info, "width", 0) * scale;
+        d.height = num(*info, "height", 0) * scale;
+    }
+    readBones(root, scale, d);
+    readSlots(root, d);
+    readIk(root, d);
+    readTransforms(root, scale, d);
+    readPaths(root, scale, d);
+    orderConstraints(d);
+    readSkins(root, scale, d);
+    readEvents(root, d);
+    readAnimations(root, scale, d);
+    for (size_t i = 0; i < d.slots.size(); ++i)
+        d.setupAttachments.push_back(d.attachment(int(i), d.slots[i].attachment));
+    for (Animation& an : d.animations)
+        for (AttachmentTimeline& t : an.attachments)
+            for (const std::string& n : t.names) t.shown.push_back(d.attachment(t.slot, n));
+}
+
 bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& d,
                       std::string& error) {
     try {
@@ -964,27 +979,7 @@ bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& 
             if (depth > kMaxDepth) fail("the file nests lists and objects too deeply");
             return true;
         });
-        objectOf(root, "skeleton file");
-        if (const Json* info = field(root, "skeleton")) {
-            objectOf(*info, "skeleton");
-            checkVersion(str(*info, "spine", ""));
-            d.width = num(*info, "width", 0) * scale;
-            d.height = num(*info, "height", 0) * scale;
-        }
-        readBones(root, scale, d);
-        readSlots(root, d);
-        readIk(root, d);
-        readTransforms(root, scale, d);
-        readPaths(root, scale, d);
-        orderConstraints(d);
-        readSkins(root, scale, d);
-        readEvents(root, d);
-        readAnimations(root, scale, d);
-        for (size_t i = 0; i < d.slots.size(); ++i)
-            d.setupAttachments.push_back(d.attachment(int(i), d.slots[i].attachment));
-        for (Animation& an : d.animations)
-            for (AttachmentTimeline& t : an.attachments)
-                for (const std::string& n : t.names) t.shown.push_back(d.attachment(t.slot, n));
+        readSkeletonDocument(root, scale, d);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

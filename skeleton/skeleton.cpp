@@ -83,13 +83,15 @@ std::unique_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile,
         eng::log("skeleton: atlas '%s': %s", atlasFile.c_str(), error.c_str());
         return nullptr;
     }
+    // Binary exports by their extension.
+    const bool binary = jsonFile.size() > 5 && jsonFile.compare(jsonFile.size() - 5, 5, ".skel") == 0;
     if (!readWith(jsonFile, [&](const std::string& text) {
             // A copy that failed half-way leaves nothing behind but the atlas.
             Atlas atlas = std::move(d.atlas);
             d = Impl{};
             d.atlas = std::move(atlas);
             d.name = jsonFile;
-            return readSkeletonJson(text, scale, d, error);
+            return binary ? readSkeletonBinary(text, scale, d, error) : readSkeletonJson(text, scale, d, error);
         })) {
         eng::log("Error reading skeleton data file.");
         eng::log("skeleton: '%s': %s", jsonFile.c_str(), error.c_str());

@@ -1,4 +1,5 @@
-// Skeletal animation for Spine 3.x JSON skeletons with text atlases.
+// Skeletal animation for Spine 3.x skeletons (JSON, and binary .skel of 3.7
+// and 3.8) with text atlases.
 // SkeletonData (parsed skeleton + its atlas and page textures) can be shared
 // by many SkeletonNodes; a node built on borrowed data never frees it.
 #pragma once
@@ -21,7 +22,8 @@ struct AnimationInfo {
 
 class SkeletonData {
 public:
-    // Reads the atlas (and its page images) and the skeleton JSON at `scale`.
+    // Reads the atlas (and its page images) and the skeleton at `scale`: a
+    // binary export when the file name ends in ".skel", JSON otherwise.
     // Null on failure, after logging "Error reading atlas file." or
     // "Error reading skeleton data file." (plus a line with the detail).
     static std::unique_ptr<SkeletonData> load(const std::string& jsonFile,
