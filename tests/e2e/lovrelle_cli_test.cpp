@@ -220,6 +220,45 @@ TEST_F(Lovrelle, DumpsNameSkeletonsAndWhatTheyPlayAndTapnodeTapsThem) {
     EXPECT_NE(findEvent(events, "sound", "file", tapped + ".mp3"), nullptr);
 }
 
+TEST_F(Lovrelle, SkeletonBoundingBoxesShowInDumpsAndTapnodeTapsThem) {
+    // The pack's couple with a bounding box on the boy's body, from a
+    // content folder.
+    const fs::path pack = fs::path(ENGINE_DEFAULT_CONTENT_DIR) / "Boy_Girl.json";
+    json couple = json::parse(readFile(pack));
+    couple["slots"].push_back({{"name", "boy-box"}, {"bone", "boy_body"}, {"attachment", "boy"}});
+    couple["skins"]["default"]["boy-box"] = {
+        {"boy", {{"type", "boundingbox"}, {"vertexCount", 4}, {"vertices", {-30, 40, 30, 40, 30, 100, -30, 100}}}}};
+    fs::create_directories(path("art"));
+    std::ofstream(path("art/Boy_Girl.json")) << couple.dump();
+
+    const auto events = runTraced(std::string(kToMainScreen) + "dump before.json\ntapnode Boy_Girl.json boy\n" +
+                                  "wait 0.1\ndump after.json\n",
+                                  nullptr, {"--content", "art"});
+    auto skeleton = [&](const char* file) {
+        const json dump = json::parse(readFile(path(file)));
+        for (const json& n : dump["nodes"])
+            if (n["kind"] == "skeleton") return n;
+        return json();
+    };
+    const json before = skeleton("before.json");
+    ASSERT_EQ(before["boxes"].size(), 1u) << before.dump();
+    EXPECT_EQ(before["boxes"][0]["name"], "boy");
+    const json& box = before["boxes"][0]["box"];
+    const json& whole = before["box"];
+    // Inside the couple's box, and smaller: 60 x 60 under the screen's scales.
+    EXPECT_GT(box[0].get<double>(), whole[0].get<double>());
+    EXPECT_LT(box[2].get<double>(), whole[2].get<double>() / 2);
+    const std::string tapped = skeleton("after.json")["animations"][0];
+    EXPECT_TRUE(tapped == "Tap" || tapped == "Tap2") << tapped;
+    EXPECT_NE(findEvent(events, "sound", "file", tapped + ".mp3"), nullptr);
+
+    // A box it does not show stops the run.
+    writeScript("nose.txt", std::string(kToMainScreen) + "tapnode Boy_Girl.json nose\n");
+    RunResult r = run({"--headless", "--script", "nose.txt", "--content", "art"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_THAT(r.err, HasSubstr("tapnode: the skeleton 'Boy_Girl.json' shows no bounding box 'nose'"));
+}
+
 TEST_F(Lovrelle, TappingThePlayButtonOpensTheLevelScreen) {
     // A window of another shape: taps are still placed in design units.
     const auto events = runTraced(std::string(kToMainScreen) + "tapnode MainScreen_play.png\nwait 2.5\n" +
