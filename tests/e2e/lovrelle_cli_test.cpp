@@ -292,7 +292,8 @@ TEST_F(Lovrelle, SameScriptAndSeedGiveTheSameTraceByteForByte) {
     std::vector<std::string> traces;
     for (int i = 0; i < 20; ++i) {
         const std::string name = "run" + std::to_string(i) + ".jsonl";
-        RunResult r = run({"--headless", "--seed", "7", "--script", "same.txt", "--trace", name});
+        RunResult r = run({"--headless", "--size", "1024x768", "--seed", "7", "--script", "same.txt",
+                            "--trace", name});
         ASSERT_EQ(r.status, 0) << r.err;
         traces.push_back(readFile(path(name)));
         EXPECT_EQ(traces.back(), traces.front()) << "run " << i << " differs from run 0";
