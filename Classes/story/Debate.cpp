@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/actions.h"
-#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine_ext/label_fit.h"
@@ -14,7 +13,7 @@
 #include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/ParticleSetup.h"
-#include "toolkit/PopUpClass.h"
+#include "toolkit/narrator.h"
 #include "toolkit/beats.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
@@ -66,6 +65,8 @@ constexpr int kPopupZ = 10;
 constexpr int kParticlesZ = 500;
 constexpr float kVerdictScale = 0.68f;
 constexpr eng::Vec2 kQuestionAt = {593, 442};
+constexpr SpokenLine kOpening{.text = "The one who knows me better will win my heart!", .popupAt = kQuestionAt};
+constexpr SpokenLine kOpeningVoice{.voice = "the one who knows me better will win my heart!.mp3"};
 // Where the card opens: beside the boy who is asked.
 constexpr eng::Vec2 kCardAt[2] = {{164, 465}, {848, 448}};
 
@@ -125,8 +126,7 @@ eng::Ptr<eng::Scene> Debate::createScene() { return sceneWithLayer<Debate>(); }
 
 bool Debate::init() {
     if (!beginCreation(kFrame)) return false;
-    cycle_.setScene(this);
-    // A winner counts only in the quiz that named him: a quiz with no right
+        // A winner counts only in the quiz that named him: a quiz with no right
     // answer must not bring back an earlier winner who was sent away since.
     whichChar = 0;
 
@@ -139,15 +139,10 @@ bool Debate::init() {
     buildLayout(*this, Layout::kButtons);
     if (done_) done_->setTag(0);
 
-    // Set before the opening bubble, so that it never lays its backdrop over
-    // the card and the buttons.
     Is_Girl_Main_View = true;
-    if (auto p = PopUpClass::create()) {
-        addChild(p, kPopupZ);
-        popup_ = p.get();
-        popup_->setPopUpImgPosition(design(kQuestionAt), POSX, POSY,
-                                    "The one who knows me better will win my heart!");
-    }
+    // The bubble never lays its backdrop over the card and the buttons.
+    narrator_.addBubble(kPopupZ, Backdrop::None);
+    narrator_.say(kOpening);
     buildCard();
 
     particles_ = ParticleSetup::addTo(this, kParticlesZ);
@@ -179,7 +174,7 @@ void Debate::buildBoys() {
     boysList_ = {"Happy_EB", "Happy", "Idle_EB", "Idle", "Left", "Lookaround", "Right"};
     // Only Willion, who is the first boy whenever he is left, smiles and plays about.
     if (unLucky != 1) boysList_.insert(boysList_.end(), {"Idle_Smile_EB", "Idle_Smile", "Random"});
-    cycle_.schedulePicker(kMainPickerKey, [this] { AnimationExpression(); });
+    narrator_.cycle().schedulePicker(kMainPickerKey, [this] { AnimationExpression(); });
 }
 
 void Debate::buildGirl() {
@@ -232,9 +227,7 @@ void Debate::buildCard() {
     buildLayout(*this, Layout::kRing);
 }
 
-void Debate::Start_Vocal(float /*dt*/) {
-    cycle_.playVoice("the one who knows me better will win my heart!.mp3");
-}
+void Debate::Start_Vocal(float /*dt*/) { narrator_.say(kOpeningVoice); }
 
 // ---------------------------------------------------------------- the boys
 
@@ -242,8 +235,8 @@ void Debate::Start_Vocal(float /*dt*/) {
 // names when the list has ten.
 void Debate::AnimationExpression() {
     const int last = int(boysList_.size()) - 1;
-    cycle_.AnimationExpression(boys_[0], boysList_, last);
-    cycle_.AnimationExpression(boys_[1], boysList_, last, unLucky != 1 ? last - 3 : last);
+    narrator_.cycle().AnimationExpression(boys_[0], boysList_, last);
+    narrator_.cycle().AnimationExpression(boys_[1], boysList_, last, unLucky != 1 ? last - 3 : last);
 }
 
 void Debate::update(float /*dt*/) { voiceCues(); }
@@ -311,7 +304,7 @@ void Debate::onDone() {
     } else {
         eng::log("whichchar = %d", Which_Char);
         happyExpresstion(1);
-        if (popup_) popup_->closePopup();
+        narrator_.closeBubble();
         card_->runAction(beat::seq({eng::ScaleTo::create(0.8f, 0), beat::call([this] { goToPhoto(); })}));
     }
 }
@@ -349,14 +342,14 @@ void Debate::ask(int n) {
     const Question* q = questionAt(n);
     if (!q) return;
     const int boy = boyNumbers_[askedSide(n)];
-    if (popup_)
-        popup_->repeateOpenPopUp(design(kQuestionAt), POSX, POSY, formatted(q->format, voiceName(boy)));
+    const std::string text = formatted(q->format, voiceName(boy));
+    narrator_.say({.text = text.c_str(), .popupAt = kQuestionAt, .reopen = true});
     playProperSound(boy, q->suffix);
 }
 
 void Debate::playProperSound(int boy, const char* suffix) {
-    eng::Audio::get().stopAllEffects();
-    cycle_.playVoice(formatted("%s%s", voiceName(boy), suffix));
+    const std::string voice = formatted("%s%s", voiceName(boy), suffix);
+    narrator_.say({.voice = voice.c_str(), .stopEffects = true});
 }
 
 // The card of the question now open, between two questions while it is hidden.

@@ -11,7 +11,7 @@
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
-#include "toolkit/character_cycle.h"
+#include "toolkit/narrator.h"
 
 class ParticleSetup;
 class PopUpClass;
@@ -51,7 +51,7 @@ public:
     eng::Label* letter(int i) const { return letters_[i]; }
     eng::Label* option(int i) const { return options_[i]; }
     eng::Sprite* ring() const { return ring_; }
-    PopUpClass* popup() const { return popup_; }
+    PopUpClass* popup() const { return narrator_.popup(); }
     const AnimationList& boysList() const { return boysList_; }
 
 private:
@@ -81,7 +81,6 @@ private:
     int rightCount_[2] = {};
     eng::Sprite* done_ = nullptr;
     eng::Sprite* home_ = nullptr;
-    PopUpClass* popup_ = nullptr;
 
     eng::Sprite* card_ = nullptr;
     eng::Label* letters_[3] = {};
@@ -91,5 +90,5 @@ private:
     bool rightAnswer_ = false;  // the option tapped last is the right one
 
     ParticleSetup* particles_ = nullptr;
-    CharacterCycle cycle_;
+    Narrator narrator_{this};
 };

@@ -6,6 +6,7 @@
 
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
+#include "toolkit/narrator.h"
 
 class ParticleSetup;
 
@@ -57,4 +58,5 @@ private:
     eng::Sprite* upperGlow_ = nullptr;
     ParticleSetup* particles_ = nullptr;
     bool scrolling_ = false;
+    Narrator narrator_{this};  // a voice-over only: no bubble, no characters
 };

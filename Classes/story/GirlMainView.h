@@ -10,7 +10,7 @@
 
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
-#include "toolkit/character_cycle.h"
+#include "toolkit/narrator.h"
 
 namespace skel {
 class SkeletonNode;
@@ -46,7 +46,7 @@ public:
     eng::Sprite* nextButton() const { return next_; }
     eng::Sprite* levelButton() const { return level_; }
     skel::SkeletonNode* girl() const { return girl_; }
-    PopUpClass* popup() const { return popup_; }
+    PopUpClass* popup() const { return narrator_.popup(); }
     ParticleSetup* particles() const { return particles_; }
     eng::Layer* inboxLayer() const { return inbox_; }
     eng::Sprite* inboxBackdrop() const { return inboxBackdrop_; }
@@ -60,7 +60,7 @@ public:
     eng::Sprite* page(int n) const { return pages_.at(size_t(n - 1)); }  // n = 1..3
     skel::SkeletonNode* boy(int n) const { return boys_[n - 1]; }  // n = 1..3
     eng::Sprite* invitation() const { return invitation_; }
-    const CharacterCycle& cycle() const { return cycle_; }
+    const CharacterCycle& cycle() const { return narrator_.cycle(); }
 
     // The icon's hit area, in the inbox page's own space.
     static constexpr eng::Rect kIconArea{688, 580, 75, 62};
@@ -80,7 +80,7 @@ private:
     void boyPicker(int n, int lastIndex);
 
     Step step_ = Step::Opening;
-    CharacterCycle cycle_;
+    Narrator narrator_{this};
     AnimationList girlList_;
     AnimationList boyList_;
 
@@ -88,7 +88,6 @@ private:
     eng::Sprite* chair_ = nullptr;
     eng::Sprite* shadow_ = nullptr;
     skel::SkeletonNode* girl_ = nullptr;
-    PopUpClass* popup_ = nullptr;
     eng::Sprite* next_ = nullptr;
     eng::Sprite* level_ = nullptr;
     ParticleSetup* particles_ = nullptr;

@@ -19,7 +19,7 @@
 #include "toolkit/custom_actions.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
-#include "toolkit/speech.h"
+#include "toolkit/narrator.h"
 
 #include "story/Phase2_Character_Select.h"
 #include "story/ShowGift.h"
@@ -135,10 +135,8 @@ bool Phase2::init() {
     boyNumber_ = (Which_Char == 1 || Which_Char == 2) ? Which_Char : 3;
     isNextShown_ = 0;
 
-    if (auto p = PopUpClass::create()) {
-        addChild(p, kPopupZ);
-        popup_ = p;
-    }
+    // The bubble's backdrop holds the items off while the boy speaks.
+    narrator_.addBubble(kPopupZ, Backdrop::Swallows);
     if (auto h = HintAnimation::create()) {
         addChild(h, kHintZ);
         hint_ = h;
@@ -186,7 +184,8 @@ bool Phase2::init() {
     case 2: createChar2(); break;
     default: createChar3(); break;
     }
-    if (popup_) popup_->runAction(beat::seq({beat::delay(kFirstLineAfter), beat::call([this] { speakLine(0); })}));
+    if (PopUpClass* popup = narrator_.popup())
+        popup->runAction(beat::seq({beat::delay(kFirstLineAfter), beat::call([this] { speakLine(0); })}));
     schedule([this](float dt) { char_Random_Anim(dt); }, "char_Random_Anim", kIdleEvery);
     return true;
 }
@@ -237,7 +236,7 @@ eng::Sprite* Phase2::marker(int m) const {
 void Phase2::speakLine(int n) {
     const WorkshopLine& line = kLines[boyNumber_ - 1][n];
     if (line.next == NextOnLine::BeforeBubble) showNextButton();
-    const unsigned int id = speak(*this, popup_, cycle_, {boy_, LipForm::Burst, nullptr}, line.said);
+    const unsigned int id = narrator_.say({boy_, LipForm::Burst, nullptr}, line.said);
     if (line.keepsVoice) voiceId_ = id;
     if (line.next == NextOnLine::AfterVoice) showNextButton();
 }
@@ -401,7 +400,7 @@ void Phase2::onClickNext() {
 // stops, and what the step gives follows half a second later.
 void Phase2::closePopupForStep() {
     if (boy_) boy_->stopAllActions();
-    if (popup_) popup_->closePopup();
+    narrator_.closeBubble();
     eng::Audio::get().stopEffect(int(voiceId_));
 
     for (const PopupClosing& c : kClosings) {
@@ -439,9 +438,9 @@ void Phase2::changeGroup(int arriving, const char* label) {
         in->runAction(beat::seq({beat::delay(0.2f),
                                  beat::spawn({eng::MoveTo::create(0.5f, {0, 0}),
                                               SoundAction::create("pop up Window open.mp3", 0.39f, 0)})}));
-    if (popup_)
-        popup_->runAction(beat::seq({beat::delay(kLineAfterGroupChange),
-                                     beat::call([this, arriving] { speakLine(arriving - 1); })}));
+    if (PopUpClass* popup = narrator_.popup())
+        popup->runAction(beat::seq({beat::delay(kLineAfterGroupChange),
+                                    beat::call([this, arriving] { speakLine(arriving - 1); })}));
 }
 
 // ---------------------------------------------------------------- leaving

@@ -20,7 +20,7 @@
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
 #include "skeleton/skeleton.h"
-#include "toolkit/character_cycle.h"
+#include "toolkit/narrator.h"
 
 class HintAnimation;
 class ParticleSetup;
@@ -76,7 +76,7 @@ public:
     eng::Menu* nextMenu() const { return nextMenu_; }
     eng::MenuItemImage* homeItem() const { return homeItem_; }
     eng::Menu* homeMenu() const { return homeMenu_; }
-    PopUpClass* popup() const { return popup_; }
+    PopUpClass* popup() const { return narrator_.popup(); }
     HintAnimation* hint() const { return hint_; }
     ParticleSetup* particles() const { return particles_; }
     eng::Label* sizeTitle() const { return sizeTitle_; }
@@ -132,7 +132,7 @@ private:
     void wigglePencil();
 
     int boyNumber_ = 3;
-    CharacterCycle cycle_{this};
+    Narrator narrator_{this};
     unsigned int voiceId_ = 0;
     unsigned int drawingSoundId_ = 0;
     int praiseCount_ = 0;
@@ -141,7 +141,6 @@ private:
     int isNextShown_ = 0;
     int hasSpunNext_ = 0;
 
-    PopUpClass* popup_ = nullptr;
     HintAnimation* hint_ = nullptr;
     ParticleSetup* particles_ = nullptr;
     eng::Sprite* background_ = nullptr;

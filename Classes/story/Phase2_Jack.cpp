@@ -23,7 +23,7 @@
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"
 #include "toolkit/layout.h"
-#include "toolkit/speech.h"
+#include "toolkit/narrator.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
 #include "toolkit/snapshot.h"
-#include "toolkit/speech.h"
+#include "toolkit/narrator.h"
 
 namespace {
 
@@ -107,12 +107,8 @@ bool Phase5::init() {
     if (!beginCreation(kFrame)) return false;
     Is_Girl_Main_View = true;
     boy_ = (whichChar >= 1 && whichChar <= 3) ? whichChar : 0;
-    cycle_.setScene(this);
-
-    if (auto p = PopUpClass::create()) {
-        addChild(p, kPopupZ);
-        popup_ = p;
-    }
+    
+    narrator_.addBubble(kPopupZ, Backdrop::None);
 
     buildLayout(*this, Layout::kScene);
     for (eng::Sprite* b : {share_, home_, camera_}) {
@@ -168,13 +164,14 @@ void Phase5::buildGirl() {
 
 // The girl announces her choice and calls the winner by his name.
 void Phase5::startPopupTimeline() {
-    if (!popup_) return;
-    const Speaker girl{nullptr, LipForm::Burst};  // a figure of sprites: no lips to move
+    PopUpClass* popup = narrator_.popup();
+    if (!popup) return;
+    // She is a figure of sprites: no lips to move.
     const Winner* w = &kWinners[boy_];
-    popup_->runAction(beat::at({
-        {0.2f, [this, girl] { speak(*this, popup_, cycle_, girl, kChoice); }},
-        {3.61f, [this, girl, w] { speak(*this, popup_, cycle_, girl, w->greeting); }},
-        {5.31f, [this] { popup_->closePopup(); }},
+    popup->runAction(beat::at({
+        {0.2f, [this] { narrator_.say(kChoice); }},
+        {3.61f, [this, w] { narrator_.say(w->greeting); }},
+        {5.31f, [this] { narrator_.closeBubble(); }},
     }));
 }
 
@@ -185,9 +182,9 @@ void Phase5::startWinnerTimeline() {
     const Winner* w = &kWinners[boy_];
     winner_->runAction(beat::at({
         {5.9f, eng::MoveBy::create(kWalkTime, {kWalkIn * POSX, 0})},
-        {6.9f, [this, w] { speak(*this, popup_, cycle_, {winner_, LipForm::Loop}, w->reply); }},
+        {6.9f, [this, w] { narrator_.say({winner_, LipForm::Loop}, w->reply); }},
         {10.1f, [this] {
-             if (popup_) popup_->closePopup();
+             narrator_.closeBubble();
              winner_->clearTracks();  // his lips stop with his line
          }},
         {10.1f, SoundAction::create(kMemories, kMemoriesFor, 0)},

@@ -7,7 +7,7 @@
 
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
-#include "toolkit/character_cycle.h"
+#include "toolkit/narrator.h"
 #include "toolkit/girl_figure.h"
 
 namespace skel {
@@ -47,7 +47,7 @@ public:
     eng::Sprite* bottom() const { return bottom_; }
     eng::Sprite* dress() const { return dress_; }
     eng::Sprite* jacket() const { return jacket_; }
-    PopUpClass* popup() const { return popup_; }
+    PopUpClass* popup() const { return narrator_.popup(); }
 
 private:
     struct Layout;
@@ -62,7 +62,6 @@ private:
     void onShare();
     void onCamera();
 
-    PopUpClass* popup_ = nullptr;
     eng::Sprite* background_ = nullptr;
     eng::Sprite* share_ = nullptr;
     eng::Sprite* home_ = nullptr;
@@ -79,5 +78,5 @@ private:
     bool photoShown_ = false;
     int boy_ = 0;  // whichChar at creation, 0 when it names no boy
 
-    CharacterCycle cycle_;
+    Narrator narrator_{this};
 };

@@ -13,13 +13,12 @@
 #include "skeleton/skeleton.h"
 #include "story/Debate.h"
 #include "toolkit/ParticleSetup.h"
-#include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
 #include "toolkit/boys.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
-#include "toolkit/speech.h"
+#include "toolkit/narrator.h"
 
 // ---------------------------------------------------------------- layout
 
@@ -110,9 +109,6 @@ constexpr Pair kPairs[3] = {
 };
 const Pair& pairWithout(int dropped) { return kPairs[(dropped >= 1 && dropped <= 3 ? dropped : 1) - 1]; }
 
-// The girl thinks aloud, without lip-sync: a speaker without a skeleton
-// only plays the voice.
-constexpr Speaker kGirlThinking{nullptr, LipForm::Loop, nullptr};
 constexpr eng::Vec2 kThoughtAt = {549, 428};
 constexpr SpokenLine kThought{
     .text = "Hmm..All the presents were really amazing but i have to select someone. so let one of them go.",
@@ -141,8 +137,7 @@ eng::Ptr<eng::Scene> ShowGift::createScene() { return sceneWithLayer<ShowGift>()
 
 bool ShowGift::init() {
     if (!beginCreation(kFrame)) return false;
-    cycle_.setScene(this);
-
+    
     buildLayout(*this, Layout::kRoom);
     gifts_[2] = buildGift(3);
     buildPlace(this, "character_shadow.png", {291, 101}, 0, {0.5f, 0.5f}, Edge::None, First::Shown, 1);
@@ -194,7 +189,7 @@ void ShowGift::buildGirl() {
 
     girlList_ = {"Happy_EB", "Happy",       "Idle_EB",  "Idle",       "Laugh_EB", "Laugh",
                  "Left",     "Lipasing_EB", "Lipasing", "Lookaround", "Right",    "Thiking"};
-    cycle_.schedulePicker(kMainPickerKey, [this] { AnimationExpression(); });
+    narrator_.cycle().schedulePicker(kMainPickerKey, [this] { AnimationExpression(); });
 }
 
 // Which boy goes has nothing to do with the gifts.
@@ -206,10 +201,10 @@ void ShowGift::drawUnLucky() {
 
 // The girl every frame; the two boys once the versus layer shows.
 void ShowGift::AnimationExpression() {
-    cycle_.AnimationExpression(girl_, girlList_, 11);
+    narrator_.cycle().AnimationExpression(girl_, girlList_, 11);
     if (!versus_ || versus_->scaleX() == 0) return;
-    cycle_.AnimationExpression(boys_[0], boysList_, unLucky == 1 ? 3 : 6);
-    cycle_.AnimationExpression(boys_[1], boysList_, 6);
+    narrator_.cycle().AnimationExpression(boys_[0], boysList_, unLucky == 1 ? 3 : 6);
+    narrator_.cycle().AnimationExpression(boys_[1], boysList_, 6);
 }
 
 // ---------------------------------------------------------------- the vote
@@ -338,12 +333,9 @@ void ShowGift::thinkAboutGifts() {
     const float mean = layoutMeanScale();
     done_->runAction(beat::seq({eng::ScaleTo::create(0.5f, 0), eng::ScaleTo::create(0.5f, mean)}));
     if (voting_) voting_->setVisible(false);
-    if (auto p = PopUpClass::create()) {
-        addChild(p, 0);
-        popup_ = p.get();
-    }
+    narrator_.addBubble(0, Backdrop::None);
     eng::Audio::get().stopAllEffects();
-    speak(*this, popup_, cycle_, kGirlThinking, kThought);
+    narrator_.say(kThought);  // she thinks aloud: no lips move
     done_->setTag(int(Step::Thought));
 }
 
@@ -357,7 +349,7 @@ void ShowGift::rejectOne() {
         std::snprintf(text, sizeof text, line.text, charcterNamel[1].c_str());
         line.text = text;
     }
-    speak(*this, popup_, cycle_, kGirlThinking, line);
+    narrator_.say(line);
     const float mean = layoutMeanScale();
     done_->runAction(
         beat::seq({eng::ScaleTo::create(0.5f, 0), eng::ScaleTo::create(0.5f, mean), beat::delay(1.3f)}));

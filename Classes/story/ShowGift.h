@@ -13,7 +13,7 @@
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
-#include "toolkit/character_cycle.h"
+#include "toolkit/narrator.h"
 
 class ParticleSetup;
 class PopUpClass;
@@ -52,9 +52,9 @@ public:
     eng::Label* versusLabel() const { return vsLabel_; }
     eng::Sprite* speechBubble() const { return bubble_; }
     eng::Label* speechText() const { return bubbleText_; }
-    PopUpClass* popup() const { return popup_; }
+    PopUpClass* popup() const { return narrator_.popup(); }
     ParticleSetup* particles() const { return particles_; }
-    const CharacterCycle& cycle() const { return cycle_; }
+    const CharacterCycle& cycle() const { return narrator_.cycle(); }
 
 private:
     struct Layout;
@@ -84,8 +84,6 @@ private:
     std::vector<eng::Sprite*> marks_;
     int markDelay_ = 0;  // seconds before the next mark shows
 
-    PopUpClass* popup_ = nullptr;
-
     eng::Layer* versus_ = nullptr;
     std::vector<eng::Sprite*> halves_;
     skel::SkeletonNode* boys_[2] = {};
@@ -94,5 +92,5 @@ private:
     eng::Label* bubbleText_ = nullptr;
     eng::Label* vsLabel_ = nullptr;
 
-    CharacterCycle cycle_;
+    Narrator narrator_{this};
 };
