@@ -137,7 +137,7 @@ bool Debate::init() {
     buildGirl();
     buildScoreboard();
     buildLayout(*this, Layout::kButtons);
-    if (done_) done_->setTag(0);
+    steps_.attach(done_, [this](Step step) { onStep(step); }, StepTag::Mirrored);
 
     Is_Girl_Main_View = true;
     // The bubble never lays its backdrop over the card and the buttons.
@@ -263,12 +263,10 @@ void Debate::voiceCues() {
 
 // ---------------------------------------------------------------- touches
 
-int Debate::question() const { return done_ ? done_->tag() : 0; }
-
 bool Debate::onTouchBegan(eng::Touch* /*touch*/) {
     if (touchHits(home_) && runsNoAction(home_)) {
         onHome();
-    } else if (touchHits(done_) && runsNoAction(done_)) {
+    } else if (steps_.takes(*this)) {
         onDone();
     } else {
         if (particles_) particles_->tapResetParticle(touchPoint);
@@ -285,15 +283,19 @@ void Debate::onHome() {
 void Debate::onDone() {
     sparkle(particles_, touchPoint);
     TapSound();
-    done_->runAction(eng::ScaleTo::create(0.5f, 0));
-    const int n = question();
-    if (n == 0) {
-        done_->setTag(1);
+    steps_.hide();
+    steps_.press();
+}
+
+void Debate::onStep(Step step) {
+    const int n = int(step);
+    if (step == Step::Opening) {
+        steps_.setStep(Step::Question1);
         ask(1);
         card_->runAction(beat::seq({beat::delay(0.8f), eng::ScaleTo::create(0.8f, POSX, POSY)}));
-    } else if (n < kQuestions) {
+    } else if (step != Step::Question6) {
         happyExpresstion(askedSide(n));
-        done_->setTag(n + 1);
+        steps_.setStep(Step(n + 1));
         ask(n + 1);
         const eng::Vec2 at = design(kCardAt[askedSide(n + 1)]);
         card_->runAction(beat::seq({eng::ScaleTo::create(0.8f, 0), beat::call([this, at] {
@@ -331,7 +333,7 @@ void Debate::chooseOption(int option) {
     rightAnswer_ = option == q->right;
     if (rightAnswer_) whichChar = boyNumbers_[askedSide(n)];
     if (!doneShown_) {
-        done_->runAction(eng::ScaleTo::create(0.5f, layoutMeanScale()));
+        steps_.show();
         doneShown_ = true;
     }
 }

@@ -12,6 +12,7 @@
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
 #include "toolkit/narrator.h"
+#include "toolkit/step_button.h"
 
 class ParticleSetup;
 class PopUpClass;
@@ -23,6 +24,9 @@ public:
     const char* sceneName() const override { return "Debate"; }
 
     static constexpr int kQuestions = 6;
+    // Done's step: before the first question, then the question now open
+    // (Question1 .. Question6, that is 1 .. kQuestions); its tag shows it.
+    enum class Step { Opening = 0, Question1, Question2, Question3, Question4, Question5, Question6 };
 
     void createSquarePopUp();
     void happyExpresstion(int side);  // 0: the first boy, 1: the second
@@ -36,7 +40,7 @@ public:
     void onBackKey() override;
 
     // For tests and tools that look at the scene.
-    int question() const;  // 0 before the first, n while question n is open
+    int question() const { return int(steps_.step()); }  // 0 before the first, n while question n is open
     int boyNumber(int side) const { return boyNumbers_[side]; }  // 1 Willion, 2 David, 3 Jack
     skel::SkeletonNode* boy(int side) const { return boys_[side]; }
     skel::SkeletonNode* girl() const { return girl_; }
@@ -63,6 +67,7 @@ private:
     void voiceCues();
     void onHome();
     void onDone();
+    void onStep(Step step);
     void optionTest();
     void chooseOption(int option);
     void ask(int n);
@@ -80,6 +85,7 @@ private:
     std::vector<eng::Sprite*> hearts_;  // the first boy's row, then the second's
     int rightCount_[2] = {};
     eng::Sprite* done_ = nullptr;
+    StepButton<Step> steps_{Step::Opening};  // on Done
     eng::Sprite* home_ = nullptr;
 
     eng::Sprite* card_ = nullptr;

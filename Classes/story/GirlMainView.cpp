@@ -133,8 +133,8 @@ bool GirlMainView::init() {
     if (!beginCreation(kFrame)) return false;
     Is_Girl_Main_View = true;
         buildRoom();
+    steps_.attach(next_, [this](Step step) { onStep(step); });
 
-    step_ = Step::Opening;
     createFaceBookLayer();
     createCharacterLayer();
 
@@ -235,9 +235,9 @@ void GirlMainView::Start_Vocal(float /*dt*/) {
 bool GirlMainView::onTouchBegan(eng::Touch* /*touch*/) {
     if (touchHits(level_) && runsNoAction(level_)) {
         onLevel();
-    } else if (touchHits(next_) && runsNoAction(next_)) {
+    } else if (steps_.takes(*this)) {
         onNext();
-    } else if (step_ == Step::Inbox) {
+    } else if (steps_.step() == Step::Inbox) {
         if (touchInRect(inboxPage_, kIconArea) && icon_ && !isBusy(icon_)) openMessages();
     } else if (particles_) {
         particles_->tapResetParticle(touchPoint);
@@ -253,19 +253,23 @@ void GirlMainView::onLevel() {
 void GirlMainView::onNext() {
     sparkle(particles_, touchPoint);
     TapSound();
-    next_->runAction(eng::ScaleTo::create(0.5f, 0));
-    switch (step_) {
+    steps_.hide();
+    steps_.press();
+}
+
+void GirlMainView::onStep(Step step) {
+    switch (step) {
     case Step::Opening:
         openInbox();
-        step_ = Step::Inbox;
+        steps_.setStep(Step::Inbox);
         break;
     case Step::Inbox:
         closeInbox();
-        step_ = Step::Decision;
+        steps_.setStep(Step::Decision);
         break;
     case Step::Decision:
         presentBoys();
-        step_ = Step::Boys;
+        steps_.setStep(Step::Boys);
         break;
     case Step::Boys:
         leaveScene(&FacebookView::createScene);
@@ -320,7 +324,7 @@ void GirlMainView::closeInbox() {
 }
 
 void GirlMainView::girlDecides() {
-    if (next_) next_->runAction(eng::ScaleTo::create(0.5f, layoutMeanScale()));
+    steps_.show();
     narrator_.say({girl_, LipForm::Picker}, kDecision);
 }
 

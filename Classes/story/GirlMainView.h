@@ -11,6 +11,7 @@
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
 #include "toolkit/narrator.h"
+#include "toolkit/step_button.h"
 
 namespace skel {
 class SkeletonNode;
@@ -41,7 +42,7 @@ public:
     void onBackKey() override;
 
     // For tests and tools that look at the scene.
-    Step step() const { return step_; }
+    Step step() const { return steps_.step(); }
     eng::Sprite* background() const { return background_; }
     eng::Sprite* nextButton() const { return next_; }
     eng::Sprite* levelButton() const { return level_; }
@@ -70,6 +71,7 @@ private:
     void buildRoom();
     void onLevel();
     void onNext();
+    void onStep(Step step);
     void openInbox();
     void closeInbox();
     void presentBoys();
@@ -79,7 +81,7 @@ private:
     void invite();
     void boyPicker(int n, int lastIndex);
 
-    Step step_ = Step::Opening;
+    StepButton<Step> steps_{Step::Opening};  // on Next
     Narrator narrator_{this};
     AnimationList girlList_;
     AnimationList boyList_;

@@ -145,7 +145,7 @@ bool ShowGift::init() {
     gifts_[0] = buildGift(1);
     gifts_[1] = buildGift(2);
     buildLayout(*this, Layout::kButtons);
-    if (done_) done_->setTag(int(Step::Vote));
+    steps_.attach(done_, [this](Step step) { onStep(step); }, StepTag::Mirrored);
     particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
     Is_Girl_Main_View = true;
@@ -232,9 +232,7 @@ void ShowGift::openPopUp() {
         votingFunction(i);
         ++markDelay_;
     }
-    if (done_)
-        done_->runAction(
-            beat::seq({beat::delay(float(markDelay_)), eng::ScaleTo::create(0.5f, layoutMeanScale())}));
+    steps_.run(beat::seq({beat::delay(float(markDelay_)), steps_.showing()}));
 }
 
 // Mark `index` shows markDelay_ seconds from now: a sign sound, a spin and a pop.
@@ -305,10 +303,8 @@ void ShowGift::voiceCues() { CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, 
 
 // ---------------------------------------------------------------- touches
 
-ShowGift::Step ShowGift::step() const { return done_ ? Step(done_->tag()) : Step::Vote; }
-
 bool ShowGift::onTouchBegan(eng::Touch* /*touch*/) {
-    if (touchHits(done_) && runsNoAction(done_))
+    if (steps_.takes(*this))
         onDone();
     else if (touchHits(home_) && runsNoAction(home_))
         onHome();
@@ -320,7 +316,11 @@ bool ShowGift::onTouchBegan(eng::Touch* /*touch*/) {
 void ShowGift::onDone() {
     sparkle(particles_, touchPoint);
     TapSound();
-    switch (step()) {
+    steps_.press();
+}
+
+void ShowGift::onStep(Step step) {
+    switch (step) {
     case Step::Vote: thinkAboutGifts(); break;
     case Step::Thought: rejectOne(); break;
     case Step::Rejection: showVersus(); break;
@@ -330,13 +330,12 @@ void ShowGift::onDone() {
 
 // Step 0: the vote goes and the girl thinks about the gifts.
 void ShowGift::thinkAboutGifts() {
-    const float mean = layoutMeanScale();
-    done_->runAction(beat::seq({eng::ScaleTo::create(0.5f, 0), eng::ScaleTo::create(0.5f, mean)}));
+    steps_.run(beat::seq({steps_.hiding(), steps_.showing()}));
     if (voting_) voting_->setVisible(false);
     narrator_.addBubble(0, Backdrop::None);
     eng::Audio::get().stopAllEffects();
     narrator_.say(kThought);  // she thinks aloud: no lips move
-    done_->setTag(int(Step::Thought));
+    steps_.setStep(Step::Thought);
 }
 
 // Step 1: she sends one boy away. Done rests 1.3 s longer, so the line is
@@ -350,18 +349,13 @@ void ShowGift::rejectOne() {
         line.text = text;
     }
     narrator_.say(line);
-    const float mean = layoutMeanScale();
-    done_->runAction(
-        beat::seq({eng::ScaleTo::create(0.5f, 0), eng::ScaleTo::create(0.5f, mean), beat::delay(1.3f)}));
-    done_->setTag(int(Step::Rejection));
+    steps_.run(beat::seq({steps_.hiding(), steps_.showing(), beat::delay(1.3f)}));
+    steps_.setStep(Step::Rejection);
 }
 
 // Step 2: Done turns into Next and the two boys who are left face each other.
 void ShowGift::showVersus() {
-    const float mean = layoutMeanScale();
-    done_->runAction(beat::seq(
-        {eng::ScaleTo::create(0.5f, 0), ImageChange::create("Setting_Next.png", 0),
-         eng::ScaleTo::create(0.5f, mean)}));
+    steps_.run(beat::seq({steps_.hiding(), ImageChange::create("Setting_Next.png", 0), steps_.showing()}));
     for (skel::SkeletonNode* boy : boys_)
         if (boy) boy->setAnimation(0, "Idle", true);
     scheduleUpdate();
@@ -374,7 +368,7 @@ void ShowGift::showVersus() {
     if (bubble_)
         bubble_->runAction(beat::seq({beat::delay(1.0f), eng::ScaleTo::create(0.5f, POSX, POSY),
                                       SoundAction::create(kBoySpeechVoice, 2.24f, 0)}));
-    done_->setTag(int(Step::Versus));
+    steps_.setStep(Step::Versus);
 }
 
 // Step 3: on to the quiz.

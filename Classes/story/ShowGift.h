@@ -14,6 +14,7 @@
 #include "engine/sprite.h"
 #include "shell/scene_frame.h"
 #include "toolkit/narrator.h"
+#include "toolkit/step_button.h"
 
 class ParticleSetup;
 class PopUpClass;
@@ -24,7 +25,7 @@ public:
     bool init() override;
     const char* sceneName() const override { return "ShowGift"; }
 
-    // The judging step, kept in the Done button's tag.
+    // The judging step; the Done button's tag shows it.
     enum class Step { Vote = 0, Thought = 1, Rejection = 2, Versus = 3 };
 
     void createPopUp();
@@ -38,7 +39,7 @@ public:
     void onBackKey() override;
 
     // For tests and tools that look at the scene.
-    Step step() const;
+    Step step() const { return steps_.step(); }
     eng::Sprite* doneButton() const { return done_; }
     eng::Sprite* homeButton() const { return home_; }
     eng::Sprite* gift(int boy) const { return gifts_[boy - 1]; }  // null: not made
@@ -64,6 +65,7 @@ private:
     void AnimationExpression();
     void voiceCues();
     void onDone();
+    void onStep(Step step);
     void onHome();
     void thinkAboutGifts();
     void rejectOne();
@@ -76,6 +78,7 @@ private:
     skel::SkeletonNode* girl_ = nullptr;
     AnimationList girlList_;
     eng::Sprite* done_ = nullptr;
+    StepButton<Step> steps_{Step::Vote};  // on Done
     eng::Sprite* home_ = nullptr;
     ParticleSetup* particles_ = nullptr;
 
