@@ -101,6 +101,10 @@ public:
     // The engine's whole input dispatch (touches and keys, every listener).
     void Touch_Enable();
     void Touch_Disable();
+    // The whole dispatch off for `seconds` (a press that must not be
+    // repeated while it plays out), then on again and `then`; a new lock
+    // replaces one still running.
+    void lockTouches(float seconds, std::function<void()> then = {});
     // The back-key listener (created here on first use for OnFirstEnable).
     void EnableKeyBack(float dt = 0);
     void DisableKeyBack();

@@ -107,9 +107,6 @@ const char* const kLetters[3] = {"A.", "B.", "C."};
 constexpr float kRowY[3] = {226, 168, 104};
 constexpr float kLetterX = 53, kOptionX = 87;
 
-// The voice cues: the shared table and "Random", from either boy.
-constexpr VoiceCue kRandomCue{"Random", "Boy 1_Random.mp3"};
-
 const char* voiceName(int boy) { return kVoiceNames[std::clamp(boy, 1, 3) - 1]; }
 
 std::string formatted(const char* format, const char* a, const char* b = "") {
@@ -244,21 +241,7 @@ void Debate::update(float /*dt*/) { voiceCues(); }
 // A cue for whichever boy shows a face of the table (in table order), then
 // silence for as long as the first boy's expression lasts.
 void Debate::voiceCues() {
-    if (!background_ || !runsNoAction(background_)) return;
-    auto playing = [](const skel::SkeletonNode* s) {
-        const skel::TrackEntry* e = s ? s->current(0) : nullptr;
-        return e ? e->animation : std::string();
-    };
-    const std::string first = playing(boys_[0]), second = playing(boys_[1]);
-    auto cue = [&](const VoiceCue& c) {
-        if (first != c.animation && second != c.animation) return false;
-        playOnce(c.sound);
-        background_->runAction(beat::delay(GetAnimationDuration(boys_[0], first)));
-        return true;
-    };
-    for (const VoiceCue& c : kVoiceCueTable)
-        if (cue(c)) return;
-    cue(kRandomCue);
+    CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, background_, CharacterCycle::CueOrder::ByTable);
 }
 
 // ---------------------------------------------------------------- touches

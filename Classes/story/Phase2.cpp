@@ -316,13 +316,7 @@ void Phase2::select(const ItemGroup& group, size_t index) {
     if (hint_) hint_->HideHint();
     *group.global = int(index + 1);
     if (group.praise == ItemGroup::Praise::Always) appreciation_Vocal();
-    if (group.locksInput) lockInput(kSelectLock);
-}
-
-void Phase2::lockInput(float seconds) {
-    Touch_Disable();
-    unschedule("Touch_Enable");
-    scheduleOnce([this](float) { Touch_Enable(); }, seconds, "Touch_Enable");
+    if (group.locksInput) lockTouches(kSelectLock);
 }
 
 void Phase2::hintAtFirstItem() {
@@ -413,7 +407,7 @@ void Phase2::closePopupForStep() {
         }
         break;
     }
-    lockInput(kPopupLock);
+    lockTouches(kPopupLock);
 }
 
 // ---------------------------------------------------------------- step changes

@@ -112,7 +112,6 @@ private:
     void speakLine(int n);
     void closePopupForStep();
     void hintAtFirstItem();
-    void lockInput(float seconds);
     void changeGroup(int arriving, const char* label);
     void endWorkshop();
     eng::Layer* addGroupLayer(float x);

@@ -36,7 +36,7 @@ constexpr float kButtonLock = 3.0f, kFlashIn = 0.1f;
 constexpr float kFrameOpen = 0.3f, kFrameClose = 0.2f, kTouchOffForPhoto = 1.0f;
 constexpr float kGalleryAfter = 0.5f, kPhotoFor = 2.0f;
 constexpr eng::Vec2 kPhotoScale = {0.75f, 0.77f};
-constexpr float kGirlX = -170;  // plus half the edge shift
+constexpr float kGirlX = -170;  // with half the edge shift
 
 constexpr SpokenLine kChoice{"It was very tough, but I have choose one.",
                              "it was very tough, but i have chosen one.mp3", 0, {558, 500}};
@@ -146,7 +146,7 @@ void Phase5::buildWinner() {
 void Phase5::buildGirl() {
     auto girl = GirlFigure::create();
     if (!girl) return;
-    girl->setPosition(float(I5_Width) / 2 + kGirlX * POSX, 0);
+    girl->setPosition(design(kGirlX, 0, Edge::HalfRight));
     addChild(girl);
     girl_ = girl;
 
@@ -265,9 +265,7 @@ void Phase5::create_Photo_Layer() {
         if (photo_) photo_->setScale(kPhotoScale.x, kPhotoScale.y);
     }
 
-    Touch_Disable();
-    unschedule("Touch_Enable");
-    scheduleOnce([this](float) { Touch_Enable(); }, kTouchOffForPhoto, "Touch_Enable");
+    lockTouches(kTouchOffForPhoto);
 
     auto done = [this] {
         photoShown_ = false;
