@@ -86,10 +86,12 @@ public:
     void finishCreation();
     // Both halves, for scenes with nothing between them.
     bool initFrame(const SceneFrameOptions& opts);
-    const SceneFrameOptions& frameOptions() const { return opts_; }
 
     // --- sounds ---------------------------------------------------------
-    // The scene's button sound, once.
+    // The scene's own button sound, once: its options' tapSound
+    // ("otherbutton.mp3", "Tap Button.mp3" in the dress-up and the photo).
+    // Not to be confused with TapSound() (toolkit/helpers.h), the generic
+    // "Other button.mp3" of every button; both names are the game's own.
     void Tap_Sound();
     // Runs once 1.0 s after creation: the opening voice-over (and music).
     virtual void Start_Vocal(float dt) { (void)dt; }

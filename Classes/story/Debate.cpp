@@ -32,7 +32,7 @@ struct Debate::Layout {
         {.member = &Debate::glasses_, .image = "Debate_glass.png", .at = {751, 161}},  // mirrored
     };
     static constexpr Place<Debate> kScoreboard[] = {
-        {&Debate::scoreboard_, "debate_popup.png", {484, 107}},
+        {{}, "debate_popup.png", {484, 107}},
     };
     // Blue until their boy answers right: the first boy's row, then the second's.
     static constexpr Place<Debate> kHearts[] = {

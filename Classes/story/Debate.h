@@ -80,7 +80,6 @@ private:
     AnimationList boysList_;
     std::vector<eng::Sprite*> glasses_;
     skel::SkeletonNode* girl_ = nullptr;
-    eng::Sprite* scoreboard_ = nullptr;
     eng::Label* names_[2] = {};
     std::vector<eng::Sprite*> hearts_;  // the first boy's row, then the second's
     int rightCount_[2] = {};

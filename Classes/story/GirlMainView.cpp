@@ -21,8 +21,8 @@ struct GirlMainView::Layout {
     // The room, before the girl.
     static constexpr Place<S> kRoom[] = {
         {&S::background_, "GitlMain_BG.png", {512, 384}},
-        {&S::chair_, "GitlMain_chair.png", {688, 159}},
-        {&S::shadow_, "character_shadow.png", {291, 101}},
+        {{}, "GitlMain_chair.png", {688, 159}},
+        {{}, "character_shadow.png", {291, 101}},
     };
     // After the popup.
     static constexpr Place<S> kButtons[] = {

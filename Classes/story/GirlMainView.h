@@ -87,8 +87,6 @@ private:
     AnimationList boyList_;
 
     eng::Sprite* background_ = nullptr;
-    eng::Sprite* chair_ = nullptr;
-    eng::Sprite* shadow_ = nullptr;
     skel::SkeletonNode* girl_ = nullptr;
     eng::Sprite* next_ = nullptr;
     eng::Sprite* level_ = nullptr;

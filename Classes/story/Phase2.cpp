@@ -241,8 +241,6 @@ void Phase2::speakLine(int n) {
     if (line.next == NextOnLine::AfterVoice) showNextButton();
 }
 
-void Phase2::lipsingAnim(float seconds) { CharacterCycle::lipsingAnim(boy_, seconds); }
-
 void Phase2::char_Random_Anim(float /*dt*/) { CharacterCycle::char_Random_Anim(boy_, boyNumber_); }
 
 void Phase2::appreciation_Vocal() {

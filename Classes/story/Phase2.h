@@ -51,7 +51,6 @@ public:
     void AllItem_Effects();
     // Praise: heard on every second call only.
     void appreciation_Vocal();
-    void lipsingAnim(float seconds);
     void char_Random_Anim(float dt);
 
     bool onTouchBegan(eng::Touch* touch) override;
@@ -160,13 +159,9 @@ private:
     // Labels on the items (size buttons, flavour boards), in index order.
     std::vector<eng::Label*> itemLabels_;
 
-    // Willion's and David's scenery; only the last-made of each is kept.
-    eng::Sprite* stand_ = nullptr;
+    // Willion's panels: the backdrop of the last one made, the size title.
     eng::Sprite* panelBackdrop_ = nullptr;
-    eng::Sprite* panel_ = nullptr;
-    eng::Sprite* shelf_ = nullptr;
     eng::Label* sizeTitle_ = nullptr;
-    std::vector<eng::Sprite*> chocolates_;
 
     // Jack's drawing.
     eng::Sprite* paperArea_ = nullptr;

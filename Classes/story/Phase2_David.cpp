@@ -9,27 +9,27 @@ using phase2_parts::kOffLeft;
 struct Phase2::DavidLayout {
     using P = Place<Phase2>;
     static constexpr P kChocolateLayer[] = {
-        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 480}, 0, &Phase2::groupLayer1_},
-        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 240}, 0, &Phase2::groupLayer1_},
-        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate1.png", {180, 525}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Wood_Shelf.png", {512, 480}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Wood_Shelf.png", {512, 240}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Chocolate1.png", {180, 525}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {180, 445}, 0, &Phase2::groupLayer1_},
-        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate2.png", {540, 535}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Chocolate2.png", {540, 535}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {540, 445}, 0, &Phase2::groupLayer1_},
-        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate3.png", {870, 545}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Chocolate3.png", {870, 545}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {870, 445}, 0, &Phase2::groupLayer1_},
-        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate4.png", {288, 290}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Chocolate4.png", {288, 290}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {288, 205}, 0, &Phase2::groupLayer1_},
-        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate5.png", {710, 295}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Chocolate5.png", {710, 295}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {710, 205}, 0, &Phase2::groupLayer1_},
     };
     static constexpr P kBoxLayer[] = {
-        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 300}, 0, &Phase2::groupLayer2_},
+        {{}, "Phs2_Boy2_Wood_Shelf.png", {512, 300}, 0, &Phase2::groupLayer2_},
         {&Phase2::group2_, "Phs2_Boy2_Box1_1.png", {200, 384}, 0, &Phase2::groupLayer2_},
         {&Phase2::group2_, "Phs2_Boy2_Box2_1.png", {500, 384}, 0, &Phase2::groupLayer2_},
         {&Phase2::group2_, "Phs2_Boy2_Box3_1.png", {800, 384}, 0, &Phase2::groupLayer2_},
     };
     static constexpr P kCardLayer[] = {
-        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 280}, 0, &Phase2::groupLayer3_},
+        {{}, "Phs2_Boy2_Wood_Shelf.png", {512, 280}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs2_Boy2_Card1_1.png", {170, 432}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs2_Boy2_Card2_1.png", {500, 432}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs2_Boy2_Card3_1.png", {830, 432}, 0, &Phase2::groupLayer3_},

@@ -10,7 +10,7 @@ using phase2_parts::kOffLeft;
 struct Phase2::WillionLayout {
     using P = Place<Phase2>;
     static constexpr P kDressLayer[] = {
-        {&Phase2::stand_, "Phs2_Boy1_Dress_Stan.png", {512, 410}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy1_Dress_Stan.png", {512, 410}, 0, &Phase2::groupLayer1_},
         {{}, "Phs2_Boy1_Dress_Stan_Shadow.png", {505, 350}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Dress1_1.png", {314, 508}, 1, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Dress2_1.png", {421, 508}, 1, &Phase2::groupLayer1_},
@@ -20,7 +20,7 @@ struct Phase2::WillionLayout {
     };
     static constexpr P kSizePanel[] = {
         {&Phase2::panelBackdrop_, "PopUp_Bg.png", {512, 384}, 0, &Phase2::groupLayer2_},
-        {&Phase2::panel_, "Phs2_Boy1_Dress_Size_Popup.png", {512, 384}, 0, &Phase2::groupLayer2_},
+        {{}, "Phs2_Boy1_Dress_Size_Popup.png", {512, 384}, 0, &Phase2::groupLayer2_},
     };
     static constexpr P kSizeButtons[] = {
         {&Phase2::group2_, "Phs2_Boy1_Dress_Size_Popup_Button1.png", {200, 384}, 0, &Phase2::groupLayer2_},
@@ -31,7 +31,7 @@ struct Phase2::WillionLayout {
     };
     static constexpr P kBagPanel[] = {
         {&Phase2::panelBackdrop_, "PopUp_Bg.png", {512, 384}, 0, &Phase2::groupLayer3_},
-        {&Phase2::panel_, "Phs2_Boy1_Dress_Size_Popup2.png", {512, 384}, 0, &Phase2::groupLayer3_},
+        {{}, "Phs2_Boy1_Dress_Size_Popup2.png", {512, 384}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs1_Bag1_1.png", {230, 400}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs1_Bag2_1.png", {390, 400}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs1_Bag3_1.png", {570, 400}, 0, &Phase2::groupLayer3_},

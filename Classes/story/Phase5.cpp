@@ -80,7 +80,7 @@ struct Garment {
 
 struct Phase5::Layout {
     static constexpr Place<Phase5> kScene[] = {
-        {&Phase5::background_, "Phase5_BG.png", {512, 384}},
+        {{}, "Phase5_BG.png", {512, 384}},
         {.member = &Phase5::share_, .image = "Setting_Share.png", .at = {70, 85 - kButtonDrop},
          .edge = Edge::Left, .meanScale = true},
         {.member = &Phase5::home_, .image = "Setting_Level.png", .at = {190, 85 - kButtonDrop},

@@ -25,7 +25,7 @@
 struct ShowGift::Layout {
     static constexpr Place<ShowGift> kRoom[] = {
         {&ShowGift::background_, "GitlMain_BG.png", {512, 384}},
-        {&ShowGift::chair_, "GitlMain_chair.png", {688, 159}},
+        {{}, "GitlMain_chair.png", {688, 159}},
     };
     static constexpr Place<ShowGift> kButtons[] = {
         {.member = &ShowGift::done_, .image = "Setting_Done.png", .at = {87, 77}, .z = 500,

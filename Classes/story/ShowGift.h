@@ -73,7 +73,6 @@ private:
     void goToQuiz();
 
     eng::Sprite* background_ = nullptr;  // also the lock of the boys' voice cues
-    eng::Sprite* chair_ = nullptr;
     eng::Sprite* gifts_[3] = {};
     skel::SkeletonNode* girl_ = nullptr;
     AnimationList girlList_;

@@ -42,7 +42,6 @@ public:
     // restarts the picker with (under kMainPickerKey, last index size - 1).
     void setMainCharacter(skel::SkeletonNode* skeleton, AnimationList list);
     skel::SkeletonNode* mainCharacter() const { return main_.get(); }
-    const AnimationList& mainList() const { return mainList_; }
 
     // --- expression picker ------------------------------------------------
     // One picker call for `skeleton`, drawing from list[1 .. lastIndex]: once
