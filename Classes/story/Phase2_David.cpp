@@ -1,10 +1,11 @@
 // David's workshop: a flavour from the shelves, a box, a card.
 #include "shell/globals.h"
-#include "story/Phase2.h"
 #include "story/phase2_parts.h"
 #include "toolkit/layout.h"
 
 using phase2_parts::kOffLeft;
+using phase2_parts::NextOnLine;
+using phase2_parts::said;
 
 struct Phase2::DavidLayout {
     using P = Place<Phase2>;
@@ -47,11 +48,36 @@ struct Phase2::DavidLayout {
         {.items = &Phase2::group3_, .normal = "Phs2_Boy2_Card%d_1.png", .highlighted = "Phs2_Boy2_Card%d_2.png",
          .global = &Which_Card_Selected, .locksInput = false},
     };
+
+    static constexpr phase2_parts::WorkshopLine kLines[] = {
+        {said("Each and every girl loves chocolate. so I'm gonna gift her a box full of chocolate.",
+              "Each and every girl loves chocolate.mp3", 5.21f),
+         true, NextOnLine::Unchanged},
+        {said("Please help me to choose the right one!", "Please help me to choose the right one.mp3", 2.35f),
+         true, NextOnLine::AfterVoice},
+        {said("I need to choose a valentine card too. Which one should I go for?",
+              "i need to choose valentine card.mp3", 4.46f),
+         true, NextOnLine::AfterVoice},
+    };
+    static constexpr phase2_parts::PopupClosing kClosings[] = {
+        {Step::Group1, phase2_parts::AfterClose::HintAtFirstItem},
+        {Step::Group2, phase2_parts::AfterClose::HintAtFirstItem},
+        {Step::Group3, phase2_parts::AfterClose::HintAtFirstItem},
+    };
 };
 
-const Phase2::ItemGroup* phase2_parts::davidGroup(int group) {
-    return group >= 1 && group <= 3 ? &Phase2::DavidLayout::kGroups[group - 1] : nullptr;
-}
+const Phase2::Workshop Phase2::kDavid = {
+    .at = {70, -547},
+    .scale = 0.7f,
+    .first = Step::Group1,
+    .lines = DavidLayout::kLines,
+    .closings = DavidLayout::kClosings,
+    .groups = DavidLayout::kGroups,
+    .build = &Phase2::createChar2,
+    .touchBegan = nullptr,
+    .next = &Phase2::nextGroup,
+    .stepChange = &Phase2::groupStepChange,
+};
 
 void Phase2::createChar2() {
     itemGroup_ = 1;  // the top board stays, reading "Chocolate"

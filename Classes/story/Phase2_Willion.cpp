@@ -1,11 +1,12 @@
 // Willion's workshop: a dress from the stand, its size, a bag.
 #include "engine_ext/label_fit.h"
 #include "shell/globals.h"
-#include "story/Phase2.h"
 #include "story/phase2_parts.h"
 #include "toolkit/layout.h"
 
 using phase2_parts::kOffLeft;
+using phase2_parts::NextOnLine;
+using phase2_parts::said;
 
 struct Phase2::WillionLayout {
     using P = Place<Phase2>;
@@ -52,11 +53,34 @@ struct Phase2::WillionLayout {
          .global = &Which_Dress_Bag_Selected, .columnFrom = {-70, -90}, .columnSize = {140, 180},
          .hintOffset = {20, -40}},
     };
+
+    static constexpr phase2_parts::WorkshopLine kLines[] = {
+        {said("Let me choose a beautiful dress for her!", "Let me choose a beautiful dress for her.mp3", 2.37f),
+         true, NextOnLine::Unchanged},
+        {said("Please choose a size!", "Please choose a size.mp3", 1.64f), true, NextOnLine::AfterVoice},
+        {said("Which bag will match with the dress? please help me choose one!",
+              "which bag will match with the dress.mp3", 3.83f),
+         true, NextOnLine::AfterVoice},
+    };
+    static constexpr phase2_parts::PopupClosing kClosings[] = {
+        {Step::Group1, phase2_parts::AfterClose::HintAtFirstItem},
+        {Step::Group2, phase2_parts::AfterClose::HintAtFirstItem},
+        {Step::Group3, phase2_parts::AfterClose::HintAtFirstItem},
+    };
 };
 
-const Phase2::ItemGroup* phase2_parts::willionGroup(int group) {
-    return group >= 1 && group <= 3 ? &Phase2::WillionLayout::kGroups[group - 1] : nullptr;
-}
+const Phase2::Workshop Phase2::kWillion = {
+    .at = {130, -680},
+    .scale = 1.0f,
+    .first = Step::Group1,
+    .lines = WillionLayout::kLines,
+    .closings = WillionLayout::kClosings,
+    .groups = WillionLayout::kGroups,
+    .build = &Phase2::createChar1,
+    .touchBegan = nullptr,
+    .next = &Phase2::nextGroup,
+    .stepChange = &Phase2::groupStepChange,
+};
 
 namespace {
 
