@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine_ext/label_fit.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/narrator.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
 #include "toolkit/narrator.h"
+#include "toolkit/scene_frame.h"
 
 class ParticleSetup;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
 #include "toolkit/narrator.h"
+#include "toolkit/scene_frame.h"
 #include "toolkit/step_button.h"
 
 namespace skel {

@@ -22,9 +22,9 @@
 #include "engine/menu.h"
 #include "engine/render_texture.h"
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/narrator.h"
+#include "toolkit/scene_frame.h"
 #include "toolkit/step_button.h"
 
 class HintAnimation;

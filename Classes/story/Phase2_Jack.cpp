@@ -16,7 +16,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "story/phase2_parts.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
-#include "toolkit/narrator.h"
 #include "toolkit/girl_figure.h"
+#include "toolkit/narrator.h"
+#include "toolkit/scene_frame.h"
 
 namespace skel {
 class SkeletonNode;

@@ -12,8 +12,8 @@
 
 #include "engine/label.h"
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
 #include "toolkit/narrator.h"
+#include "toolkit/scene_frame.h"
 #include "toolkit/step_button.h"
 
 class ParticleSetup;

@@ -20,8 +20,8 @@
 
 #include "engine/actions.h"
 #include "engine/node.h"
-#include "shell/scene_frame.h"
 #include "toolkit/helpers.h"
+#include "toolkit/scene_frame.h"
 
 // Whether the step is written into the button's tag as the integer it stands for.
 enum class StepTag { Off, Mirrored };
