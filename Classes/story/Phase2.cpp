@@ -101,7 +101,7 @@ bool Phase2::init() {
     homeItem_ = button("Setting_Level.png", design(920, 70, Edge::Right),
                        [this](eng::MenuItemImage*) { onClickHome(); }, homeMenu_);
 
-    steps_.attach(nextItem_, [this](Step) { (this->*workshop_->next)(); });
+    steps_.attach(nextItem_, [this](Step) { nextStep(); });
 
     finishCreation();  // Start_Vocal (silent here), back key after 2.0 s, touch, wide layout
 
@@ -308,7 +308,9 @@ void Phase2::closePopupForStep() {
 
 // ---------------------------------------------------------------- step changes
 
-void Phase2::AllItem_Effects() { (this->*workshop_->stepChange)(); }
+void Phase2::nextStep() { (this->*(workshop_->next))(); }
+
+void Phase2::AllItem_Effects() { (this->*(workshop_->stepChange))(); }
 
 void Phase2::nextGroup() {
     switch (steps_.step()) {

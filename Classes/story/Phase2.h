@@ -120,6 +120,8 @@ private:
     void speakLine(int n);
     void closePopupForStep();
     void hintAtFirstItem();
+    // Next with no bubble open, as the boy's workshop goes on.
+    void nextStep();
     // Willion's and David's Next and step change: the next group of items.
     void nextGroup();
     void groupStepChange();
