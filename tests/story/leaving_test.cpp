@@ -19,23 +19,29 @@
 
 namespace {
 
+// Launches the game and puts a fresh scene of the case in place of the
+// splash (creation = now).
+template <class Case>
+class LeavingTest : public ::testing::TestWithParam<Case> {
+protected:
+    GameHarness h;
+    void SetUp() override {
+        h.launch();
+        eng::Director::get().replaceScene(this->GetParam().create());
+        h.frames(1);
+        ASSERT_EQ(h.runningSceneName(), this->GetParam().scene);
+    }
+};
+
 struct BackKeyCase {
     const char* scene;
     SceneFactory create;
 };
 
-class BackKey : public ::testing::TestWithParam<BackKeyCase> {
-protected:
-    GameHarness h;
-};
+class BackKey : public LeavingTest<BackKeyCase> {};
 
 TEST_P(BackKey, WaitsTwoSecondsThenSilencesTheSceneAndLeavesForTheLevelScreen) {
     const BackKeyCase& c = GetParam();
-    h.launch();
-    eng::Director::get().replaceScene(c.create());
-    h.frames(1);
-    ASSERT_EQ(h.runningSceneName(), c.scene);
-
     h.step(1.5);
     h.back();  // too early: the key is not on yet
     h.step(0.3);
@@ -79,17 +85,10 @@ const eng::Node* buttonOf(GameHarness& h) {
     return s ? (s->*Get)() : nullptr;
 }
 
-class HomeButton : public ::testing::TestWithParam<HomeCase> {
-protected:
-    GameHarness h;
-};
+class HomeButton : public LeavingTest<HomeCase> {};
 
 TEST_P(HomeButton, LeavesForTheLevelScreenWithItsTapSound) {
     const HomeCase& c = GetParam();
-    h.launch();
-    eng::Director::get().replaceScene(c.create());
-    h.frames(1);
-    ASSERT_EQ(h.runningSceneName(), c.scene);
     h.step(9.5);  // the photo's buttons are up from 9.2 s
     const eng::Node* button = c.button(h);
     ASSERT_NE(button, nullptr);
