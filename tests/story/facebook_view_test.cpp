@@ -119,7 +119,7 @@ TEST_F(FacebookViewTest, HoldingAnArrowScrollsAndSlidingOffStops) {
 // A finger on the arrow that the background takes away stops the scroll:
 // the page does not run on by itself when the game comes back.
 TEST_F(FacebookViewTest, ACancelledTouchStopsTheScroll) {
-    const eng::Vec2 down = on(FacebookView::kDownArrow);
+    const eng::Vec2 down = on(kDown);
     h.down(down.x, down.y);
     h.frames(4);
     ASSERT_TRUE(scene->scrolling());
