@@ -90,11 +90,11 @@ void saveScreenshot(eng::Platform& platform) {
         if (fs::exists(path, ec)) continue;
         if (platform.screenshot(path)) {
             eng::Files::get().noteWritten(path);
-            eng::log("screenshot saved: %s", path.c_str());
+            eng::logInfo("screenshot saved: %s", path.c_str());
         }
         return;
     }
-    eng::log("screenshot: no free file name left in %s", dir.c_str());
+    eng::logWarning("screenshot: no free file name left in %s", dir.c_str());
 }
 
 // The scene a child sees: under a transition, the one coming in.
@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText().c_str(), stdout);
         return 0;
     }
+    // The game's debug log goes to the trace; on the console it would bury
+    // the few lines a player needs.
+    eng::setLogEchoLevel(opts.verbose ? eng::LogLevel::Debug : eng::LogLevel::Info);
     if (!opts.headless && !eng::Platform::displayAvailable()) {
         if (argc > 1) {
             std::fprintf(stderr, "lovrelle: no display to open a window on; run with --headless to play without one\n");

@@ -45,6 +45,8 @@ std::string usageText() {
            "  --writable DIR    folder for settings and saved pictures\n"
            "  --content DIR     folder of real content, searched before the pack\n"
            "  --size WxH        window size in pixels (default 1024x768)\n"
+           "  --verbose         show the game's debug log on stderr (the trace\n"
+           "                    always has it)\n"
            "  --help            this text\n";
 }
 
@@ -88,6 +90,9 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         } else if (arg == "--demo") {
             if (!flag()) return false;
             out.demo = true;
+        } else if (arg == "--verbose") {
+            if (!flag()) return false;
+            out.verbose = true;
         } else if (arg == "--help" || arg == "-h") {
             if (!flag()) return false;
             out.help = true;

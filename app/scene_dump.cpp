@@ -14,7 +14,7 @@ namespace app {
 namespace {
 
 // Boxes to a thousandth of a design unit: readable, and still exact enough.
-void appendCoord(std::string& out, float v) { appendJsonNumber(out, std::round(double(v) * 1000.0) / 1000.0); }
+Json coord(float v) { return jsonNumber(std::round(double(v) * 1000.0) / 1000.0); }
 
 eng::Rect worldBox(const eng::Node& n) {
     // Skeletons size themselves by their attachments, given in the parent's space.
@@ -79,51 +79,32 @@ std::vector<DumpNode> collectNodes(eng::Scene* root) {
 }
 
 std::string dumpJson(double t, const std::string& sceneName, const std::vector<DumpNode>& nodes) {
-    std::string out = "{\"t\":";
-    appendJsonTime(out, t);
-    out += ",\"scene\":";
-    appendJsonString(out, sceneName);
+    Json head;
+    head["scene"] = sceneName;
+    std::string out = jsonWithTime(t, head);
+    out.pop_back();  // one node a line, for people reading it
     out += ",\"nodes\":[";
     bool first = true;
     for (const DumpNode& d : nodes) {
         out += first ? "\n" : ",\n";
         first = false;
-        out += "{\"kind\":";
-        appendJsonString(out, d.kind);
-        if (d.hasImage) {
-            out += ",\"image\":";
-            appendJsonString(out, d.image);
-        }
-        if (d.hasText) {
-            out += ",\"text\":";
-            appendJsonString(out, d.text);
-        }
+        Json n;
+        n["kind"] = d.kind;
+        if (d.hasImage) n["image"] = d.image;
+        if (d.hasText) n["text"] = d.text;
         if (d.hasSkeleton) {
-            out += ",\"skeleton\":";
-            appendJsonString(out, d.skeleton);
-            out += ",\"animations\":[";
-            for (size_t i = 0; i < d.animations.size(); ++i) {
-                if (i) out += ',';
-                appendJsonString(out, d.animations[i]);
-            }
-            out += ']';
+            n["skeleton"] = d.skeleton;
+            n["animations"] = d.animations;
         }
-        out += ",\"tag\":" + std::to_string(d.tag);
-        out += ",\"z\":" + std::to_string(d.z);
-        out += ",\"depth\":" + std::to_string(d.depth);
-        out += ",\"box\":[";
-        appendCoord(out, d.box.origin.x);
-        out += ',';
-        appendCoord(out, d.box.origin.y);
-        out += ',';
-        appendCoord(out, d.box.size.width);
-        out += ',';
-        appendCoord(out, d.box.size.height);
-        out += "],\"shown\":";
-        out += d.shown ? "true" : "false";
-        out += ",\"opacity\":" + std::to_string(d.opacity);
-        out += ",\"actions\":" + std::to_string(d.actions);
-        out += '}';
+        n["tag"] = d.tag;
+        n["z"] = d.z;
+        n["depth"] = d.depth;
+        n["box"] = {coord(d.box.origin.x), coord(d.box.origin.y), coord(d.box.size.width),
+                    coord(d.box.size.height)};
+        n["shown"] = d.shown;
+        n["opacity"] = d.opacity;
+        n["actions"] = d.actions;
+        out += jsonText(n);
     }
     out += "\n]}\n";
     return out;

@@ -107,7 +107,7 @@ void Files::setWritablePath(const std::string& dir) {
     if (writable_.back() != '/') writable_ += '/';
     std::error_code ec;
     fs::create_directories(writable_, ec);
-    if (ec) log("Files: cannot create the writable folder %s: %s", writable_.c_str(), ec.message().c_str());
+    if (ec) logWarning("Files: cannot create the writable folder %s: %s", writable_.c_str(), ec.message().c_str());
 }
 
 bool Files::writeFile(const std::string& relName, const std::vector<unsigned char>& bytes) const {
@@ -122,7 +122,7 @@ bool Files::writeFile(const std::string& relName, const std::vector<unsigned cha
     if (out) out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.close();
     if (!out) {
-        log("Files: cannot write %s", p.c_str());
+        logWarning("Files: cannot write %s", p.c_str());
         return false;
     }
     noteWritten(p);

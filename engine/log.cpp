@@ -15,6 +15,7 @@ struct LogState {
     std::map<int, LogSink> sinks;
     int next = 1;
     bool echo = true;
+    LogLevel echoLevel = LogLevel::Debug;
     int depth = 0;  // a sink that logs must not recurse without end
 };
 
@@ -23,11 +24,7 @@ LogState& state() {
     return *s;
 }
 
-}  // namespace
-
-void log(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
+void logFormatted(LogLevel level, const char* fmt, va_list ap) {
     va_list copy;
     va_copy(copy, ap);
     const int n = std::vsnprintf(nullptr, 0, fmt, copy);
@@ -38,13 +35,35 @@ void log(const char* fmt, ...) {
         std::vsnprintf(line.data(), line.size(), fmt, ap);
         line.resize(size_t(n));
     }
-    va_end(ap);
-    logLine(line);
+    logLine(line, level);
 }
 
-void logLine(const std::string& line) {
+}  // namespace
+
+void log(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    logFormatted(LogLevel::Debug, fmt, ap);
+    va_end(ap);
+}
+
+void logInfo(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    logFormatted(LogLevel::Info, fmt, ap);
+    va_end(ap);
+}
+
+void logWarning(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    logFormatted(LogLevel::Warning, fmt, ap);
+    va_end(ap);
+}
+
+void logLine(const std::string& line, LogLevel level) {
     LogState& s = state();
-    if (s.echo) std::fprintf(stderr, "%s\n", line.c_str());
+    if (s.echo && level >= s.echoLevel) std::fprintf(stderr, "%s\n", line.c_str());
     if (s.depth > 2) return;
     ++s.depth;
     // Copy: a sink may remove itself while it runs.
@@ -65,5 +84,7 @@ int addLogSink(LogSink sink) {
 void removeLogSink(int handle) { state().sinks.erase(handle); }
 
 void setLogEcho(bool on) { state().echo = on; }
+
+void setLogEchoLevel(LogLevel level) { state().echoLevel = level; }
 
 }  // namespace eng

@@ -143,7 +143,7 @@ bool RenderTexture::saveToFile(const std::string& relName, bool withAlpha) const
     std::string path = dir + relName;
     std::vector<uint8_t> px = readPixels();
     if (px.empty() || !savePng(px, w_, h_, withAlpha, path)) {
-        log("RenderTexture: cannot save '%s': %s", path.c_str(), SDL_GetError());
+        logWarning("RenderTexture: cannot save '%s': %s", path.c_str(), SDL_GetError());
         return false;
     }
     Files::get().noteWritten(path);

@@ -1,4 +1,5 @@
-// The program in a real window: mouse as finger, F12, Esc as back. Needs
+// The program in a real window: it opens every time, and mouse as finger,
+// F12 and Esc as back work in it. Needs
 // Xvfb, xauth and xdotool (installed by the bootstrap).
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,22 +23,43 @@ std::string readFile(const fs::path& p) {
     return ss.str();
 }
 
-}  // namespace
+// Runs one of the window scripts beside this file with the program and a
+// fresh folder; returns what it printed when it fails.
+struct WindowRun {
+    int status = -1;
+    std::string err, log;
+};
 
-TEST(Window, MouseClicksF12AndEscWorkInARealWindow) {
+WindowRun runWindowScript(const std::string& name, const std::string& args, const std::string& env) {
     std::string tmpl = (fs::temp_directory_path() / "lovrelle-window-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    WindowRun r;
+    if (!mkdtemp(tmpl.data())) return r;
     const fs::path dir = tmpl;
-    const fs::path script = fs::path(TEST_SOURCE_DIR) / "e2e" / "window_input.sh";
+    const fs::path script = fs::path(TEST_SOURCE_DIR) / "e2e" / name;
     const fs::path program = fs::path(TEST_BINARY_DIR) / "lovrelle";
     // The script starts an X server for this run alone, whatever the test
     // environment says.
-    const std::string cmd = "env -u SDL_VIDEODRIVER '" + script.string() + "' '" + program.string() + "' '" +
-                            dir.string() + "' 2>'" + (dir / "err.txt").string() + "'";
+    const std::string cmd = "env " + env + " '" + script.string() + "' '" + program.string() + "' '" +
+                            dir.string() + "' " + args + " 2>'" + (dir / "err.txt").string() + "'";
     const int rc = std::system(cmd.c_str());
-    const std::string err = readFile(dir / "err.txt");
-    const std::string log = readFile(dir / "program.log");
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << err << "\nprogram output:\n" << log;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.err = readFile(dir / "err.txt");
+    r.log = readFile(dir / "program.log");
     std::error_code ec;
     fs::remove_all(dir, ec);
+    return r;
+}
+
+}  // namespace
+
+TEST(Window, MouseClicksF12AndEscWorkInARealWindow) {
+    const WindowRun r = runWindowScript("window_input.sh", "", "-u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 0) << r.err << "\nprogram output:\n" << r.log;
+}
+
+// A player starting the game again and again gets the window every time,
+// with the drivers SDL picks itself (sound included), and a quiet console.
+TEST(Window, OpensTwentyTimesInARowWithAQuietConsole) {
+    const WindowRun r = runWindowScript("window_opens.sh", "20", "-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER");
+    EXPECT_EQ(r.status, 0) << r.err;
 }
