@@ -53,6 +53,18 @@ std::string defaultWritableDir() {
     return (fs::temp_directory_path() / "lovrelle").string();
 }
 
+// The placeholder pack: beside an installed program
+// (<prefix>/bin/../share/lovrelle/content), else the one the build made.
+std::string contentPack() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = (self.parent_path() / LOVRELLE_INSTALLED_PACK).lexically_normal();
+        if (fs::is_directory(installed, ec)) return installed.string();
+    }
+    return ENGINE_DEFAULT_CONTENT_DIR;
+}
+
 // A scripted run without --writable starts from a fresh install in a
 // temporary folder, so the same script always meets the same stored state.
 // The folder is nested so that the desktop gallery ("<writable>/../gallery")
@@ -185,7 +197,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> search;
     if (!opts.content.empty()) search.push_back(fs::absolute(opts.content).string());
-    search.push_back(ENGINE_DEFAULT_CONTENT_DIR);
+    search.push_back(contentPack());
+    eng::log("content: %s", search.back().c_str());  // before the trace: a path of this machine
     eng::Files::get().setSearchPaths(search);
     // Absolute, as the content folders: a saved picture is read back by its
     // full path (the photo in its frame), which the content search would
