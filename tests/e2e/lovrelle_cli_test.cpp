@@ -501,6 +501,45 @@ TEST(TraceLine, TextThatIsNotUtf8BecomesReplacementCharacters) {
     }
 }
 
+// The game's debug log (touch points, the window size) is in the trace;
+// the console shows it only when asked, and otherwise stays silent.
+TEST_F(Lovrelle, DebugLogGoesToTheTraceAndToTheConsoleOnlyWhenVerbose) {
+    const std::string script = "wait 5.5\ntap 500 300\nwait 0.5\n";
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "plain");
+        RunResult r;
+        const std::vector<json> events =
+            runTraced(script, &r, verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{});
+        int touchLines = 0;
+        for (const json& e : events)
+            if (e["ev"] == "log" && e["text"].get<std::string>().rfind("Vec2(POSX*", 0) == 0) ++touchLines;
+        EXPECT_GE(touchLines, 1) << "the trace keeps the debug log";
+        if (verbose) {
+            EXPECT_THAT(r.err, HasSubstr("x = 1024.000000\n"));
+            EXPECT_THAT(r.err, HasSubstr("Vec2(POSX*"));
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
+// Fonts are asked of fontconfig, so they are found wherever the system
+// keeps them: here a single folder of its own with one font file.
+TEST_F(Lovrelle, FontsAreFoundWhereverTheSystemKeepsThem) {
+    const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!fs::exists(font)) GTEST_SKIP() << "no " << font;
+    fs::create_directories(path("fonts"));
+    fs::copy_file(font, path("fonts") / "Elsewhere.ttf");
+    std::ofstream(path("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << path("fonts").string()
+                                      << "</dir><cachedir>" << path("cache").string() << "</cachedir></fontconfig>\n";
+    writeScript("play.txt", "wait 5.5\n");
+    const RunResult r = run({"--headless", "--script", "play.txt", "--verbose"},
+                            {"FONTCONFIG_FILE=" + path("fonts.conf").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("'Arial Rounded MT Bold' is not installed; using " +
+                                 (path("fonts") / "Elsewhere.ttf").string()));
+}
+
 TEST_F(Lovrelle, WithoutADisplayItAsksForHeadless) {
     writeScript("short.txt", "wait 0.1\n");
     RunResult r = run({"--script", "short.txt"}, {"SDL_VIDEODRIVER=offscreen"});
