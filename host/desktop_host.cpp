@@ -43,9 +43,9 @@ std::string galleryDirFor(const std::string& writable) {
     std::string w = withSlash(writable);
     if (w.size() > 1) w.pop_back();
     auto slash = w.find_last_of('/');
-    std::string parent = slash == std::string::npos ? "." : w.substr(0, slash);
-    if (parent.empty()) parent = "/";
-    return withSlash(parent) + "gallery/";
+    if (slash == std::string::npos) return "./gallery/";
+    if (slash == 0) return "/gallery/";
+    return w.substr(0, slash) + "/gallery/";
 }
 
 bool copyFile(const std::string& from, const std::string& to) {
