@@ -487,7 +487,7 @@ TEST(TraceLine, TextThatIsNotUtf8BecomesReplacementCharacters) {
     } cases[] = {
         {"caf\xC3\xA9 \xE2\x9D\xA4", "caf\xC3\xA9 \xE2\x9D\xA4"},  // kept as it is
         {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"cut \xE2\x9D", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"cut \xE2\x9D", "cut \xEF\xBF\xBD"},  // a sequence cut short: one character lost
         {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
         {"surrogate \xED\xA0\x80", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
@@ -532,12 +532,13 @@ TEST_F(Lovrelle, FontsAreFoundWhereverTheSystemKeepsThem) {
     fs::copy_file(font, path("fonts") / "Elsewhere.ttf");
     std::ofstream(path("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << path("fonts").string()
                                       << "</dir><cachedir>" << path("cache").string() << "</cachedir></fontconfig>\n";
-    writeScript("play.txt", "wait 5.5\n");
-    const RunResult r = run({"--headless", "--script", "play.txt", "--verbose"},
+    // In German the level screen's heading is a label in the game's font,
+    // which the pack does not have.
+    writeScript("play.txt", "wait 5.5\ntapnode MainScreen_play.png\nwait 3\n");
+    const RunResult r = run({"--headless", "--script", "play.txt", "--lang", "de", "--verbose"},
                             {"FONTCONFIG_FILE=" + path("fonts.conf").string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(r.err, HasSubstr("'Arial Rounded MT Bold' is not installed; using " +
-                                 (path("fonts") / "Elsewhere.ttf").string()));
+    EXPECT_THAT(r.err, HasSubstr("'ARLRDBD.ttf' not found; using " + (path("fonts") / "Elsewhere.ttf").string()));
 }
 
 TEST_F(Lovrelle, WithoutADisplayItAsksForHeadless) {
