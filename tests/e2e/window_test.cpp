@@ -12,16 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/read_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Runs one of the window scripts beside this file with the program and a
 // fresh folder; returns what it printed when it fails.
