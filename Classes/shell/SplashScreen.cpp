@@ -1,8 +1,8 @@
 #include "shell/SplashScreen.h"
 
+#include "base/host_bridge.h"
 #include "engine/director.h"
 #include "engine/log.h"
-#include "shell/host_bridge.h"
 
 #include "menus/MainScreen.h"
 
