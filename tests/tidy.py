@@ -57,6 +57,8 @@ def main():
         src = os.path.realpath(os.path.join(e["directory"], e["file"]))
         if not src.startswith(ROOT + os.sep) or src.startswith(os.path.join(ROOT, "build")):
             continue
+        if not os.path.isfile(src):  # gone since the build folder was configured
+            continue
         args = shlex.split(e["command"])
         obj = args[args.index("-o") + 1] if "-o" in args else ""
         ours = set()
