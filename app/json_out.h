@@ -1,18 +1,25 @@
-// Small JSON writing helpers shared by the trace and the scene dump. Output
-// is byte-for-byte reproducible: numbers use the shortest round-trip form.
+// JSON for the trace and the scene dump, written by nlohmann-json. Output is
+// byte-for-byte reproducible: numbers in the shortest round-trip form (whole
+// numbers without a fraction), text kept as it is when it is UTF-8 and any
+// stray byte shown as U+FFFD, so every line stays valid JSON.
 #pragma once
 
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/trace.h"
 
 namespace app {
 
-void appendJsonString(std::string& out, const std::string& s);
-void appendJsonNumber(std::string& out, double v);
-void appendJsonNumber(std::string& out, float v);
-void appendJsonValue(std::string& out, const eng::TraceValue& v);
-// Game time as the trace writes it: seconds with 3 decimals.
-void appendJsonTime(std::string& out, double seconds);
+using Json = nlohmann::ordered_json;  // keys in the order they are set
+
+Json jsonNumber(double v);
+Json jsonValue(const eng::TraceValue& v);
+// Compact text of a value.
+std::string jsonText(const Json& j);
+// An object's text with "t" (game time, seconds with 3 decimals) as its
+// first member, which nlohmann-json would write with as few digits as it can.
+std::string jsonWithTime(double seconds, const Json& object);
 
 }  // namespace app

@@ -53,6 +53,18 @@ std::string defaultWritableDir() {
     return (fs::temp_directory_path() / "lovrelle").string();
 }
 
+// The placeholder pack: beside an installed program
+// (<prefix>/bin/../share/lovrelle/content), else the one the build made.
+std::string contentPack() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = (self.parent_path() / LOVRELLE_INSTALLED_PACK).lexically_normal();
+        if (fs::is_directory(installed, ec)) return installed.string();
+    }
+    return ENGINE_DEFAULT_CONTENT_DIR;
+}
+
 // A scripted run without --writable starts from a fresh install in a
 // temporary folder, so the same script always meets the same stored state.
 // The folder is nested so that the desktop gallery ("<writable>/../gallery")
@@ -90,11 +102,11 @@ void saveScreenshot(eng::Platform& platform) {
         if (fs::exists(fs::symlink_status(path, ec))) continue;
         if (platform.screenshot(path)) {
             eng::Files::get().noteWritten(path);
-            eng::log("screenshot saved: %s", path.c_str());
+            eng::logInfo("screenshot saved: %s", path.c_str());
         }
         return;
     }
-    eng::log("screenshot: no free file name left in %s", dir.c_str());
+    eng::logWarning("screenshot: no free file name left in %s", dir.c_str());
 }
 
 // The scene a child sees: under a transition, the one coming in.
@@ -117,6 +129,9 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText().c_str(), stdout);
         return 0;
     }
+    // The game's debug log goes to the trace; on the console it would bury
+    // the few lines a player needs.
+    eng::setLogEchoLevel(opts.verbose ? eng::LogLevel::Debug : eng::LogLevel::Info);
     if (!opts.headless && !eng::Platform::displayAvailable()) {
         if (argc > 1) {
             std::fprintf(stderr, "lovrelle: no display to open a window on; run with --headless to play without one\n");
@@ -185,7 +200,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> search;
     if (!opts.content.empty()) search.push_back(fs::absolute(opts.content).string());
-    search.push_back(ENGINE_DEFAULT_CONTENT_DIR);
+    search.push_back(contentPack());
+    eng::log("content: %s", search.back().c_str());  // before the trace: a path of this machine
     eng::Files::get().setSearchPaths(search);
     // Absolute, as the content folders: a saved picture is read back by its
     // full path (the photo in its frame), which the content search would

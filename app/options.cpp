@@ -46,6 +46,8 @@ std::string usageText() {
            "  --content DIR     folder of real content, searched before the pack\n"
            "  --size WxH        window size in pixels (default 1280x720, or\n"
            "                    smaller to fit the screen)\n"
+           "  --verbose         show the game's debug log on stderr (the trace\n"
+           "                    always has it)\n"
            "  --help            this text\n";
 }
 
@@ -89,6 +91,9 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         } else if (arg == "--demo") {
             if (!flag()) return false;
             out.demo = true;
+        } else if (arg == "--verbose") {
+            if (!flag()) return false;
+            out.verbose = true;
         } else if (arg == "--help" || arg == "-h") {
             if (!flag()) return false;
             out.help = true;

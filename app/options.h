@@ -11,6 +11,7 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool demo = false;     // play the built-in tour
+    bool verbose = false;  // the game's debug log on stderr too
     std::string script;    // play this script, then quit
     std::string trace;     // JSON-lines trace file
     std::string lang;      // device language (two letters), empty: the user's locale

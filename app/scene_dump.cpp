@@ -14,18 +14,10 @@ namespace app {
 namespace {
 
 // Boxes to a thousandth of a design unit: readable, and still exact enough.
-void appendCoord(std::string& out, float v) { appendJsonNumber(out, std::round(double(v) * 1000.0) / 1000.0); }
+Json coord(float v) { return jsonNumber(std::round(double(v) * 1000.0) / 1000.0); }
 
-void appendBox(std::string& out, const eng::Rect& box) {
-    out += '[';
-    appendCoord(out, box.origin.x);
-    out += ',';
-    appendCoord(out, box.origin.y);
-    out += ',';
-    appendCoord(out, box.size.width);
-    out += ',';
-    appendCoord(out, box.size.height);
-    out += ']';
+Json box(const eng::Rect& b) {
+    return {coord(b.origin.x), coord(b.origin.y), coord(b.size.width), coord(b.size.height)};
 }
 
 eng::Rect worldBox(const eng::Node& n) {
@@ -106,56 +98,41 @@ std::vector<DumpNode> collectNodes(eng::Scene* root) {
 }
 
 std::string dumpJson(double t, const std::string& sceneName, const std::vector<DumpNode>& nodes) {
-    std::string out = "{\"t\":";
-    appendJsonTime(out, t);
-    out += ",\"scene\":";
-    appendJsonString(out, sceneName);
+    Json head;
+    head["scene"] = sceneName;
+    std::string out = jsonWithTime(t, head);
+    out.pop_back();  // one node a line, for people reading it
     out += ",\"nodes\":[";
     bool first = true;
     for (const DumpNode& d : nodes) {
         out += first ? "\n" : ",\n";
         first = false;
-        out += "{\"kind\":";
-        appendJsonString(out, d.kind);
-        if (d.hasImage) {
-            out += ",\"image\":";
-            appendJsonString(out, d.image);
-        }
-        if (d.hasText) {
-            out += ",\"text\":";
-            appendJsonString(out, d.text);
-        }
+        Json n;
+        n["kind"] = d.kind;
+        if (d.hasImage) n["image"] = d.image;
+        if (d.hasText) n["text"] = d.text;
         if (d.hasSkeleton) {
-            out += ",\"skeleton\":";
-            appendJsonString(out, d.skeleton);
-            out += ",\"animations\":[";
-            for (size_t i = 0; i < d.animations.size(); ++i) {
-                if (i) out += ',';
-                appendJsonString(out, d.animations[i]);
-            }
-            out += ']';
+            n["skeleton"] = d.skeleton;
+            n["animations"] = d.animations;
         }
         if (!d.boxes.empty()) {
-            out += ",\"boxes\":[";
-            for (size_t i = 0; i < d.boxes.size(); ++i) {
-                out += i ? ",{\"name\":" : "{\"name\":";
-                appendJsonString(out, d.boxes[i].name);
-                out += ",\"box\":";
-                appendBox(out, d.boxes[i].box);
-                out += '}';
+            Json boxes = Json::array();
+            for (const auto& b : d.boxes) {
+                Json e;
+                e["name"] = b.name;
+                e["box"] = box(b.box);
+                boxes.push_back(std::move(e));
             }
-            out += ']';
+            n["boxes"] = std::move(boxes);
         }
-        out += ",\"tag\":" + std::to_string(d.tag);
-        out += ",\"z\":" + std::to_string(d.z);
-        out += ",\"depth\":" + std::to_string(d.depth);
-        out += ",\"box\":";
-        appendBox(out, d.box);
-        out += ",\"shown\":";
-        out += d.shown ? "true" : "false";
-        out += ",\"opacity\":" + std::to_string(d.opacity);
-        out += ",\"actions\":" + std::to_string(d.actions);
-        out += '}';
+        n["tag"] = d.tag;
+        n["z"] = d.z;
+        n["depth"] = d.depth;
+        n["box"] = box(d.box);
+        n["shown"] = d.shown;
+        n["opacity"] = d.opacity;
+        n["actions"] = d.actions;
+        out += jsonText(n);
     }
     out += "\n]}\n";
     return out;

@@ -10,24 +10,18 @@
 namespace app {
 
 std::string formatTraceLine(double t, const eng::TraceEvent& e, const std::string& writable) {
-    std::string out = "{\"t\":";
-    appendJsonTime(out, t);
-    out += ",\"ev\":";
-    appendJsonString(out, e.ev);
+    Json line;
+    line["ev"] = e.ev;
     for (const auto& [key, value] : e.fields) {
-        out += ',';
-        appendJsonString(out, key);
-        out += ':';
         const std::string* s = std::get_if<std::string>(&value);
         if (e.ev == "file" && key == "path" && s && !writable.empty() &&
             s->size() > writable.size() && s->compare(0, writable.size(), writable) == 0) {
-            appendJsonString(out, s->substr(writable.size()));
+            line[key] = s->substr(writable.size());
         } else {
-            appendJsonValue(out, value);
+            line[key] = jsonValue(value);
         }
     }
-    out += '}';
-    return out;
+    return jsonWithTime(t, line);
 }
 
 TraceWriter::~TraceWriter() { close(); }

@@ -102,7 +102,7 @@ int Audio::playEffect(const std::string& file, bool loop, float pitch, float pan
         return id > 0;
     });
     if (!played && !Files::get().exists(file) && reportMissing(file))
-        log("Audio: sound file not found: %s", file.c_str());
+        logWarning("Audio: sound file not found: %s", file.c_str());
     traceEmit("sound", {{"file", file}, {"id", id}, {"loop", loop}});
     return id;
 }
@@ -137,7 +137,7 @@ void Audio::playMusic(const std::string& file, bool loop) {
     const std::string path = Files::get().fullPath(file);
     music_ = file;
     if (path.empty()) {
-        if (reportMissing(file)) log("Audio: music file not found: %s", file.c_str());
+        if (reportMissing(file)) logWarning("Audio: music file not found: %s", file.c_str());
         backend_->stopMusic();
     } else {
         backend_->playMusic(path, loop);

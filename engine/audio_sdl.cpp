@@ -2,8 +2,11 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <map>
@@ -156,8 +159,8 @@ public:
         if (rw && !known) SDL_RWclose(rw);
         if (!music_) {
             if (failed_.insert(path).second)
-                log("Audio: cannot decode music '%s': %s", path.c_str(),
-                    rw && !known ? kUnknownFormat : Mix_GetError());
+                logWarning("Audio: cannot decode music '%s': %s", path.c_str(),
+                           rw && !known ? kUnknownFormat : Mix_GetError());
             return;
         }
         musicPath_ = path;
@@ -207,7 +210,7 @@ private:
         Mix_Chunk* c = bytes ? decodeChunk(*bytes, why) : nullptr;
         // Remember failures too, so a broken file is reported once.
         chunks_[path] = c;
-        if (!c) log("Audio: cannot decode sound '%s': %s", path.c_str(), why.c_str());
+        if (!c) logWarning("Audio: cannot decode sound '%s': %s", path.c_str(), why.c_str());
         return c;
     }
 
@@ -240,11 +243,24 @@ private:
     unsigned long sequence_ = 0;
 };
 
+// ALSA writes a few lines of its own to stderr while SDL looks for a sound
+// card that is not there (a machine or container without one); they go to
+// the debug log, and a device that does not open says so in one line below.
+void alsaToDebugLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    log("Audio: ALSA %s:%d (%s): %s%s%s", file, line, function, text, err ? ": " : "", err ? snd_strerror(err) : "");
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels) {
+    snd_lib_error_set_handler(alsaToDebugLog);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("Audio: no audio device: %s", SDL_GetError());
+        logWarning("Audio: no sound: no audio device: %s", SDL_GetError());
         return nullptr;
     }
     // SDL picks its sample converters the first time anything converts, and
@@ -256,7 +272,7 @@ std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels) {
     SDL_BuildAudioCVT(&first, AUDIO_S16SYS, 1, 22050, AUDIO_F32SYS, 2, 44100);
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("Audio: cannot open the audio device: %s", Mix_GetError());
+        logWarning("Audio: no sound: cannot open the audio device: %s", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

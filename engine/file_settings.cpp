@@ -166,7 +166,7 @@ public:
             failLogged_ = false;
         } else if (!failLogged_) {
             failLogged_ = true;
-            log("settings: could not write %s (%s); changes kept in memory", path_.c_str(),
+            logWarning("settings: could not write %s (%s); changes kept in memory", path_.c_str(),
                 std::strerror(errno));
         }
     }
@@ -197,7 +197,7 @@ private:
         ::close(lockFd_);
         lockFd_ = -1;
         readOnly_ = true;
-        log("settings: another copy of the game is using %s; this copy will not save settings", dir.c_str());
+        logWarning("settings: another copy of the game is using %s; this copy will not save settings", dir.c_str());
     }
 
     // Temporary files of writers killed before their rename.
@@ -216,7 +216,7 @@ private:
         if (fd < 0) {
             // Absent: first launch, nothing stored yet.
             if (errno != ENOENT)
-                log("settings: cannot read %s (%s); using defaults", path_.c_str(), std::strerror(errno));
+                logWarning("settings: cannot read %s (%s); using defaults", path_.c_str(), std::strerror(errno));
             return;
         }
         struct stat st{};
@@ -268,7 +268,7 @@ private:
             }
         }
         const bool moved = !readOnly_ && ::rename(path_.c_str(), aside.c_str()) == 0;
-        log("settings: %s %s; using defaults%s%s", path_.c_str(), what, moved ? ", kept as " : "",
+        logWarning("settings: %s %s; using defaults%s%s", path_.c_str(), what, moved ? ", kept as " : "",
             moved ? aside.c_str() : "");
     }
 

@@ -191,7 +191,7 @@ void Files::setWritablePath(const std::string& dir) {
     if (writable_.back() != '/') writable_ += '/';
     std::error_code ec;
     fs::create_directories(writable_, ec);
-    if (ec) log("Files: cannot create the writable folder %s: %s", writable_.c_str(), ec.message().c_str());
+    if (ec) logWarning("Files: cannot create the writable folder %s: %s", writable_.c_str(), ec.message().c_str());
 }
 
 bool Files::writeFile(const std::string& relName, const std::vector<unsigned char>& bytes) const {
@@ -204,7 +204,7 @@ bool Files::writeFile(const std::string& relName, const std::vector<unsigned cha
     fs::create_directories(fs::path(p).parent_path(), ec);
     std::string why;
     if (!writePath(p, bytes, why)) {
-        log("Files: %s not saved (%s)", p.c_str(), why.c_str());
+        logWarning("Files: %s not saved (%s)", p.c_str(), why.c_str());
         return false;
     }
     noteWritten(p);

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/utf8.h"
 
 namespace eng {
 
@@ -41,41 +43,9 @@ struct FontRef {
     int index = 0;
 };
 
-const char* kFontDirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/noto/",
-                           "/usr/share/fonts/opentype/noto/"};
-
-// Bundled fallbacks, in order of preference.
-const char* kRegularFallbacks[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                   "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"};
-const char* kBoldFallbacks[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"};
-
-// Fonts tried for scripts the chosen font has no glyphs for.
-const char* kScriptFonts[] = {
-    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansBengali-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansTamil-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansTelugu-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansGujarati-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansGurmukhi-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansKannada-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansMalayalam-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansLao-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansKhmer-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansMyanmar-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansSinhala-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansGeorgian-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansArmenian-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSansEthiopic-Regular.ttf",
-    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-    "/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf",
-};
+// The fallbacks, by family, in order of preference: the fonts the bootstrap
+// installs, wherever the system keeps them.
+const char* kFallbackFamilies[] = {"DejaVu Sans", "Noto Sans"};
 
 bool ttfReady() {
     if (TTF_WasInit()) return true;
@@ -86,14 +56,6 @@ bool ttfReady() {
         return false;
     }
     return true;
-}
-
-bool fileReadable(const std::string& p) {
-    if (SDL_RWops* rw = SDL_RWFromFile(p.c_str(), "rb")) {
-        SDL_RWclose(rw);
-        return true;
-    }
-    return false;
 }
 
 std::string lower(std::string s) {
@@ -154,48 +116,120 @@ FontCache& fonts() {
 
 bool loads(const FontRef& f) { return fonts().get(f, 16, 0) != nullptr; }
 
-FontRef firstLoadable(const char* const* list, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        FontRef f{list[i], 0};
-        if (fileReadable(f.path) && loads(f)) return f;
-    }
-    return {};
+// --- the system's fonts, through fontconfig ----------------------------------
+
+FcConfig* fontConfig() {
+    static FcConfig* config = [] {
+        FcConfig* c = FcInitLoadConfigAndFonts();
+        if (!c) log("Label: fontconfig did not start; only fonts of the content are used");
+        return c;
+    }();
+    return config;
 }
 
-// An installed font whose file name matches a system font name such as
-// "DejaVu Sans Bold" (spaces and case ignored).
-FontRef findInstalled(const std::string& name) {
-    static const char* exts[] = {".ttf", ".otf", ".ttc"};
-    for (const char* dir : kFontDirs) {
-        // Try the common spellings of the file name directly.
-        std::string joined;
-        for (char c : name)
-            if (c != ' ') joined += c;
-        std::string dashed = joined;
-        if (lower(joined).size() > 4) {
-            for (const char* suffix : {"Bold", "Regular", "Italic"}) {
-                std::string s(suffix);
-                if (joined.size() > s.size() &&
-                    joined.compare(joined.size() - s.size(), s.size(), s) == 0) {
-                    dashed = joined.substr(0, joined.size() - s.size()) + "-" + s;
-                    break;
-                }
-            }
-        }
-        for (const std::string& stem : {joined, dashed, joined + "-Regular"})
-            for (const char* e : exts) {
-                FontRef f{std::string(dir) + stem + e, 0};
-                if (fileReadable(f.path) && loads(f)) return f;
-            }
-    }
-    return {};
+// A face fontconfig knows, when SDL_ttf loads it.
+FontRef loadableFace(FcPattern* face) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!face || FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return {};
+    FcPatternGetInteger(face, FC_INDEX, 0, &index);
+    FontRef f{reinterpret_cast<const char*>(file), index};
+    return loads(f) ? f : FontRef{};
 }
 
-FontRef fallbackFor(const std::string& name) {
-    FontRef f = wantsBold(name) ? firstLoadable(kBoldFallbacks, std::size(kBoldFallbacks))
-                                : firstLoadable(kRegularFallbacks, std::size(kRegularFallbacks));
-    if (f.path.empty()) f = firstLoadable(kScriptFonts, std::size(kScriptFonts));
+std::string squeezed(const std::string& name) {
+    std::string out;
+    for (char c : lower(name))
+        if (c != ' ') out += c;
+    return out;
+}
+
+bool propertyIs(FcPattern* face, const char* object, const std::string& name) {
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(face, object, i, &value) == FcResultMatch; ++i)
+        if (squeezed(reinterpret_cast<const char*>(value)) == squeezed(name)) return true;
+    return false;
+}
+
+// The installed face of a family ("DejaVu Sans"), bold or regular; nothing
+// when the family is not installed (fontconfig would offer a stand-in).
+FontRef familyFace(const std::string& family, bool bold) {
+    FcConfig* config = fontConfig();
+    if (!config) return {};
+    FcPattern* want = FcPatternCreate();
+    FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(want, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, want, FcMatchPattern);
+    FcDefaultSubstitute(want);
+    FcResult result;
+    FcPattern* face = FcFontMatch(config, want, &result);
+    FontRef f = face && propertyIs(face, FC_FAMILY, family) ? loadableFace(face) : FontRef{};
+    if (face) FcPatternDestroy(face);
+    FcPatternDestroy(want);
     return f;
+}
+
+// An installed font named as a system font: by family ("DejaVu Sans") or by
+// full name ("DejaVu Sans Bold"), spaces and case ignored.
+FontRef findInstalled(const std::string& name) {
+    if (FontRef f = familyFace(name, wantsBold(name)); !f.path.empty()) return f;
+    FcConfig* config = fontConfig();
+    if (!config) return {};
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* props = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FULLNAME, nullptr);
+    FcFontSet* faces = FcFontList(config, all, props);
+    FontRef found;
+    for (int i = 0; faces && i < faces->nfont && found.path.empty(); ++i)
+        if (propertyIs(faces->fonts[i], FC_FULLNAME, name)) found = loadableFace(faces->fonts[i]);
+    if (faces) FcFontSetDestroy(faces);
+    FcObjectSetDestroy(props);
+    FcPatternDestroy(all);
+    return found;
+}
+
+// For a font that is missing: the first fallback family installed, else
+// whatever sans-serif face fontconfig has.
+FontRef fallbackFor(const std::string& name) {
+    const bool bold = wantsBold(name);
+    for (const char* family : kFallbackFamilies)
+        if (FontRef f = familyFace(family, bold); !f.path.empty()) return f;
+    FcConfig* config = fontConfig();
+    if (!config) return {};
+    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "sans-serif:bold" : "sans-serif"));
+    FcConfigSubstitute(config, want, FcMatchPattern);
+    FcDefaultSubstitute(want);
+    FcResult result;
+    FcPattern* face = FcFontMatch(config, want, &result);
+    FontRef f = loadableFace(face);
+    if (face) FcPatternDestroy(face);
+    FcPatternDestroy(want);
+    return f;
+}
+
+// The installed faces fontconfig sorts first for these characters, best
+// coverage first (faces that add nothing are left out).
+std::vector<FontRef> facesCovering(const std::vector<uint32_t>& chars) {
+    std::vector<FontRef> out;
+    FcConfig* config = fontConfig();
+    if (!config) return out;
+    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcCharSet* set = FcCharSetCreate();
+    for (uint32_t c : chars) FcCharSetAddChar(set, c);
+    FcPatternAddCharSet(want, FC_CHARSET, set);
+    FcConfigSubstitute(config, want, FcMatchPattern);
+    FcDefaultSubstitute(want);
+    FcResult result;
+    FcFontSet* sorted = FcFontSort(config, want, FcTrue, nullptr, &result);
+    for (int i = 0; sorted && i < sorted->nfont && out.size() < 8; ++i) {
+        FcPattern* face = FcFontRenderPrepare(config, want, sorted->fonts[i]);
+        if (FontRef f = loadableFace(face); !f.path.empty()) out.push_back(f);
+        if (face) FcPatternDestroy(face);
+    }
+    if (sorted) FcFontSetDestroy(sorted);
+    FcCharSetDestroy(set);
+    FcPatternDestroy(want);
+    return out;
 }
 
 // Font name -> font file, each name resolved (and any fallback logged) once.
@@ -226,59 +260,6 @@ FontRef resolveFont(const std::string& name) {
 }
 
 // --- text cleaning -------------------------------------------------------
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes UTF-8, replacing malformed bytes with U+FFFD.
-std::vector<uint32_t> decodeUtf8(const std::string& s) {
-    std::vector<uint32_t> out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + size_t(len) > s.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool bad = false;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc & 0xC0) != 0x80) {
-                bad = true;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static const uint32_t minFor[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (bad || cp < minFor[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += size_t(len);
-    }
-    return out;
-}
 
 // Paragraphs of printable text: CR/LF variants break lines, tabs become
 // spaces, other control characters are dropped.
@@ -441,12 +422,18 @@ FontRef coverFont(const FontRef& chosen, const std::string& text) {
         if (!TTF_GlyphIsProvided32(f, c)) missing.push_back(c);
     }
     if (missing.empty()) return chosen;
+    // One question to fontconfig per set of missing characters.
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    static std::map<std::vector<uint32_t>, std::vector<FontRef>> asked;
+    if (asked.size() > 256) asked.clear();
+    auto it = asked.find(missing);
+    if (it == asked.end()) it = asked.emplace(missing, facesCovering(missing)).first;
     FontRef best = chosen;
     size_t bestCount = 0;
-    for (const char* path : kScriptFonts) {
-        FontRef cand{path, 0};
-        if (cand.path == chosen.path) continue;
-        TTF_Font* cf = fileReadable(cand.path) ? fonts().get(cand, 16, 0) : nullptr;
+    for (const FontRef& cand : it->second) {
+        if (cand.path == chosen.path && cand.index == chosen.index) continue;
+        TTF_Font* cf = fonts().get(cand, 16, 0);
         if (!cf) continue;
         size_t n = 0;
         for (uint32_t c : missing)

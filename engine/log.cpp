@@ -15,6 +15,7 @@ struct LogState {
     std::map<int, LogSink> sinks;
     int next = 1;
     bool echo = true;
+    LogLevel echoLevel = LogLevel::Debug;
     int depth = 0;  // a sink that logs must not recurse without end
 };
 
@@ -31,32 +32,9 @@ std::string cut(const char* text, size_t total) {
     return std::string(text, keep) + " [... cut, " + std::to_string(total) + " bytes in all]";
 }
 
-void emit(const std::string& line);
-
-}  // namespace
-
-void log(const char* fmt, ...) {
-    // Formatted into a bounded buffer: a huge argument costs no huge string.
-    // One byte past the cut is kept, to see whether it splits a character.
-    char buf[kMaxLogLine + 2];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    if (n < 0) return emit("");
-    emit(size_t(n) > kMaxLogLine ? cut(buf, size_t(n)) : std::string(buf, size_t(n)));
-}
-
-void logLine(const std::string& text) {
-    if (text.size() > kMaxLogLine) return emit(cut(text.c_str(), text.size()));
-    emit(text);
-}
-
-namespace {
-
-void emit(const std::string& line) {
+void emit(const std::string& line, LogLevel level) {
     LogState& s = state();
-    if (s.echo) std::fprintf(stderr, "%s\n", line.c_str());
+    if (s.echo && level >= s.echoLevel) std::fprintf(stderr, "%s\n", line.c_str());
     if (s.depth > 2) return;
     ++s.depth;
     // Copy: a sink may remove itself while it runs.
@@ -67,7 +45,42 @@ void emit(const std::string& line) {
     --s.depth;
 }
 
+void logFormatted(LogLevel level, const char* fmt, va_list ap) {
+    // Formatted into a bounded buffer: a huge argument costs no huge string.
+    // One byte past the cut is kept, to see whether it splits a character.
+    char buf[kMaxLogLine + 2];
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    if (n < 0) return emit("", level);
+    emit(size_t(n) > kMaxLogLine ? cut(buf, size_t(n)) : std::string(buf, size_t(n)), level);
+}
+
 }  // namespace
+
+void log(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    logFormatted(LogLevel::Debug, fmt, ap);
+    va_end(ap);
+}
+
+void logInfo(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    logFormatted(LogLevel::Info, fmt, ap);
+    va_end(ap);
+}
+
+void logWarning(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    logFormatted(LogLevel::Warning, fmt, ap);
+    va_end(ap);
+}
+
+void logLine(const std::string& line, LogLevel level) {
+    if (line.size() > kMaxLogLine) return emit(cut(line.c_str(), line.size()), level);
+    emit(line, level);
+}
 
 int addLogSink(LogSink sink) {
     LogState& s = state();
@@ -79,5 +92,7 @@ int addLogSink(LogSink sink) {
 void removeLogSink(int handle) { state().sinks.erase(handle); }
 
 void setLogEcho(bool on) { state().echo = on; }
+
+void setLogEchoLevel(LogLevel level) { state().echoLevel = level; }
 
 }  // namespace eng

@@ -41,7 +41,8 @@ class Platform {
 public:
     static std::unique_ptr<Platform> create(const PlatformConfig& cfg);  // null on failure (logged)
     virtual ~Platform() = default;
-    // Whether a display can be opened (false: no X / Wayland).
+    // Whether a display can be opened (false: no X / Wayland). When it can,
+    // the video started for the answer is the one the window opens on.
     static bool displayAvailable();
     // Feeds mouse as touches and Esc / Backspace as the back key into the
     // director's queue; calls the events.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/audio.h"
 #include "engine/audio_sdl.h"
@@ -23,6 +24,26 @@ namespace {
 bool isVirtualDriver(const char* name) {
     return !name || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
            std::strcmp(name, "evdev") == 0;
+}
+
+// libwayland prints an "error:" line of its own when it has no folder to
+// look for a compositor in; SDL asks it whenever there is no X display.
+bool waylandReachable() {
+    const char* named = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (named && named[0] == '/') || (runtime && runtime[0] == '/');
+}
+
+// Without a Wayland session SDL tries every other driver it has, in its order.
+void skipWaylandDriver() {
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || std::strcmp(name, "wayland") == 0) continue;
+        if (!others.empty()) others += ',';
+        others += name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
 }
 
 KeyCode mapKey(SDL_Keycode k) {
@@ -65,7 +86,7 @@ public:
             setenv("SDL_AUDIODRIVER", "dummy", 1);
         }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-            log("Platform: cannot start video: %s", SDL_GetError());
+            logWarning("Platform: cannot start video: %s", SDL_GetError());
             return false;
         }
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -73,7 +94,7 @@ public:
         if (!cfg.headless && isVirtualDriver(driver)) {
             // SDL falls back to a driver without a screen when the display
             // cannot be reached: a window nobody can see is a failure.
-            log("Platform: no display could be opened for the window");
+            logWarning("Platform: no display could be opened for the window");
             return false;
         }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -102,12 +123,12 @@ public:
         window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!window_) {
-            log("Platform: cannot create the window: %s", SDL_GetError());
+            logWarning("Platform: cannot create the window: %s", SDL_GetError());
             return false;
         }
         ctx_ = SDL_GL_CreateContext(window_);
         if (!ctx_) {
-            log("Platform: cannot create a GL ES 2 context: %s", SDL_GetError());
+            logWarning("Platform: cannot create a GL ES 2 context: %s", SDL_GetError());
             return false;
         }
         SDL_GL_MakeCurrent(window_, ctx_);
@@ -116,7 +137,7 @@ public:
 
         renderer_ = std::make_unique<GlRenderer>();
         if (!renderer_->ok()) {
-            log("Platform: the GL renderer did not start");
+            logWarning("Platform: the GL renderer did not start");
             return false;
         }
         updateSizes();
@@ -248,12 +269,15 @@ std::unique_ptr<Platform> Platform::create(const PlatformConfig& cfg) {
 bool Platform::displayAvailable() {
     const char* forced = std::getenv("SDL_VIDEODRIVER");
     if (forced && isVirtualDriver(forced)) return false;
+    if (!forced && !waylandReachable()) skipWaylandDriver();
     // Without X or Wayland only a console (KMS) display could still work;
-    // SDL tells by which driver it manages to start.
-    if (SDL_VideoInit(nullptr) != 0) return false;
-    bool real = !isVirtualDriver(SDL_GetCurrentVideoDriver());
-    SDL_VideoQuit();
-    return real;
+    // SDL tells by which driver it manages to start. A real one stays up for
+    // the window: stopping and starting SDL's video again lets it miss the
+    // X server now and then and fall back to a driver without a screen.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!isVirtualDriver(SDL_GetCurrentVideoDriver())) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
 }
 
 }  // namespace eng

@@ -113,8 +113,8 @@ std::unique_ptr<PlistValue> loadPlist(const std::string& name) {
         if (bytes) v = parsePlist(std::string(bytes->begin(), bytes->end()));
         return v != nullptr;
     });
-    if (!seen) log("Plist: cannot find %s", name.c_str());
-    else if (!v) log("Plist: %s is not a valid property list", name.c_str());
+    if (!seen) logWarning("Plist: cannot find %s", name.c_str());
+    else if (!v) logWarning("Plist: %s is not a valid property list", name.c_str());
     return v;
 }
 

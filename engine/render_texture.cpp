@@ -76,7 +76,7 @@ bool savePixelsAsPng(const std::vector<uint8_t>& rgba, int w, int h, bool withAl
     std::vector<unsigned char> png = encodePng(rgba, w, h, withAlpha);
     std::string why = png.empty() ? std::string("cannot encode it: ") + SDL_GetError() : std::string();
     if (png.empty() || !Files::writePath(path, png, why)) {
-        log("Pictures: %s not saved (%s)", path.c_str(), why.c_str());
+        logWarning("Pictures: %s not saved (%s)", path.c_str(), why.c_str());
         return false;
     }
     return true;
@@ -193,7 +193,7 @@ bool RenderTexture::saveToFile(const std::string& relName, bool withAlpha) const
     const std::string& dir = Files::get().writablePath();
     std::string path = dir + relName;
     if (dir.empty()) {
-        log("Pictures: %s not saved (no writable folder)", relName.c_str());
+        logWarning("Pictures: %s not saved (no writable folder)", relName.c_str());
         return false;
     }
     if (!savePixelsAsPng(readPixels(), w_, h_, withAlpha, path)) return false;

@@ -154,8 +154,8 @@ struct ImageDecode {
         for (size_t i = 0; i < taken && i + 1 < paths.size(); ++i)
             Files::get().notePassedOver(paths[i], paths[i + 1]);
         if (ok) return true;
-        if (paths.empty()) log("Texture: image file not found: %s", name.c_str());
-        else log("Texture: cannot decode image %s: %s", name.c_str(), why.c_str());
+        if (paths.empty()) logWarning("Texture: image file not found: %s", name.c_str());
+        else logWarning("Texture: cannot decode image %s: %s", name.c_str(), why.c_str());
         return false;
     }
 };

@@ -50,11 +50,9 @@ std::string galleryDirFor(const std::string& writable) {
     std::string w = withSlash(writable);
     if (w.size() > 1) w.pop_back();
     auto slash = w.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : w.substr(0, slash);
-    if (dir.empty()) dir = "/";
-    dir = withSlash(std::move(dir));
-    dir += "gallery/";
-    return dir;
+    if (slash == std::string::npos) return "./gallery/";
+    if (slash == 0) return "/gallery/";
+    return w.substr(0, slash) + "/gallery/";
 }
 
 // The whole of a regular file; never follows a link, never waits on a FIFO

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "e2e/read_file.h"
+
 #include "app/demo.h"
 #include "app/trace_writer.h"
 #include "engine/trace.h"
@@ -35,13 +37,6 @@ struct RunResult {
     int status = -1;
     std::string out, err;
 };
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -560,7 +555,7 @@ TEST(TraceLine, TextThatIsNotUtf8BecomesReplacementCharacters) {
     } cases[] = {
         {"caf\xC3\xA9 \xE2\x9D\xA4", "caf\xC3\xA9 \xE2\x9D\xA4"},  // kept as it is
         {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"cut \xE2\x9D", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"cut \xE2\x9D", "cut \xEF\xBF\xBD"},  // a sequence cut short: one character lost
         {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
         {"surrogate \xED\xA0\x80", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
@@ -572,6 +567,46 @@ TEST(TraceLine, TextThatIsNotUtf8BecomesReplacementCharacters) {
         ASSERT_NO_THROW(parsed = json::parse(line)) << line;
         EXPECT_EQ(parsed["line"], c.shown);
     }
+}
+
+// The game's debug log (touch points, the window size) is in the trace;
+// the console shows it only when asked, and otherwise stays silent.
+TEST_F(Lovrelle, DebugLogGoesToTheTraceAndToTheConsoleOnlyWhenVerbose) {
+    const std::string script = "wait 5.5\ntap 500 300\nwait 0.5\n";
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "plain");
+        RunResult r;
+        const std::vector<json> events =
+            runTraced(script, &r, verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{});
+        int touchLines = 0;
+        for (const json& e : events)
+            if (e["ev"] == "log" && e["text"].get<std::string>().rfind("Vec2(POSX*", 0) == 0) ++touchLines;
+        EXPECT_GE(touchLines, 1) << "the trace keeps the debug log";
+        if (verbose) {
+            EXPECT_THAT(r.err, HasSubstr("x = 1024.000000\n"));
+            EXPECT_THAT(r.err, HasSubstr("Vec2(POSX*"));
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
+// Fonts are asked of fontconfig, so they are found wherever the system
+// keeps them: here a single folder of its own with one font file.
+TEST_F(Lovrelle, FontsAreFoundWhereverTheSystemKeepsThem) {
+    const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!fs::exists(font)) GTEST_SKIP() << "no " << font;
+    fs::create_directories(path("fonts"));
+    fs::copy_file(font, path("fonts") / "Elsewhere.ttf");
+    std::ofstream(path("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << path("fonts").string()
+                                      << "</dir><cachedir>" << path("cache").string() << "</cachedir></fontconfig>\n";
+    // In German the level screen's heading is a label in the game's font,
+    // which the pack does not have.
+    writeScript("play.txt", "wait 5.5\ntapnode MainScreen_play.png\nwait 3\n");
+    const RunResult r = run({"--headless", "--script", "play.txt", "--lang", "de", "--verbose"},
+                            {"FONTCONFIG_FILE=" + path("fonts.conf").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("'ARLRDBD.ttf' not found; using " + (path("fonts") / "Elsewhere.ttf").string()));
 }
 
 TEST_F(Lovrelle, WithoutADisplayItAsksForHeadless) {

@@ -8,10 +8,8 @@
 # SCREEN is the X screen's size (default 1280x1024); the program opens its
 # default window, 1280 x 720 or smaller to fit the screen.
 #
-# The X server is this run's own: it picks a free display itself and
-# reports it once it is ready, so servers started side by side never meet,
-# and only holders of this run's cookie may talk to it. Every wait below
-# also watches the program, so an early exit fails at once with its output.
+# The X server is this run's own (xserver.sh). Every wait below also
+# watches the program, so an early exit fails at once with its output.
 set -uo pipefail
 program=$1
 work=$2
@@ -39,23 +37,7 @@ fail() {
 
 running() { kill -0 "$pid" 2>/dev/null; }
 
-export XAUTHORITY=$work/Xauthority
-cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
-# The server learns the cookie from this file as it starts; the entry for
-# the display it picks is added once that is known.
-xauth -q -f "$XAUTHORITY" add :0 . "$cookie" 2>/dev/null
-mkfifo "$work/display"
-# -noreset: by default the server resets when its last client leaves, and
-# a client arriving during the reset is turned away (SDL connects more than
-# once while it starts).
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset -auth "$XAUTHORITY" \
-     3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xpid=$!
-# Blocks until the server is ready; an empty answer means it died first.
-read -r display <"$work/display"
-[ -n "${display:-}" ] || { cat "$work/xvfb.log" >&2; fail "the X server did not start"; }
-xauth -q -f "$XAUTHORITY" add ":$display" . "$cookie"
-export DISPLAY=:$display
+. "$(dirname "$0")/xserver.sh"
 
 # Waits until the trace has a line matching the pattern; $2 = how many.
 # The bound (2 min) only matters when something is wrong: a loaded machine

@@ -1,4 +1,5 @@
-// The program in a real window: mouse as finger, F12, Esc as back. Needs
+// The program in a real window: it opens every time, and mouse as finger,
+// F12 and Esc as back work in it. Needs
 // Xvfb, xauth and xdotool (installed by the bootstrap).
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,43 +12,50 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/read_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+// Runs one of the window scripts beside this file with the program and a
+// fresh folder; returns what it printed when it fails.
+struct WindowRun {
+    int status = -1;
+    std::string err, log;
+    std::string window;  // window.txt: the size the program opened, when the script writes it
+};
+
+WindowRun runWindowScript(const std::string& name, const std::string& args, const std::string& env) {
+    std::string tmpl = (fs::temp_directory_path() / "lovrelle-window-XXXXXX").string();
+    WindowRun r;
+    if (!mkdtemp(tmpl.data())) return r;
+    const fs::path dir = tmpl;
+    const fs::path script = fs::path(TEST_SOURCE_DIR) / "e2e" / name;
+    const fs::path program = fs::path(TEST_BINARY_DIR) / "lovrelle";
+    // The script starts an X server for this run alone, whatever the test
+    // environment says.
+    const std::string cmd = "env " + env + " '" + script.string() + "' '" + program.string() + "' '" +
+                            dir.string() + "' " + args + " 2>'" + (dir / "err.txt").string() + "'";
+    const int rc = std::system(cmd.c_str());
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.err = readFile(dir / "err.txt");
+    r.log = readFile(dir / "program.log");
+    r.window = readFile(dir / "window.txt");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return r;
 }
 
 }  // namespace
 
-// Runs window_input.sh on an X screen of the given size; returns the window
-// size the program opened ("1280x720"), "" when the run failed.
+// Plays window_input.sh on an X screen of the given size; returns the
+// window size the program opened ("1280x720"), "" when the run failed.
 std::string playInAWindow(const std::string& screen) {
-    std::string tmpl = (fs::temp_directory_path() / "lovrelle-window-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-        ADD_FAILURE() << "no temporary folder";
-        return {};
-    }
-    const fs::path dir = tmpl;
-    const fs::path script = fs::path(TEST_SOURCE_DIR) / "e2e" / "window_input.sh";
-    const fs::path program = fs::path(TEST_BINARY_DIR) / "lovrelle";
-    // The script starts an X server for this run alone, whatever the test
-    // environment says.
-    const std::string cmd = "env -u SDL_VIDEODRIVER '" + script.string() + "' '" + program.string() + "' '" +
-                            dir.string() + "' " + screen + " 2>'" + (dir / "err.txt").string() + "'";
-    const int rc = std::system(cmd.c_str());
-    const std::string err = readFile(dir / "err.txt");
-    const std::string log = readFile(dir / "program.log");
-    const bool ok = WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
-    EXPECT_TRUE(ok) << err << "\nprogram output:\n" << log;
-    std::string window = readFile(dir / "window.txt");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    if (!ok || window.rfind("window: ", 0) != 0) return {};
+    const WindowRun r = runWindowScript("window_input.sh", screen, "-u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 0) << r.err << "\nprogram output:\n" << r.log;
+    std::string window = r.window;
+    if (r.status != 0 || window.rfind("window: ", 0) != 0) return {};
     window = window.substr(8);
     while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
     return window;
@@ -60,4 +68,11 @@ TEST(Window, MouseClicksF12AndEscWorkInARealWindow) {
 
 TEST(Window, OnASmallScreenTheWindowShrinksToFitKeepingItsShape) {
     EXPECT_EQ(playInAWindow("960x600"), "960x540");
+}
+
+// A player starting the game again and again gets the window every time,
+// with the drivers SDL picks itself (sound included), and a quiet console.
+TEST(Window, OpensTwentyTimesInARowWithAQuietConsole) {
+    const WindowRun r = runWindowScript("window_opens.sh", "20", "-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER");
+    EXPECT_EQ(r.status, 0) << r.err;
 }

@@ -116,7 +116,7 @@ TEST(Label, AnyUtf8IsAccepted) {
     const std::string hostile[] = {
         std::string("tab\there\x01\x02\x7f and bell\a"),
         std::string("broken \xff\xfe bytes \xc3 end"),
-        std::string("nul\0inside", 11),
+        std::string("nul\0inside", 10),
         std::string("\xe2\x80\xa8 separators \xc2\x85"),
         std::string("emoji \xf0\x9f\x92\x96 and \xe4\xbd\xa0\xe5\xa5\xbd"),
         std::string("\n\n\n"),
