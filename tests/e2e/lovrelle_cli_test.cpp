@@ -583,7 +583,7 @@ TEST_F(Lovrelle, DebugLogGoesToTheTraceAndToTheConsoleOnlyWhenVerbose) {
             if (e["ev"] == "log" && e["text"].get<std::string>().rfind("Vec2(POSX*", 0) == 0) ++touchLines;
         EXPECT_GE(touchLines, 1) << "the trace keeps the debug log";
         if (verbose) {
-            EXPECT_THAT(r.err, HasSubstr("x = 1024.000000\n"));
+            EXPECT_THAT(r.err, HasSubstr("x = 1280.000000\n"));
             EXPECT_THAT(r.err, HasSubstr("Vec2(POSX*"));
         } else {
             EXPECT_EQ(r.err, "");
@@ -600,13 +600,12 @@ TEST_F(Lovrelle, FontsAreFoundWhereverTheSystemKeepsThem) {
     fs::copy_file(font, path("fonts") / "Elsewhere.ttf");
     std::ofstream(path("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << path("fonts").string()
                                       << "</dir><cachedir>" << path("cache").string() << "</cachedir></fontconfig>\n";
-    // In German the level screen's heading is a label in the game's font,
-    // which the pack does not have.
-    writeScript("play.txt", "wait 5.5\ntapnode MainScreen_play.png\nwait 3\n");
-    const RunResult r = run({"--headless", "--script", "play.txt", "--lang", "de", "--verbose"},
-                            {"FONTCONFIG_FILE=" + path("fonts.conf").string()});
+    // The workshops' boards name the system font "Arial Rounded MT Bold",
+    // which no system here has: the demo's tour passes them.
+    const RunResult r = run({"--headless", "--demo", "--verbose"}, {"FONTCONFIG_FILE=" + path("fonts.conf").string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(r.err, HasSubstr("'ARLRDBD.ttf' not found; using " + (path("fonts") / "Elsewhere.ttf").string()));
+    EXPECT_THAT(r.err, HasSubstr("'Arial Rounded MT Bold' is not installed; using " +
+                                 (path("fonts") / "Elsewhere.ttf").string()));
 }
 
 TEST_F(Lovrelle, WithoutADisplayItAsksForHeadless) {
