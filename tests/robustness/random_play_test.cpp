@@ -403,6 +403,7 @@ TEST_P(RandomPlay, NeverCrashesAndAChildCanAlwaysGetBackToTheMainScreen) {
     std::fprintf(stderr,
                  "random play: seed %u, %ld events in %ld streams, %.0f s of game time; events per scene:%s\n",
                  gSeed, done, streams, player.gameTime(), scenes.c_str());
+    if (tourOnly) std::fprintf(stderr, "random play: the tour has %zu presses\n", tour().presses.size());
     eng::setLogEcho(true);
     onDeath(nullptr);
 }
