@@ -114,7 +114,9 @@ TEST_P(AfterAnExit, OnlyThePressAndTheLevelScreenAreHeard) {
     const std::string scene = sceneOf(start);
     const std::set<std::string> level = levelScreenSounds();
     int exits = 0;
-    for (unsigned seed = 1; seed <= 16; ++seed) {
+    // Sixteen children, more where too few of them left by an exit (a tap
+    // that leads on, such as a boy on the selection, ends a child's play).
+    for (unsigned seed = 1; seed <= 48 && (seed <= 16 || exits < 3); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         GameHarness::Options o;
         o.seed = seed;
@@ -124,6 +126,10 @@ TEST_P(AfterAnExit, OnlyThePressAndTheLevelScreenAreHeard) {
         h.frames(1);
         std::mt19937 rng(seed);
         const double playFor = 2.2 + 0.4 * seed;
+        // The first sixteen also tap what they see; the later ones only follow
+        // Next and Done, so a scene whose pictures mostly lead on (the boys on
+        // the selection) still gets its exits.
+        const bool wanders = seed <= 16;
         for (double t = 0; t < playFor && h.runningSceneName() == scene; t += 0.6) {
             std::vector<eng::Node*> next = h.findShown("Setting_Next.png");
             const std::vector<eng::Node*> done = h.findShown("Setting_Done.png");
@@ -139,7 +145,7 @@ TEST_P(AfterAnExit, OnlyThePressAndTheLevelScreenAreHeard) {
             const unsigned r = rng() % 4;
             if (!next.empty() && r < 2)
                 h.tap(screenCentre(next.front()));
-            else if (!targets.empty() && r == 2)
+            else if (wanders && !targets.empty() && r == 2)
                 h.tap(targets[rng() % targets.size()]);
             h.step(0.6);
         }
