@@ -59,7 +59,6 @@ public:
 
     bool init() override {
         if (!eng::Layer::init()) return false;
-        Is_Girl_Main_View = true;  // bubbles without a backdrop: taps go on
         cycle_.setScene(this);
 
         createSprite(this, "GitlMain_BG.png", 512 * POSX, 384 * POSY, -1);
@@ -80,6 +79,7 @@ public:
 
         eng::Ptr<PopUpClass> popup = PopUpClass::create();
         if (popup) {
+            popup->setSwallowsTouches(false);  // bubbles without a backdrop: taps go on
             addChild(popup, 50);
             popup_ = popup.get();
         }

@@ -43,9 +43,8 @@ bool Sprite::initWithFile(const std::string& file) {
 }
 
 void Sprite::setTexture(const std::string& file) {
-    file_ = file;
     setTexture(file.empty() ? nullptr : TextureCache::get().load(file));
-    file_ = file;
+    file_ = file;  // the name asked for, also when no texture came of it
 }
 
 void Sprite::setTexture(Texture* tex) {

@@ -2,6 +2,11 @@
 // decides and a later one needs travels through these plain globals. They
 // start at the values below on every launch, are never persisted and are
 // touched on the engine thread only.
+//
+// The names are the game's own, and three of them mislead: towerPositions
+// holds the translation dictionary (nothing of towers or positions);
+// Which_Char is the boy whose workshop runs, whichChar the quiz's winner,
+// two different boys that only differ in case.
 #pragma once
 
 #include <string>
@@ -27,8 +32,9 @@ extern int Which_Level;    // 1 dress-up, 2 story
 extern int Which_Char;     // 1 Willion, 2 David, 3 Jack (start 1)
 extern bool Is_Phase2_Char_Done[10];  // entries 1..3 used
 
-extern bool Is_Popup_Open;
-extern bool Is_Girl_Main_View;
+extern bool Is_Popup_Open;      // a speech bubble is open (the workshop's back key reads it)
+extern bool Is_Girl_Main_View;  // set by the scenes whose bubbles lay no backdrop; the
+                                // bubbles themselves follow their narrator's Backdrop
 
 // Gift choices of the three workshops (0: none yet).
 extern int Which_Dress_Selected;

@@ -310,16 +310,11 @@ bool Phase4::hitThumbnail(Category c, int i) const {
 // Switches all input off for a moment, so a garment cannot be tapped twice
 // while it changes.
 void Phase4::lockInput(float seconds) {
-    Touch_Disable();
-    unschedule("Touch_Enable");
-    scheduleOnce(
-        [this](float) {
-            Touch_Enable();
-            // The lock swallows the end of the touch that caused it, and with
-            // it the restart of the sad-face timer; restart it here instead.
-            if (!isScheduled("SadExpression")) scheduleSadFace();
-        },
-        seconds, "Touch_Enable");
+    lockTouches(seconds, [this] {
+        // The lock swallows the end of the touch that caused it, and with it
+        // the restart of the sad-face timer; restart it here instead.
+        if (!isScheduled("SadExpression")) scheduleSadFace();
+    });
 }
 
 void Phase4::putOnStart(Category c) {

@@ -6,7 +6,6 @@
 
 #include "base/globals.h"
 #include "engine/actions.h"
-#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine_ext/label_fit.h"
@@ -14,7 +13,7 @@
 #include "menus/LevelScreen.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/ParticleSetup.h"
-#include "toolkit/PopUpClass.h"
+#include "toolkit/narrator.h"
 #include "toolkit/beats.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
@@ -33,7 +32,7 @@ struct Debate::Layout {
         {.member = &Debate::glasses_, .image = "Debate_glass.png", .at = {751, 161}},  // mirrored
     };
     static constexpr Place<Debate> kScoreboard[] = {
-        {&Debate::scoreboard_, "debate_popup.png", {484, 107}},
+        {{}, "debate_popup.png", {484, 107}},
     };
     // Blue until their boy answers right: the first boy's row, then the second's.
     static constexpr Place<Debate> kHearts[] = {
@@ -66,6 +65,8 @@ constexpr int kPopupZ = 10;
 constexpr int kParticlesZ = 500;
 constexpr float kVerdictScale = 0.68f;
 constexpr eng::Vec2 kQuestionAt = {593, 442};
+constexpr SpokenLine kOpening{.text = "The one who knows me better will win my heart!", .popupAt = kQuestionAt};
+constexpr SpokenLine kOpeningVoice{.voice = "the one who knows me better will win my heart!.mp3"};
 // Where the card opens: beside the boy who is asked.
 constexpr eng::Vec2 kCardAt[2] = {{164, 465}, {848, 448}};
 
@@ -106,9 +107,6 @@ const char* const kLetters[3] = {"A.", "B.", "C."};
 constexpr float kRowY[3] = {226, 168, 104};
 constexpr float kLetterX = 53, kOptionX = 87;
 
-// The voice cues: the shared table and "Random", from either boy.
-constexpr VoiceCue kRandomCue{"Random", "Boy 1_Random.mp3"};
-
 const char* voiceName(int boy) { return kVoiceNames[std::clamp(boy, 1, 3) - 1]; }
 
 std::string formatted(const char* format, const char* a, const char* b = "") {
@@ -125,8 +123,7 @@ eng::Ptr<eng::Scene> Debate::createScene() { return sceneWithLayer<Debate>(); }
 
 bool Debate::init() {
     if (!beginCreation(kFrame)) return false;
-    cycle_.setScene(this);
-    // A winner counts only in the quiz that named him: a quiz with no right
+        // A winner counts only in the quiz that named him: a quiz with no right
     // answer must not bring back an earlier winner who was sent away since.
     whichChar = 0;
 
@@ -137,17 +134,12 @@ bool Debate::init() {
     buildGirl();
     buildScoreboard();
     buildLayout(*this, Layout::kButtons);
-    if (done_) done_->setTag(0);
+    steps_.attach(done_, [this](Step step) { onStep(step); }, StepTag::Mirrored);
 
-    // Set before the opening bubble, so that it never lays its backdrop over
-    // the card and the buttons.
     Is_Girl_Main_View = true;
-    if (auto p = PopUpClass::create()) {
-        addChild(p, kPopupZ);
-        popup_ = p.get();
-        popup_->setPopUpImgPosition(design(kQuestionAt), POSX, POSY,
-                                    "The one who knows me better will win my heart!");
-    }
+    // The bubble never lays its backdrop over the card and the buttons.
+    narrator_.addBubble(kPopupZ, Backdrop::None);
+    narrator_.say(kOpening);
     buildCard();
 
     particles_ = ParticleSetup::addTo(this, kParticlesZ);
@@ -179,7 +171,7 @@ void Debate::buildBoys() {
     boysList_ = {"Happy_EB", "Happy", "Idle_EB", "Idle", "Left", "Lookaround", "Right"};
     // Only Willion, who is the first boy whenever he is left, smiles and plays about.
     if (unLucky != 1) boysList_.insert(boysList_.end(), {"Idle_Smile_EB", "Idle_Smile", "Random"});
-    cycle_.schedulePicker(kMainPickerKey, [this] { AnimationExpression(); });
+    narrator_.cycle().schedulePicker(kMainPickerKey, [this] { AnimationExpression(); });
 }
 
 void Debate::buildGirl() {
@@ -232,9 +224,7 @@ void Debate::buildCard() {
     buildLayout(*this, Layout::kRing);
 }
 
-void Debate::Start_Vocal(float /*dt*/) {
-    cycle_.playVoice("the one who knows me better will win my heart!.mp3");
-}
+void Debate::Start_Vocal(float /*dt*/) { narrator_.say(kOpeningVoice); }
 
 // ---------------------------------------------------------------- the boys
 
@@ -242,8 +232,8 @@ void Debate::Start_Vocal(float /*dt*/) {
 // names when the list has ten.
 void Debate::AnimationExpression() {
     const int last = int(boysList_.size()) - 1;
-    cycle_.AnimationExpression(boys_[0], boysList_, last);
-    cycle_.AnimationExpression(boys_[1], boysList_, last, unLucky != 1 ? last - 3 : last);
+    narrator_.cycle().AnimationExpression(boys_[0], boysList_, last);
+    narrator_.cycle().AnimationExpression(boys_[1], boysList_, last, unLucky != 1 ? last - 3 : last);
 }
 
 void Debate::update(float /*dt*/) { voiceCues(); }
@@ -251,31 +241,15 @@ void Debate::update(float /*dt*/) { voiceCues(); }
 // A cue for whichever boy shows a face of the table (in table order), then
 // silence for as long as the first boy's expression lasts.
 void Debate::voiceCues() {
-    if (!background_ || !runsNoAction(background_)) return;
-    auto playing = [](const skel::SkeletonNode* s) {
-        const skel::TrackEntry* e = s ? s->current(0) : nullptr;
-        return e ? e->animation : std::string();
-    };
-    const std::string first = playing(boys_[0]), second = playing(boys_[1]);
-    auto cue = [&](const VoiceCue& c) {
-        if (first != c.animation && second != c.animation) return false;
-        playOnce(c.sound);
-        background_->runAction(beat::delay(GetAnimationDuration(boys_[0], first)));
-        return true;
-    };
-    for (const VoiceCue& c : kVoiceCueTable)
-        if (cue(c)) return;
-    cue(kRandomCue);
+    CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, background_, CharacterCycle::CueOrder::ByTable);
 }
 
 // ---------------------------------------------------------------- touches
 
-int Debate::question() const { return done_ ? done_->tag() : 0; }
-
 bool Debate::onTouchBegan(eng::Touch* /*touch*/) {
     if (touchHits(home_) && runsNoAction(home_)) {
         onHome();
-    } else if (touchHits(done_) && runsNoAction(done_)) {
+    } else if (steps_.takes(*this)) {
         onDone();
     } else {
         if (particles_) particles_->tapResetParticle(touchPoint);
@@ -292,15 +266,19 @@ void Debate::onHome() {
 void Debate::onDone() {
     sparkle(particles_, touchPoint);
     TapSound();
-    done_->runAction(eng::ScaleTo::create(0.5f, 0));
-    const int n = question();
-    if (n == 0) {
-        done_->setTag(1);
+    steps_.hide();
+    steps_.press();
+}
+
+void Debate::onStep(Step step) {
+    const int n = int(step);
+    if (step == Step::Opening) {
+        steps_.setStep(Step::Question1);
         ask(1);
         card_->runAction(beat::seq({beat::delay(0.8f), eng::ScaleTo::create(0.8f, POSX, POSY)}));
-    } else if (n < kQuestions) {
+    } else if (step != Step::Question6) {
         happyExpresstion(askedSide(n));
-        done_->setTag(n + 1);
+        steps_.setStep(Step(n + 1));
         ask(n + 1);
         const eng::Vec2 at = design(kCardAt[askedSide(n + 1)]);
         card_->runAction(beat::seq({eng::ScaleTo::create(0.8f, 0), beat::call([this, at] {
@@ -311,7 +289,7 @@ void Debate::onDone() {
     } else {
         eng::log("whichchar = %d", Which_Char);
         happyExpresstion(1);
-        if (popup_) popup_->closePopup();
+        narrator_.closeBubble();
         card_->runAction(beat::seq({eng::ScaleTo::create(0.8f, 0), beat::call([this] { goToPhoto(); })}));
     }
 }
@@ -338,7 +316,7 @@ void Debate::chooseOption(int option) {
     rightAnswer_ = option == q->right;
     if (rightAnswer_) whichChar = boyNumbers_[askedSide(n)];
     if (!doneShown_) {
-        done_->runAction(eng::ScaleTo::create(0.5f, layoutMeanScale()));
+        steps_.show();
         doneShown_ = true;
     }
 }
@@ -349,14 +327,14 @@ void Debate::ask(int n) {
     const Question* q = questionAt(n);
     if (!q) return;
     const int boy = boyNumbers_[askedSide(n)];
-    if (popup_)
-        popup_->repeateOpenPopUp(design(kQuestionAt), POSX, POSY, formatted(q->format, voiceName(boy)));
+    const std::string text = formatted(q->format, voiceName(boy));
+    narrator_.say({.text = text.c_str(), .popupAt = kQuestionAt, .reopen = true});
     playProperSound(boy, q->suffix);
 }
 
 void Debate::playProperSound(int boy, const char* suffix) {
-    eng::Audio::get().stopAllEffects();
-    cycle_.playVoice(formatted("%s%s", voiceName(boy), suffix));
+    const std::string voice = formatted("%s%s", voiceName(boy), suffix);
+    narrator_.say({.voice = voice.c_str(), .stopEffects = true});
 }
 
 // The card of the question now open, between two questions while it is hidden.

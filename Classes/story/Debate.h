@@ -10,8 +10,9 @@
 
 #include "engine/label.h"
 #include "engine/sprite.h"
-#include "toolkit/character_cycle.h"
+#include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
+#include "toolkit/step_button.h"
 
 class ParticleSetup;
 class PopUpClass;
@@ -23,6 +24,9 @@ public:
     const char* sceneName() const override { return "Debate"; }
 
     static constexpr int kQuestions = 6;
+    // Done's step: before the first question, then the question now open
+    // (Question1 .. Question6, that is 1 .. kQuestions); its tag shows it.
+    enum class Step { Opening = 0, Question1, Question2, Question3, Question4, Question5, Question6 };
 
     void createSquarePopUp();
     void happyExpresstion(int side);  // 0: the first boy, 1: the second
@@ -36,7 +40,7 @@ public:
     void onBackKey() override;
 
     // For tests and tools that look at the scene.
-    int question() const;  // 0 before the first, n while question n is open
+    int question() const { return int(steps_.step()); }  // 0 before the first, n while question n is open
     int boyNumber(int side) const { return boyNumbers_[side]; }  // 1 Willion, 2 David, 3 Jack
     skel::SkeletonNode* boy(int side) const { return boys_[side]; }
     skel::SkeletonNode* girl() const { return girl_; }
@@ -51,7 +55,7 @@ public:
     eng::Label* letter(int i) const { return letters_[i]; }
     eng::Label* option(int i) const { return options_[i]; }
     eng::Sprite* ring() const { return ring_; }
-    PopUpClass* popup() const { return popup_; }
+    PopUpClass* popup() const { return narrator_.popup(); }
     const AnimationList& boysList() const { return boysList_; }
 
 private:
@@ -63,6 +67,7 @@ private:
     void voiceCues();
     void onHome();
     void onDone();
+    void onStep(Step step);
     void optionTest();
     void chooseOption(int option);
     void ask(int n);
@@ -75,13 +80,12 @@ private:
     AnimationList boysList_;
     std::vector<eng::Sprite*> glasses_;
     skel::SkeletonNode* girl_ = nullptr;
-    eng::Sprite* scoreboard_ = nullptr;
     eng::Label* names_[2] = {};
     std::vector<eng::Sprite*> hearts_;  // the first boy's row, then the second's
     int rightCount_[2] = {};
     eng::Sprite* done_ = nullptr;
+    StepButton<Step> steps_{Step::Opening};  // on Done
     eng::Sprite* home_ = nullptr;
-    PopUpClass* popup_ = nullptr;
 
     eng::Sprite* card_ = nullptr;
     eng::Label* letters_[3] = {};
@@ -91,5 +95,5 @@ private:
     bool rightAnswer_ = false;  // the option tapped last is the right one
 
     ParticleSetup* particles_ = nullptr;
-    CharacterCycle cycle_;
+    Narrator narrator_{this};
 };

@@ -32,6 +32,7 @@ constexpr SceneFrameOptions kFrame{"Lovrelle : FacebookView", TouchSwitchKind::O
                                    BackKeyCreation::AtCreation};
 constexpr int kParticlesZ = 1000;
 const char* const kArrowSound = "Up-Down Arrow Tap.mp3";
+constexpr SpokenLine kScrollHint{.voice = "scroll down to read  more.mp3"};
 
 eng::Rect designRect(const eng::Rect& r) {
     return {r.minX() * POSX, r.minY() * POSY, r.size.width * POSX, r.size.height * POSY};
@@ -54,9 +55,7 @@ bool FacebookView::init() {
     return true;
 }
 
-void FacebookView::Start_Vocal(float /*dt*/) {
-    playOnce("scroll down to read  more.mp3");
-}
+void FacebookView::Start_Vocal(float /*dt*/) { narrator_.say(kScrollHint); }
 
 // ---------------------------------------------------------------- scrolling
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/sprite.h"
+#include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
 
 class ParticleSetup;
@@ -57,4 +58,5 @@ private:
     eng::Sprite* upperGlow_ = nullptr;
     ParticleSetup* particles_ = nullptr;
     bool scrolling_ = false;
+    Narrator narrator_{this};  // a voice-over only: no bubble, no characters
 };

@@ -10,20 +10,19 @@
 #include "story/FacebookView.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
-#include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
 #include "toolkit/boys.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
-#include "toolkit/speech.h"
+#include "toolkit/narrator.h"
 
 struct GirlMainView::Layout {
     using S = GirlMainView;
     // The room, before the girl.
     static constexpr Place<S> kRoom[] = {
         {&S::background_, "GitlMain_BG.png", {512, 384}},
-        {&S::chair_, "GitlMain_chair.png", {688, 159}},
-        {&S::shadow_, "character_shadow.png", {291, 101}},
+        {{}, "GitlMain_chair.png", {688, 159}},
+        {{}, "character_shadow.png", {291, 101}},
     };
     // After the popup.
     static constexpr Place<S> kButtons[] = {
@@ -74,19 +73,17 @@ constexpr eng::Vec2 kBubbleAt = {549, 428};
 constexpr eng::Vec2 kHintAt = {822, 560};
 constexpr float kTurn = 1.0f;  // the inbox's spin in and out
 
-const char* const kOpeningText =
-    "Valentine's day is about to come and I'm still single!! Let's see if i can find someone "
-    "interesting in my inbox.";
 const char* const kInvitationText = "Let me visit her facebook page and find out everything about her.";
 constexpr eng::Color4B kInvitationColour{115, 66, 188, 255};
 
-constexpr SpokenLine kOpeningVoice{.voice = "Valentine's day is about.mp3", .lipSync = 7.09f,
-                                   .popupAt = {}};
+constexpr SpokenLine kOpening{.text = "Valentine's day is about to come and I'm still single!! Let's see if i "
+                                       "can find someone interesting in my inbox.",
+                               .popupAt = kBubbleAt};
+constexpr SpokenLine kOpeningVoice{.voice = "Valentine's day is about.mp3", .lipSync = 7.09f};
 constexpr SpokenLine kDecision{.text = "Let me give them a chance..I will go out with the best one.",
                                .voice = "Let me give them a chance.mp3", .lipSync = 3.18f,
                                .popupAt = kBubbleAt};
-constexpr SpokenLine kInvitationVoice{.voice = "let me visit her facebook page.mp3", .popupAt = {},
-                                      .voiceDelay = 0.6f};
+constexpr SpokenLine kInvitationVoice{.voice = "let me visit her facebook page.mp3", .voiceDelay = 0.6f};
 
 // The three boys in the story's order.
 struct BoyRow {
@@ -134,13 +131,10 @@ eng::Ptr<eng::Scene> GirlMainView::createScene() { return sceneWithLayer<GirlMai
 
 bool GirlMainView::init() {
     if (!beginCreation(kFrame)) return false;
-    // Before the first bubble opens: the bubbles of this scene lay no
-    // backdrop, which would swallow the taps meant for Next.
     Is_Girl_Main_View = true;
-    cycle_.setScene(this);
-    buildRoom();
+        buildRoom();
+    steps_.attach(next_, [this](Step step) { onStep(step); });
 
-    step_ = Step::Opening;
     createFaceBookLayer();
     createCharacterLayer();
 
@@ -159,14 +153,12 @@ void GirlMainView::buildRoom() {
         addChild(girl);
         girl_ = girl.get();
     }
-    cycle_.setMainCharacter(girl_, girlList_);
-    cycle_.schedulePicker(kMainPickerKey, girl_, girlList_, int(girlList_.size()) - 1);
+    narrator_.cycle().setMainCharacter(girl_, girlList_);
+    narrator_.cycle().schedulePicker(kMainPickerKey, girl_, girlList_, int(girlList_.size()) - 1);
 
-    if (auto popup = PopUpClass::create()) {
-        addChild(popup, kPopupZ);
-        popup_ = popup.get();
-        popup_->setPopUpImgPosition(design(kBubbleAt), POSX, POSY, kOpeningText);
-    }
+    // No backdrop: it would swallow the taps meant for Next.
+    narrator_.addBubble(kPopupZ, Backdrop::None);
+    narrator_.say(kOpening);
 
     buildLayout(*this, Layout::kButtons);
     particles_ = ParticleSetup::addTo(this, kParticlesZ);
@@ -218,15 +210,15 @@ void GirlMainView::createCharacterLayer() {
 
     boyList_ = {"Happy_EB", "Happy", "Idle_EB", "Idle", "Left",
                 "Lookaround", "Right", "Idle_Smile_EB", "Idle_Smile", "Random"};
-    cycle_.schedulePicker(kBoys[0].pickerKey, [this] { character1(); });
-    cycle_.schedulePicker(kBoys[1].pickerKey, [this] { character2(); });
-    cycle_.schedulePicker(kBoys[2].pickerKey, [this] { character3(); });
+    narrator_.cycle().schedulePicker(kBoys[0].pickerKey, [this] { character1(); });
+    narrator_.cycle().schedulePicker(kBoys[1].pickerKey, [this] { character2(); });
+    narrator_.cycle().schedulePicker(kBoys[2].pickerKey, [this] { character3(); });
 }
 
 void GirlMainView::boyPicker(int n, int lastIndex) {
     // The boys keep their first pose until their pages are shown.
     if (!characters_ || characters_->scaleX() == 0) return;
-    cycle_.AnimationExpression(boys_[n - 1], boyList_, lastIndex);
+    narrator_.cycle().AnimationExpression(boys_[n - 1], boyList_, lastIndex);
 }
 
 void GirlMainView::character1() { boyPicker(1, kBoys[0].lastIndex); }
@@ -234,7 +226,7 @@ void GirlMainView::character2() { boyPicker(2, kBoys[1].lastIndex); }
 void GirlMainView::character3() { boyPicker(3, kBoys[2].lastIndex); }
 
 void GirlMainView::Start_Vocal(float /*dt*/) {
-    speak(*this, popup_, cycle_, {girl_, LipForm::Picker}, kOpeningVoice);
+    narrator_.say({girl_, LipForm::Picker}, kOpeningVoice);
     eng::Audio::get().playMusic("level screen.mp3", true);
 }
 
@@ -243,9 +235,9 @@ void GirlMainView::Start_Vocal(float /*dt*/) {
 bool GirlMainView::onTouchBegan(eng::Touch* /*touch*/) {
     if (touchHits(level_) && runsNoAction(level_)) {
         onLevel();
-    } else if (touchHits(next_) && runsNoAction(next_)) {
+    } else if (steps_.takes(*this)) {
         onNext();
-    } else if (step_ == Step::Inbox) {
+    } else if (steps_.step() == Step::Inbox) {
         if (touchInRect(inboxPage_, kIconArea) && icon_ && !isBusy(icon_)) openMessages();
     } else if (particles_) {
         particles_->tapResetParticle(touchPoint);
@@ -261,19 +253,23 @@ void GirlMainView::onLevel() {
 void GirlMainView::onNext() {
     sparkle(particles_, touchPoint);
     TapSound();
-    next_->runAction(eng::ScaleTo::create(0.5f, 0));
-    switch (step_) {
+    steps_.hide();
+    steps_.press();
+}
+
+void GirlMainView::onStep(Step step) {
+    switch (step) {
     case Step::Opening:
         openInbox();
-        step_ = Step::Inbox;
+        steps_.setStep(Step::Inbox);
         break;
     case Step::Inbox:
         closeInbox();
-        step_ = Step::Decision;
+        steps_.setStep(Step::Decision);
         break;
     case Step::Decision:
         presentBoys();
-        step_ = Step::Boys;
+        steps_.setStep(Step::Boys);
         break;
     case Step::Boys:
         leaveScene(&FacebookView::createScene);
@@ -284,8 +280,8 @@ void GirlMainView::onNext() {
 
 void GirlMainView::openInbox() {
     if (hint_) hint_->BlinkHint(design(kHintAt), 1.0f, -1);
-    cycle_.stopVoice();
-    if (popup_) popup_->closePopup();
+    narrator_.cycle().stopVoice();
+    narrator_.closeBubble();
     if (inbox_)
         inbox_->runAction(beat::seq({beat::spawn({eng::RotateBy::create(kTurn, 360),
                                                   eng::ScaleTo::create(kTurn, POSX, POSY)}),
@@ -328,13 +324,13 @@ void GirlMainView::closeInbox() {
 }
 
 void GirlMainView::girlDecides() {
-    if (next_) next_->runAction(eng::ScaleTo::create(0.5f, layoutMeanScale()));
-    speak(*this, popup_, cycle_, {girl_, LipForm::Picker}, kDecision);
+    steps_.show();
+    narrator_.say({girl_, LipForm::Picker}, kDecision);
 }
 
 void GirlMainView::presentBoys() {
-    cycle_.stopVoice();
-    if (popup_) popup_->closePopup();
+    narrator_.cycle().stopVoice();
+    narrator_.closeBubble();
     for (skel::SkeletonNode* boy : boys_)
         if (boy) boy->setAnimation(0, "Idle", true);
     if (characters_)
@@ -357,13 +353,13 @@ void GirlMainView::presentBoys() {
 
 void GirlMainView::boySpeaks(int n) {
     const BoyRow& b = kBoys[n - 1];
-    speak(*this, popup_, cycle_, {boys_[n - 1], LipForm::Loop, b.pickerKey}, b.line);
+    narrator_.say({boys_[n - 1], LipForm::Loop, b.pickerKey}, b.line);
 }
 
 void GirlMainView::invite() {
     if (invitation_) invitation_->runAction(eng::ScaleTo::create(0.8f, POSX, POSY));
-    if (popup_) popup_->closePopup();
-    speak(*this, popup_, cycle_, {girl_, LipForm::Loop}, kInvitationVoice);
+    narrator_.closeBubble();
+    narrator_.say({girl_, LipForm::Loop}, kInvitationVoice);
 }
 
 // ---------------------------------------------------------------- back key

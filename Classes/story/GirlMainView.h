@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "engine/sprite.h"
-#include "toolkit/character_cycle.h"
+#include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
+#include "toolkit/step_button.h"
 
 namespace skel {
 class SkeletonNode;
@@ -41,12 +42,12 @@ public:
     void onBackKey() override;
 
     // For tests and tools that look at the scene.
-    Step step() const { return step_; }
+    Step step() const { return steps_.step(); }
     eng::Sprite* background() const { return background_; }
     eng::Sprite* nextButton() const { return next_; }
     eng::Sprite* levelButton() const { return level_; }
     skel::SkeletonNode* girl() const { return girl_; }
-    PopUpClass* popup() const { return popup_; }
+    PopUpClass* popup() const { return narrator_.popup(); }
     ParticleSetup* particles() const { return particles_; }
     eng::Layer* inboxLayer() const { return inbox_; }
     eng::Sprite* inboxBackdrop() const { return inboxBackdrop_; }
@@ -60,7 +61,7 @@ public:
     eng::Sprite* page(int n) const { return pages_.at(size_t(n - 1)); }  // n = 1..3
     skel::SkeletonNode* boy(int n) const { return boys_[n - 1]; }  // n = 1..3
     eng::Sprite* invitation() const { return invitation_; }
-    const CharacterCycle& cycle() const { return cycle_; }
+    const CharacterCycle& cycle() const { return narrator_.cycle(); }
 
     // The icon's hit area, in the inbox page's own space.
     static constexpr eng::Rect kIconArea{688, 580, 75, 62};
@@ -70,6 +71,7 @@ private:
     void buildRoom();
     void onLevel();
     void onNext();
+    void onStep(Step step);
     void openInbox();
     void closeInbox();
     void presentBoys();
@@ -79,16 +81,13 @@ private:
     void invite();
     void boyPicker(int n, int lastIndex);
 
-    Step step_ = Step::Opening;
-    CharacterCycle cycle_;
+    StepButton<Step> steps_{Step::Opening};  // on Next
+    Narrator narrator_{this};
     AnimationList girlList_;
     AnimationList boyList_;
 
     eng::Sprite* background_ = nullptr;
-    eng::Sprite* chair_ = nullptr;
-    eng::Sprite* shadow_ = nullptr;
     skel::SkeletonNode* girl_ = nullptr;
-    PopUpClass* popup_ = nullptr;
     eng::Sprite* next_ = nullptr;
     eng::Sprite* level_ = nullptr;
     ParticleSetup* particles_ = nullptr;

@@ -1,6 +1,6 @@
 #include "story/Phase2.h"
 
-#include <iterator>
+#include <span>
 
 #include "base/globals.h"
 #include "engine/actions.h"
@@ -19,7 +19,7 @@
 #include "toolkit/custom_actions.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
-#include "toolkit/speech.h"
+#include "toolkit/narrator.h"
 
 #include "story/Phase2_Character_Select.h"
 #include "story/ShowGift.h"
@@ -35,83 +35,6 @@ constexpr int kPopupZ = 50, kHintZ = 1000, kParticlesZ = 2000, kFrameZ = 100;
 constexpr float kFirstLineAfter = 0.5f, kIdleEvery = 0.3f;
 constexpr float kSelectLock = 0.3f, kPopupLock = 0.5f, kAfterClose = 0.5f;
 constexpr float kLineAfterGroupChange = 0.6f;
-
-// The boy on the left, by Which_Char (anything else is Jack).
-struct BoyFigure {
-    float x, y;  // design units; x takes the left edge shift
-    float scale;
-};
-constexpr BoyFigure kBoys[3] = {
-    {130, -680, 1.0f},
-    {70, -547, 0.7f},
-    {130, -370, 0.7f},
-};
-
-// Every instruction comes from the bubble beside the boy, mirrored.
-constexpr eng::Vec2 kBubbleAt = {190, 207};
-
-// When a line brings Next (back) for closing its bubble.
-enum class NextOnLine { Unchanged, AfterVoice, BeforeBubble };
-
-struct WorkshopLine {
-    SpokenLine said;
-    bool keepsVoice;  // its id goes to voiceId, stopped when the bubble closes
-    NextOnLine next;
-};
-
-constexpr SpokenLine said(const char* text, const char* voice, float lipSync) {
-    SpokenLine l;
-    l.text = text;
-    l.voice = voice;
-    l.lipSync = lipSync;
-    l.popupAt = kBubbleAt;
-    l.bubbleScale = {-1, 1};
-    l.popupEdge = Edge::Left;
-    return l;
-}
-
-// Each boy's lines in the order he says them.
-constexpr WorkshopLine kLines[3][4] = {
-    {{said("Let me choose a beautiful dress for her!", "Let me choose a beautiful dress for her.mp3", 2.37f),
-      true, NextOnLine::Unchanged},
-     {said("Please choose a size!", "Please choose a size.mp3", 1.64f), true, NextOnLine::AfterVoice},
-     {said("Which bag will match with the dress? please help me choose one!",
-           "which bag will match with the dress.mp3", 3.83f),
-      true, NextOnLine::AfterVoice}},
-    {{said("Each and every girl loves chocolate. so I'm gonna gift her a box full of chocolate.",
-           "Each and every girl loves chocolate.mp3", 5.21f),
-      true, NextOnLine::Unchanged},
-     {said("Please help me to choose the right one!", "Please help me to choose the right one.mp3", 2.35f), true,
-      NextOnLine::AfterVoice},
-     {said("I need to choose a valentine card too. Which one should I go for?",
-           "i need to choose valentine card.mp3", 4.46f),
-      true, NextOnLine::AfterVoice}},
-    {{said("I don't want to buy her anything. I will draw her portrait. She will definitly like it.",
-           "i don't want to buy her anything..i will draw.mp3", 4.87f),
-      true, NextOnLine::Unchanged},
-     {said("How should I draw her? Please choose a portrait!",
-           "How should i draw her_ Please choose a portrait.mp3", 3.1f),
-      true, NextOnLine::BeforeBubble},
-     {said("Help me choose a nice frame!", "help me choose a nice frame.mp3", 1.67f), false,
-      NextOnLine::Unchanged},
-     {said("Let me wrap my gift! Please help me choose a wrapping paper!",
-           "let me wrap my gift..please help me choose a .mp3", 3.54f),
-      false, NextOnLine::Unchanged}},
-};
-
-// What closing a bubble leads to, 0.5 s after the press.
-enum class AfterClose { HintAtFirstItem, SecondLine };
-struct PopupClosing {
-    int boy;
-    Step step;
-    AfterClose then;
-};
-constexpr PopupClosing kClosings[] = {
-    {1, Step::Group1, AfterClose::HintAtFirstItem}, {1, Step::Group2, AfterClose::HintAtFirstItem},
-    {1, Step::Group3, AfterClose::HintAtFirstItem}, {2, Step::Group1, AfterClose::HintAtFirstItem},
-    {2, Step::Group2, AfterClose::HintAtFirstItem}, {2, Step::Group3, AfterClose::HintAtFirstItem},
-    {3, Step::Intro, AfterClose::SecondLine},       {3, Step::Wrapping, AfterClose::HintAtFirstItem},
-};
 
 // Willion's and David's step changes: the group that arrives and what the
 // top board then reads.
@@ -133,12 +56,12 @@ eng::Ptr<eng::Scene> Phase2::createScene() { return sceneWithLayer<Phase2>(); }
 bool Phase2::init() {
     if (!beginCreation(kFrame)) return false;
     boyNumber_ = (Which_Char == 1 || Which_Char == 2) ? Which_Char : 3;
-    isNextShown_ = 0;
+    workshop_ = boyNumber_ == 1 ? &kWillion : boyNumber_ == 2 ? &kDavid : &kJack;
+    steps_.setStep(workshop_->first);
+    isNextShown_ = false;
 
-    if (auto p = PopUpClass::create()) {
-        addChild(p, kPopupZ);
-        popup_ = p;
-    }
+    // The bubble's backdrop holds the items off while the boy speaks.
+    narrator_.addBubble(kPopupZ, Backdrop::Swallows);
     if (auto h = HintAnimation::create()) {
         addChild(h, kHintZ);
         hint_ = h;
@@ -155,10 +78,9 @@ bool Phase2::init() {
     backPart_ = buildPlace(this, numbered("Phs2_Boy%d_Back_Part.png", boyNumber_).c_str(), {165, 125}, kFrameZ,
                            {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
 
-    const BoyFigure& figure = kBoys[boyNumber_ - 1];
     if (auto boy = createBoy(boyNumber_)) {
-        boy->setPosition(design(figure.x, figure.y, Edge::Left));
-        boy->setScale(figure.scale * POSX, figure.scale * POSY);
+        boy->setPosition(design(workshop_->at, Edge::Left));
+        boy->setScale(workshop_->scale * POSX, workshop_->scale * POSY);
         addChild(boy, kFrameZ);
         boy_ = boy.get();
     }
@@ -179,14 +101,13 @@ bool Phase2::init() {
     homeItem_ = button("Setting_Level.png", design(920, 70, Edge::Right),
                        [this](eng::MenuItemImage*) { onClickHome(); }, homeMenu_);
 
+    steps_.attach(nextItem_, [this](Step) { nextStep(); });
+
     finishCreation();  // Start_Vocal (silent here), back key after 2.0 s, touch, wide layout
 
-    switch (boyNumber_) {
-    case 1: createChar1(); break;
-    case 2: createChar2(); break;
-    default: createChar3(); break;
-    }
-    if (popup_) popup_->runAction(beat::seq({beat::delay(kFirstLineAfter), beat::call([this] { speakLine(0); })}));
+    (this->*workshop_->build)();
+    if (PopUpClass* popup = narrator_.popup())
+        popup->runAction(beat::seq({beat::delay(kFirstLineAfter), beat::call([this] { speakLine(0); })}));
     schedule([this](float dt) { char_Random_Anim(dt); }, "char_Random_Anim", kIdleEvery);
     return true;
 }
@@ -204,7 +125,7 @@ void Phase2::addBackground(const char* image) {
     background_ = createSprite(this, image, win.width / 2, win.height / 2, 0);
 }
 
-std::vector<eng::Sprite*>* Phase2::items(int group) {
+const std::vector<eng::Sprite*>* Phase2::items(int group) const {
     switch (group) {
     case 1: return &group1_;
     case 2: return &group2_;
@@ -214,7 +135,7 @@ std::vector<eng::Sprite*>* Phase2::items(int group) {
 }
 
 eng::Sprite* Phase2::item(int group, int index) const {
-    const auto* list = const_cast<Phase2*>(this)->items(group);
+    const std::vector<eng::Sprite*>* list = items(group);
     if (!list || index < 1 || index > int(list->size())) return nullptr;
     return (*list)[size_t(index - 1)];
 }
@@ -235,14 +156,12 @@ eng::Sprite* Phase2::marker(int m) const {
 // ---------------------------------------------------------------- speaking
 
 void Phase2::speakLine(int n) {
-    const WorkshopLine& line = kLines[boyNumber_ - 1][n];
-    if (line.next == NextOnLine::BeforeBubble) showNextButton();
-    const unsigned int id = speak(*this, popup_, cycle_, {boy_, LipForm::Burst, nullptr}, line.said);
+    const phase2_parts::WorkshopLine& line = workshop_->lines[size_t(n)];
+    if (line.next == phase2_parts::NextOnLine::BeforeBubble) showNextButton();
+    const unsigned int id = narrator_.say({boy_, LipForm::Burst, nullptr}, line.said);
     if (line.keepsVoice) voiceId_ = id;
-    if (line.next == NextOnLine::AfterVoice) showNextButton();
+    if (line.next == phase2_parts::NextOnLine::AfterVoice) showNextButton();
 }
-
-void Phase2::lipsingAnim(float seconds) { CharacterCycle::lipsingAnim(boy_, seconds); }
 
 void Phase2::char_Random_Anim(float /*dt*/) { CharacterCycle::char_Random_Anim(boy_, boyNumber_); }
 
@@ -261,11 +180,8 @@ void Phase2::appreciation_Vocal() {
 // ---------------------------------------------------------------- choosing
 
 const Phase2::ItemGroup* Phase2::currentGroup() const {
-    switch (boyNumber_) {
-    case 1: return phase2_parts::willionGroup(itemGroup_);
-    case 2: return phase2_parts::davidGroup(itemGroup_);
-    default: return phase2_parts::jackGroup(itemGroup_);
-    }
+    const std::span<const ItemGroup> groups = workshop_->groups;
+    return itemGroup_ >= 1 && size_t(itemGroup_) <= groups.size() ? &groups[size_t(itemGroup_ - 1)] : nullptr;
 }
 
 bool Phase2::chooseItem() {
@@ -303,7 +219,7 @@ void Phase2::select(const ItemGroup& group, size_t index) {
     chosen->runAction(beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
                                  eng::ScaleTo::create(0.1f, POSX, POSY)}));
 
-    if (isNextShown_ == 1) {
+    if (isNextShown_) {
         if (nextItem_) {
             nextItem_->stopAllActions();
             nextItem_->setRotation(0);
@@ -311,19 +227,13 @@ void Phase2::select(const ItemGroup& group, size_t index) {
         }
     } else {
         showNextButton();
-        isNextShown_ = 1;
+        isNextShown_ = true;
     }
     sparkle(particles_, chosen->position());
     if (hint_) hint_->HideHint();
     *group.global = int(index + 1);
     if (group.praise == ItemGroup::Praise::Always) appreciation_Vocal();
-    if (group.locksInput) lockInput(kSelectLock);
-}
-
-void Phase2::lockInput(float seconds) {
-    Touch_Disable();
-    unschedule("Touch_Enable");
-    scheduleOnce([this](float) { Touch_Enable(); }, seconds, "Touch_Enable");
+    if (group.locksInput) lockTouches(kSelectLock);
 }
 
 void Phase2::hintAtFirstItem() {
@@ -335,7 +245,7 @@ void Phase2::hintAtFirstItem() {
 // ---------------------------------------------------------------- touches
 
 bool Phase2::onTouchBegan(eng::Touch* /*touch*/) {
-    if (boyNumber_ == 3 && jackTouchBegan()) return true;
+    if (workshop_->touchBegan && (this->*workshop_->touchBegan)()) return true;
     if (!chooseItem() && particles_) particles_->tapResetParticle(touchPoint);
     return true;
 }
@@ -350,9 +260,9 @@ void Phase2::showNextButton() {
     if (nextItem_) {
         nextItem_->stopAllActions();
         nextItem_->setRotation(0);
-        if (hasSpunNext_ != 1) {
+        if (!hasSpunNext_) {
             nextItem_->runAction(eng::RotateBy::create(0.3f, 360));
-            hasSpunNext_ = 1;
+            hasSpunNext_ = true;
         }
     }
     if (nextMenu_) {
@@ -370,63 +280,51 @@ void Phase2::onClickNext() {
     if (nextMenu_) nextMenu_->setEnabled(false);
     pressButton(nextItem_, [this] { hideNextButton(); }, Pulse{0.1f, 1.1f, false});
 
-    if (Is_Popup_Open) {
+    if (Is_Popup_Open)
         closePopupForStep();
-        return;
-    }
-    if (boyNumber_ == 3) {
-        switch (workshopStep_) {
-        case Step::Portraits: startDrawing(); return;
-        case Step::Drawing:
-            appreciation_Vocal();
-            workshopStep_ = Step::Frames;
-            AllItem_Effects();
-            return;
-        case Step::Frames:
-            appreciation_Vocal();
-            workshopStep_ = Step::Wrapping;
-            AllItem_Effects();
-            return;
-        default: endWorkshop(); return;
-        }
-    }
-    switch (workshopStep_) {
-    case Step::Group1: workshopStep_ = Step::Group2; AllItem_Effects(); return;
-    case Step::Group2: workshopStep_ = Step::Group3; AllItem_Effects(); return;
-    default: endWorkshop(); return;
-    }
+    else
+        steps_.press();
 }
 
 // Next or the back key with a bubble open: the bubble closes, the voice
 // stops, and what the step gives follows half a second later.
 void Phase2::closePopupForStep() {
     if (boy_) boy_->stopAllActions();
-    if (popup_) popup_->closePopup();
+    narrator_.closeBubble();
     eng::Audio::get().stopEffect(int(voiceId_));
 
-    for (const PopupClosing& c : kClosings) {
-        if (c.boy != boyNumber_ || c.step != workshopStep_) continue;
-        if (c.then == AfterClose::SecondLine) {
-            workshopStep_ = Step::Portraits;
+    for (const phase2_parts::PopupClosing& c : workshop_->closings) {
+        if (c.step != steps_.step()) continue;
+        if (c.then == phase2_parts::AfterClose::SecondLine) {
+            steps_.setStep(Step::Portraits);
             scheduleOnce([this](float) { speakLine(1); }, kAfterClose, "PopupClosed");
         } else {
             scheduleOnce([this](float) { hintAtFirstItem(); }, kAfterClose, "PopupClosed");
         }
         break;
     }
-    lockInput(kPopupLock);
+    lockTouches(kPopupLock);
 }
 
 // ---------------------------------------------------------------- step changes
 
-void Phase2::AllItem_Effects() {
-    if (boyNumber_ == 3) {
-        jackStepChange();
-        return;
+void Phase2::nextStep() { (this->*(workshop_->next))(); }
+
+void Phase2::AllItem_Effects() { (this->*(workshop_->stepChange))(); }
+
+void Phase2::nextGroup() {
+    switch (steps_.step()) {
+    case Step::Group1: steps_.setStep(Step::Group2); break;
+    case Step::Group2: steps_.setStep(Step::Group3); break;
+    default: endWorkshop(); return;
     }
-    isNextShown_ = 0;
+    AllItem_Effects();
+}
+
+void Phase2::groupStepChange() {
+    isNextShown_ = false;
     for (const GroupChange& c : kGroupChanges)
-        if (c.step == workshopStep_) changeGroup(c.arriving, c.label);
+        if (c.step == steps_.step()) changeGroup(c.arriving, c.label);
 }
 
 void Phase2::changeGroup(int arriving, const char* label) {
@@ -439,9 +337,9 @@ void Phase2::changeGroup(int arriving, const char* label) {
         in->runAction(beat::seq({beat::delay(0.2f),
                                  beat::spawn({eng::MoveTo::create(0.5f, {0, 0}),
                                               SoundAction::create("pop up Window open.mp3", 0.39f, 0)})}));
-    if (popup_)
-        popup_->runAction(beat::seq({beat::delay(kLineAfterGroupChange),
-                                     beat::call([this, arriving] { speakLine(arriving - 1); })}));
+    if (PopUpClass* popup = narrator_.popup())
+        popup->runAction(beat::seq({beat::delay(kLineAfterGroupChange),
+                                    beat::call([this, arriving] { speakLine(arriving - 1); })}));
 }
 
 // ---------------------------------------------------------------- leaving
@@ -457,34 +355,3 @@ void Phase2::onClickHome() {
     // The level screen follows the button's pulse (0.1 s up, 0.1 s back).
     pressToLeave(homeItem_, &LevelScreen::createScene, Leave{.delay = 0.2f}, Pulse{0.1f, 1.1f, false});
 }
-
-// ---------------------------------------------------------------- builders
-
-namespace phase2_parts {
-
-eng::Label* label(eng::Node* parent, const std::string& text, float size, eng::Vec2 at, int z) {
-    if (!parent) return nullptr;
-    auto l = eng::Label::create(text, "Arial Rounded MT Bold", size);
-    if (!l) return nullptr;
-    l->setPosition(at);
-    parent->addChild(l, z);
-    return l.get();
-}
-
-eng::Label* centredLabel(eng::Node* parent, const std::string& text, float size, int z) {
-    if (!parent) return nullptr;
-    const eng::Size s = parent->contentSize();
-    return label(parent, text, size, {s.width / 2, s.height / 2}, z);
-}
-
-eng::Sprite* centredChild(eng::Node* parent, const std::string& image, int z) {
-    if (!parent) return nullptr;
-    const eng::Size s = parent->contentSize();
-    return createSprite(parent, image, s.width / 2, s.height / 2, z);
-}
-
-void addShadows(const std::vector<eng::Sprite*>& items, const char* pattern) {
-    for (size_t i = 0; i < items.size(); ++i) centredChild(items[i], numbered(pattern, int(i + 1)), -1);
-}
-
-}  // namespace phase2_parts

@@ -10,6 +10,10 @@
 // and a card, each group on a layer of its own that slides in from the
 // left. Jack (3) browses portraits, draws the chosen one by wiping a cover
 // sheet away with a pencil, then browses frames and picks a wrapping paper.
+//
+// This file and Phase2.cpp are the frame every workshop shares; what is
+// each boy's own is his Workshop row (story/phase2_parts.h) in his file,
+// Phase2_Willion.cpp, Phase2_David.cpp and Phase2_Jack.cpp.
 #pragma once
 
 #include <vector>
@@ -19,8 +23,9 @@
 #include "engine/render_texture.h"
 #include "engine/sprite.h"
 #include "skeleton/skeleton.h"
-#include "toolkit/character_cycle.h"
+#include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
+#include "toolkit/step_button.h"
 
 class HintAnimation;
 class ParticleSetup;
@@ -32,11 +37,13 @@ public:
     bool init() override;
     const char* sceneName() const override { return "Phase2"; }
 
-    // How far the workshop has come. Willion and David: one step per group;
-    // Jack: intro, portraits, drawing, frames, wrapping papers.
+    // How far the workshop has come.
     enum class Step {
-        Group1 = 0, Group2 = 1, Group3 = 2,
-        Intro = 0, Portraits = 1, Drawing = 2, Frames = 3, Wrapping = 4,
+        // Willion and David: one step per group of items.
+        Group1, Group2, Group3,
+        // Jack: his intro, the portraits, the drawing, the frames, the
+        // wrapping papers.
+        Intro, Portraits, Drawing, Frames, Wrapping,
     };
 
     void createChar1();
@@ -51,7 +58,6 @@ public:
     void AllItem_Effects();
     // Praise: heard on every second call only.
     void appreciation_Vocal();
-    void lipsingAnim(float seconds);
     void char_Random_Anim(float dt);
 
     bool onTouchBegan(eng::Touch* touch) override;
@@ -61,7 +67,7 @@ public:
 
     // For tests and tools that look at the scene.
     int boy() const { return boyNumber_; }
-    Step step() const { return workshopStep_; }
+    Step step() const { return steps_.step(); }
     int itemGroup() const { return itemGroup_; }
     int praiseCount() const { return praiseCount_; }
     // Items of group 1..3, index from 1 (Jack: wrapping papers are group 1).
@@ -76,7 +82,7 @@ public:
     eng::Menu* nextMenu() const { return nextMenu_; }
     eng::MenuItemImage* homeItem() const { return homeItem_; }
     eng::Menu* homeMenu() const { return homeMenu_; }
-    PopUpClass* popup() const { return popup_; }
+    PopUpClass* popup() const { return narrator_.popup(); }
     HintAnimation* hint() const { return hint_; }
     ParticleSetup* particles() const { return particles_; }
     eng::Label* sizeTitle() const { return sizeTitle_; }
@@ -95,24 +101,30 @@ public:
     eng::Sprite* marker(int m) const;  // 1..30
     int floorCounter() const { return floorCounter_; }
     int arrowPressCount() const { return arrowPressCount_; }
-    bool isDrawing() const { return isDrawing_ == 1; }
+    bool isDrawing() const { return isDrawing_; }
 
     // One group of items and how a touch chooses among them.
     struct ItemGroup;
-    struct Layout;
+    // One boy's workshop, and the three.
+    struct Workshop;
+    static const Workshop kWillion, kDavid, kJack;
     struct WillionLayout;
     struct DavidLayout;
     struct JackLayout;
 
 private:
     const ItemGroup* currentGroup() const;
-    std::vector<eng::Sprite*>* items(int group);
+    const std::vector<eng::Sprite*>* items(int group) const;
     bool chooseItem();
     void select(const ItemGroup& group, size_t index);
     void speakLine(int n);
     void closePopupForStep();
     void hintAtFirstItem();
-    void lockInput(float seconds);
+    // Next with no bubble open, as the boy's workshop goes on.
+    void nextStep();
+    // Willion's and David's Next and step change: the next group of items.
+    void nextGroup();
+    void groupStepChange();
     void changeGroup(int arriving, const char* label);
     void endWorkshop();
     eng::Layer* addGroupLayer(float x);
@@ -121,6 +133,7 @@ private:
 
     // Jack's workshop.
     bool jackTouchBegan();
+    void jackNext();
     bool pressArrow(eng::Sprite* arrow, int direction);
     void startDrawing();
     void jackStepChange();
@@ -132,16 +145,16 @@ private:
     void wigglePencil();
 
     int boyNumber_ = 3;
-    CharacterCycle cycle_{this};
+    const Workshop* workshop_ = nullptr;
+    Narrator narrator_{this};
     unsigned int voiceId_ = 0;
     unsigned int drawingSoundId_ = 0;
     int praiseCount_ = 0;
-    Step workshopStep_ = Step::Group1;
+    StepButton<Step> steps_{Step::Group1};  // on Next
     int itemGroup_ = 1;
-    int isNextShown_ = 0;
-    int hasSpunNext_ = 0;
+    bool isNextShown_ = false;
+    bool hasSpunNext_ = false;
 
-    PopUpClass* popup_ = nullptr;
     HintAnimation* hint_ = nullptr;
     ParticleSetup* particles_ = nullptr;
     eng::Sprite* background_ = nullptr;
@@ -162,13 +175,9 @@ private:
     // Labels on the items (size buttons, flavour boards), in index order.
     std::vector<eng::Label*> itemLabels_;
 
-    // Willion's and David's scenery; only the last-made of each is kept.
-    eng::Sprite* stand_ = nullptr;
+    // Willion's panels: the backdrop of the last one made, the size title.
     eng::Sprite* panelBackdrop_ = nullptr;
-    eng::Sprite* panel_ = nullptr;
-    eng::Sprite* shelf_ = nullptr;
     eng::Label* sizeTitle_ = nullptr;
-    std::vector<eng::Sprite*> chocolates_;
 
     // Jack's drawing.
     eng::Sprite* paperArea_ = nullptr;
@@ -182,7 +191,7 @@ private:
     eng::Sprite* eraser_ = nullptr;
     eng::RenderTexture* surface_ = nullptr;
     std::vector<eng::Sprite*> markers_;
-    int isDrawing_ = 0;
+    bool isDrawing_ = false;
     int floorCounter_ = 0;
     int arrowPressCount_ = 0;
     eng::Vec2 tip_, lastTip_;

@@ -29,22 +29,38 @@ constexpr float kBurstEvery = 1.0f;
 constexpr float kHintAbove = 800, kSparkleAbove = 700;
 const char* const kBurstKey = "char_Random_Anim";
 
-// The boys by index (the value of Which_Char). Skeleton x is given with its
-// share of the edge shift; their roots lie below the window's bottom edge.
+// The boys by index (the value of Which_Char); their roots lie below the
+// window's bottom edge.
 struct BoyRow {
     float scale;
-    float x, y;
-    float edgeShare;  // times I5_Width, added to x
-    eng::Vec2 tagAt;
+    eng::Vec2 at;
+    Edge edge;
     const char* laugh;
 };
 constexpr BoyRow kBoys[3] = {
-    {1.2f, 154, -483, -0.5f, {285, 630}, "Boy 1_Laugh.mp3"},
-    {0.9f, 448, -370, 0, {440, 320}, "Boy 3_Laugh.mp3"},
-    {1.1f, 885, -330, 1, {715, 610}, "Boy 2_laugh.mp3"},
+    {1.2f, {154, -483}, Edge::HalfLeft, "Boy 1_Laugh.mp3"},
+    {0.9f, {448, -370}, Edge::None, "Boy 3_Laugh.mp3"},
+    {1.1f, {885, -330}, Edge::Right, "Boy 2_laugh.mp3"},
 };
 
 }  // namespace
+
+struct Phase2_Character_Select::Layout {
+    using S = Phase2_Character_Select;
+    static constexpr Place<S> kBackground[] = {
+        {&S::background_, "Character_Bg.png", {512, 384}},
+    };
+    // Each built right after its boy; they go on animating while hidden.
+    static constexpr Place<S> kTags[3] = {
+        {.member = &S::tags_, .image = "Char1_Name_Anim1.png", .at = {285, 630}, .z = kTagZ, .scale = 0.8f},
+        {.member = &S::tags_, .image = "Char2_Name_Anim1.png", .at = {440, 320}, .z = kTagZ, .scale = 0.8f},
+        {.member = &S::tags_, .image = "Char3_Name_Anim1.png", .at = {715, 610}, .z = kTagZ, .scale = 0.8f},
+    };
+    static constexpr Place<S> kHome[] = {
+        {.member = &S::home_, .image = "Setting_Level.png", .at = {60, 710}, .z = kHomeZ, .edge = Edge::Left,
+         .meanScale = true},
+    };
+};
 
 // ---------------------------------------------------------------- creation
 
@@ -61,15 +77,12 @@ bool Phase2_Character_Select::init() {
         addChild(hint, kOverlayZ);
         hint_ = hint.get();
     }
-    background_ = buildPlace(this, "Character_Bg.png", {512, 384}, 0, {0.5f, 0.5f}, Edge::None,
-                             First::Shown, 1);
+    buildLayout(*this, Layout::kBackground);
     buildBoys();
 
     schedule([this](float) { char_Random_Anim(); }, kBurstKey, kBurstEvery);
 
-    home_ = buildPlace(this, "Setting_Level.png", {60, 710}, kHomeZ, {0.5f, 0.5f}, Edge::Left,
-                       First::Shown, 1);
-    if (home_) home_->setScale(layoutMeanScale());
+    buildLayout(*this, Layout::kHome);
 
     // Above boy 1, finished or not.
     if (hint_ && boys_[0])
@@ -87,23 +100,18 @@ void Phase2_Character_Select::buildBoys() {
         const int n = i + 1;
         if (auto boy = createBoy(n)) {
             boy->setScale(POSX * b.scale, POSY * b.scale);
+            boy->setPosition(design(b.at, b.edge));
             addChild(boy, 0);
             boys_[i] = boy.get();
         }
-        if (eng::Sprite* tag = buildPlace(this, numbered("Char%d_Name_Anim1.png", n).c_str(), b.tagAt,
-                                          kTagZ, {0.5f, 0.5f}, Edge::None, First::Shown, 0.8f)) {
+        if (eng::Sprite* tag = buildRow(*this, Layout::kTags[i])) {
             if (Is_Phase2_Char_Done[n]) tag->setVisible(false);  // it goes on animating unseen
             eng::FrameAnimation frames;
             frames.frames = {numbered("Char%d_Name_Anim2.png", n), numbered("Char%d_Name_Anim1.png", n)};
             frames.delay = 0.1f;
             tag->runAction(beat::forever(eng::Animate::create(frames)));
-            tags_[i] = tag;
         }
     }
-    for (int i = 0; i < 3; ++i)
-        if (boys_[i])
-            boys_[i]->setPosition(kBoys[i].x * POSX + kBoys[i].edgeShare * float(I5_Width),
-                                  kBoys[i].y * POSY);
 }
 
 // This screen speaks no opening line.
@@ -150,7 +158,10 @@ void Phase2_Character_Select::chooseBoy(int n) {
     unscheduleAllCallbacks();  // the idle bursts stop for every boy
 }
 
-void Phase2_Character_Select::navigate() { replaceWithFade(Phase2::createScene()); }
+// His laugh plays on into the fade; touches are already off.
+void Phase2_Character_Select::navigate() {
+    leaveScene(&Phase2::createScene, Leave{.stopEffects = false, .stopTouches = false});
+}
 
 void Phase2_Character_Select::onBackKey() {
     leaveOnBackKey(&LevelScreen::createScene, Leave{.stopTouches = false});

@@ -5,6 +5,8 @@
 // taps. Home and the back key return to the level screen.
 #pragma once
 
+#include <vector>
+
 #include "engine/sprite.h"
 #include "toolkit/scene_frame.h"
 
@@ -32,13 +34,14 @@ public:
     // For tests and tools that look at the scene; n is the boy's index, the
     // value Which_Char takes (1 Willion, 2 David, 3 Jack).
     skel::SkeletonNode* boy(int n) const { return boys_[n - 1]; }
-    eng::Sprite* nameTag(int n) const { return tags_[n - 1]; }
+    eng::Sprite* nameTag(int n) const { return tags_.at(size_t(n - 1)); }
     eng::Sprite* background() const { return background_; }
     eng::Sprite* homeButton() const { return home_; }
     HintAnimation* hint() const { return hint_; }
     ParticleSetup* particles() const { return particles_; }
 
 private:
+    struct Layout;
     void buildBoys();
     void onHome();
     void chooseBoy(int n);
@@ -48,5 +51,5 @@ private:
     eng::Sprite* background_ = nullptr;
     eng::Sprite* home_ = nullptr;
     skel::SkeletonNode* boys_[3] = {};
-    eng::Sprite* tags_[3] = {};
+    std::vector<eng::Sprite*> tags_;  // by index, null where none was made
 };

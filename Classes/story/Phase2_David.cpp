@@ -1,35 +1,36 @@
 // David's workshop: a flavour from the shelves, a box, a card.
 #include "base/globals.h"
-#include "story/Phase2.h"
 #include "story/phase2_parts.h"
 #include "toolkit/layout.h"
 
 using phase2_parts::kOffLeft;
+using phase2_parts::NextOnLine;
+using phase2_parts::said;
 
 struct Phase2::DavidLayout {
     using P = Place<Phase2>;
     static constexpr P kChocolateLayer[] = {
-        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 480}, 0, &Phase2::groupLayer1_},
-        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 240}, 0, &Phase2::groupLayer1_},
-        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate1.png", {180, 525}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Wood_Shelf.png", {512, 480}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Wood_Shelf.png", {512, 240}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Chocolate1.png", {180, 525}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {180, 445}, 0, &Phase2::groupLayer1_},
-        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate2.png", {540, 535}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Chocolate2.png", {540, 535}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {540, 445}, 0, &Phase2::groupLayer1_},
-        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate3.png", {870, 545}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Chocolate3.png", {870, 545}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {870, 445}, 0, &Phase2::groupLayer1_},
-        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate4.png", {288, 290}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Chocolate4.png", {288, 290}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {288, 205}, 0, &Phase2::groupLayer1_},
-        {&Phase2::chocolates_, "Phs2_Boy2_Chocolate5.png", {710, 295}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy2_Chocolate5.png", {710, 295}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Boy2_Chocolate_Board1.png", {710, 205}, 0, &Phase2::groupLayer1_},
     };
     static constexpr P kBoxLayer[] = {
-        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 300}, 0, &Phase2::groupLayer2_},
+        {{}, "Phs2_Boy2_Wood_Shelf.png", {512, 300}, 0, &Phase2::groupLayer2_},
         {&Phase2::group2_, "Phs2_Boy2_Box1_1.png", {200, 384}, 0, &Phase2::groupLayer2_},
         {&Phase2::group2_, "Phs2_Boy2_Box2_1.png", {500, 384}, 0, &Phase2::groupLayer2_},
         {&Phase2::group2_, "Phs2_Boy2_Box3_1.png", {800, 384}, 0, &Phase2::groupLayer2_},
     };
     static constexpr P kCardLayer[] = {
-        {&Phase2::shelf_, "Phs2_Boy2_Wood_Shelf.png", {512, 280}, 0, &Phase2::groupLayer3_},
+        {{}, "Phs2_Boy2_Wood_Shelf.png", {512, 280}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs2_Boy2_Card1_1.png", {170, 432}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs2_Boy2_Card2_1.png", {500, 432}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs2_Boy2_Card3_1.png", {830, 432}, 0, &Phase2::groupLayer3_},
@@ -47,11 +48,36 @@ struct Phase2::DavidLayout {
         {.items = &Phase2::group3_, .normal = "Phs2_Boy2_Card%d_1.png", .highlighted = "Phs2_Boy2_Card%d_2.png",
          .global = &Which_Card_Selected, .locksInput = false},
     };
+
+    static constexpr phase2_parts::WorkshopLine kLines[] = {
+        {said("Each and every girl loves chocolate. so I'm gonna gift her a box full of chocolate.",
+              "Each and every girl loves chocolate.mp3", 5.21f),
+         true, NextOnLine::Unchanged},
+        {said("Please help me to choose the right one!", "Please help me to choose the right one.mp3", 2.35f),
+         true, NextOnLine::AfterVoice},
+        {said("I need to choose a valentine card too. Which one should I go for?",
+              "i need to choose valentine card.mp3", 4.46f),
+         true, NextOnLine::AfterVoice},
+    };
+    static constexpr phase2_parts::PopupClosing kClosings[] = {
+        {Step::Group1, phase2_parts::AfterClose::HintAtFirstItem},
+        {Step::Group2, phase2_parts::AfterClose::HintAtFirstItem},
+        {Step::Group3, phase2_parts::AfterClose::HintAtFirstItem},
+    };
 };
 
-const Phase2::ItemGroup* phase2_parts::davidGroup(int group) {
-    return group >= 1 && group <= 3 ? &Phase2::DavidLayout::kGroups[group - 1] : nullptr;
-}
+const Phase2::Workshop Phase2::kDavid = {
+    .at = {70, -547},
+    .scale = 0.7f,
+    .first = Step::Group1,
+    .lines = DavidLayout::kLines,
+    .closings = DavidLayout::kClosings,
+    .groups = DavidLayout::kGroups,
+    .build = &Phase2::createChar2,
+    .touchBegan = nullptr,
+    .next = &Phase2::nextGroup,
+    .stepChange = &Phase2::groupStepChange,
+};
 
 void Phase2::createChar2() {
     itemGroup_ = 1;  // the top board stays, reading "Chocolate"

@@ -11,19 +11,20 @@
 // laid over the sheet, at most one reached per move.
 #include <cstdio>
 
-#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
-#include "story/Phase2.h"
+#include "base/globals.h"
 #include "story/phase2_parts.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"
 #include "toolkit/layout.h"
-#include "toolkit/speech.h"
+
+using phase2_parts::NextOnLine;
+using phase2_parts::said;
 
 namespace {
 
@@ -76,14 +77,42 @@ struct Phase2::JackLayout {
          .parent = &Phase2::groupLayer1_, .first = First::Hidden},
     };
     // The wrapping papers; only visible ones answer (from the last step on).
-    static constexpr ItemGroup kPaperGroup = {.items = &Phase2::group1_, .normal = "Phs2_Boy3_Paper%d_1.png",
-                                              .highlighted = "Phs2_Boy3_Paper%d_2.png",
-                                              .global = &Which_Photo_Frame_Wrapper_Selected};
+    static constexpr ItemGroup kPaperGroup[] = {{.items = &Phase2::group1_, .normal = "Phs2_Boy3_Paper%d_1.png",
+                                                 .highlighted = "Phs2_Boy3_Paper%d_2.png",
+                                                 .global = &Which_Photo_Frame_Wrapper_Selected}};
+
+    static constexpr phase2_parts::WorkshopLine kLines[] = {
+        {said("I don't want to buy her anything. I will draw her portrait. She will definitly like it.",
+              "i don't want to buy her anything..i will draw.mp3", 4.87f),
+         true, NextOnLine::Unchanged},
+        {said("How should I draw her? Please choose a portrait!",
+              "How should i draw her_ Please choose a portrait.mp3", 3.1f),
+         true, NextOnLine::BeforeBubble},
+        {said("Help me choose a nice frame!", "help me choose a nice frame.mp3", 1.67f), false,
+         NextOnLine::Unchanged},
+        {said("Let me wrap my gift! Please help me choose a wrapping paper!",
+              "let me wrap my gift..please help me choose a .mp3", 3.54f),
+         false, NextOnLine::Unchanged},
+    };
+    // Closing the intro's bubble brings his second line.
+    static constexpr phase2_parts::PopupClosing kClosings[] = {
+        {Step::Intro, phase2_parts::AfterClose::SecondLine},
+        {Step::Wrapping, phase2_parts::AfterClose::HintAtFirstItem},
+    };
 };
 
-const Phase2::ItemGroup* phase2_parts::jackGroup(int group) {
-    return group == 1 ? &Phase2::JackLayout::kPaperGroup : nullptr;
-}
+const Phase2::Workshop Phase2::kJack = {
+    .at = {130, -370},
+    .scale = 0.7f,
+    .first = Step::Intro,
+    .lines = JackLayout::kLines,
+    .closings = JackLayout::kClosings,
+    .groups = JackLayout::kPaperGroup,
+    .build = &Phase2::createChar3,
+    .touchBegan = &Phase2::jackTouchBegan,
+    .next = &Phase2::jackNext,
+    .stepChange = &Phase2::jackStepChange,
+};
 
 void Phase2::createChar3() {
     Which_Photo_Selected = 1;
@@ -133,7 +162,7 @@ bool Phase2::jackTouchBegan() {
     if (pencil_ && touchHits(pencil_) && pencil_->opacity() == kOpaque) {
         if (hint_ && portrait_) hint_->BlinkHint(portrait_->position(), -1);
         TapButtonSound();
-        isDrawing_ = 1;
+        isDrawing_ = true;
         pencil_->stopAllActions();
         pencil_->setTexture("Phs2_Boy3_Pencil1_1.png");
         return true;
@@ -164,7 +193,7 @@ bool Phase2::pressArrow(eng::Sprite* arrow, int direction) {
 }
 
 void Phase2::onTouchMoved(eng::Touch* /*touch*/) {
-    if (isDrawing_ != 1 || !pencil_) return;
+    if (!isDrawing_ || !pencil_) return;
     if (homeMenu_) homeMenu_->setVisible(false);
     if (pencilShadow_) pencilShadow_->setVisible(false);
     pencil_->setRotation(180);
@@ -250,7 +279,7 @@ void Phase2::completeDrawing() {
     parkPencil();
     if (hint_) hint_->HideHint();
     showNextButton();
-    isDrawing_ = 0;
+    isDrawing_ = false;
 }
 
 // Back to its rest beside the sheet, upright, its shadow under it.
@@ -269,13 +298,13 @@ void Phase2::wigglePencil() {
 }
 
 void Phase2::onTouchEnded(eng::Touch* /*touch*/) {
-    if (isDrawing_ != 1 || !pencil_) return;
+    if (!isDrawing_ || !pencil_) return;
     if (homeMenu_) homeMenu_->setVisible(true);
     eng::Audio::get().stopEffect(int(drawingSoundId_));
     if (hint_) hint_->HideHint();
     parkPencil();
     wigglePencil();
-    isDrawing_ = 0;
+    isDrawing_ = false;
 }
 
 // ---------------------------------------------------------------- steps
@@ -292,7 +321,7 @@ void Phase2::startDrawing() {
     }
     if (pencilShadow_) pencilShadow_->setVisible(true);
     eng::Audio::get().playEffect("tap on pencil to draw the sketch.mp3");
-    workshopStep_ = Step::Drawing;
+    steps_.setStep(Step::Drawing);
     if (surface_ && cover_) {
         surface_->begin();
         surface_->visitInto(cover_);
@@ -301,13 +330,32 @@ void Phase2::startDrawing() {
     AllItem_Effects();
 }
 
+// Next with no bubble open: the drawing after the portraits, the frames
+// after the drawing, the papers after the frames, then the end.
+void Phase2::jackNext() {
+    switch (steps_.step()) {
+    case Step::Portraits: startDrawing(); return;
+    case Step::Drawing:
+        appreciation_Vocal();
+        steps_.setStep(Step::Frames);
+        AllItem_Effects();
+        return;
+    case Step::Frames:
+        appreciation_Vocal();
+        steps_.setStep(Step::Wrapping);
+        AllItem_Effects();
+        return;
+    default: endWorkshop(); return;
+    }
+}
+
 void Phase2::jackStepChange() {
     arrowPressCount_ = 0;
-    isNextShown_ = 0;
+    isNextShown_ = false;
     eng::Sprite* const sheet[] = {cover_, portrait_, frame_};
     eng::Sprite* const arrows[] = {nextArrow_, prevArrow_};
     const eng::Vec2 slideIn(kSlide * POSX, 0);
-    switch (workshopStep_) {
+    switch (steps_.step()) {
     case Step::Frames:
         speakLine(2);
         for (eng::Sprite* s : {pencil_, pencilShadow_, paperArea_})

@@ -1,16 +1,17 @@
 // Willion's workshop: a dress from the stand, its size, a bag.
 #include "base/globals.h"
 #include "engine_ext/label_fit.h"
-#include "story/Phase2.h"
 #include "story/phase2_parts.h"
 #include "toolkit/layout.h"
 
 using phase2_parts::kOffLeft;
+using phase2_parts::NextOnLine;
+using phase2_parts::said;
 
 struct Phase2::WillionLayout {
     using P = Place<Phase2>;
     static constexpr P kDressLayer[] = {
-        {&Phase2::stand_, "Phs2_Boy1_Dress_Stan.png", {512, 410}, 0, &Phase2::groupLayer1_},
+        {{}, "Phs2_Boy1_Dress_Stan.png", {512, 410}, 0, &Phase2::groupLayer1_},
         {{}, "Phs2_Boy1_Dress_Stan_Shadow.png", {505, 350}, 0, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Dress1_1.png", {314, 508}, 1, &Phase2::groupLayer1_},
         {&Phase2::group1_, "Phs2_Dress2_1.png", {421, 508}, 1, &Phase2::groupLayer1_},
@@ -20,7 +21,7 @@ struct Phase2::WillionLayout {
     };
     static constexpr P kSizePanel[] = {
         {&Phase2::panelBackdrop_, "PopUp_Bg.png", {512, 384}, 0, &Phase2::groupLayer2_},
-        {&Phase2::panel_, "Phs2_Boy1_Dress_Size_Popup.png", {512, 384}, 0, &Phase2::groupLayer2_},
+        {{}, "Phs2_Boy1_Dress_Size_Popup.png", {512, 384}, 0, &Phase2::groupLayer2_},
     };
     static constexpr P kSizeButtons[] = {
         {&Phase2::group2_, "Phs2_Boy1_Dress_Size_Popup_Button1.png", {200, 384}, 0, &Phase2::groupLayer2_},
@@ -31,7 +32,7 @@ struct Phase2::WillionLayout {
     };
     static constexpr P kBagPanel[] = {
         {&Phase2::panelBackdrop_, "PopUp_Bg.png", {512, 384}, 0, &Phase2::groupLayer3_},
-        {&Phase2::panel_, "Phs2_Boy1_Dress_Size_Popup2.png", {512, 384}, 0, &Phase2::groupLayer3_},
+        {{}, "Phs2_Boy1_Dress_Size_Popup2.png", {512, 384}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs1_Bag1_1.png", {230, 400}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs1_Bag2_1.png", {390, 400}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs1_Bag3_1.png", {570, 400}, 0, &Phase2::groupLayer3_},
@@ -52,11 +53,34 @@ struct Phase2::WillionLayout {
          .global = &Which_Dress_Bag_Selected, .columnFrom = {-70, -90}, .columnSize = {140, 180},
          .hintOffset = {20, -40}},
     };
+
+    static constexpr phase2_parts::WorkshopLine kLines[] = {
+        {said("Let me choose a beautiful dress for her!", "Let me choose a beautiful dress for her.mp3", 2.37f),
+         true, NextOnLine::Unchanged},
+        {said("Please choose a size!", "Please choose a size.mp3", 1.64f), true, NextOnLine::AfterVoice},
+        {said("Which bag will match with the dress? please help me choose one!",
+              "which bag will match with the dress.mp3", 3.83f),
+         true, NextOnLine::AfterVoice},
+    };
+    static constexpr phase2_parts::PopupClosing kClosings[] = {
+        {Step::Group1, phase2_parts::AfterClose::HintAtFirstItem},
+        {Step::Group2, phase2_parts::AfterClose::HintAtFirstItem},
+        {Step::Group3, phase2_parts::AfterClose::HintAtFirstItem},
+    };
 };
 
-const Phase2::ItemGroup* phase2_parts::willionGroup(int group) {
-    return group >= 1 && group <= 3 ? &Phase2::WillionLayout::kGroups[group - 1] : nullptr;
-}
+const Phase2::Workshop Phase2::kWillion = {
+    .at = {130, -680},
+    .scale = 1.0f,
+    .first = Step::Group1,
+    .lines = WillionLayout::kLines,
+    .closings = WillionLayout::kClosings,
+    .groups = WillionLayout::kGroups,
+    .build = &Phase2::createChar1,
+    .touchBegan = nullptr,
+    .next = &Phase2::nextGroup,
+    .stepChange = &Phase2::groupStepChange,
+};
 
 namespace {
 

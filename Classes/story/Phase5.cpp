@@ -19,7 +19,7 @@
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
 #include "toolkit/snapshot.h"
-#include "toolkit/speech.h"
+#include "toolkit/narrator.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ constexpr float kButtonLock = 3.0f, kFlashIn = 0.1f;
 constexpr float kFrameOpen = 0.3f, kFrameClose = 0.2f, kTouchOffForPhoto = 1.0f;
 constexpr float kGalleryAfter = 0.5f, kPhotoFor = 2.0f;
 constexpr eng::Vec2 kPhotoScale = {0.75f, 0.77f};
-constexpr float kGirlX = -170;  // plus half the edge shift
+constexpr float kGirlX = -170;  // with half the edge shift
 
 constexpr SpokenLine kChoice{"It was very tough, but I have choose one.",
                              "it was very tough, but i have chosen one.mp3", 0, {558, 500}};
@@ -82,7 +82,7 @@ struct Garment {
 
 struct Phase5::Layout {
     static constexpr Place<Phase5> kScene[] = {
-        {&Phase5::background_, "Phase5_BG.png", {512, 384}},
+        {{}, "Phase5_BG.png", {512, 384}},
         {.member = &Phase5::share_, .image = "Setting_Share.png", .at = {70, 85 - kButtonDrop},
          .edge = Edge::Left, .meanScale = true},
         {.member = &Phase5::home_, .image = "Setting_Level.png", .at = {190, 85 - kButtonDrop},
@@ -109,12 +109,8 @@ bool Phase5::init() {
     if (!beginCreation(kFrame)) return false;
     Is_Girl_Main_View = true;
     boy_ = (whichChar >= 1 && whichChar <= 3) ? whichChar : 0;
-    cycle_.setScene(this);
-
-    if (auto p = PopUpClass::create()) {
-        addChild(p, kPopupZ);
-        popup_ = p;
-    }
+    
+    narrator_.addBubble(kPopupZ, Backdrop::None);
 
     buildLayout(*this, Layout::kScene);
     for (eng::Sprite* b : {share_, home_, camera_}) {
@@ -152,7 +148,7 @@ void Phase5::buildWinner() {
 void Phase5::buildGirl() {
     auto girl = GirlFigure::create();
     if (!girl) return;
-    girl->setPosition(float(I5_Width) / 2 + kGirlX * POSX, 0);
+    girl->setPosition(design(kGirlX, 0, Edge::HalfRight));
     addChild(girl);
     girl_ = girl;
 
@@ -170,13 +166,14 @@ void Phase5::buildGirl() {
 
 // The girl announces her choice and calls the winner by his name.
 void Phase5::startPopupTimeline() {
-    if (!popup_) return;
-    const Speaker girl{nullptr, LipForm::Burst};  // a figure of sprites: no lips to move
+    PopUpClass* popup = narrator_.popup();
+    if (!popup) return;
+    // She is a figure of sprites: no lips to move.
     const Winner* w = &kWinners[boy_];
-    popup_->runAction(beat::at({
-        {0.2f, [this, girl] { speak(*this, popup_, cycle_, girl, kChoice); }},
-        {3.61f, [this, girl, w] { speak(*this, popup_, cycle_, girl, w->greeting); }},
-        {5.31f, [this] { popup_->closePopup(); }},
+    popup->runAction(beat::at({
+        {0.2f, [this] { narrator_.say(kChoice); }},
+        {3.61f, [this, w] { narrator_.say(w->greeting); }},
+        {5.31f, [this] { narrator_.closeBubble(); }},
     }));
 }
 
@@ -187,9 +184,9 @@ void Phase5::startWinnerTimeline() {
     const Winner* w = &kWinners[boy_];
     winner_->runAction(beat::at({
         {5.9f, eng::MoveBy::create(kWalkTime, {kWalkIn * POSX, 0})},
-        {6.9f, [this, w] { speak(*this, popup_, cycle_, {winner_, LipForm::Loop}, w->reply); }},
+        {6.9f, [this, w] { narrator_.say({winner_, LipForm::Loop}, w->reply); }},
         {10.1f, [this] {
-             if (popup_) popup_->closePopup();
+             narrator_.closeBubble();
              winner_->clearTracks();  // his lips stop with his line
          }},
         {10.1f, SoundAction::create(kMemories, kMemoriesFor, 0)},
@@ -287,9 +284,7 @@ void Phase5::create_Photo_Layer() {
         if (photo_) fitPhotoInFrame();
     }
 
-    Touch_Disable();
-    unschedule("Touch_Enable");
-    scheduleOnce([this](float) { Touch_Enable(); }, kTouchOffForPhoto, "Touch_Enable");
+    lockTouches(kTouchOffForPhoto);
 
     auto done = [this] {
         photoShown_ = false;

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "engine/sprite.h"
-#include "toolkit/character_cycle.h"
 #include "toolkit/girl_figure.h"
+#include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
 
 namespace skel {
@@ -49,7 +49,7 @@ public:
     eng::Sprite* bottom() const { return bottom_; }
     eng::Sprite* dress() const { return dress_; }
     eng::Sprite* jacket() const { return jacket_; }
-    PopUpClass* popup() const { return popup_; }
+    PopUpClass* popup() const { return narrator_.popup(); }
 
 private:
     struct Layout;
@@ -64,8 +64,6 @@ private:
     void onShare();
     void onCamera();
 
-    PopUpClass* popup_ = nullptr;
-    eng::Sprite* background_ = nullptr;
     eng::Sprite* share_ = nullptr;
     eng::Sprite* home_ = nullptr;
     eng::Sprite* camera_ = nullptr;
@@ -81,5 +79,5 @@ private:
     bool photoShown_ = false;
     int boy_ = 0;  // whichChar at creation, 0 when it names no boy
 
-    CharacterCycle cycle_;
+    Narrator narrator_{this};
 };

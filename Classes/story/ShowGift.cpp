@@ -13,20 +13,19 @@
 #include "skeleton/skeleton.h"
 #include "story/Debate.h"
 #include "toolkit/ParticleSetup.h"
-#include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
 #include "toolkit/boys.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
-#include "toolkit/speech.h"
+#include "toolkit/narrator.h"
 
 // ---------------------------------------------------------------- layout
 
 struct ShowGift::Layout {
     static constexpr Place<ShowGift> kRoom[] = {
         {&ShowGift::background_, "GitlMain_BG.png", {512, 384}},
-        {&ShowGift::chair_, "GitlMain_chair.png", {688, 159}},
+        {{}, "GitlMain_chair.png", {688, 159}},
     };
     static constexpr Place<ShowGift> kButtons[] = {
         {.member = &ShowGift::done_, .image = "Setting_Done.png", .at = {87, 77}, .z = 500,
@@ -110,9 +109,6 @@ constexpr Pair kPairs[3] = {
 };
 const Pair& pairWithout(int dropped) { return kPairs[(dropped >= 1 && dropped <= 3 ? dropped : 1) - 1]; }
 
-// The girl thinks aloud, without lip-sync: a speaker without a skeleton
-// only plays the voice.
-constexpr Speaker kGirlThinking{nullptr, LipForm::Loop, nullptr};
 constexpr eng::Vec2 kThoughtAt = {549, 428};
 constexpr SpokenLine kThought{
     .text = "Hmm..All the presents were really amazing but i have to select someone. so let one of them go.",
@@ -141,8 +137,7 @@ eng::Ptr<eng::Scene> ShowGift::createScene() { return sceneWithLayer<ShowGift>()
 
 bool ShowGift::init() {
     if (!beginCreation(kFrame)) return false;
-    cycle_.setScene(this);
-
+    
     buildLayout(*this, Layout::kRoom);
     gifts_[2] = buildGift(3);
     buildPlace(this, "character_shadow.png", {291, 101}, 0, {0.5f, 0.5f}, Edge::None, First::Shown, 1);
@@ -150,7 +145,7 @@ bool ShowGift::init() {
     gifts_[0] = buildGift(1);
     gifts_[1] = buildGift(2);
     buildLayout(*this, Layout::kButtons);
-    if (done_) done_->setTag(int(Step::Vote));
+    steps_.attach(done_, [this](Step step) { onStep(step); }, StepTag::Mirrored);
     particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
     Is_Girl_Main_View = true;
@@ -194,7 +189,7 @@ void ShowGift::buildGirl() {
 
     girlList_ = {"Happy_EB", "Happy",       "Idle_EB",  "Idle",       "Laugh_EB", "Laugh",
                  "Left",     "Lipasing_EB", "Lipasing", "Lookaround", "Right",    "Thiking"};
-    cycle_.schedulePicker(kMainPickerKey, [this] { AnimationExpression(); });
+    narrator_.cycle().schedulePicker(kMainPickerKey, [this] { AnimationExpression(); });
 }
 
 // Which boy goes has nothing to do with the gifts.
@@ -206,10 +201,10 @@ void ShowGift::drawUnLucky() {
 
 // The girl every frame; the two boys once the versus layer shows.
 void ShowGift::AnimationExpression() {
-    cycle_.AnimationExpression(girl_, girlList_, 11);
+    narrator_.cycle().AnimationExpression(girl_, girlList_, 11);
     if (!versus_ || versus_->scaleX() == 0) return;
-    cycle_.AnimationExpression(boys_[0], boysList_, unLucky == 1 ? 3 : 6);
-    cycle_.AnimationExpression(boys_[1], boysList_, 6);
+    narrator_.cycle().AnimationExpression(boys_[0], boysList_, unLucky == 1 ? 3 : 6);
+    narrator_.cycle().AnimationExpression(boys_[1], boysList_, 6);
 }
 
 // ---------------------------------------------------------------- the vote
@@ -237,9 +232,7 @@ void ShowGift::openPopUp() {
         votingFunction(i);
         ++markDelay_;
     }
-    if (done_)
-        done_->runAction(
-            beat::seq({beat::delay(float(markDelay_)), eng::ScaleTo::create(0.5f, layoutMeanScale())}));
+    steps_.run(beat::seq({beat::delay(float(markDelay_)), steps_.showing()}));
 }
 
 // Mark `index` shows markDelay_ seconds from now: a sign sound, a spin and a pop.
@@ -310,10 +303,8 @@ void ShowGift::voiceCues() { CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, 
 
 // ---------------------------------------------------------------- touches
 
-ShowGift::Step ShowGift::step() const { return done_ ? Step(done_->tag()) : Step::Vote; }
-
 bool ShowGift::onTouchBegan(eng::Touch* /*touch*/) {
-    if (touchHits(done_) && runsNoAction(done_))
+    if (steps_.takes(*this))
         onDone();
     else if (touchHits(home_) && runsNoAction(home_))
         onHome();
@@ -325,7 +316,11 @@ bool ShowGift::onTouchBegan(eng::Touch* /*touch*/) {
 void ShowGift::onDone() {
     sparkle(particles_, touchPoint);
     TapSound();
-    switch (step()) {
+    steps_.press();
+}
+
+void ShowGift::onStep(Step step) {
+    switch (step) {
     case Step::Vote: thinkAboutGifts(); break;
     case Step::Thought: rejectOne(); break;
     case Step::Rejection: showVersus(); break;
@@ -335,16 +330,12 @@ void ShowGift::onDone() {
 
 // Step 0: the vote goes and the girl thinks about the gifts.
 void ShowGift::thinkAboutGifts() {
-    const float mean = layoutMeanScale();
-    done_->runAction(beat::seq({eng::ScaleTo::create(0.5f, 0), eng::ScaleTo::create(0.5f, mean)}));
+    steps_.run(beat::seq({steps_.hiding(), steps_.showing()}));
     if (voting_) voting_->setVisible(false);
-    if (auto p = PopUpClass::create()) {
-        addChild(p, 0);
-        popup_ = p.get();
-    }
+    narrator_.addBubble(0, Backdrop::None);
     eng::Audio::get().stopAllEffects();
-    speak(*this, popup_, cycle_, kGirlThinking, kThought);
-    done_->setTag(int(Step::Thought));
+    narrator_.say(kThought);  // she thinks aloud: no lips move
+    steps_.setStep(Step::Thought);
 }
 
 // Step 1: she sends one boy away. Done rests 1.3 s longer, so the line is
@@ -357,19 +348,14 @@ void ShowGift::rejectOne() {
         std::snprintf(text, sizeof text, line.text, charcterNamel[1].c_str());
         line.text = text;
     }
-    speak(*this, popup_, cycle_, kGirlThinking, line);
-    const float mean = layoutMeanScale();
-    done_->runAction(
-        beat::seq({eng::ScaleTo::create(0.5f, 0), eng::ScaleTo::create(0.5f, mean), beat::delay(1.3f)}));
-    done_->setTag(int(Step::Rejection));
+    narrator_.say(line);
+    steps_.run(beat::seq({steps_.hiding(), steps_.showing(), beat::delay(1.3f)}));
+    steps_.setStep(Step::Rejection);
 }
 
 // Step 2: Done turns into Next and the two boys who are left face each other.
 void ShowGift::showVersus() {
-    const float mean = layoutMeanScale();
-    done_->runAction(beat::seq(
-        {eng::ScaleTo::create(0.5f, 0), ImageChange::create("Setting_Next.png", 0),
-         eng::ScaleTo::create(0.5f, mean)}));
+    steps_.run(beat::seq({steps_.hiding(), ImageChange::create("Setting_Next.png", 0), steps_.showing()}));
     for (skel::SkeletonNode* boy : boys_)
         if (boy) boy->setAnimation(0, "Idle", true);
     scheduleUpdate();
@@ -382,7 +368,7 @@ void ShowGift::showVersus() {
     if (bubble_)
         bubble_->runAction(beat::seq({beat::delay(1.0f), eng::ScaleTo::create(0.5f, POSX, POSY),
                                       SoundAction::create(kBoySpeechVoice, 2.24f, 0)}));
-    done_->setTag(int(Step::Versus));
+    steps_.setStep(Step::Versus);
 }
 
 // Step 3: on to the quiz.

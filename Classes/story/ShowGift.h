@@ -12,8 +12,9 @@
 
 #include "engine/label.h"
 #include "engine/sprite.h"
-#include "toolkit/character_cycle.h"
+#include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
+#include "toolkit/step_button.h"
 
 class ParticleSetup;
 class PopUpClass;
@@ -24,7 +25,7 @@ public:
     bool init() override;
     const char* sceneName() const override { return "ShowGift"; }
 
-    // The judging step, kept in the Done button's tag.
+    // The judging step; the Done button's tag shows it.
     enum class Step { Vote = 0, Thought = 1, Rejection = 2, Versus = 3 };
 
     void createPopUp();
@@ -38,7 +39,7 @@ public:
     void onBackKey() override;
 
     // For tests and tools that look at the scene.
-    Step step() const;
+    Step step() const { return steps_.step(); }
     eng::Sprite* doneButton() const { return done_; }
     eng::Sprite* homeButton() const { return home_; }
     eng::Sprite* gift(int boy) const { return gifts_[boy - 1]; }  // null: not made
@@ -52,9 +53,9 @@ public:
     eng::Label* versusLabel() const { return vsLabel_; }
     eng::Sprite* speechBubble() const { return bubble_; }
     eng::Label* speechText() const { return bubbleText_; }
-    PopUpClass* popup() const { return popup_; }
+    PopUpClass* popup() const { return narrator_.popup(); }
     ParticleSetup* particles() const { return particles_; }
-    const CharacterCycle& cycle() const { return cycle_; }
+    const CharacterCycle& cycle() const { return narrator_.cycle(); }
 
 private:
     struct Layout;
@@ -64,6 +65,7 @@ private:
     void AnimationExpression();
     void voiceCues();
     void onDone();
+    void onStep(Step step);
     void onHome();
     void thinkAboutGifts();
     void rejectOne();
@@ -71,11 +73,11 @@ private:
     void goToQuiz();
 
     eng::Sprite* background_ = nullptr;  // also the lock of the boys' voice cues
-    eng::Sprite* chair_ = nullptr;
     eng::Sprite* gifts_[3] = {};
     skel::SkeletonNode* girl_ = nullptr;
     AnimationList girlList_;
     eng::Sprite* done_ = nullptr;
+    StepButton<Step> steps_{Step::Vote};  // on Done
     eng::Sprite* home_ = nullptr;
     ParticleSetup* particles_ = nullptr;
 
@@ -83,8 +85,6 @@ private:
     eng::Layer* voting_ = nullptr;
     std::vector<eng::Sprite*> marks_;
     int markDelay_ = 0;  // seconds before the next mark shows
-
-    PopUpClass* popup_ = nullptr;
 
     eng::Layer* versus_ = nullptr;
     std::vector<eng::Sprite*> halves_;
@@ -94,5 +94,5 @@ private:
     eng::Label* bubbleText_ = nullptr;
     eng::Label* vsLabel_ = nullptr;
 
-    CharacterCycle cycle_;
+    Narrator narrator_{this};
 };

@@ -1,13 +1,16 @@
-// What the gift workshop's parts share: the boys' item groups (one table
-// per boy, in the boy's own file) and the small builders of their layouts.
+// What the gift workshop's parts share: the row that describes one boy's
+// workshop (each boy's row, lines and item groups stand in his own file),
+// and the small builders of their layouts.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "story/Phase2.h"
+#include "toolkit/narrator.h"
 
 namespace phase2_parts {
 
@@ -15,10 +18,28 @@ namespace phase2_parts {
 // leaving group goes.
 inline constexpr float kOffLeft = -2500, kOffRight = 2500;
 
-// Group 1..3 of each boy; null for any other number (Jack has group 1 only).
-const Phase2::ItemGroup* willionGroup(int group);
-const Phase2::ItemGroup* davidGroup(int group);
-const Phase2::ItemGroup* jackGroup(int group);
+// When a line brings Next (back) for closing its bubble.
+enum class NextOnLine { Unchanged, AfterVoice, BeforeBubble };
+
+struct WorkshopLine {
+    SpokenLine said;
+    bool keepsVoice;  // its id goes to voiceId, stopped when the bubble closes
+    NextOnLine next;
+};
+
+// Every instruction comes from the bubble beside the boy, mirrored.
+inline constexpr eng::Vec2 kBubbleAt = {190, 207};
+constexpr SpokenLine said(const char* text, const char* voice, float lipSync) {
+    return {.text = text, .voice = voice, .lipSync = lipSync, .popupAt = kBubbleAt, .bubbleScale = {-1, 1},
+            .popupEdge = Edge::Left};
+}
+
+// What closing a bubble in a step leads to, 0.5 s after the press.
+enum class AfterClose { HintAtFirstItem, SecondLine };
+struct PopupClosing {
+    Phase2::Step step;
+    AfterClose then;
+};
 
 // A label in the workshops' rounded system font at `at` in `parent`.
 eng::Label* label(eng::Node* parent, const std::string& text, float size, eng::Vec2 at, int z = 0);
@@ -31,3 +52,18 @@ eng::Sprite* centredChild(eng::Node* parent, const std::string& image, int z);
 void addShadows(const std::vector<eng::Sprite*>& items, const char* pattern);
 
 }  // namespace phase2_parts
+
+// One boy's workshop: where he stands, what he says, what he builds, how his
+// touches and his Next go. Phase2 follows the row of Which_Char's boy.
+struct Phase2::Workshop {
+    eng::Vec2 at;  // design units, with the left edge shift
+    float scale;
+    Step first;
+    std::span<const phase2_parts::WorkshopLine> lines;  // in the order he says them
+    std::span<const phase2_parts::PopupClosing> closings;
+    std::span<const ItemGroup> groups;  // by itemGroup_ from 1
+    void (Phase2::*build)();            // his scenery and items
+    bool (Phase2::*touchBegan)();       // his own touches before the items (null: none)
+    void (Phase2::*next)();             // Next with no bubble open
+    void (Phase2::*stepChange)();       // AllItem_Effects
+};

@@ -88,7 +88,7 @@ bool PopUpClass::init() {
 void PopUpClass::setPopUpImgPosition(eng::Vec2 pos, float scaleX, float scaleY,
                                      const std::string& text) {
     Is_Popup_Open = true;
-    if (Is_Girl_Main_View != 1) {
+    if (swallowsTouches_) {
         backdropItem_->setScale(1.5f);
         backdropMenu_->setEnabled(true);
     }

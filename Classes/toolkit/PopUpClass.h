@@ -1,6 +1,6 @@
 // The speech bubble of the story level: a layer a scene creates once and then
 // opens at a point with a line of text and closes again, each with a short
-// scale animation and a sound. Unless the scene has set Is_Girl_Main_View, an
+// scale animation and a sound. Unless its scene turns the backdrop off, an
 // open bubble lays a touch-absorbing backdrop under itself.
 #pragma once
 
@@ -26,6 +26,9 @@ public:
     void repeateOpenPopUp(eng::Vec2 pos, float scaleX, float scaleY, const std::string& text);
     // The backdrop's tap handler: the backdrop only swallows touches.
     void onClick(eng::MenuItemImage* sender);
+    // Whether the bubbles opened from now on lay the backdrop (on at first).
+    void setSwallowsTouches(bool on) { swallowsTouches_ = on; }
+    bool swallowsTouches() const { return swallowsTouches_; }
 
     eng::Sprite* bubble() const { return bubble_; }
     eng::Label* label() const { return label_; }
@@ -44,4 +47,5 @@ private:
     eng::Label* label_ = nullptr;
     eng::MenuItemImage* backdropItem_ = nullptr;
     eng::Menu* backdropMenu_ = nullptr;
+    bool swallowsTouches_ = true;
 };

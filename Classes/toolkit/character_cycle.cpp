@@ -121,9 +121,13 @@ void CharacterCycle::stopVoice() {
 
 // --- voice cues ----------------------------------------------------------------
 
-void CharacterCycle::voiceCuePass(const std::vector<skel::SkeletonNode*>& watched,
-                                  eng::Node* lock) {
+void CharacterCycle::voiceCuePass(const std::vector<skel::SkeletonNode*>& watched, eng::Node* lock,
+                                  CueOrder order) {
     if (!lock) return;
+    if (order == CueOrder::ByTable) {
+        cueByTable(watched, lock);
+        return;
+    }
     for (skel::SkeletonNode* s : watched) {
         if (!s || lock->numberOfRunningActions() > 0) continue;
         const skel::TrackEntry* entry = s->current(0);
@@ -142,6 +146,26 @@ void CharacterCycle::voiceCuePass(const std::vector<skel::SkeletonNode*>& watche
         playOnce(kRandomCue);
         runCooldown(lock, GetAnimationDuration(first, entry->animation));
     }
+}
+
+void CharacterCycle::cueByTable(const std::vector<skel::SkeletonNode*>& watched, eng::Node* lock) {
+    if (lock->numberOfRunningActions() > 0) return;
+    auto playing = [](const skel::SkeletonNode* s) {
+        const skel::TrackEntry* e = s ? s->current(0) : nullptr;
+        return e ? e->animation : std::string();
+    };
+    std::vector<std::string> faces;
+    for (const skel::SkeletonNode* s : watched) faces.push_back(playing(s));
+    const float cooldown = watched.empty() ? 0 : GetAnimationDuration(watched.front(), faces.front());
+    auto cue = [&](const char* animation, const char* sound) {
+        if (std::find(faces.begin(), faces.end(), animation) == faces.end()) return false;
+        playOnce(sound);
+        runCooldown(lock, cooldown);
+        return true;
+    };
+    for (const VoiceCue& c : kVoiceCueTable)
+        if (cue(c.animation, c.sound)) return;
+    cue("Random", kRandomCue);
 }
 
 // --- timed burst ---------------------------------------------------------------

@@ -42,7 +42,6 @@ public:
     // restarts the picker with (under kMainPickerKey, last index size - 1).
     void setMainCharacter(skel::SkeletonNode* skeleton, AnimationList list);
     skel::SkeletonNode* mainCharacter() const { return main_.get(); }
-    const AnimationList& mainList() const { return mainList_; }
 
     // --- expression picker ------------------------------------------------
     // One picker call for `skeleton`, drawing from list[1 .. lastIndex]: once
@@ -85,12 +84,22 @@ public:
     void setCurrentVoice(unsigned int id) { currentVoice_ = id; }
 
     // --- voice cues -----------------------------------------------------------
-    // One cue pass over `watched` in order, with `lock` as the cooldown node:
-    // while the lock runs an action no cue fires; a cue plays its sound and
-    // runs on the lock a delay as long as the expression that caused it.
-    // Then, for the first watched skeleton only, "Random" cues
-    // "Boy 1_Random.mp3" the same way.
-    static void voiceCuePass(const std::vector<skel::SkeletonNode*>& watched, eng::Node* lock);
+    // How a cue pass reads its watched skeletons.
+    enum class CueOrder {
+        // Each skeleton in turn, its face looked up in the table; the
+        // cooldown lasts the expression that caused the cue; "Random" only
+        // from the first skeleton.
+        BySkeleton,
+        // The table in order, a face of any skeleton; one cue a pass, its
+        // cooldown as long as the first skeleton's expression; "Random"
+        // from any of them.
+        ByTable,
+    };
+    // One cue pass over `watched`, with `lock` as the cooldown node: while
+    // the lock runs an action no cue fires; a cue plays its sound and runs on
+    // the lock a delay as `order` says. "Random" cues "Boy 1_Random.mp3".
+    static void voiceCuePass(const std::vector<skel::SkeletonNode*>& watched, eng::Node* lock,
+                             CueOrder order = CueOrder::BySkeleton);
 
     // --- timed burst ----------------------------------------------------------
     // One burst tick for one boy (1 Willion, 2 David, 3 Jack): skipped while
@@ -108,6 +117,7 @@ public:
     static const char* happyCue(int boy);
 
 private:
+    static void cueByTable(const std::vector<skel::SkeletonNode*>& watched, eng::Node* lock);
     // Loops "Lipasing" on track 0 of `skeleton` (not null).
     static void startLipLoop(skel::SkeletonNode* skeleton);
     eng::Node* scene_ = nullptr;

@@ -51,7 +51,8 @@ inline constexpr const char* kLabelFont = "ARLRDBD.ttf";
 // full gain); returns its effect id.
 int playOnce(const std::string& file);
 
-// Generic tap feedback: "Other button.mp3" once.
+// Generic tap feedback: "Other button.mp3" once. (A scene's Tap_Sound()
+// plays its own button sound instead, "otherbutton.mp3" in most scenes.)
 void TapSound();
 // "Tap Button.mp3" once.
 void TapButtonSound();

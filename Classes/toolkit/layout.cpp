@@ -8,6 +8,8 @@ eng::Vec2 design(float x, float y, Edge edge) {
     float shift = 0;
     if (edge == Edge::Left) shift = -float(I5_Width);
     if (edge == Edge::Right) shift = float(I5_Width);
+    if (edge == Edge::HalfLeft) shift = -float(I5_Width) / 2;
+    if (edge == Edge::HalfRight) shift = float(I5_Width) / 2;
     return {x * POSX + shift, y * POSY};
 }
 

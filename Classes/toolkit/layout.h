@@ -28,8 +28,9 @@
 #include "toolkit/helpers.h"
 
 // The wide layout's edge shift: elements at the screen's edges move out by
-// I5_Width so that they stay at the edges of a wider screen.
-enum class Edge { None, Left, Right };
+// I5_Width so that they stay at the edges of a wider screen; a figure that
+// stands half way to an edge moves by half of it.
+enum class Edge { None, Left, Right, HalfLeft, HalfRight };
 
 // Design units (1024 x 768) to window units: (x * POSX, y * POSY), moved by
 // I5_Width to the left or right for an edge element.
@@ -103,11 +104,17 @@ eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int 
                         eng::Vec2 anchor, Edge edge, First first, float scale,
                         bool meanScale = false);
 
+// One row, for a sprite that must be built between two pieces of code
+// (a skeleton before it, an action after it); returns the sprite or null.
+template <class S>
+eng::Sprite* buildRow(S& scene, const Place<S>& r) {
+    eng::Sprite* s = buildPlace(r.parent.resolve(scene), r.image, r.at, r.z, r.anchor, r.edge, r.first,
+                                r.scale, r.meanScale);
+    r.member.store(scene, s);
+    return s;
+}
+
 template <class S, size_t N>
 void buildLayout(S& scene, const Place<S> (&rows)[N]) {
-    for (const Place<S>& r : rows) {
-        eng::Sprite* s = buildPlace(r.parent.resolve(scene), r.image, r.at, r.z, r.anchor, r.edge,
-                                    r.first, r.scale, r.meanScale);
-        r.member.store(scene, s);
-    }
+    for (const Place<S>& r : rows) buildRow(scene, r);
 }

@@ -122,6 +122,17 @@ bool SceneFrame::touchInRect(const eng::Node* node, const eng::Rect& rect) const
     return node && rect.contains(touchIn(node));
 }
 
+void SceneFrame::lockTouches(float seconds, std::function<void()> then) {
+    Touch_Disable();
+    unschedule("Touch_Enable");
+    scheduleOnce(
+        [this, then = std::move(then)](float) {
+            Touch_Enable();
+            if (then) then();
+        },
+        seconds, "Touch_Enable");
+}
+
 // --- buttons ---------------------------------------------------------------
 
 void SceneFrame::pressButton(eng::Node* button, std::function<void()> then, Pulse pulse) {

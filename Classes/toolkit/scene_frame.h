@@ -87,10 +87,12 @@ public:
     void finishCreation();
     // Both halves, for scenes with nothing between them.
     bool initFrame(const SceneFrameOptions& opts);
-    const SceneFrameOptions& frameOptions() const { return opts_; }
 
     // --- sounds ---------------------------------------------------------
-    // The scene's button sound, once.
+    // The scene's own button sound, once: its options' tapSound
+    // ("otherbutton.mp3", "Tap Button.mp3" in the dress-up and the photo).
+    // Not to be confused with TapSound() (toolkit/helpers.h), the generic
+    // "Other button.mp3" of every button; both names are the game's own.
     void Tap_Sound();
     // Runs once 1.0 s after creation: the opening voice-over (and music).
     virtual void Start_Vocal(float dt) { (void)dt; }
@@ -102,6 +104,10 @@ public:
     // The engine's whole input dispatch (touches and keys, every listener).
     void Touch_Enable();
     void Touch_Disable();
+    // The whole dispatch off for `seconds` (a press that must not be
+    // repeated while it plays out), then on again and `then`; a new lock
+    // replaces one still running.
+    void lockTouches(float seconds, std::function<void()> then = {});
     // The back-key listener (created here on first use for OnFirstEnable).
     void EnableKeyBack(float dt = 0);
     void DisableKeyBack();

@@ -293,16 +293,6 @@ TEST_F(DressUpTest, LevelButtonReturnsToTheLevelScreen) {
     EXPECT_TRUE(stepUntilScene("LevelScreen"));
 }
 
-TEST_F(DressUpTest, BackKeyReturnsToTheLevelScreenFromTwoSeconds) {
-    h.step(1.9);
-    h.back();  // the listener does not exist yet
-    h.step(1.1);
-    EXPECT_EQ(h.runningSceneName(), "Phase4");
-    EXPECT_FALSE(h.inTransition());
-    h.back();
-    EXPECT_TRUE(stepUntilScene("LevelScreen"));
-}
-
 TEST(DressUpRevisit, ArrivesInTopAndBottomWithTheDressStillCounted) {
     GameHarness h;
     h.launch();

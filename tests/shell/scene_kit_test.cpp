@@ -2,6 +2,7 @@
 // depth, the button press, leaving, and speaking a line.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@
 #include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
 #include "toolkit/layout.h"
+#include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
-#include "toolkit/speech.h"
 
 namespace {
 
@@ -287,32 +288,32 @@ class Speech : public Kit {
 protected:
     void SetUp() override {
         Kit::SetUp();
-        popup = PopUpClass::create();
-        scene->addChild(popup, 50);
+        narrator = std::make_unique<Narrator>(scene);
+        popup = narrator->addBubble(50, Backdrop::Swallows);
+        ASSERT_NE(popup, nullptr);
         skeleton = createCachedSkeleton("phase-1 -ani.json", "phase-1 -ani.atlas", 1.0f);
         ASSERT_NE(skeleton, nullptr);
         scene->addChild(skeleton);
         skeleton->setAnimation(0, "Idle", true);
-        cycle.setScene(scene);
-        cycle.setMainCharacter(skeleton.get(), {"", "Happy", "Laugh"});
+        narrator->cycle().setMainCharacter(skeleton.get(), {"", "Happy", "Laugh"});
     }
     void TearDown() override { scene->unscheduleAllCallbacks(); }
     std::string track0() const {
         const skel::TrackEntry* e = skeleton->current(0);
         return e ? e->animation : "";
     }
-    eng::Ptr<PopUpClass> popup;
+    std::unique_ptr<Narrator> narrator;
+    PopUpClass* popup = nullptr;
     eng::Ptr<skel::SkeletonNode> skeleton;
-    CharacterCycle cycle;
 };
 
 TEST_F(Speech, APickerLineOpensTheBubbleReplacesTheVoiceAndMovesTheLips) {
-    const unsigned first = cycle.playVoice("Valentine's day is about.mp3");
+    const unsigned first = narrator->cycle().playVoice("Valentine's day is about.mp3");
     constexpr SpokenLine line{"Let me give them a chance..I will go out with the best one.",
                               "Let me give them a chance.mp3", 3.18f, {549, 428}};
-    const unsigned id = speak(*scene, popup.get(), cycle, {skeleton.get(), LipForm::Picker}, line);
+    const unsigned id = narrator->say({skeleton.get(), LipForm::Picker}, line);
     EXPECT_NE(id, 0u);
-    EXPECT_EQ(cycle.currentVoice(), id);
+    EXPECT_EQ(narrator->cycle().currentVoice(), id);
     EXPECT_FALSE(h.events("stop").empty());
     EXPECT_EQ(GameHarness::field(h.events("stop").back(), "id"), std::to_string(first));
     EXPECT_EQ(h.soundsStarted().back(), "Let me give them a chance.mp3");
@@ -325,7 +326,7 @@ TEST_F(Speech, APickerLineOpensTheBubbleReplacesTheVoiceAndMovesTheLips) {
 }
 
 TEST_F(Speech, ALoopLineWaitsForItsVoiceAndRestartsThePicker) {
-    cycle.schedulePicker("CHARACTER1", skeleton.get(), {"", "Happy", "Laugh"}, 2);
+    narrator->cycle().schedulePicker("CHARACTER1", skeleton.get(), {"", "Happy", "Laugh"}, 2);
     constexpr SpokenLine line{.text = "I wanna win her heart. Is there anyway?",
                               .voice = "I wanna win her heart, is there any way.mp3",
                               .popupAt = {166, 352},
@@ -333,7 +334,7 @@ TEST_F(Speech, ALoopLineWaitsForItsVoiceAndRestartsThePicker) {
                               .voiceDelay = 0.8f,
                               .pickerRestart = 3.8f,
                               .reopen = true};
-    const unsigned id = speak(*scene, popup.get(), cycle, {skeleton.get(), LipForm::Loop, "CHARACTER1"}, line);
+    const unsigned id = narrator->say({skeleton.get(), LipForm::Loop, "CHARACTER1"}, line);
     EXPECT_EQ(id, 0u);
     EXPECT_EQ(track0(), "Idle");
     EXPECT_TRUE(scene->isScheduled(kDelayedVoiceKey));
@@ -354,12 +355,38 @@ TEST_F(Speech, ABurstLineHoldsTheIdleCycleForItsLength) {
                               .popupAt = {190, 207},
                               .bubbleScale = {-1, 1},
                               .popupEdge = Edge::Left};
-    speak(*scene, popup.get(), cycle, {skeleton.get(), LipForm::Burst}, line);
+    narrator->say({skeleton.get(), LipForm::Burst}, line);
     const skel::TrackEntry* e = skeleton->current(1);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->animation, "Lipasing_EB");
     EXPECT_EQ(popup->bubble()->position(), eng::Vec2(190 - 132, 207));
     EXPECT_NEAR(secondsUntil([&] { return skeleton->numberOfRunningActions() == 0; }), 1.64, 0.05);
+}
+
+// Whether an open bubble swallows touches is the scene's choice, given to
+// its narrator; the process-wide flag an earlier scene left does not change it.
+TEST_F(Speech, TheBackdropIsTheScenesChoiceWhateverTheGlobalFlagSays) {
+    struct Case {
+        Backdrop backdrop;
+        bool girlMainView;
+        bool swallows;
+    };
+    const Case cases[] = {
+        {Backdrop::Swallows, true, true},
+        {Backdrop::None, false, false},
+    };
+    for (const Case& c : cases) {
+        Narrator n(scene);
+        PopUpClass* bubble = n.addBubble(60, c.backdrop);
+        ASSERT_NE(bubble, nullptr);
+        Is_Girl_Main_View = c.girlMainView;
+        n.say({.text = "Hi", .popupAt = {549, 428}});
+        EXPECT_EQ(bubble->backdropMenu()->isEnabled(), c.swallows) << "flag " << c.girlMainView;
+        EXPECT_EQ(bubble->backdropItem()->scaleX(), c.swallows ? 1.5f : 0.0f);
+        n.closeBubble();
+        EXPECT_FALSE(bubble->backdropMenu()->isEnabled());
+    }
+    Is_Girl_Main_View = false;
 }
 
 }  // namespace

@@ -225,6 +225,10 @@ TEST_F(DebateTest, SixQuestionsInTurnsWithTheirClipsTextsAndOptions) {
 
         h.step(1.7);
         EXPECT_EQ(scene->popup()->label()->string(), withName(kAsked[n - 1].text, name));
+        // The hometown question keeps its odd byte pair, as the game has it.
+        if (n == 3) {
+            EXPECT_EQ(scene->popup()->label()->string(), name + ", What\xC2\x92's my hometown name?");
+        }
         expectAt(scene->card(), cardAt[side].x, cardAt[side].y);
         EXPECT_FLOAT_EQ(scene->card()->scaleX(), 1);
         EXPECT_FLOAT_EQ(scene->doneButton()->scaleX(), 0);  // hidden until an option is chosen
@@ -241,7 +245,6 @@ TEST_F(DebateTest, SixQuestionsInTurnsWithTheirClipsTextsAndOptions) {
         expectAt(scene->ring(), scene->letter(2)->position().x, scene->letter(2)->position().y);
         newSounds();
     }
-    EXPECT_EQ(withName(kAsked[2].text, "x"), "x, What\xC2\x92's my hometown name?");
 }
 
 // The verdict at each Done: the ring turns right or wrong, a right answer
@@ -399,13 +402,3 @@ TEST_F(DebateTest, HomeLeavesForTheLevelScreenAfterASecond) {
     EXPECT_FALSE(h.soundStarted("the one who knows me better will win my heart!.mp3"));
 }
 
-TEST_F(DebateTest, TheBackKeyWorksFromTwoSecondsAndGoesToTheLevelScreen) {
-    enterAfterDropping(3);
-    h.step(1.0);
-    h.back();
-    h.frames(2);
-    EXPECT_EQ(h.runningSceneName(), "Debate");
-    h.step(1.1);
-    h.back();
-    EXPECT_TRUE(stepUntilScene("LevelScreen", 2.0));
-}

@@ -19,16 +19,16 @@ namespace {
 
 class FacebookViewTest : public SceneTest<FacebookView> {
 protected:
-    // The middle of an arrow's area, where a child's finger lands.
-    eng::Vec2 on(const eng::Rect& arrow) const {
-        return scene->frame()->toWorldSpace({arrow.midX() * POSX, arrow.midY() * POSY});
-    }
+    // The arrows drawn on the frame, where a child's finger lands: each
+    // glows under its blinking light.
+    enum Arrow { kDown = 1, kUp = 2 };
+    eng::Vec2 on(Arrow arrow) const { return scene_test::screenCentre(scene->glow(arrow)); }
     float pageY() const { return scene->page()->position().y; }
     // Holds the down arrow until the page is at its end and Next is in.
     void scrollToTheEnd() {
-        h.down(on(FacebookView::kDownArrow).x, on(FacebookView::kDownArrow).y);
+        h.down(on(kDown).x, on(kDown).y);
         h.frames(84 + 40);
-        h.up(on(FacebookView::kDownArrow).x, on(FacebookView::kDownArrow).y);
+        h.up(on(kDown).x, on(kDown).y);
     }
 };
 
@@ -83,7 +83,7 @@ TEST_F(FacebookViewTest, PageSitsInItsFrameWithTheButtonsAndGlows) {
 }
 
 TEST_F(FacebookViewTest, HoldingAnArrowScrollsAndSlidingOffStops) {
-    const eng::Vec2 up = on(FacebookView::kUpArrow), down = on(FacebookView::kDownArrow);
+    const eng::Vec2 up = on(kUp), down = on(kDown);
     // At the top already: the up arrow does nothing (but sparkles).
     h.clearRecords();
     h.down(up.x, up.y);
@@ -119,7 +119,7 @@ TEST_F(FacebookViewTest, HoldingAnArrowScrollsAndSlidingOffStops) {
 // A finger on the arrow that the background takes away stops the scroll:
 // the page does not run on by itself when the game comes back.
 TEST_F(FacebookViewTest, ACancelledTouchStopsTheScroll) {
-    const eng::Vec2 down = on(FacebookView::kDownArrow);
+    const eng::Vec2 down = on(kDown);
     h.down(down.x, down.y);
     h.frames(4);
     ASSERT_TRUE(scene->scrolling());
@@ -137,7 +137,7 @@ TEST_F(FacebookViewTest, ACancelledTouchStopsTheScroll) {
 }
 
 TEST_F(FacebookViewTest, NextComesOnceAtThePagesEndAndStays) {
-    const eng::Vec2 down = on(FacebookView::kDownArrow);
+    const eng::Vec2 down = on(kDown);
     h.down(down.x, down.y);
     int scaleIns = 0, mostAtOnce = 0;
     for (int f = 0; f < 200; ++f) {
@@ -158,7 +158,7 @@ TEST_F(FacebookViewTest, NextComesOnceAtThePagesEndAndStays) {
     h.up(down.x, down.y);
 
     // Scrolled back to the top, Next stays.
-    const eng::Vec2 up = on(FacebookView::kUpArrow);
+    const eng::Vec2 up = on(kUp);
     h.down(up.x, up.y);
     h.frames(90);
     h.up(up.x, up.y);

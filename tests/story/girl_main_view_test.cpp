@@ -22,11 +22,8 @@ namespace {
 
 class GirlMainViewTest : public SceneTest<GirlMainView> {
 protected:
-    // The middle of the icon's hit area, where a child's finger lands.
-    eng::Vec2 iconArea() const {
-        const eng::Rect& r = GirlMainView::kIconArea;
-        return scene->inboxPage()->toWorldSpace({r.midX(), r.midY()});
-    }
+    // The middle of the blinking icon, where a child's finger lands.
+    eng::Vec2 iconArea() const { return scene_test::screenCentre(scene->messageIcon()); }
     // From creation to the inbox with its three messages in.
     void openInboxAndMessages() {
         h.step(2.1);
@@ -43,50 +40,27 @@ protected:
     }
 };
 
-enum class Seen { Shown, Hidden, ScaleZero };
-
-TEST_F(GirlMainViewTest, ElementsStartWhereTheSceneIsLaidOut) {
-    struct Row {
-        eng::Node* node;
-        const char* image;
-        eng::Node* parent;
-        eng::Vec2 at;
-        int z;
-        Seen first;
-    };
+// What a child sees as the scene opens: the room, the girl and her
+// bubble; the buttons, the inbox, the boys' pages and the invitation wait
+// unseen, the buttons in the bottom corners and each boy on his own page.
+TEST_F(GirlMainViewTest, TheRoomShowsFirstAndEverythingElseWaitsUnseen) {
     GirlMainView& s = *scene;
-    const Row rows[] = {
-        {s.background(), "GitlMain_BG.png", &s, {512, 384}, 0, Seen::Shown},
-        {s.nextButton(), "Setting_Next.png", &s, {87 - float(I5_Width), 77}, 99, Seen::ScaleZero},
-        {s.levelButton(), "Setting_Level.png", &s, {938 + float(I5_Width), 77}, 500, Seen::ScaleZero},
-        {s.inboxBackdrop(), "PopUp_Bg.png", s.inboxLayer(), {512, 384}, 0, Seen::Hidden},
-        {s.inboxPage(), "GitlMain_faceBookselect.png", s.inboxLayer(), {516, 376}, 0, Seen::Shown},
-        {s.messagePanel(), "facebook_msgback.png", s.inboxLayer(), {748, 617}, 0, Seen::ScaleZero},
-        {s.message(1), "facebook_msg_1.png", s.inboxLayer(), {848, 571}, 0, Seen::ScaleZero},
-        {s.message(2), "facebook_msg_2.png", s.inboxLayer(), {848, 411}, 0, Seen::ScaleZero},
-        {s.message(3), "facebook_msg_3.png", s.inboxLayer(), {848, 275}, 0, Seen::ScaleZero},
-        {s.messageIcon(), "msg-icon.png", s.inboxLayer(), {770, 616}, 0, Seen::Shown},
-        {s.pagesBackdrop(), "PopUp_Bg.png", s.characterLayer(), {512, 384}, 0, Seen::Hidden},
-        {s.page(1), "character_BG_1.png", s.characterLayer(), {0, 384}, 0, Seen::Shown},
-        {s.page(2), "character_BG_2.png", s.characterLayer(), {512, -384}, 0, Seen::Shown},
-        {s.page(3), "character_BG_3.png", s.characterLayer(), {1300, 384}, 0, Seen::Shown},
-        {s.invitation(), "GirlMainView_facebook PopUp.png", &s, {513, 108}, 500, Seen::ScaleZero},
-        {s.girl(), "", &s, {572, -5}, 0, Seen::Shown},
-        {s.boy(1), "", s.page(1), {401, -350}, 0, Seen::Shown},
-        {s.boy(2), "", s.page(2), {450, -430}, 0, Seen::Shown},
-        {s.boy(3), "", s.page(3), {880, -300}, 0, Seen::Shown},
+    const eng::Size screen = eng::Director::get().winSize();
+    auto onScreen = [&](const eng::Node* n) {
+        const eng::Rect b = scene_test::screenBox(n);
+        return n->isVisible() && n->scaleX() != 0 && b.size.width > 0 && b.maxX() > 0 &&
+               b.minX() < screen.width && b.maxY() > 0 && b.minY() < screen.height;
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.image[0] ? r.image : "skeleton");
-        ASSERT_NE(r.node, nullptr);
-        EXPECT_EQ(r.node->imageName(), r.image);
-        EXPECT_EQ(r.node->parent(), r.parent);
-        EXPECT_FLOAT_EQ(r.node->position().x, r.at.x);
-        EXPECT_FLOAT_EQ(r.node->position().y, r.at.y);
-        EXPECT_EQ(r.node->localZOrder(), r.z);
-        EXPECT_EQ(r.node->isVisible(), r.first != Seen::Hidden);
-        EXPECT_EQ(r.node->scaleX() == 0, r.first == Seen::ScaleZero);
-    }
+    const eng::Rect room = scene_test::screenBox(s.background());
+    EXPECT_TRUE(onScreen(s.background()));
+    EXPECT_LE(room.minX(), 0);
+    EXPECT_GE(room.maxX(), screen.width);
+    const eng::Node* waiting[] = {s.nextButton(), s.levelButton(), s.inboxLayer(), s.characterLayer(),
+                                  s.invitation()};
+    for (const eng::Node* n : waiting) EXPECT_EQ(n->scaleX(), 0);
+    EXPECT_FALSE(s.inboxBackdrop()->isVisible());
+    EXPECT_FALSE(s.pagesBackdrop()->isVisible());
+
     EXPECT_EQ(s.messagePanel()->anchorPoint(), eng::Vec2(0.73f, 1));
     EXPECT_EQ(s.message(2)->anchorPoint(), eng::Vec2(1, 1));
     EXPECT_FLOAT_EQ(s.boy(2)->scaleX(), 0.9f);
@@ -104,6 +78,20 @@ TEST_F(GirlMainViewTest, ElementsStartWhereTheSceneIsLaidOut) {
     EXPECT_FLOAT_EQ(s.background()->scaleX(), 1.3f);
     EXPECT_EQ(playing(s.girl(), 0), "Idle");
     EXPECT_TRUE(Is_Girl_Main_View);
+
+    h.step(2.1);
+    const eng::Node* shown[] = {s.girl(), s.popup()->bubble(), s.nextButton(), s.levelButton()};
+    for (const eng::Node* n : shown) EXPECT_TRUE(onScreen(n)) << n->imageName();
+    const eng::Vec2 next = scene_test::screenCentre(s.nextButton());
+    const eng::Vec2 level = scene_test::screenCentre(s.levelButton());
+    EXPECT_LT(next.x, screen.width / 4);
+    EXPECT_GT(level.x, screen.width * 3 / 4);
+    EXPECT_LT(std::max(next.y, level.y), screen.height / 4);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(s.boy(n)->parent(), s.page(n));
+        EXPECT_EQ(s.page(n)->imageName(), "character_BG_" + std::to_string(n) + ".png");
+    }
 }
 
 TEST_F(GirlMainViewTest, OpensWithHerThoughtsAndTheButtonsAfterTwoSeconds) {

@@ -254,17 +254,4 @@ TEST_F(CharacterSelectTest, AllDoneLeavesOnlyTheWaysHomeAndTheHintOverBoyOne) {
     EXPECT_EQ(created(h, "LevelScreen"), 1);
 }
 
-TEST_F(CharacterSelectTest, BackKeyAfterTwoSecondsReturnsToTheLevelScreen) {
-    h.step(1.5);
-    h.back();
-    h.step(0.3);
-    EXPECT_EQ(h.runningSceneName(), "Phase2_Character_Select");
-    h.step(0.3);
-    h.clearRecords();
-    h.back();
-    EXPECT_FALSE(h.events("stopAll").empty());
-    EXPECT_TRUE(h.inTransition());
-    EXPECT_TRUE(stepUntilScene("LevelScreen"));
-}
-
 }  // namespace

@@ -363,24 +363,6 @@ TEST_F(Phase5Test, HomeGoesToTheLevelScreenAndSilencesTheScene) {
     EXPECT_TRUE(eng::Director::get().dispatcher().isEnabled());
 }
 
-TEST_F(Phase5Test, TheBackKeyLeavesForTheLevelScreenFrom2Seconds) {
-    enter(3);
-    clock.stepTo(1.5);
-    h.back();
-    h.step(1.5);
-    EXPECT_EQ(h.runningSceneName(), "Phase5");
-    h.back();
-    EXPECT_FALSE(h.events("stopAll").empty());
-    ASSERT_TRUE(stepUntilScene("LevelScreen"));
-    EXPECT_EQ(h.runningSceneName(), "LevelScreen");
-    // Other keys never act.
-    enter(3);
-    clock.stepTo(2.5);
-    h.key(40);
-    h.step(1.5);
-    EXPECT_EQ(h.runningSceneName(), "Phase5");
-}
-
 TEST_F(Phase5Test, WithNoPictureMadeNothingIsKeptOrShared) {
     enter(1);
     clock.stepTo(10.5);

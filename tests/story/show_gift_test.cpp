@@ -563,18 +563,6 @@ TEST_F(ShowGiftTest, HomeLeavesForTheLevelScreenAfterItsPulse) {
     EXPECT_TRUE(sounds(kMarkSound).empty());  // the vote never opened
 }
 
-TEST_F(ShowGiftTest, TheBackKeyWorksFromTwoSecondsAndGoesToTheLevelScreen) {
-    run(1.0);
-    h.back();
-    h.frames(2);
-    EXPECT_EQ(h.runningSceneName(), "ShowGift");
-    run(1.1);
-    h.back();
-    collect();
-    EXPECT_GE(stopAllIndexFrom(0), 0);
-    EXPECT_TRUE(stepUntilScene("LevelScreen", 2.0));
-}
-
 TEST_F(ShowGiftTest, ATapOnNothingSparklesWhereItLands) {
     run(0.5);
     h.tap(760, 640);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/director.h"
@@ -23,6 +25,16 @@ inline eng::Vec2 screenCentre(const eng::Node* n) {
     const eng::Rect b = n->boundingBox();
     const eng::Vec2 mid(b.midX(), b.midY());
     return n->parent() ? n->parent()->toWorldSpace(mid) : mid;
+}
+
+// What `n` covers on the screen now, in design units (the box a `dump`
+// gives it).
+inline eng::Rect screenBox(const eng::Node* n) {
+    const eng::Rect b = n->boundingBox();
+    const eng::Node* p = n->parent();
+    const eng::Vec2 lo = p ? p->toWorldSpace({b.minX(), b.minY()}) : eng::Vec2(b.minX(), b.minY());
+    const eng::Vec2 hi = p ? p->toWorldSpace({b.maxX(), b.maxY()}) : eng::Vec2(b.maxX(), b.maxY());
+    return {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)};
 }
 
 // Launches the game and puts a fresh T in place of the splash (creation =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "engine/random.h"
 #include "engine/sprite.h"
@@ -210,6 +211,41 @@ TEST_F(CharacterCycleTest, RandomCuesOnlyForTheFirstWatchedSkeleton) {
         EXPECT_EQ(soundCount("Boy 1_Random.mp3"), c.expectedRandomCues) << c.randomFirst;
         EXPECT_EQ(played_.size(), static_cast<size_t>(c.expectedRandomCues));
         EXPECT_EQ(lock->numberOfRunningActions(), c.expectedRandomCues);
+    }
+}
+
+// The quiz reads the table first and either boy's face; the other scenes
+// read each boy in turn, and "Random" only from the first.
+TEST_F(CharacterCycleTest, TheCueOrderDecidesWhichFaceIsHeard) {
+    using Order = CharacterCycle::CueOrder;
+    struct Case {
+        Order order;
+        const char* first;   // the first watched skeleton's face
+        const char* second;  // the second's
+        const char* heard;   // "" for silence
+    };
+    const Case cases[] = {
+        {Order::BySkeleton, "Sad", "Laugh", "Boy 1_Sad.mp3"},
+        {Order::ByTable, "Sad", "Laugh", "Boy 1_Laugh.mp3"},  // "Laugh" stands before "Sad"
+        {Order::BySkeleton, "Idle", "Random", ""},
+        {Order::ByTable, "Idle", "Random", "Boy 1_Random.mp3"},
+    };
+    for (const Case& c : cases) {
+        played_.clear();
+        skel::SkeletonNode* a = addSkeleton();
+        skel::SkeletonNode* b = addSkeleton();
+        a->setAnimation(0, c.first, true);
+        b->setAnimation(0, c.second, true);
+        eng::Ptr<eng::Node> lock = eng::Node::create();
+        layer_->addChild(lock);
+        CharacterCycle::voiceCuePass({a, b}, lock, c.order);
+        CharacterCycle::voiceCuePass({a, b}, lock, c.order);  // the cooldown holds the second pass
+        const bool silent = std::string(c.heard).empty();
+        ASSERT_EQ(played_.size(), silent ? 0u : 1u) << c.first << " / " << c.second;
+        if (!silent) {
+            EXPECT_EQ(played_[0].file, c.heard);
+        }
+        EXPECT_EQ(lock->numberOfRunningActions(), silent ? 0 : 1);
     }
 }
 

@@ -125,7 +125,7 @@ TEST_F(PopupTest, BackdropBlocksTouchesOnlyOutsideTheGirlsScenes) {
         {true, true, 1},    // the girl's scenes open it without a backdrop
     };
     for (const Case& c : cases) {
-        Is_Girl_Main_View = c.girlMainView;
+        popup_->setSwallowsTouches(!c.girlMainView);
         sceneTouches = 0;
         if (c.open) popup_->setPopUpImgPosition(eng::Vec2(600, 400), 1, 1, "Hi");
         step(0.3);
@@ -136,7 +136,7 @@ TEST_F(PopupTest, BackdropBlocksTouchesOnlyOutsideTheGirlsScenes) {
         step(0.3);
     }
     // Closing lifts the backdrop again.
-    Is_Girl_Main_View = false;
+    popup_->setSwallowsTouches(true);
     popup_->setPopUpImgPosition(eng::Vec2(600, 400), 1, 1, "Hi");
     popup_->closePopup();
     sceneTouches = 0;
