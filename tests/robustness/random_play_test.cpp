@@ -15,6 +15,9 @@
 //     RANDOM_PLAY_EVENTS=N   events per seed (default 5,000; 10 seeds)
 //     RANDOM_PLAY_STREAM=N   events per stream (default 40)
 //     RANDOM_PLAY_SEED=S     run seed S alone (with the parameter's start)
+//     RANDOM_PLAY_TOUR=1     every stream starts on the tour, walking its
+//                            presses in order, each left by the back key
+//                            and then by the exit button
 
 #include <sanitizer/common_interface_defs.h>
 
@@ -131,13 +134,16 @@ public:
         offSince_ = -1;
     }
 
-    // From the launch along the tour to one of its presses (the stream's
-    // own pick), then an exit at once.
-    void beginOnTour() {
+    // From the launch along the tour to one of its presses, then an exit at
+    // once: press `sweep / 2` and the back key for even `sweep`, its exit
+    // button for odd; with a negative `sweep` a press and an exit of the
+    // stream's own pick.
+    void beginOnTour(long sweep) {
         const Tour& t = tour();
         begin(SceneStart{"launch", nullptr});
         if (t.presses.empty()) return;
-        const size_t last = t.presses[size_t(pick(int(t.presses.size())))];
+        const size_t n = t.presses.size();
+        const size_t last = t.presses[sweep < 0 ? size_t(pick(int(n))) : size_t(sweep / 2) % n];
         note("tour to its command " + std::to_string(last) + " (script line " +
              std::to_string(t.commands[last].line) + ")");
         app::Script part;
@@ -147,7 +153,7 @@ public:
         io.frame = [this] { h_.frames(1); };
         io.screenshot = [](const std::string&) { return true; };
         app::playScript(part, io);
-        leaveAtOnce();
+        leaveAtOnce(sweep < 0 ? -1 : int(sweep % 2));
     }
 
     // The child's way out after a stream; false, with the reason in `why`,
@@ -270,10 +276,11 @@ private:
         return true;
     }
 
-    // Within 0.8 s, the back key or the scene's exit button.
-    void leaveAtOnce() {
+    // Within 0.8 s, the back key (`how` 0) or the scene's exit button (1);
+    // -1: either.
+    void leaveAtOnce(int how = -1) {
         h_.frames(pick(48));
-        if (pick(2) == 0) {
+        if ((how < 0 ? pick(2) : how) == 0) {
             note("back at once");
             h_.back();
         } else if (!tapShown(kExitButtons)) {
@@ -367,12 +374,15 @@ TEST_P(RandomPlay, NeverCrashesAndAChildCanAlwaysGetBackToTheMainScreen) {
     Player player(h, gSeed);
     // Each seed starts its turn through the scenes at another place.
     size_t next = size_t(GetParam());
+    const bool tourOnly = envNumber("RANDOM_PLAY_TOUR", 0) != 0;
     long done = 0, streams = 0;
     std::string failure;
     while (done < events && failure.empty()) {
         const size_t start = next++ % (kStartCount + 1);
-        if (start == size_t(kStartCount))
-            player.beginOnTour();
+        if (tourOnly)
+            player.beginOnTour(streams);
+        else if (start == size_t(kStartCount))
+            player.beginOnTour(-1);
         else
             player.begin(kStarts[start]);
         ++streams;
@@ -393,6 +403,7 @@ TEST_P(RandomPlay, NeverCrashesAndAChildCanAlwaysGetBackToTheMainScreen) {
     std::fprintf(stderr,
                  "random play: seed %u, %ld events in %ld streams, %.0f s of game time; events per scene:%s\n",
                  gSeed, done, streams, player.gameTime(), scenes.c_str());
+    if (tourOnly) std::fprintf(stderr, "random play: the tour has %zu presses\n", tour().presses.size());
     eng::setLogEcho(true);
     onDeath(nullptr);
 }
