@@ -255,5 +255,8 @@ struct SkeletonData::Impl {
 // reason on any malformed, mistyped or inconsistent input.
 bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& out,
                       std::string& error);
+// The same from a file parsed ahead.
+bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl& out,
+                      std::string& error);
 
 }  // namespace skel

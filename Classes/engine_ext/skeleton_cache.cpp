@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <future>
+#include <map>
 #include <memory>
 #include <set>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "skeleton/skeleton.h"
@@ -18,6 +21,22 @@ using Table = std::array<std::unique_ptr<skel::SkeletonData>, kSkeletonCacheSlot
 Table& table() {
     static Table t;
     return t;
+}
+
+// Files being read ahead, by the name the game asks for.
+using Ahead = std::shared_future<std::shared_ptr<const skel::SkeletonFile>>;
+std::map<std::string, Ahead>& ahead() {
+    static std::map<std::string, Ahead> a;
+    return a;
+}
+
+// The file read ahead for `jsonFile` (waiting for it), once; null when none.
+std::shared_ptr<const skel::SkeletonFile> takeAhead(const std::string& jsonFile) {
+    auto it = ahead().find(jsonFile);
+    if (it == ahead().end()) return nullptr;
+    std::shared_ptr<const skel::SkeletonFile> f = it->second.get();
+    ahead().erase(it);
+    return f;
 }
 
 std::string flagKey(const std::string& atlas) { return "SpineDataFlag_" + atlas; }
@@ -58,7 +77,8 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
         return skel::SkeletonNode::createFromFiles(jsonFile, atlasFile, scale);
     }
 
-    std::unique_ptr<skel::SkeletonData> data = skel::SkeletonData::load(jsonFile, atlasFile, scale);
+    const std::shared_ptr<const skel::SkeletonFile> read = takeAhead(jsonFile);
+    std::unique_ptr<skel::SkeletonData> data = skel::SkeletonData::load(jsonFile, atlasFile, scale, read.get());
     if (!data) return nullptr;  // logged by the runtime; nothing recorded
     skel::SkeletonData* raw = data.get();
     table()[size_t(slot)] = std::move(data);
@@ -75,6 +95,14 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
     s.setInt("SpineResetData", number + 1);
     s.flush();
     return skel::SkeletonNode::createWithData(raw);
+}
+
+void prefetchSkeletonFile(const std::string& jsonFile) {
+    if (ahead().count(jsonFile)) return;
+    // The copy the load will try first; the thread reads only that path.
+    const std::vector<std::string> paths = eng::Files::get().allPaths(jsonFile);
+    if (paths.empty()) return;
+    ahead()[jsonFile] = std::async(std::launch::async, skel::SkeletonFile::read, paths.front()).share();
 }
 
 void resetSkeletonCacheBookkeeping() {

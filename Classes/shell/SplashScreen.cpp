@@ -2,9 +2,21 @@
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine_ext/skeleton_cache.h"
 #include "shell/host_bridge.h"
 
 #include "menus/MainScreen.h"
+
+namespace {
+
+// The game's skeletons in the order a child meets them: read and parsed
+// while the splash shows, so that no scene change parses one.
+constexpr const char* kSkeletonsAhead[] = {
+    "Boy_Girl.json",         "phase-1 -ani.json",   "boy-1 body - ani.json",
+    "boy-3 body ani.json",   "boy-2 body.json",     "girl1.json",
+};
+
+}  // namespace
 
 eng::Ptr<eng::Scene> SplashScreen::createScene() { return sceneWithLayer<SplashScreen>(); }
 
@@ -19,6 +31,7 @@ bool SplashScreen::init() {
         addChild(sprite);
         splash_ = sprite.get();
     }
+    for (const char* file : kSkeletonsAhead) prefetchSkeletonFile(file);
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 2.0f, "RunMyScene");
     return true;
 }
