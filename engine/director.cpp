@@ -267,6 +267,7 @@ void Director::step(float dt) {
     TextureCache::get().settle();
     ++frames_;
     if (!renderer_) return;
+    if (!paused_) renderer_->uploadAhead();
     if (keepUnchanged_) {
         const uint64_t sig = frameSignature();
         frameChanged_ = !signatureValid_ || sig != signature_;

@@ -6,7 +6,8 @@
 // (skeletons advance here); run keyed schedules; apply a pending scene
 // replacement (then release the pictures no scene holds any more); take in
 // decoded pictures (waiting for them unless the texture cache is told not
-// to); draw (when a renderer is set and the director is not paused).
+// to); let the renderer upload a few arrived pictures ahead of their first
+// draw; draw (when a renderer is set and the director is not paused).
 // Told to keep unchanged frames, the director first takes a signature of what
 // the frame would draw (every draw's texture, vertices, indices, blend and
 // mask, and the renderer's writes into off-screen targets) and draws only

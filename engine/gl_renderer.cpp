@@ -282,6 +282,14 @@ bool GlRenderer::ensureUploaded(Texture* tex) {
     return true;
 }
 
+void GlRenderer::uploadAhead() {
+    size_t bytes = 0;
+    for (Texture* t : TextureCache::get().waitingForUpload()) {
+        if (bytes >= kUploadBytesPerFrame) break;
+        if (ensureUploaded(t)) bytes += size_t(t->width()) * size_t(t->height()) * 4;
+    }
+}
+
 unsigned GlRenderer::createTargetTexture(Texture* tex) {
     if (!tex || tex->width() <= 0 || tex->height() <= 0) return 0;
     if (tex->glName()) return tex->glName();

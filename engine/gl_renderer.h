@@ -70,6 +70,10 @@ public:
     // Uploads a texture's pixels when it has no GL name yet. False when it
     // has neither pixels nor a name.
     bool ensureUploaded(Texture* tex);
+    // Uploads pictures of the texture cache that have arrived, about
+    // kUploadBytesPerFrame of them (at least one).
+    void uploadAhead() override;
+    static constexpr size_t kUploadBytesPerFrame = size_t(2) << 20;
     // Reads RGBA8 rows of the bound framebuffer, top row first.
     std::vector<uint8_t> readPixels(int x, int y, int w, int h, bool flipRows) const;
 

@@ -399,6 +399,13 @@ void TextureCache::settle() {
     std::erase_if(cache_, [](const auto& entry) { return entry.second->failed_; });
 }
 
+std::vector<Texture*> TextureCache::waitingForUpload() const {
+    std::vector<Texture*> out;
+    for (const auto& [name, t] : cache_)
+        if (!t->decode_ && !t->gl_ && !t->pixels_.empty()) out.push_back(t);
+    return out;
+}
+
 int TextureCache::outstanding() const {
     return int(std::count_if(cache_.begin(), cache_.end(), [](const auto& e) { return !e.second->pixelsArrived(); }));
 }

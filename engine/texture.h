@@ -124,6 +124,9 @@ public:
     void setKeepPixels(bool keep) { keep_ = keep; }
     // Decodes started and not yet taken in.
     int outstanding() const;
+    // Pictures whose pixels are in and that no GL context holds yet (the
+    // renderer uploads a few of them ahead of their first draw).
+    std::vector<Texture*> waitingForUpload() const;
 
 private:
     std::map<std::string, Ptr<Texture>> cache_;
