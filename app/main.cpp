@@ -20,6 +20,7 @@
 #include "app/script_player.h"
 #include "app/slow_frames.h"
 #include "app/trace_writer.h"
+#include "base/notice.h"
 #include "engine/application.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -30,8 +31,7 @@
 #include "host/desktop_host.h"
 #include "host/host.h"
 #include "shell/native_entry.h"
-#include "shell/notice.h"
-#include "shell/scene_frame.h"
+#include "toolkit/scene_frame.h"
 
 namespace fs = std::filesystem;
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "app/scene_dump.h"
+#include "base/host_bridge.h"
 #include "engine/application.h"
 #include "engine/director.h"
 #include "engine/input.h"
-#include "shell/host_bridge.h"
-#include "shell/scene_frame.h"
+#include "toolkit/scene_frame.h"
 
 namespace app {
 

@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <GLES2/gl2.h>
 
+#include "base/globals.h"
 #include "engine/director.h"
 #include "engine/log.h"
-#include "shell/globals.h"
 #include "story/Phase2.h"
 #include "support/harness.cpp"  // the game launched headless, as in the tests
 #include "support/scene_test.h"

@@ -26,12 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "dressup/Phase4.h"
 #include "game_boot.h"
 #include "menus/LevelScreen.h"
 #include "menus/MainScreen.h"
-#include "shell/globals.h"
-#include "shell/scene_frame.h"
 #include "story/Debate.h"
 #include "story/FacebookView.h"
 #include "story/GirlMainView.h"
@@ -39,6 +38,7 @@
 #include "story/Phase2_Character_Select.h"
 #include "story/Phase5.h"
 #include "story/ShowGift.h"
+#include "toolkit/scene_frame.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -23,7 +24,6 @@
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/texture.h"
-#include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/random.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"
 #include "toolkit/helpers.h"

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
 #include "toolkit/girl_figure.h"
+#include "toolkit/scene_frame.h"
 
 class ParticleSetup;
 

@@ -1,13 +1,13 @@
 #include "menus/LanguageSelection.h"
 
+#include "base/globals.h"
+#include "base/host_bridge.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/settings.h"
 #include "engine_ext/device_language.h"
 #include "menus/MainScreen.h"
-#include "shell/globals.h"
-#include "shell/host_bridge.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
 

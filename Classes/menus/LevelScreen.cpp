@@ -1,5 +1,8 @@
 #include "menus/LevelScreen.h"
 
+#include "base/globals.h"
+#include "base/host_bridge.h"
+#include "base/localisation.h"
 #include "dressup/Phase4.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -11,9 +14,6 @@
 #include "engine_ext/label_fit.h"
 #include "menus/LanguageSelection.h"
 #include "menus/MainScreen.h"
-#include "shell/globals.h"
-#include "shell/host_bridge.h"
-#include "shell/localisation.h"
 #include "story/GirlMainView.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
+#include "toolkit/scene_frame.h"
 
 class ParticleSetup;
 

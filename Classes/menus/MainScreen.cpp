@@ -1,5 +1,7 @@
 #include "menus/MainScreen.h"
 
+#include "base/globals.h"
+#include "base/host_bridge.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -8,8 +10,6 @@
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LanguageSelection.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
-#include "shell/host_bridge.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"

@@ -8,8 +8,8 @@
 #include "engine/audio.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
 #include "toolkit/character_cycle.h"
+#include "toolkit/scene_frame.h"
 
 namespace skel {
 class SkeletonNode;

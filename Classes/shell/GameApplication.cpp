@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "base/globals.h"
+#include "base/localisation.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -14,9 +16,7 @@
 #include "engine_ext/scene_scaling.h"
 #include "engine_ext/skeleton_cache.h"
 #include "shell/SplashScreen.h"
-#include "shell/globals.h"
-#include "shell/localisation.h"
-#include "shell/scene_frame.h"
+#include "toolkit/scene_frame.h"
 
 GameApplication::GameApplication() = default;
 GameApplication::~GameApplication() = default;

@@ -1,9 +1,9 @@
 #include "shell/SplashScreen.h"
 
+#include "base/host_bridge.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine_ext/skeleton_cache.h"
-#include "shell/host_bridge.h"
 
 #include "menus/MainScreen.h"
 

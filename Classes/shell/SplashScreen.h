@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
+#include "toolkit/scene_frame.h"
 
 class SplashScreen : public SceneFrame {
 public:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -11,7 +12,6 @@
 #include "engine_ext/label_fit.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/PopUpClass.h"

@@ -1,9 +1,9 @@
 #include "story/FacebookView.h"
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "story/Phase2_Character_Select.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"

@@ -1,11 +1,11 @@
 #include "story/GirlMainView.h"
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/label.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "story/FacebookView.h"
 #include "toolkit/HintAnimation.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
 #include "toolkit/character_cycle.h"
+#include "toolkit/scene_frame.h"
 
 namespace skel {
 class SkeletonNode;

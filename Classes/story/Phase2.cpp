@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -9,7 +10,6 @@
 #include "engine/random.h"
 #include "engine_ext/label_fit.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "story/phase2_parts.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"

@@ -18,9 +18,9 @@
 #include "engine/menu.h"
 #include "engine/render_texture.h"
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/character_cycle.h"
+#include "toolkit/scene_frame.h"
 
 class HintAnimation;
 class ParticleSetup;

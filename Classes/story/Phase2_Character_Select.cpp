@@ -1,10 +1,10 @@
 #include "story/Phase2_Character_Select.h"
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"

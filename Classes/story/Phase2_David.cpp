@@ -1,5 +1,5 @@
 // David's workshop: a flavour from the shelves, a box, a card.
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "story/Phase2.h"
 #include "story/phase2_parts.h"
 #include "toolkit/layout.h"

@@ -11,12 +11,12 @@
 // laid over the sheet, at most one reached per move.
 #include <cstdio>
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
-#include "shell/globals.h"
 #include "story/Phase2.h"
 #include "story/phase2_parts.h"
 #include "toolkit/HintAnimation.h"

@@ -1,6 +1,6 @@
 // Willion's workshop: a dress from the stand, its size, a bag.
+#include "base/globals.h"
 #include "engine_ext/label_fit.h"
-#include "shell/globals.h"
 #include "story/Phase2.h"
 #include "story/phase2_parts.h"
 #include "toolkit/layout.h"

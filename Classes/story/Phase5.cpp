@@ -1,5 +1,7 @@
 #include "story/Phase5.h"
 
+#include "base/globals.h"
+#include "base/host_bridge.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -7,8 +9,6 @@
 #include "engine/log.h"
 #include "engine/texture.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
-#include "shell/host_bridge.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "engine/sprite.h"
-#include "shell/scene_frame.h"
 #include "toolkit/character_cycle.h"
 #include "toolkit/girl_figure.h"
+#include "toolkit/scene_frame.h"
 
 namespace skel {
 class SkeletonNode;

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/random.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "story/Debate.h"
 #include "toolkit/ParticleSetup.h"

@@ -1,9 +1,9 @@
 #include "toolkit/PopUpClass.h"
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
-#include "shell/globals.h"
 #include "toolkit/helpers.h"
 
 namespace {

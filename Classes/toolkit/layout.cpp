@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/globals.h"
+#include "base/globals.h"
 
 eng::Vec2 design(float x, float y, Edge edge) {
     float shift = 0;

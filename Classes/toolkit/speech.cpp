@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/audio.h"
-#include "shell/scene_frame.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/layout.h"
+#include "toolkit/scene_frame.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
 // The engine reaching up into the game (from the repository root): not found.
 #include "engine/node.h"
-#include "Classes/shell/globals.h"
+#include "Classes/base/globals.h"

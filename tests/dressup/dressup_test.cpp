@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
+#include "base/globals.h"
 #include "dressup/Phase4.h"
-#include "shell/globals.h"
 #include "support/scene_test.h"
 
 using scene_test::screenCentre;

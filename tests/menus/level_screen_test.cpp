@@ -11,7 +11,7 @@
 #include "menus/LanguageSelection.h"
 #include "menus/LevelScreen.h"
 #include "menus/MainScreen.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "toolkit/ParticleSetup.h"
 
 using menus_test::childOfType;

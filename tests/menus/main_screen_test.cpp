@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/globals.h"
 #include "engine/audio.h"
 #include "menu_helpers.h"
 #include "menus/LanguageSelection.h"
 #include "menus/LevelScreen.h"
 #include "menus/MainScreen.h"
-#include "shell/globals.h"
 #include "skeleton/skeleton.h"
 
 using menus_test::screenCentre;

@@ -11,9 +11,9 @@
 #include "engine/settings.h"
 #include "engine/texture.h"
 #include "engine_ext/device_language.h"
-#include "shell/globals.h"
-#include "shell/localisation.h"
-#include "shell/notice.h"
+#include "base/globals.h"
+#include "base/localisation.h"
+#include "base/notice.h"
 #include "engine/label.h"
 #include "support/harness.h"
 

@@ -9,8 +9,8 @@
 #include "engine/input.h"
 #include "engine/texture.h"
 #include "engine_ext/TransitionRoundFade.h"
-#include "shell/scene_frame.h"
 #include "support/harness.h"
+#include "toolkit/scene_frame.h"
 
 namespace {
 

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine_ext/skeleton_cache.h"
-#include "shell/globals.h"
-#include "shell/scene_frame.h"
 #include "skeleton/skeleton.h"
 #include "support/harness.h"
 #include "support/scene_test.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/beats.h"
 #include "toolkit/layout.h"
+#include "toolkit/scene_frame.h"
 #include "toolkit/speech.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "base/globals.h"
 #include "engine/audio.h"
-#include "shell/globals.h"
 #include "story/FacebookView.h"
 #include "story_test.h"
 #include "toolkit/helpers.h"

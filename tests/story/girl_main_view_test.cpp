@@ -3,10 +3,10 @@
 // pages with their lines at their times, and the ways out.
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "story/GirlMainView.h"
 #include "story_test.h"
 #include "toolkit/HintAnimation.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "base/globals.h"
 #include "engine/director.h"
-#include "shell/globals.h"
 #include "story/Phase2_Character_Select.h"
 #include "story_test.h"
 #include "toolkit/HintAnimation.h"

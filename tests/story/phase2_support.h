@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "engine/director.h"
-#include "shell/globals.h"
 #include "story/Phase2.h"
 #include "support/scene_test.h"
 #include "toolkit/PopUpClass.h"

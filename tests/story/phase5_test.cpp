@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "dressup/Phase4.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -18,7 +19,6 @@
 #include "engine/texture.h"
 #include "engine_ext/skeleton_cache.h"
 #include "menus/LevelScreen.h"
-#include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "story/Phase5.h"
 #include "support/pixels.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/globals.h"
 #include "engine/label.h"
 #include "engine/random.h"
 #include "engine_ext/skeleton_cache.h"
-#include "shell/globals.h"
 #include "skeleton/skeleton.h"
 #include "story/Debate.h"
 #include "story/ShowGift.h"

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/globals.h"
+#include "base/host_bridge.h"
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -18,10 +20,8 @@
 #include "engine_ext/TransitionRoundFade.h"
 #include "engine_ext/skeleton_cache.h"
 #include "host/host.h"
-#include "shell/globals.h"
-#include "shell/host_bridge.h"
 #include "shell/native_entry.h"
-#include "shell/scene_frame.h"
+#include "toolkit/scene_frame.h"
 
 #ifndef ENGINE_DEFAULT_CONTENT_DIR
 #define ENGINE_DEFAULT_CONTENT_DIR "build/content"

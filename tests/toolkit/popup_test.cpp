@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/globals.h"
 #include "engine/director.h"
 #include "engine/input.h"
-#include "shell/globals.h"
 #include "toolkit/PopUpClass.h"
 #include "toolkit/helpers.h"
 #include "toolkit_fixture.h"

@@ -2,8 +2,8 @@
 // the JVM test reaches the photo without playing the whole story first.
 #include <jni.h>
 
+#include "base/globals.h"
 #include "engine/director.h"
-#include "shell/globals.h"
 #include "story/Phase5.h"
 
 extern "C" JNIEXPORT void JNICALL Java_com_lovrelle_game_TestHooks_enterPhotoScene(JNIEnv*, jclass,

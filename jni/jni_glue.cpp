@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/host_bridge.h"
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -27,7 +28,6 @@
 #include "engine/random.h"
 #include "host/host.h"
 #include "host/jni/jni_host.h"
-#include "shell/host_bridge.h"
 #include "shell/native_entry.h"
 
 namespace {

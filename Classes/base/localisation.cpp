@@ -1,10 +1,10 @@
-#include "shell/localisation.h"
+#include "base/localisation.h"
 
+#include "base/globals.h"
+#include "base/host_bridge.h"
 #include "engine/log.h"
 #include "engine/plist.h"
 #include "engine/settings.h"
-#include "shell/globals.h"
-#include "shell/host_bridge.h"
 
 namespace {
 

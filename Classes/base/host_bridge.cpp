@@ -1,14 +1,14 @@
-#include "shell/host_bridge.h"
+#include "base/host_bridge.h"
 
 #include <cctype>
 #include <cstdio>
 
+#include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "host/host.h"
-#include "shell/globals.h"
 
 // --- calls out ---------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "shell/notice.h"
+#include "base/notice.h"
 
 #include "engine/actions.h"
 #include "engine/director.h"

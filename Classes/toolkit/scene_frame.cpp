@@ -1,14 +1,14 @@
-#include "shell/scene_frame.h"
+#include "toolkit/scene_frame.h"
 
 #include <utility>
 
+#include "base/host_bridge.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/trace.h"
 #include "engine_ext/TransitionRoundFade.h"
-#include "shell/host_bridge.h"
 
 // --- creation ------------------------------------------------------------
 
