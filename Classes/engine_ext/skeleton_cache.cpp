@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <map>
@@ -97,12 +98,28 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
     return skel::SkeletonNode::createWithData(raw);
 }
 
-void prefetchSkeletonFile(const std::string& jsonFile) {
-    if (ahead().count(jsonFile)) return;
-    // The copy the load will try first; the thread reads only that path.
-    const std::vector<std::string> paths = eng::Files::get().allPaths(jsonFile);
-    if (paths.empty()) return;
-    ahead()[jsonFile] = std::async(std::launch::async, skel::SkeletonFile::read, paths.front()).share();
+void prefetchSkeletonFiles(const std::vector<std::string>& jsonFiles) {
+    // Each file's copy that the load will try first; the thread reads only
+    // those paths.
+    using Read = std::promise<std::shared_ptr<const skel::SkeletonFile>>;
+    std::vector<std::pair<std::string, Read>> jobs;
+    for (const std::string& file : jsonFiles) {
+        const std::vector<std::string> paths = eng::Files::get().allPaths(file);
+        if (ahead().count(file) || paths.empty()) continue;
+        Read read;
+        ahead()[file] = read.get_future().share();
+        jobs.emplace_back(paths.front(), std::move(read));
+    }
+    if (jobs.empty()) return;
+    // One thread for all, so that it takes one core from the launch, not six;
+    // joined (at the latest) when the process ends.
+    static std::vector<std::future<void>> readers;
+    std::erase_if(readers, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    readers.push_back(std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+        for (auto& [path, read] : jobs) read.set_value(skel::SkeletonFile::read(path));
+    }));
 }
 
 void resetSkeletonCacheBookkeeping() {

@@ -11,9 +11,9 @@ namespace {
 
 // The game's skeletons in the order a child meets them: read and parsed
 // while the splash shows, so that no scene change parses one.
-constexpr const char* kSkeletonsAhead[] = {
-    "Boy_Girl.json",         "phase-1 -ani.json",   "boy-1 body - ani.json",
-    "boy-3 body ani.json",   "boy-2 body.json",     "girl1.json",
+const std::vector<std::string> kSkeletonsAhead = {
+    "Boy_Girl.json",       "phase-1 -ani.json", "boy-1 body - ani.json",
+    "boy-3 body ani.json", "boy-2 body.json",   "girl1.json",
 };
 
 }  // namespace
@@ -31,7 +31,7 @@ bool SplashScreen::init() {
         addChild(sprite);
         splash_ = sprite.get();
     }
-    for (const char* file : kSkeletonsAhead) prefetchSkeletonFile(file);
+    prefetchSkeletonFiles(kSkeletonsAhead);
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 2.0f, "RunMyScene");
     return true;
 }
