@@ -15,6 +15,7 @@ const std::vector<std::string> kSkeletonsAhead = {
     "Boy_Girl.json",       "phase-1 -ani.json", "boy-1 body - ani.json",
     "boy-3 body ani.json", "boy-2 body.json",   "girl1.json",
 };
+constexpr float kReadAheadAfter = 0.25f;  // seconds of the splash's 2.0
 
 }  // namespace
 
@@ -31,7 +32,8 @@ bool SplashScreen::init() {
         addChild(sprite);
         splash_ = sprite.get();
     }
-    prefetchSkeletonFiles(kSkeletonsAhead);
+    // Once the splash is on screen: the reading must not slow its first frame.
+    scheduleOnce([](float) { prefetchSkeletonFiles(kSkeletonsAhead); }, kReadAheadAfter, "ReadAhead");
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 2.0f, "RunMyScene");
     return true;
 }
