@@ -87,7 +87,7 @@ void saveScreenshot(eng::Platform& platform) {
         std::snprintf(name, sizeof name, "screenshot-%03d.png", i);
         const std::string path = dir + name;
         std::error_code ec;
-        if (fs::exists(path, ec)) continue;
+        if (fs::exists(fs::symlink_status(path, ec))) continue;
         if (platform.screenshot(path)) {
             eng::Files::get().noteWritten(path);
             eng::log("screenshot saved: %s", path.c_str());
@@ -179,6 +179,9 @@ int main(int argc, char** argv) {
     // --- start as a host would -------------------------------------------
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
+    // Past a file size limit a write fails (and is reported) instead of
+    // ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::vector<std::string> search;
     if (!opts.content.empty()) search.push_back(fs::absolute(opts.content).string());
@@ -208,6 +211,7 @@ int main(int argc, char** argv) {
     cfg.height = opts.height;
     cfg.headless = opts.headless;
     cfg.vsync = !opts.headless;
+    cfg.fitScreen = !opts.sizeGiven;
     game->glContextAttributes(cfg);
     std::unique_ptr<eng::Platform> platform = eng::Platform::create(cfg);
     if (!platform) {

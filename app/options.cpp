@@ -44,7 +44,8 @@ std::string usageText() {
            "  --lang CODE       the device's two-letter language\n"
            "  --writable DIR    folder for settings and saved pictures\n"
            "  --content DIR     folder of real content, searched before the pack\n"
-           "  --size WxH        window size in pixels (default 1024x768)\n"
+           "  --size WxH        window size in pixels (default 1280x720, or\n"
+           "                    smaller to fit the screen)\n"
            "  --help            this text\n";
 }
 
@@ -121,6 +122,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             if (!takeValue()) return false;
             if (!parseSize(value, out.width, out.height))
                 return fail(arg, "expects WxH in pixels (1 to 16384 each), got '" + value + "'");
+            out.sizeGiven = true;
         } else {
             return fail(arg, "unknown option (--help lists them)");
         }

@@ -17,7 +17,9 @@ struct Options {
     std::string writable;  // writable folder, empty: the per-user default
     std::string content;   // real-art folder searched before the pack
     std::optional<uint32_t> seed;
-    int width = 1024, height = 768;
+    // 16:9, as the phone's screen shows the game; sizeGiven: --size chose.
+    int width = 1280, height = 720;
+    bool sizeGiven = false;
 };
 
 // Parses argv. On failure returns false and sets `error` to one line saying

@@ -16,6 +16,18 @@ namespace {
 // Boxes to a thousandth of a design unit: readable, and still exact enough.
 void appendCoord(std::string& out, float v) { appendJsonNumber(out, std::round(double(v) * 1000.0) / 1000.0); }
 
+void appendBox(std::string& out, const eng::Rect& box) {
+    out += '[';
+    appendCoord(out, box.origin.x);
+    out += ',';
+    appendCoord(out, box.origin.y);
+    out += ',';
+    appendCoord(out, box.size.width);
+    out += ',';
+    appendCoord(out, box.size.height);
+    out += ']';
+}
+
 eng::Rect worldBox(const eng::Node& n) {
     // Skeletons size themselves by their attachments, given in the parent's space.
     if (std::strcmp(n.kind(), "skeleton") == 0) {
@@ -58,6 +70,21 @@ void walk(const eng::Node& n, bool parentVisible, int depth, std::vector<DumpNod
         for (int t = 0; t < skeleton->trackCount(); ++t) {
             const skel::TrackEntry* e = skeleton->current(t);
             d.animations.push_back(e ? e->animation : std::string());
+        }
+        const eng::Affine toWorld = n.nodeToWorld();
+        for (const skel::SkeletonNode::HitBox& hb : skeleton->hitBoxes()) {
+            DumpNode::Box b{hb.name, {}, {}};
+            float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+            for (eng::Vec2 p : hb.points) {
+                p = toWorld.apply(p);
+                b.outline.push_back(p);
+                minX = std::min(minX, p.x);
+                maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
+            }
+            if (!b.outline.empty()) b.box = {minX, minY, maxX - minX, maxY - minY};
+            d.boxes.push_back(std::move(b));
         }
     }
     out.push_back(std::move(d));
@@ -108,18 +135,23 @@ std::string dumpJson(double t, const std::string& sceneName, const std::vector<D
             }
             out += ']';
         }
+        if (!d.boxes.empty()) {
+            out += ",\"boxes\":[";
+            for (size_t i = 0; i < d.boxes.size(); ++i) {
+                out += i ? ",{\"name\":" : "{\"name\":";
+                appendJsonString(out, d.boxes[i].name);
+                out += ",\"box\":";
+                appendBox(out, d.boxes[i].box);
+                out += '}';
+            }
+            out += ']';
+        }
         out += ",\"tag\":" + std::to_string(d.tag);
         out += ",\"z\":" + std::to_string(d.z);
         out += ",\"depth\":" + std::to_string(d.depth);
-        out += ",\"box\":[";
-        appendCoord(out, d.box.origin.x);
-        out += ',';
-        appendCoord(out, d.box.origin.y);
-        out += ',';
-        appendCoord(out, d.box.size.width);
-        out += ',';
-        appendCoord(out, d.box.size.height);
-        out += "],\"shown\":";
+        out += ",\"box\":";
+        appendBox(out, d.box);
+        out += ",\"shown\":";
         out += d.shown ? "true" : "false";
         out += ",\"opacity\":" + std::to_string(d.opacity);
         out += ",\"actions\":" + std::to_string(d.actions);
@@ -141,6 +173,21 @@ eng::Vec2 tapPoint(const DumpNode& node, eng::Size window) {
     const float x0 = std::max(b.minX(), 0.0f), x1 = std::min(b.maxX(), window.width);
     const float y0 = std::max(b.minY(), 0.0f), y1 = std::min(b.maxY(), window.height);
     return {x0 < x1 ? (x0 + x1) / 2 : b.midX(), y0 < y1 ? (y0 + y1) / 2 : b.midY()};
+}
+
+std::optional<eng::Vec2> boxTapPoint(const DumpNode& node, const std::string& box) {
+    for (auto b = node.boxes.rbegin(); b != node.boxes.rend(); ++b) {
+        if (b->name != box || b->outline.size() < 3) continue;
+        const skel::SkeletonNode::HitBox outline{{}, b->name, b->outline};
+        if (outline.contains({b->box.midX(), b->box.midY()})) return eng::Vec2{b->box.midX(), b->box.midY()};
+        // An outline that curls round its middle: the middle of a corner of it.
+        const std::vector<eng::Vec2>& p = b->outline;
+        for (size_t i = 1; i + 1 < p.size(); ++i) {
+            const eng::Vec2 c{(p[0].x + p[i].x + p[i + 1].x) / 3, (p[0].y + p[i].y + p[i + 1].y) / 3};
+            if (outline.contains(c)) return c;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace app

@@ -18,6 +18,12 @@ struct DumpNode {
     std::string text;    // labels
     std::string skeleton;                 // skeletons: the JSON file
     std::vector<std::string> animations;  // skeletons: per track, "" where clear
+    struct Box {
+        std::string name;              // the bounding-box attachment
+        std::vector<eng::Vec2> outline;  // world space (design units)
+        eng::Rect box;                 // around the outline
+    };
+    std::vector<Box> boxes;  // skeletons: the bounding boxes shown, in draw order
     bool hasImage = false, hasText = false, hasSkeleton = false;
     int tag = -1, z = 0, depth = 0;
     eng::Rect box;       // world space (design units), axis-aligned
@@ -40,5 +46,10 @@ std::optional<DumpNode> topmostShown(const std::vector<DumpNode>& nodes, const s
 // Where to tap a found node: the centre of its box clipped to the window
 // (a skeleton's box may reach below the window's edge).
 eng::Vec2 tapPoint(const DumpNode& node, eng::Size window);
+
+// Where to tap a skeleton's bounding box of that name: a point inside its
+// outline (the middle of its box when that is inside); none when it shows
+// no such box.
+std::optional<eng::Vec2> boxTapPoint(const DumpNode& node, const std::string& box);
 
 }  // namespace app

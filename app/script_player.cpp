@@ -80,13 +80,24 @@ int playScript(const Script& script, const PlayerIo& io) {
                 io.frame();
                 break;
             case Op::TapNode: {
-                const auto found = topmostShown(collectNodes(d.runningScene()), c.text);
+                // "FILE.json BOX": one of the skeleton's bounding boxes.
+                std::string image = c.text, box;
+                if (size_t p = c.text.find(".json "); p != std::string::npos) {
+                    image = c.text.substr(0, p + 5);
+                    box = c.text.substr(p + 6);
+                }
+                const auto found = topmostShown(collectNodes(d.runningScene()), image);
                 if (!found) {
-                    report(c, "tapnode: no shown node has the image or skeleton '" + c.text + "' (scene " +
+                    report(c, "tapnode: no shown node has the image or skeleton '" + image + "' (scene " +
                                   runningName() + ")");
                     return kExitNoNode;
                 }
-                const eng::Vec2 centre = tapPoint(*found, d.winSize());
+                const std::optional<eng::Vec2> inBox = box.empty() ? std::nullopt : boxTapPoint(*found, box);
+                if (!box.empty() && !inBox) {
+                    report(c, "tapnode: the skeleton '" + image + "' shows no bounding box '" + box + "'");
+                    return kExitNoNode;
+                }
+                const eng::Vec2 centre = inBox ? *inBox : tapPoint(*found, d.winSize());
                 d.queueTouchDown(d.designToView(centre));
                 io.frame();
                 d.queueTouchUp(d.designToView(centre));

@@ -120,6 +120,7 @@ BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMicrosecond);
 // The generated rig: ten limbs of six bones (the last of five), each with a
 // two-bone ik, a transform constraint toward a leader bone and a path
 // constraint laying two bones along a curve; the first limb is clipped.
+// Also that rig in a crossfade between two poses.
 std::string rigJson() {
     std::string bones = R"({"name":"root"})", slots, skin, ik, tc, pc, keys;
     auto add = [](std::string& list, const std::string& item) { list += (list.empty() ? "" : ",") + item; };
@@ -216,6 +217,27 @@ void BM_RigUpdateAndDraw(benchmark::State& state) {
     benchmark::DoNotOptimize(events);
 }
 BENCHMARK(BM_RigUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+
+// The same rig for ever in a crossfade: two poses applied and blended each frame.
+void BM_RigCrossfadeUpdateAndDraw(benchmark::State& state) {
+    useRig();
+    auto node = skel::SkeletonNode::createFromFiles("rig.json", "hero.atlas", 1);
+    if (!node) {
+        state.SkipWithError("the rig does not load");
+        return;
+    }
+    node->setDefaultMix(1e6f);
+    node->setAnimation(0, "move", true);
+    node->update(0.5f);
+    node->setAnimation(0, "move", true);
+    DiscardRenderer r;
+    for (auto _ : state) {
+        node->update(1.0f / 60);
+        node->draw(r, eng::Affine::identity(), 255);
+    }
+    benchmark::DoNotOptimize(r.vertices);
+}
+BENCHMARK(BM_RigCrossfadeUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

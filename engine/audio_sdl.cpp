@@ -36,8 +36,24 @@ const char* riffDamage(const std::vector<unsigned char>& b) {
     return nullptr;
 }
 
+// Sounds come as WAV, AIFF, Ogg (Vorbis, Opus), FLAC or MP3, each told by
+// its first bytes. Anything else the mixer would hand to its tracker-module
+// decoder, whose text formats keep a few hundred bytes per attempt for good:
+// a file of none of these kinds is refused before any decoder sees it.
+bool soundFormat(const unsigned char* b, size_t n) {
+    auto starts = [&](const char* magic) {
+        const size_t len = std::strlen(magic);
+        return n >= len && std::memcmp(b, magic, len) == 0;
+    };
+    if (starts("RIFF") || starts("FORM") || starts("OggS") || starts("fLaC") || starts("ID3")) return true;
+    return n >= 2 && b[0] == 0xFF && (b[1] & 0xE6) == 0xE2;  // an MPEG layer III frame
+}
+
+constexpr const char* kUnknownFormat = "not a WAV, AIFF, Ogg, FLAC or MP3 file";
+
 Mix_Chunk* decodeChunk(const std::vector<unsigned char>& bytes, std::string& why) {
-    if (const char* damage = riffDamage(bytes)) {
+    const char* damage = soundFormat(bytes.data(), bytes.size()) ? riffDamage(bytes) : kUnknownFormat;
+    if (damage) {
         why = damage;
         return nullptr;
     }
@@ -132,10 +148,16 @@ public:
         stopMusic();
         std::string full = resolve(path);
         SDL_RWops* rw = full.empty() ? nullptr : SDL_RWFromFile(full.c_str(), "rb");
-        music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+        unsigned char head[4] = {};
+        const size_t got = rw ? SDL_RWread(rw, head, 1, sizeof head) : 0;
+        if (rw) SDL_RWseek(rw, 0, RW_SEEK_SET);
+        const bool known = rw && soundFormat(head, got);
+        music_ = known ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+        if (rw && !known) SDL_RWclose(rw);
         if (!music_) {
             if (failed_.insert(path).second)
-                log("Audio: cannot decode music '%s': %s", path.c_str(), Mix_GetError());
+                log("Audio: cannot decode music '%s': %s", path.c_str(),
+                    rw && !known ? kUnknownFormat : Mix_GetError());
             return;
         }
         musicPath_ = path;
@@ -225,6 +247,13 @@ std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels) {
         log("Audio: no audio device: %s", SDL_GetError());
         return nullptr;
     }
+    // SDL picks its sample converters the first time anything converts, and
+    // marks them picked before it stores them; a sound decoded here while the
+    // mixer's thread converts its first music finds none ("No conversion from
+    // source format to float available") and fails. Picked now, before the
+    // mixer's thread exists, they are there for every conversion.
+    SDL_AudioCVT first;
+    SDL_BuildAudioCVT(&first, AUDIO_S16SYS, 1, 22050, AUDIO_F32SYS, 2, 44100);
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log("Audio: cannot open the audio device: %s", Mix_GetError());

@@ -30,7 +30,7 @@ void TransitionScene::setIncomingShown(bool shown) { inShown_ = shown; }
 void TransitionScene::finish() {
     if (finished_ || !in_) return;
     // Taken up at the director's next replacement point (this frame).
-    Director::get().replaceScene(in_);
+    Director::get().finishTransition(this);
 }
 
 void TransitionScene::onEnter() {
@@ -196,7 +196,23 @@ void Director::replaceScene(Scene* s) {
         log("Director::replaceScene: null scene refused");
         return;
     }
+    if (isReplacing()) {
+        // A second change would leave the first one's scenes half entered.
+        log("Director::replaceScene: a scene replacement is under way; this one is dropped");
+        return;
+    }
     pending_ = s;
+}
+
+bool Director::isReplacing() const {
+    if (pending_) return true;
+    auto* tr = dynamic_cast<TransitionScene*>(running_.get());
+    return tr && !tr->finished_;
+}
+
+void Director::finishTransition(TransitionScene* t) {
+    if (t != running_.get() || pending_) return;
+    pending_ = t->in_;
 }
 
 void Director::setRunning(Scene* s) {

@@ -15,6 +15,11 @@
 // caller whether there is anything new to present.
 // While paused, input is still delivered but actions, updates and schedules
 // do not run.
+//
+// One replacement at a time: from a request until it is done (a transition
+// has handed over to its incoming scene), every further request is dropped
+// with one log line, so the first one wins and the scene it brings in is the
+// one that runs, with input on.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +86,10 @@ public:
     void runWithScene(Scene* s);
     // Replaced at the next frame's replacement point. The outgoing scene gets
     // onExit + cleanup and is released. A TransitionScene is run in between.
+    // Dropped (logged) while another replacement is under way.
     void replaceScene(Scene* s);
+    // Whether a replacement is pending or a transition is running.
+    bool isReplacing() const;
     Scene* runningScene() const { return running_; }
     // Hook called on every replacement (with or without a transition), as the
     // new scene becomes current: (outgoing, incoming). The game installs it.
@@ -140,6 +148,10 @@ public:
 
 private:
     Director();
+    friend class TransitionScene;
+    // The running transition `t` is done: its incoming scene takes over at
+    // this frame's replacement point.
+    void finishTransition(TransitionScene* t);
     // True when the running scene changed.
     bool applyPendingScene();
     void deliverInput();

@@ -1,6 +1,13 @@
 // Content lookup in the search folders and writes under the writable folder.
 #include "engine/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +26,36 @@ bool isRegularFile(const std::string& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
 }
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Why a path that is there may not be written over; null for a regular file.
+const char* notAFile(mode_t mode) {
+    if (S_ISREG(mode)) return nullptr;
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISLNK(mode)) return "it is a link";
+    if (S_ISFIFO(mode)) return "it is a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    return "it is not a regular file";
+}
+
+bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }  // namespace
 
@@ -101,6 +138,53 @@ std::optional<std::string> Files::readText(const std::string& name) const {
     return std::string(bytes->begin(), bytes->end());
 }
 
+bool Files::writePath(const std::string& path, const std::vector<unsigned char>& bytes, std::string& why,
+                      Existing existing) {
+    why.clear();
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (const char* bad = notAFile(st.st_mode)) {
+            why = bad;
+            return false;
+        }
+        if (existing == Existing::Keep) {
+            why = "a file of that name is there";
+            return false;
+        }
+    }
+    // Hidden beside the target, so the rename stays on one file system.
+    const auto slash = path.find_last_of('/');
+    std::string tmp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp-XXXXXX";
+    // mkostemp creates it new (O_EXCL): never a link's target, never an old FIFO.
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        why = failure("cannot create a temporary file");
+        return false;
+    }
+    if (::fchmod(fd, 0644) != 0) why = failure("cannot set its permissions");
+    else if (!writeAll(fd, bytes)) why = failure("cannot write it");
+    else if (::fsync(fd) != 0) why = failure("cannot sync it");
+    const bool closed = ::close(fd) == 0;
+    if (why.empty() && !closed) why = failure("cannot close it");
+    if (why.empty()) {
+        if (existing == Existing::Keep) {
+            // Taken between the check and now: still never replaced.
+            if (::link(tmp.c_str(), path.c_str()) != 0) why = failure("cannot give it its name");
+        } else if (::rename(tmp.c_str(), path.c_str()) != 0) {
+            why = failure("cannot give it its name");
+        }
+    }
+    if (!why.empty() || existing == Existing::Keep) ::unlink(tmp.c_str());
+    if (!why.empty()) return false;
+    // Make the new name itself durable.
+    const int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
 void Files::setWritablePath(const std::string& dir) {
     writable_ = dir;
     if (writable_.empty()) return;
@@ -118,11 +202,9 @@ bool Files::writeFile(const std::string& relName, const std::vector<unsigned cha
     const std::string p = writable_ + relName;
     std::error_code ec;
     fs::create_directories(fs::path(p).parent_path(), ec);
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-        log("Files: cannot write %s", p.c_str());
+    std::string why;
+    if (!writePath(p, bytes, why)) {
+        log("Files: %s not saved (%s)", p.c_str(), why.c_str());
         return false;
     }
     noteWritten(p);

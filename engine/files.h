@@ -40,11 +40,25 @@ public:
     // Reads a file by full path.
     static std::optional<std::vector<unsigned char>> readPath(const std::string& path);
 
+    // What writePath does with a file already at the path.
+    enum class Existing { Replace, Keep };
+    // Writes a whole file by full path so that it holds the old contents or
+    // all the new ones, never a part: the bytes go to a temporary file beside
+    // it (created without following links or blocking), are checked through
+    // fsync and close, and the temporary file is renamed over the path. A
+    // path that is there but not a regular file (a folder, a link, a FIFO, a
+    // device) is refused and left alone; with Existing::Keep a regular file
+    // is left alone too. On failure nothing at the path changes, no
+    // temporary file stays and `why` says what went wrong (nothing logged).
+    static bool writePath(const std::string& path, const std::vector<unsigned char>& bytes,
+                          std::string& why, Existing existing = Existing::Replace);
+
     // Folder for settings and saved files; created when set. Ends with '/'.
     void setWritablePath(const std::string& dir);
     const std::string& writablePath() const { return writable_; }
-    // Writes bytes under the writable folder (name relative to it) and emits
-    // the "file" trace event. False on failure (logged).
+    // Writes bytes under the writable folder (name relative to it, folders
+    // made as needed) through writePath and emits the "file" trace event.
+    // False on failure (one log line).
     bool writeFile(const std::string& relName, const std::vector<unsigned char>& bytes) const;
     // Records that a file under the writable folder was written by other code.
     void noteWritten(const std::string& fullPath) const;

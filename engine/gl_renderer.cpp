@@ -45,7 +45,8 @@ void main() {
 }
 )";
 
-// Two-colour tint for straight-alpha textures: black -> dark, white -> light.
+// Two-colour tint: black -> dark, white -> light; for premultiplied textures
+// the colours come premultiplied too (dark alpha 1).
 const char* kTintVertexShader = R"(
 attribute vec2 a_pos;
 attribute vec2 a_uv;
@@ -54,12 +55,12 @@ attribute vec4 a_dark;
 uniform vec4 u_proj;
 varying vec2 v_uv;
 varying vec4 v_col;
-varying vec3 v_dark;
+varying vec4 v_dark;
 void main() {
     gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
     v_uv = a_uv;
     v_col = a_col;
-    v_dark = a_dark.rgb;
+    v_dark = a_dark;
 }
 )";
 
@@ -68,10 +69,11 @@ precision mediump float;
 uniform sampler2D u_tex;
 varying vec2 v_uv;
 varying vec4 v_col;
-varying vec3 v_dark;
+varying vec4 v_dark;
 void main() {
     vec4 t = texture2D(u_tex, v_uv);
-    gl_FragColor = vec4((1.0 - t.rgb) * v_dark + t.rgb * v_col.rgb, t.a * v_col.a);
+    // A premultiplied texel's black part is its alpha less its colour.
+    gl_FragColor = vec4((mix(1.0, t.a, v_dark.a) - t.rgb) * v_dark.rgb + t.rgb * v_col.rgb, t.a * v_col.a);
 }
 )";
 

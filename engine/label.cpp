@@ -709,13 +709,7 @@ void Label::layoutNow() const {
     if (dirty_ || !raster_) LabelRasterizer::layout(*this);
 }
 
-void Label::draw(Renderer& r, const Affine& world, int opacity) {
-    layoutNow();
-    if (!raster_) return;
-    if (raster_->pixelsDirty) LabelRasterizer::rasterise(*this);
-    Texture* tex = raster_->tex;
-    if (!tex) return;
-    const float tw = float(tex->width()), th = float(tex->height());
+Rect Label::textBlock(float tw, float th) const {
     const Size cs = contentSize();
     // The text block inside the content rect (node space, y up).
     float x0 = 0, x1 = tw;
@@ -728,7 +722,41 @@ void Label::draw(Renderer& r, const Affine& world, int opacity) {
         x0 = hAlign_ == HAlign::Center ? -extra / 2 : -extra;
         x1 = x0 + tw;
     }
-    float y1 = top, y0 = top - th;
+    return Rect(x0, top - th, x1 - x0, th);
+}
+
+std::vector<Vec2> Label::inkPoints() const {
+    layoutNow();
+    std::vector<Vec2> out;
+    if (!raster_) return out;
+    if (raster_->pixelsDirty) LabelRasterizer::rasterise(*this);
+    const Texture* tex = raster_->tex;
+    if (!tex) return out;
+    const int w = tex->width(), h = tex->height();
+    const Rect block = textBlock(float(w), float(h));
+    const std::vector<uint8_t>& px = tex->pixels();
+    // A clamped label draws only what lies inside its box.
+    const Size cs = contentSize();
+    const bool clamped = overflow_ == Overflow::Clamp && box_.width > 0 && box_.height > 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] > 0) {
+                const Vec2 p(block.minX() + float(x) + 0.5f, block.maxY() - float(y) - 0.5f);
+                if (!clamped || Rect(0, 0, cs.width, cs.height).contains(p)) out.push_back(p);
+            }
+    return out;
+}
+
+void Label::draw(Renderer& r, const Affine& world, int opacity) {
+    layoutNow();
+    if (!raster_) return;
+    if (raster_->pixelsDirty) LabelRasterizer::rasterise(*this);
+    Texture* tex = raster_->tex;
+    if (!tex) return;
+    const Rect block = textBlock(float(tex->width()), float(tex->height()));
+    float x0 = block.minX(), x1 = block.maxX(), y0 = block.minY(), y1 = block.maxY();
+    const float tw = float(tex->width()), th = float(tex->height());
+    const Size cs = contentSize();
     float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     if (overflow_ == Overflow::Clamp && box_.width > 0 && box_.height > 0) {
         // Cut what lies outside the box; v runs top-down in the texture.

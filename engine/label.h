@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -54,6 +55,9 @@ public:
     float renderedFontSize() const;
     // Rendered text size in design units at the used font size.
     Size textSize() const;
+    // The centre of every drawn text pixel (outline included) in node
+    // space: where the text's ink lies, whatever its box.
+    std::vector<Vec2> inkPoints() const;
 
     std::string imageName() const override { return {}; }
     const char* kind() const override { return "label"; }
@@ -65,6 +69,8 @@ public:
 private:
     void markDirty();
     void layoutNow() const;  // rasterises when dirty (text module)
+    // Where the rasterised block of tw x th lies in node space.
+    Rect textBlock(float tw, float th) const;
     std::string text_, font_;
     float fontSize_ = 12;
     Size box_;

@@ -23,26 +23,38 @@ LogState& state() {
     return *s;
 }
 
+// The first kMaxLogLine bytes of `text` (of `total` in all), cut on a
+// character boundary and marked, so the cut cannot be taken for the end.
+std::string cut(const char* text, size_t total) {
+    size_t keep = kMaxLogLine;
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(text, keep) + " [... cut, " + std::to_string(total) + " bytes in all]";
+}
+
+void emit(const std::string& line);
+
 }  // namespace
 
 void log(const char* fmt, ...) {
+    // Formatted into a bounded buffer: a huge argument costs no huge string.
+    // One byte past the cut is kept, to see whether it splits a character.
+    char buf[kMaxLogLine + 2];
     va_list ap;
     va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string line;
-    if (n > 0) {
-        line.resize(size_t(n) + 1);
-        std::vsnprintf(line.data(), line.size(), fmt, ap);
-        line.resize(size_t(n));
-    }
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    logLine(line);
+    if (n < 0) return emit("");
+    emit(size_t(n) > kMaxLogLine ? cut(buf, size_t(n)) : std::string(buf, size_t(n)));
 }
 
-void logLine(const std::string& line) {
+void logLine(const std::string& text) {
+    if (text.size() > kMaxLogLine) return emit(cut(text.c_str(), text.size()));
+    emit(text);
+}
+
+namespace {
+
+void emit(const std::string& line) {
     LogState& s = state();
     if (s.echo) std::fprintf(stderr, "%s\n", line.c_str());
     if (s.depth > 2) return;
@@ -54,6 +66,8 @@ void logLine(const std::string& line) {
     if (traceActive()) traceEmit("log", {{"text", line}});
     --s.depth;
 }
+
+}  // namespace
 
 int addLogSink(LogSink sink) {
     LogState& s = state();

@@ -2,10 +2,15 @@
 // installed sink (tests capture them, the trace writer records them).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 namespace eng {
+
+// Longer lines are cut to this many bytes (on a character boundary) and
+// marked "[... cut, N bytes in all]".
+constexpr size_t kMaxLogLine = 400;
 
 // printf-style; one call is one line (no trailing newline needed).
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

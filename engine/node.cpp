@@ -270,6 +270,13 @@ void Node::unschedule(const std::string& key) { Director::get().scheduler().unsc
 
 void Node::unscheduleAllCallbacks() { Director::get().scheduler().unscheduleAllFor(this); }
 
+void Node::stopTree() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    const std::vector<Ptr<Node>> kids = children();  // an action's stop may change the list
+    for (const Ptr<Node>& c : kids) c->stopTree();
+}
+
 void Node::pause() {
     Director::get().actions().pauseTarget(this);
     Director::get().scheduler().pauseTarget(this);

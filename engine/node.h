@@ -134,6 +134,10 @@ public:
     void unschedule(const std::string& key);
     // Keyed callbacks only; the per-frame update stays.
     void unscheduleAllCallbacks();
+    // Stops the actions and keyed callbacks of this node and of every node
+    // under it (a scene that leaves: nothing of it acts afterwards). The
+    // per-frame updates stay, so skeletons and emitters still animate.
+    void stopTree();
 
     // Pauses this node's actions and schedules (not its children's).
     void pause();

@@ -18,6 +18,9 @@ struct PlatformConfig {
     bool headless = false;  // SDL offscreen video + dummy audio
     bool audio = true;      // open the audio device (dummy when headless)
     bool vsync = true;
+    // Shrinks a window that would not fit the screen's usable area to fit
+    // it, keeping its shape (the default size; a size asked for is kept).
+    bool fitScreen = false;
     // GL context attributes the application asks for.
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
 };
@@ -45,7 +48,8 @@ public:
     virtual void pumpEvents(const PlatformEvents& ev) = 0;
     // Draws the director's running scene and presents it.
     virtual void renderFrame() = 0;
-    // The last drawn frame as PNG (window pixels).
+    // The last drawn frame as PNG (window pixels), saved whole or not at all
+    // (savePixelsAsPng).
     virtual bool screenshot(const std::string& path) = 0;
     virtual Size windowPixels() const = 0;
     virtual double nowSeconds() const = 0;

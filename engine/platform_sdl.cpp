@@ -2,9 +2,9 @@
 // as the one touch, Esc / Backspace as the back key), drawing and
 // presenting frames, and the SDL_mixer audio backend.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +14,7 @@
 #include "engine/gl_renderer.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/render_texture.h"
 
 namespace eng {
 
@@ -86,10 +87,20 @@ public:
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, cfg.stencil);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
+        int width = cfg.width, height = cfg.height;
+        SDL_Rect usable;
+        if (cfg.fitScreen && !cfg.headless && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+            usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
+            const double k = std::min(double(usable.w) / width, double(usable.h) / height);
+            width = std::max(1, int(width * k));
+            height = std::max(1, int(height * k));
+            log("Platform: the screen is smaller than %dx%d: the window is %dx%d", cfg.width, cfg.height,
+                width, height);
+        }
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (cfg.headless) flags |= SDL_WINDOW_HIDDEN;
         window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, cfg.width, cfg.height, flags);
+                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!window_) {
             log("Platform: cannot create the window: %s", SDL_GetError());
             return false;
@@ -191,18 +202,7 @@ public:
         drawScene();
         renderer_->endFrame();
         std::vector<uint8_t> px = renderer_->readPixels(0, 0, drawW_, drawH_, true);
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), drawW_, drawH_, 32, drawW_ * 4,
-                                                            SDL_PIXELFORMAT_RGBA32);
-        if (!s) {
-            log("Platform: screenshot '%s' failed: %s", path.c_str(), SDL_GetError());
-            return false;
-        }
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-        SDL_FreeSurface(s);
-        bool ok = rgb && IMG_SavePNG(rgb, path.c_str()) == 0;
-        if (rgb) SDL_FreeSurface(rgb);
-        if (!ok) log("Platform: cannot write screenshot '%s': %s", path.c_str(), SDL_GetError());
-        return ok;
+        return savePixelsAsPng(px, drawW_, drawH_, false, path);
     }
 
     Size windowPixels() const override { return Size(float(winW_), float(winH_)); }

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstring>
+
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -11,25 +13,74 @@ namespace eng {
 
 namespace {
 
-// Writes RGBA8 rows (top row first) as a PNG, dropping alpha when asked.
-bool savePng(const std::vector<uint8_t>& rgba, int w, int h, bool withAlpha,
-             const std::string& path) {
-    if (rgba.size() < size_t(w) * size_t(h) * 4) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h,
-                                                        32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    bool ok = false;
-    if (withAlpha) {
-        ok = IMG_SavePNG(s, path.c_str()) == 0;
-    } else if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0)) {
-        ok = IMG_SavePNG(rgb, path.c_str()) == 0;
-        SDL_FreeSurface(rgb);
+// An SDL stream that appends to a byte vector: PNGs are encoded in memory
+// and reach the disk only through Files::writePath.
+struct GrowingBuffer {
+    std::vector<unsigned char> bytes;
+    size_t at = 0;
+};
+
+Sint64 bufferSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    auto* b = static_cast<GrowingBuffer*>(rw->hidden.unknown.data1);
+    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(b->at) : Sint64(b->bytes.size());
+    if (base + offset < 0) return SDL_SetError("seek before the start");
+    b->at = size_t(base + offset);
+    return Sint64(b->at);
+}
+
+size_t bufferWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* b = static_cast<GrowingBuffer*>(rw->hidden.unknown.data1);
+    const size_t n = size * count;
+    if (b->bytes.size() < b->at + n) b->bytes.resize(b->at + n);
+    std::memcpy(b->bytes.data() + b->at, data, n);
+    b->at += n;
+    return count;
+}
+
+// RGBA8 rows (top row first) as PNG bytes, dropping alpha when asked; empty
+// on failure (SDL_GetError says why).
+std::vector<unsigned char> encodePng(const std::vector<uint8_t>& rgba, int w, int h, bool withAlpha) {
+    GrowingBuffer out;
+    if (w <= 0 || h <= 0 || rgba.size() < size_t(w) * size_t(h) * 4) {
+        SDL_SetError("no picture");
+        return {};
     }
-    SDL_FreeSurface(s);
-    return ok;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* rgb = s && !withAlpha ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
+    SDL_Surface* picture = withAlpha ? s : rgb;
+    SDL_RWops* rw = picture ? SDL_AllocRW() : nullptr;
+    bool ok = false;
+    if (rw) {
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->hidden.unknown.data1 = &out;
+        rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+        rw->seek = bufferSeek;
+        rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        rw->write = bufferWrite;
+        rw->close = [](SDL_RWops* r) -> int {
+            SDL_FreeRW(r);
+            return 0;
+        };
+        ok = IMG_SavePNG_RW(picture, rw, 1) == 0;
+    }
+    if (rgb) SDL_FreeSurface(rgb);
+    if (s) SDL_FreeSurface(s);
+    if (!ok) return {};
+    return std::move(out.bytes);
 }
 
 }  // namespace
+
+bool savePixelsAsPng(const std::vector<uint8_t>& rgba, int w, int h, bool withAlpha, const std::string& path) {
+    std::vector<unsigned char> png = encodePng(rgba, w, h, withAlpha);
+    std::string why = png.empty() ? std::string("cannot encode it: ") + SDL_GetError() : std::string();
+    if (png.empty() || !Files::writePath(path, png, why)) {
+        log("Pictures: %s not saved (%s)", path.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
 
 Ptr<RenderTexture> RenderTexture::create(int w, int h) { return makeInit<RenderTexture>(w, h); }
 
@@ -141,11 +192,11 @@ std::vector<uint8_t> RenderTexture::readPixels() const {
 bool RenderTexture::saveToFile(const std::string& relName, bool withAlpha) const {
     const std::string& dir = Files::get().writablePath();
     std::string path = dir + relName;
-    std::vector<uint8_t> px = readPixels();
-    if (px.empty() || !savePng(px, w_, h_, withAlpha, path)) {
-        log("RenderTexture: cannot save '%s': %s", path.c_str(), SDL_GetError());
+    if (dir.empty()) {
+        log("Pictures: %s not saved (no writable folder)", relName.c_str());
         return false;
     }
+    if (!savePixelsAsPng(readPixels(), w_, h_, withAlpha, path)) return false;
     Files::get().noteWritten(path);
     return true;
 }

@@ -38,8 +38,8 @@ public:
 
     // RGBA8, row 0 at the top.
     std::vector<uint8_t> readPixels() const;
-    // PNG into the writable folder; withAlpha false writes RGB. Emits the
-    // "file" trace event. False on failure (logged).
+    // PNG into the writable folder (savePixelsAsPng); withAlpha false writes
+    // RGB. Emits the "file" trace event. False on failure (one log line).
     bool saveToFile(const std::string& relName, bool withAlpha) const;
     // The sprite that shows the picture (child of this node).
     Sprite* sprite() const { return sprite_; }
@@ -58,6 +58,11 @@ private:
     int w_ = 0, h_ = 0;
     bool active_ = false;
 };
+
+// Saves RGBA8 pixels (row 0 at the top) as a PNG at a full path through
+// Files::writePath: the whole picture or, on any failure, the old file left
+// as it was and one log line saying why. withAlpha false: RGB.
+bool savePixelsAsPng(const std::vector<uint8_t>& rgba, int w, int h, bool withAlpha, const std::string& path);
 
 // Captures what the running scene shows into a PNG in the writable folder
 // (a whole-screen snapshot at design resolution). withAlpha false: RGB.

@@ -59,7 +59,7 @@ struct TintVertex {
     float x, y;
     float u, v;
     uint8_t r, g, b, a;      // light, straight colour
-    uint8_t dr, dg, db, da;  // dark (da unused)
+    uint8_t dr, dg, db, da;  // dark; da 255: the texture's colours are premultiplied by its alpha
 };
 
 class Renderer {

@@ -62,9 +62,14 @@ public:
         inner->setString(key, v);
         traceEmit("setting", {{"key", key}, {"type", std::string("string")}, {"value", v}});
     }
-    void flush() override { inner->flush(); }
+    void flush() override {
+        if (batches > 0) flushAsked = true;
+        else inner->flush();
+    }
 
     std::unique_ptr<SettingsStore> inner = std::make_unique<MemorySettings>();
+    int batches = 0;
+    bool flushAsked = false;
 };
 
 SettingsFacade& facade() {
@@ -78,6 +83,15 @@ SettingsStore& settings() { return facade(); }
 
 void installSettings(std::unique_ptr<SettingsStore> s) {
     facade().inner = s ? std::move(s) : std::make_unique<MemorySettings>();
+}
+
+SettingsFlushBatch::SettingsFlushBatch() { ++facade().batches; }
+
+SettingsFlushBatch::~SettingsFlushBatch() {
+    SettingsFacade& f = facade();
+    if (--f.batches > 0 || !f.flushAsked) return;
+    f.flushAsked = false;
+    f.inner->flush();
 }
 
 std::unique_ptr<SettingsStore> makeMemorySettings() { return std::make_unique<MemorySettings>(); }

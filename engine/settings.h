@@ -26,6 +26,18 @@ public:
 
 // The process's store; an in-memory store until one is installed.
 SettingsStore& settings();
+
+// While one of these lives (engine thread), settings().flush() only notes
+// the request; the outermost batch's end flushes once if any was made. For
+// work that may ask for many flushes at once (a frame's queued callbacks).
+class SettingsFlushBatch {
+public:
+    SettingsFlushBatch();
+    ~SettingsFlushBatch();
+    SettingsFlushBatch(const SettingsFlushBatch&) = delete;
+    SettingsFlushBatch& operator=(const SettingsFlushBatch&) = delete;
+};
+
 void installSettings(std::unique_ptr<SettingsStore> s);
 std::unique_ptr<SettingsStore> makeMemorySettings();
 // The file-backed store: loads `path` (only a regular file of at most 1 MB;

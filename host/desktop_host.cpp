@@ -1,15 +1,22 @@
 // The desktop host: plays the part of the phone activity. Promotion and
 // analytics calls and share requests are recorded (trace and log), the
-// gallery is a folder beside the writable folder, the device language is
+// gallery is a folder beside the writable folder that keeps a numbered copy
+// of every picture saved to it, the device language is
 // the --lang option or the user's locale, and message boxes never block.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <optional>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -43,22 +50,64 @@ std::string galleryDirFor(const std::string& writable) {
     std::string w = withSlash(writable);
     if (w.size() > 1) w.pop_back();
     auto slash = w.find_last_of('/');
-    std::string parent = slash == std::string::npos ? "." : w.substr(0, slash);
-    if (parent.empty()) parent = "/";
-    return withSlash(parent) + "gallery/";
+    std::string dir = slash == std::string::npos ? "." : w.substr(0, slash);
+    if (dir.empty()) dir = "/";
+    dir = withSlash(std::move(dir));
+    dir += "gallery/";
+    return dir;
 }
 
-bool copyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
-    std::string tmp = to + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << in.rdbuf();
-        if (!out.good()) return false;
+// The whole of a regular file; never follows a link, never waits on a FIFO
+// or a device.
+std::optional<std::vector<unsigned char>> readRegularFile(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
     }
-    return std::rename(tmp.c_str(), to.c_str()) == 0;
+    struct stat st{};
+    std::vector<unsigned char> bytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) why = "not a regular file";
+    unsigned char buf[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ok = false;
+        }
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return bytes;
+}
+
+// The gallery keeps every picture, as a phone's does: a copy of "Photo.png"
+// is named "Photo-001.png", "Photo-002.png", ..., each one number past the
+// highest already there, so the names sort in the order they were taken.
+std::string nextGalleryName(const std::string& dir, const std::string& name) {
+    const auto dot = name.find_last_of('.');
+    const std::string stem = name.substr(0, dot) + "-";
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    long highest = 0;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n.size() <= stem.size() + ext.size() || n.compare(0, stem.size(), stem) != 0 ||
+                n.compare(n.size() - ext.size(), ext.size(), ext) != 0)
+                continue;
+            const std::string digits = n.substr(stem.size(), n.size() - stem.size() - ext.size());
+            if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+            highest = std::max(highest, std::stol(digits));
+        }
+        ::closedir(d);
+    }
+    char number[24];
+    std::snprintf(number, sizeof number, "%03ld", highest + 1);
+    return stem + number + ext;
 }
 
 class DesktopHost final : public Host {
@@ -112,14 +161,25 @@ private:
             eng::log("host: cannot create gallery folder %s: %s", dir.c_str(), std::strerror(errno));
             return;
         }
-        std::string from = withSlash(writable) + name;
-        std::string to = dir + name;
-        if (!copyFile(from, to)) {
-            eng::log("host: gallery copy of %s failed", from.c_str());
+        const std::string from = withSlash(writable) + name;
+        std::string why;
+        auto bytes = readRegularFile(from, why);
+        if (!bytes) {
+            eng::log("host: %s not saved to the gallery (cannot read it: %s)", name.c_str(), why.c_str());
             return;
         }
-        eng::log("host: saved %s to the gallery", name.c_str());
-        eng::Files::get().noteWritten(to);
+        // Another copy of the game may take the same number meanwhile: the
+        // copy never replaces a picture, it takes the next number.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::string to = dir + nextGalleryName(dir, name);
+            if (eng::Files::writePath(to, *bytes, why, eng::Files::Existing::Keep)) {
+                eng::log("host: saved %s to the gallery as %s", name.c_str(), to.c_str());
+                eng::Files::get().noteWritten(to);
+                return;
+            }
+            if (::access(to.c_str(), F_OK) != 0) break;  // not a lost race
+        }
+        eng::log("host: %s not saved to the gallery (%s)", name.c_str(), why.c_str());
     }
 
     std::string lang_;

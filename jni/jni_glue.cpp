@@ -8,12 +8,17 @@
 // so the classes may live anywhere.
 //
 // Threads: the app's GL thread calls nativeFrame and is the engine thread.
-// Callbacks may come from any Java thread; they are queued and delivered at
-// the start of the next frame, on the engine thread.
+// Touches, the back key, pause, resume and the callbacks may come from any
+// Java thread (on a phone touches come from the UI thread): they are queued
+// (jni/inbound_queue.h) and delivered at the start of the next frame, on
+// the engine thread. Pause therefore takes effect at the next frame: the
+// app lets its GL thread draw one more frame after sending it (before it
+// stops the thread). The engine natives (init, surface, frame) run one at a
+// time: one called while another runs, from a second thread or from inside
+// the frame, is refused and logged by the one that was running.
 #include <jni.h>
 
-#include <functional>
-#include <mutex>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,7 @@
 #include "engine/random.h"
 #include "host/host.h"
 #include "host/jni/jni_host.h"
+#include "jni/inbound_queue.h"
 #include "shell/native_entry.h"
 
 namespace {
@@ -38,21 +44,48 @@ jclass gUtility = nullptr;  // for the log lines the app may show
 jmethodID gLogMethod = nullptr;
 bool gLaunched = false;
 
-std::mutex gQueueMutex;
-std::vector<std::function<void()>> gQueue;
+bridge::InboundQueue gInbound;
 
-void post(std::function<void()> fn) {
-    std::lock_guard<std::mutex> lock(gQueueMutex);
-    gQueue.push_back(std::move(fn));
-}
+// Held by the engine native that runs; the others are refused.
+std::atomic<bool> gEngineBusy{false};
+std::atomic<int> gRefused{0};
 
-void deliverQueued() {
-    std::vector<std::function<void()>> due;
-    {
-        std::lock_guard<std::mutex> lock(gQueueMutex);
-        due.swap(gQueue);
+class EngineTurn {
+public:
+    EngineTurn() : held_(!gEngineBusy.exchange(true)) {
+        if (!held_) ++gRefused;
     }
-    for (auto& fn : due) fn();
+    ~EngineTurn() {
+        if (!held_) return;
+        if (int n = gRefused.exchange(0))
+            eng::log("host: %d engine call(s) refused: made while another ran (one engine thread only)", n);
+        gEngineBusy = false;
+    }
+    EngineTurn(const EngineTurn&) = delete;
+    EngineTurn& operator=(const EngineTurn&) = delete;
+    explicit operator bool() const { return held_; }
+
+private:
+    bool held_;
+};
+
+void deliverInput(bridge::Input kind, float x, float y) {
+    eng::Director& d = eng::Director::get();
+    switch (kind) {
+    case bridge::Input::TouchDown: d.queueTouchDown({x, y}); break;
+    case bridge::Input::TouchMove: d.queueTouchMove({x, y}); break;
+    case bridge::Input::TouchUp: d.queueTouchUp({x, y}); break;
+    case bridge::Input::BackKey:
+        d.queueKeyDown(eng::KeyCode::Back);
+        d.queueKeyUp(eng::KeyCode::Back);
+        break;
+    case bridge::Input::Pause:
+        if (gLaunched) eng::Application::instance()->didEnterBackground();
+        break;
+    case bridge::Input::Resume:
+        if (gLaunched) eng::Application::instance()->willEnterForeground();
+        break;
+    }
 }
 
 std::string toString(JNIEnv* env, jstring s) {
@@ -114,6 +147,8 @@ void forwardLog(const std::string& line) {
 // the game's application object. `contentDirs` are searched in order before
 // the built-in content, separated by ':'.
 void nativeInit(JNIEnv* env, jclass, jstring writableDir, jstring contentDirs, jint seed) {
+    EngineTurn turn;
+    if (!turn) return;
     eng::Files& files = eng::Files::get();
     std::vector<std::string> search;
     const std::string dirs = toString(env, contentDirs);
@@ -133,6 +168,8 @@ void nativeInit(JNIEnv* env, jclass, jstring writableDir, jstring contentDirs, j
 
 // The surface is ready (or changed size): the first call launches the game.
 void nativeSurfaceReady(JNIEnv*, jclass, jint width, jint height) {
+    EngineTurn turn;
+    if (!turn) return;
     eng::Director& d = eng::Director::get();
     d.setFrameSize({float(width), float(height)});
     if (gLaunched || !eng::Application::instance()) return;
@@ -148,34 +185,26 @@ void nativeSurfaceReady(JNIEnv*, jclass, jint width, jint height) {
 }
 
 void nativeFrame(JNIEnv*, jclass, jfloat dt) {
-    deliverQueued();
+    EngineTurn turn;
+    if (!turn) return;
+    gInbound.deliver(deliverInput);
     if (gLaunched) eng::Director::get().step(dt);
 }
 
-void nativeTouchDown(JNIEnv*, jclass, jfloat x, jfloat y) { eng::Director::get().queueTouchDown({x, y}); }
-void nativeTouchMove(JNIEnv*, jclass, jfloat x, jfloat y) { eng::Director::get().queueTouchMove({x, y}); }
-void nativeTouchUp(JNIEnv*, jclass, jfloat x, jfloat y) { eng::Director::get().queueTouchUp({x, y}); }
-
-void nativeBackKey(JNIEnv*, jclass) {
-    eng::Director::get().queueKeyDown(eng::KeyCode::Back);
-    eng::Director::get().queueKeyUp(eng::KeyCode::Back);
-}
-
-void nativePause(JNIEnv*, jclass) {
-    if (gLaunched) eng::Application::instance()->didEnterBackground();
-}
-
-void nativeResume(JNIEnv*, jclass) {
-    if (gLaunched) eng::Application::instance()->willEnterForeground();
-}
+void nativeTouchDown(JNIEnv*, jclass, jfloat x, jfloat y) { gInbound.send(bridge::Input::TouchDown, x, y); }
+void nativeTouchMove(JNIEnv*, jclass, jfloat x, jfloat y) { gInbound.send(bridge::Input::TouchMove, x, y); }
+void nativeTouchUp(JNIEnv*, jclass, jfloat x, jfloat y) { gInbound.send(bridge::Input::TouchUp, x, y); }
+void nativeBackKey(JNIEnv*, jclass) { gInbound.send(bridge::Input::BackKey); }
+void nativePause(JNIEnv*, jclass) { gInbound.send(bridge::Input::Pause); }
+void nativeResume(JNIEnv*, jclass) { gInbound.send(bridge::Input::Resume); }
 
 // --- the app's callbacks, queued for the engine thread -------------------------------
 
-void jniScaleMyView(JNIEnv* env, jclass, jstring n) { post([n = toString(env, n)] { ScaleMyView(n); }); }
-void jniAdAvailable(JNIEnv*, jclass) { post(isAdColonyAdAvailable); }
-void jniAdShown(JNIEnv*, jclass) { post(AdColonyVideoShown); }
-void jniShareDone(JNIEnv*, jclass) { post(saveShareCallback); }
-void jniInterstitialClosed(JNIEnv*, jclass) { post(interstialAdClosed); }
+void jniScaleMyView(JNIEnv* env, jclass, jstring n) { gInbound.post(ScaleMyView, toString(env, n)); }
+void jniAdAvailable(JNIEnv*, jclass) { gInbound.post(isAdColonyAdAvailable); }
+void jniAdShown(JNIEnv*, jclass) { gInbound.post(AdColonyVideoShown); }
+void jniShareDone(JNIEnv*, jclass) { gInbound.post(saveShareCallback); }
+void jniInterstitialClosed(JNIEnv*, jclass) { gInbound.post(interstialAdClosed); }
 
 template <size_t N>
 void registerOn(JNIEnv* env, const std::string& path, const JNINativeMethod (&methods)[N]) {

@@ -151,6 +151,8 @@ bool Atlas::parse(const std::string& text, const std::string& dir, bool loadText
                 } else if (key == "repeat") {
                     page->repeatX = vals[0].find('x') != std::string::npos;
                     page->repeatY = vals[0].find('y') != std::string::npos;
+                } else if (key == "pma") {
+                    page->premultiplied = vals[0] == "true";
                 }
                 continue;
             }

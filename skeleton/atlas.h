@@ -16,6 +16,7 @@ struct AtlasPage {
     std::string format = "RGBA8888";
     std::string minFilter = "Nearest", magFilter = "Nearest";
     bool repeatX = false, repeatY = false;
+    bool premultiplied = false;  // "pma: true": colours already multiplied by alpha
     eng::Ptr<eng::Texture> texture;  // null when the image could not be loaded
 };
 

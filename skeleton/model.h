@@ -91,9 +91,10 @@ struct SlotData {
 };
 
 struct Attachment {
-    // Paths and clipping polygons keep only vertices (like an untextured
-    // mesh) and draw nothing themselves.
-    enum class Type { Region, Mesh, Path, Clipping };
+    // Paths, clipping polygons and bounding boxes keep only vertices (like
+    // an untextured mesh) and draw nothing themselves; a point keeps its
+    // place and rotation in bone space.
+    enum class Type { Region, Mesh, Path, Clipping, BoundingBox, Point };
     Type type = Type::Region;
     std::string name;
     eng::Color4F color;
@@ -124,6 +125,10 @@ struct Attachment {
     // Path: cumulative length at the end of each curve, in the setup pose.
     std::vector<float> lengths;
     bool closed = false, constantSpeed = true;
+    // Point.
+    float pointX = 0, pointY = 0, pointRotation = 0;
+    // What only shapes a drawn picture (regions and meshes draw).
+    bool draws() const { return type == Type::Region || type == Type::Mesh; }
     int deformLength() const { return weighted ? int(vertices.size() / 3 * 2) : vertexCount * 2; }
 };
 
@@ -258,5 +263,8 @@ bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& 
 // The same from a file parsed ahead.
 bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl& out,
                       std::string& error);
+// The same from a binary export (.skel) of 3.7 or 3.8.
+bool readSkeletonBinary(const std::string& bytes, float scale, SkeletonData::Impl& out,
+                        std::string& error);
 
 }  // namespace skel

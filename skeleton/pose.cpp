@@ -76,29 +76,55 @@ Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
     updateWorld();
 }
 
+const Attachment* Pose::inShownSkins(int slot, const std::string& name) const {
+    for (auto k = skins_.rbegin(); k != skins_.rend(); ++k)
+        if (const Attachment* a = data_->attachmentIn(*k, slot, name)) return a;
+    return nullptr;
+}
+
+const Attachment* Pose::shownAttachment(int slot, const std::string& name) const {
+    const Attachment* a = inShownSkins(slot, name);
+    return a ? a : data_->attachmentIn(0, slot, name);
+}
+
 void Pose::setSkin(int skin) {
     const SkeletonData::Impl& d = *data_;
+    std::vector<int> next;
+    if (skin > 0) next.push_back(skin);
     for (size_t i = 0; i < setup_.size(); ++i) {
         const std::string& name = d.slots[i].attachment;
-        const Attachment* next = d.attachmentIn(skin, int(i), name);
-        if (!next) {
-            bool fromOld = skin > 0 && skin_ > 0 && setup_[i] && setup_[i] == d.attachmentIn(skin_, int(i), name);
-            next = fromOld ? setup_[i] : d.attachmentIn(0, int(i), name);
-        }
-        setup_[i] = next;
+        const bool fromOld = !skins_.empty() && setup_[i] && setup_[i] == inShownSkins(int(i), name);
+        const Attachment* a = skin > 0 ? d.attachmentIn(skin, int(i), name) : nullptr;
+        setup_[i] = a ? a : (fromOld && skin > 0) ? setup_[i] : d.attachmentIn(0, int(i), name);
     }
-    skin_ = skin;
+    skins_ = std::move(next);
+    activate();
+}
+
+void Pose::addSkin(int skin) {
+    if (skin <= 0) return;
+    for (size_t i = 0; i < setup_.size(); ++i)
+        if (const Attachment* a = data_->attachmentIn(skin, int(i), data_->slots[i].attachment)) setup_[i] = a;
+    skins_.push_back(skin);
+    activate();
+}
+
+void Pose::activate() {
+    const SkeletonData::Impl& d = *data_;
     // A skin's bones switch on their parents too.
     boneActive_.assign(d.bones.size(), 0);
     for (size_t i = 0; i < d.bones.size(); ++i) boneActive_[i] = !d.bones[i].skinRequired;
-    const Skin* s = skin > 0 ? &d.skins[size_t(skin)] : nullptr;
-    if (s)
-        for (int b : s->bones)
-            for (int k = b; k >= 0 && !boneActive_[size_t(k)]; k = d.bones[size_t(k)].parent)
-                boneActive_[size_t(k)] = 1;
+    for (int k : skins_)
+        for (int b : d.skins[size_t(k)].bones)
+            for (int p = b; p >= 0 && !boneActive_[size_t(p)]; p = d.bones[size_t(p)].parent)
+                boneActive_[size_t(p)] = 1;
     auto enabled = [&](bool required, std::vector<int> Skin::*list, size_t i) {
         if (!required) return true;
-        return s && std::find((s->*list).begin(), (s->*list).end(), int(i)) != (s->*list).end();
+        for (int k : skins_) {
+            const std::vector<int>& l = d.skins[size_t(k)].*list;
+            if (std::find(l.begin(), l.end(), int(i)) != l.end()) return true;
+        }
+        return false;
     };
     for (size_t i = 0; i < iks.size(); ++i)
         iks[i].active = enabled(d.iks[i].skinRequired, &Skin::iks, i) && boneActive(d.iks[i].target);
@@ -160,7 +186,7 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
     for (const AttachmentTimeline& t : anim.attachments) {
         if (time < t.times.front()) continue;
         size_t k = keyIndex(t.times, time);
-        slots[size_t(t.slot)].attachment = skin_ == 0 ? t.shown[k] : data_->attachment(t.slot, t.names[k], skin_);
+        slots[size_t(t.slot)].attachment = skins_.empty() ? t.shown[k] : shownAttachment(t.slot, t.names[k]);
     }
     for (const ColorTimeline& t : anim.colors) {
         if (time < t.times.front()) continue;
@@ -259,6 +285,73 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
             for (size_t i = 0; i < drawOrder.size(); ++i) drawOrder[i] = int(i);
         else
             drawOrder = order;
+    }
+}
+
+void Pose::save(Values& out) const {
+    out.bones = bones;
+    out.slots = slots;
+    out.drawOrder = drawOrder;
+    out.iks = iks;
+    out.transforms = transforms;
+    out.paths = paths;
+}
+
+void Pose::restore(const Values& v) {
+    bones = v.bones;
+    slots = v.slots;
+    drawOrder = v.drawOrder;
+    iks = v.iks;
+    transforms = v.transforms;
+    paths = v.paths;
+}
+
+void Pose::blendFrom(const Values& from, float alpha) {
+    auto mix = [alpha](float a, float b) { return a + (b - a) * alpha; };
+    for (size_t i = 0; i < bones.size(); ++i) {
+        Bone& b = bones[i];
+        const Bone& f = from.bones[i];
+        b.x = mix(f.x, b.x);
+        b.y = mix(f.y, b.y);
+        b.rotation = f.rotation + wrapAngle(b.rotation - f.rotation) * alpha;
+        b.scaleX = mix(f.scaleX, b.scaleX);
+        b.scaleY = mix(f.scaleY, b.scaleY);
+        b.shearX = mix(f.shearX, b.shearX);
+        b.shearY = mix(f.shearY, b.shearY);
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        Slot& s = slots[i];
+        const Slot& f = from.slots[i];
+        s.color = lerp(f.color, s.color, alpha);
+        s.dark = lerp(f.dark, s.dark, alpha);
+        if (s.attachment != f.attachment || f.deformOf != s.attachment) continue;
+        if (s.deformOf != s.attachment) {
+            // Only the old animation deformed it: from there back to rest.
+            s.deform = f.deform;
+            s.deformOf = f.deformOf;
+            const std::vector<float>& rest = s.attachment->vertices;
+            for (size_t k = 0; k < s.deform.size(); ++k)
+                s.deform[k] = mix(s.deform[k], s.attachment->weighted || k >= rest.size() ? 0 : rest[k]);
+        } else if (s.deform.size() == f.deform.size()) {
+            for (size_t k = 0; k < s.deform.size(); ++k) s.deform[k] = mix(f.deform[k], s.deform[k]);
+        }
+    }
+    for (size_t i = 0; i < iks.size(); ++i) iks[i].mix = mix(from.iks[i].mix, iks[i].mix);
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        Transform& t = transforms[i];
+        const Transform& f = from.transforms[i];
+        t.rotate = mix(f.rotate, t.rotate);
+        t.translate = mix(f.translate, t.translate);
+        t.scale = mix(f.scale, t.scale);
+        t.shear = mix(f.shear, t.shear);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        Path& p = paths[i];
+        const Path& f = from.paths[i];
+        p.position = mix(f.position, p.position);
+        p.spacing = mix(f.spacing, p.spacing);
+        p.rotate = mix(f.rotate, p.rotate);
+        p.translate = mix(f.translate, p.translate);
     }
 }
 

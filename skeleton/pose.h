@@ -40,10 +40,25 @@ public:
     // skin showed stays where the new skin has none of that name. Skin-scoped bones and
     // constraints are active only while their skin is set.
     void setSkin(int skin);
-    int skin() const { return skin_; }
+    // Adds a skin to the shown one: its attachments replace those of the
+    // same name, its bones and constraints switch on too.
+    void addSkin(int skin);
+    // A slot's attachment of that name in the shown skins (the last added
+    // first), then in the default skin; null when none has it.
+    const Attachment* shownAttachment(int slot, const std::string& name) const;
     bool boneActive(int bone) const { return boneActive_[size_t(bone)] != 0; }
     // Whether a slot is drawn at all (its bone is active).
     bool slotActive(int slot) const { return boneActive(data_->slots[size_t(slot)].bone); }
+
+    // What animations set (bone locals, slots, draw order, constraint
+    // values): kept aside while a crossfade poses the animation it leaves.
+    struct Values;
+    void save(Values& out) const;
+    void restore(const Values& v);
+    // Crossfade: the values move from `from` toward the current ones by
+    // alpha (0: `from`, 1: unchanged). Attachments, draw order, bends and
+    // deforms of another attachment are the current ones.
+    void blendFrom(const Values& from, float alpha);
 
     // World (skeleton-space) vertices of a slot's attachment as x,y pairs;
     // returns the vertex count (0 when the slot shows nothing drawable).
@@ -71,6 +86,15 @@ public:
     };
     std::vector<Path> paths;
 
+    struct Values {
+        std::vector<Bone> bones;
+        std::vector<Slot> slots;
+        std::vector<int> drawOrder;
+        std::vector<Ik> iks;
+        std::vector<Transform> transforms;
+        std::vector<Path> paths;
+    };
+
 private:
     void updateBone(size_t i);
     // A bone's world transform and its descendants'.
@@ -96,7 +120,11 @@ private:
     // Whether a bone's world transform is mirrored (no bone, -1: not).
     bool mirrored(int bone) const;
     const SkeletonData::Impl* data_;
-    int skin_ = 0;
+    std::vector<int> skins_;  // shown, in the order added; empty: the default skin alone
+    // In the shown skins only, not the default skin.
+    const Attachment* inShownSkins(int slot, const std::string& name) const;
+    // Which bones and constraints the shown skins switch on.
+    void activate();
     std::vector<const Attachment*> setup_;  // per slot, through the skin
     std::vector<char> boneActive_;
     std::vector<char> moved_;  // scratch for worldChanged

@@ -3,25 +3,20 @@
 // Everything is checked as it is read: a wrong type, an unknown bone, slot or
 // region, an index out of range or keys out of time order refuse the whole
 // file, so the runtime never reads past its own arrays later. Attachment
-// names that no skin has (bounding boxes, points) are kept as names and show
-// nothing, as the editor does.
+// names that no skin has are kept as names and show nothing, as the editor
+// does.
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/files.h"
-#include "skeleton/model.h"
+#include "skeleton/document.h"
 
 namespace skel {
 
 namespace {
-
-// ordered_json keeps the file's order of animations.
-using Json = nlohmann::ordered_json;
 
 // No real file nests this deep; parsing stops here, before the library's
 // recursive copies and the key counting could run off the stack.
@@ -29,10 +24,6 @@ constexpr int kMaxDepth = 64;
 // The latest time a key may have, in seconds. A longer animation is a
 // damaged file, and would hold whatever waits for its end for ever.
 constexpr double kMaxKeyTime = 3600;
-
-struct ReadError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 [[noreturn]] void fail(const std::string& why) { throw ReadError(why); }
 
@@ -404,9 +395,11 @@ int boneDepth(const SkeletonData::Impl& d, int bone) {
     return depth;
 }
 
-// The order constraints are solved in: the file's "order" fields; files
-// without them (before 3.5) solve constraints on bones nearer the root
-// first, so a leg is solved before its foot whatever their names.
+// The order constraints are solved in: the file's "order" fields. Files
+// without them (before 3.5) solve every ik constraint first, those on bones
+// nearer the root before the others (a leg before its foot whatever their
+// names), then the path constraints, then the transform constraints, each
+// in file order: a foot's transform follows the leg its path has placed.
 void orderConstraints(SkeletonData::Impl& d) {
     struct Item {
         ConstraintRef ref;
@@ -416,14 +409,15 @@ void orderConstraints(SkeletonData::Impl& d) {
     std::vector<Item> items;
     for (size_t i = 0; i < d.iks.size(); ++i)
         items.push_back({{ConstraintRef::Ik, int(i)}, d.iks[i].order, d.iks[i].bones});
-    for (size_t i = 0; i < d.transforms.size(); ++i)
-        items.push_back({{ConstraintRef::Transform, int(i)}, d.transforms[i].order, d.transforms[i].bones});
     for (size_t i = 0; i < d.paths.size(); ++i)
         items.push_back({{ConstraintRef::Path, int(i)}, d.paths[i].order, d.paths[i].bones});
+    for (size_t i = 0; i < d.transforms.size(); ++i)
+        items.push_back({{ConstraintRef::Transform, int(i)}, d.transforms[i].order, d.transforms[i].bones});
     bool ordered = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.order >= 0; });
     auto key = [&](const Item& it) {
         if (ordered) return it.order;
-        int depth = INT32_MAX;
+        if (it.ref.kind != ConstraintRef::Ik) return INT32_MAX;  // after every ik, in the order above
+        int depth = INT32_MAX - 1;
         for (int b : it.bones) depth = std::min(depth, boneDepth(d, b));
         return depth;
     };
@@ -567,8 +561,8 @@ void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) 
 
 constexpr int kMaxClipPoints = 256;
 
-// A path (bezier control points: in, point, out per anchor) or clipping
-// polygon: "vertexCount" points.
+// A path (bezier control points: in, point, out per anchor), clipping
+// polygon or bounding box: "vertexCount" points.
 void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::Impl& d) {
     float count = num(j, "vertexCount", 0);
     if (count < 0 || count > 65535 || float(int(count)) != count)
@@ -577,6 +571,7 @@ void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::
     const Json* vertsJ = field(j, "vertices");
     if (!vertsJ) fail("'" + a.name + "' has no vertices");
     readVertices(numbers(*vertsJ, "vertices"), scale, a, int(d.bones.size()));
+    if (a.type == Attachment::Type::BoundingBox) return;
     if (a.type == Attachment::Type::Clipping) {
         // Cut into triangles every frame: a bound keeps that cheap.
         if (a.vertexCount > kMaxClipPoints) fail("clipping '" + a.name + "' has too many points");
@@ -589,10 +584,13 @@ void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::
     a.constantSpeed = boolean(j, "constantSpeed", true);
     if (const Json* lengths = field(j, "lengths")) a.lengths = numbers(*lengths, "lengths");
     for (float& l : a.lengths) l *= scale;
-    // One length per curve: a closed path has as many curves as anchors.
-    size_t curves = size_t(a.vertexCount / 3) - (a.closed ? 0 : 1);
-    if (a.vertexCount < 6 || a.vertexCount % 3 || a.lengths.size() != curves)
+    // One length per curve: a closed path has as many curves as anchors, an
+    // open one a curve fewer. Exporters write one per anchor either way (an
+    // open path's last is for the closing curve it does not draw).
+    const size_t anchors = size_t(a.vertexCount / 3), curves = anchors - (a.closed ? 0 : 1);
+    if (a.vertexCount < 6 || a.vertexCount % 3 || (a.lengths.size() != curves && a.lengths.size() != anchors))
         fail("path '" + a.name + "' has curves that do not match its lengths");
+    a.lengths.resize(curves);
 }
 
 struct LinkedMesh {
@@ -627,11 +625,16 @@ void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int s
                 a.texture = d.atlas.page(a.region->page).texture.get();
                 linked.push_back({skin, slot, at.key(), str(j, "parent", ""), str(j, "skin", "default"),
                                   boolean(j, "deform", boolean(j, "ffd", true))});
-            } else if (type == "clipping" || type == "path") {
-                a.type = type == "path" ? Attachment::Type::Path : Attachment::Type::Clipping;
+            } else if (type == "clipping" || type == "path" || type == "boundingbox") {
+                a.type = type == "path"       ? Attachment::Type::Path
+                         : type == "clipping" ? Attachment::Type::Clipping
+                                              : Attachment::Type::BoundingBox;
                 readOutline(j, scale, a, d);
-            } else if (type == "boundingbox" || type == "point") {
-                continue;  // nothing to draw
+            } else if (type == "point") {
+                a.type = Attachment::Type::Point;
+                a.pointX = num(j, "x", 0) * scale;
+                a.pointY = num(j, "y", 0) * scale;
+                a.pointRotation = num(j, "rotation", 0);
             } else {
                 fail("unknown attachment type '" + type + "'");
             }
@@ -929,7 +932,7 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "ik") readIkTimelines(part.value(), d, an);
             else if (k == "events") readEventTimeline(part.value(), d, an);
             else if (k == "transform") readTransformTimelines(part.value(), d, an);
-            else if (k == "paths") readPathTimelines(part.value(), scale, d, an);
+            else if (k == "paths" || k == "path") readPathTimelines(part.value(), scale, d, an);  // "path" from 3.8
             else countKeys(part.value(), an.duration);  // constraints
         }
         d.infos.push_back({an.name, an.duration});
@@ -938,6 +941,37 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
 }
 
 }  // namespace
+
+void checkVersion(const std::string& version) {
+    // Other major versions lay out the same names differently: refused
+    // before anything is read, with the version the file gives.
+    if (!version.empty() && version.compare(0, 2, "3.") != 0)
+        fail("format version " + version.substr(0, 20) + " is not supported (this runtime reads 3.x files)");
+}
+
+void readSkeletonDocument(const Json& root, float scale, SkeletonData::Impl& d) {
+    objectOf(root, "skeleton file");
+    if (const Json* info = field(root, "skeleton")) {
+        objectOf(*info, "skeleton");
+        checkVersion(str(*info, "spine", ""));
+        d.width = num(*info, "width", 0) * scale;
+        d.height = num(*info, "height", 0) * scale;
+    }
+    readBones(root, scale, d);
+    readSlots(root, d);
+    readIk(root, d);
+    readTransforms(root, scale, d);
+    readPaths(root, scale, d);
+    orderConstraints(d);
+    readSkins(root, scale, d);
+    readEvents(root, d);
+    readAnimations(root, scale, d);
+    for (size_t i = 0; i < d.slots.size(); ++i)
+        d.setupAttachments.push_back(d.attachment(int(i), d.slots[i].attachment));
+    for (Animation& an : d.animations)
+        for (AttachmentTimeline& t : an.attachments)
+            for (const std::string& n : t.names) t.shown.push_back(d.attachment(t.slot, n));
+}
 
 struct SkeletonFile::Document {
     Json root;
@@ -985,27 +1019,7 @@ bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl&
         return false;
     }
     try {
-        const Json& root = file.document()->root;
-        objectOf(root, "skeleton file");
-        if (const Json* info = field(root, "skeleton")) {
-            objectOf(*info, "skeleton");
-            d.width = num(*info, "width", 0) * scale;
-            d.height = num(*info, "height", 0) * scale;
-        }
-        readBones(root, scale, d);
-        readSlots(root, d);
-        readIk(root, d);
-        readTransforms(root, scale, d);
-        readPaths(root, scale, d);
-        orderConstraints(d);
-        readSkins(root, scale, d);
-        readEvents(root, d);
-        readAnimations(root, scale, d);
-        for (size_t i = 0; i < d.slots.size(); ++i)
-            d.setupAttachments.push_back(d.attachment(int(i), d.slots[i].attachment));
-        for (Animation& an : d.animations)
-            for (AttachmentTimeline& t : an.attachments)
-                for (const std::string& n : t.names) t.shown.push_back(d.attachment(t.slot, n));
+        readSkeletonDocument(file.document()->root, scale, d);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

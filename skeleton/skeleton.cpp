@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <map>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -90,12 +91,16 @@ std::unique_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile,
         d.atlas = std::move(atlas);
         d.name = jsonFile;
     };
+    // Binary exports by their extension.
+    const bool binary = jsonFile.size() > 5 && jsonFile.compare(jsonFile.size() - 5, 5, ".skel") == 0;
     const bool read = eng::Files::get().decodeFirst(jsonFile, [&](const std::string& path) {
         startOver();
-        if (ahead && ahead->ok() && ahead->path() == path) return readSkeletonJson(*ahead, scale, d, error);
+        if (!binary && ahead && ahead->ok() && ahead->path() == path) return readSkeletonJson(*ahead, scale, d, error);
         auto bytes = eng::Files::readPath(path);
         error = "cannot read the file";
-        return bytes && readSkeletonJson(std::string(bytes->begin(), bytes->end()), scale, d, error);
+        if (!bytes) return false;
+        const std::string text(bytes->begin(), bytes->end());
+        return binary ? readSkeletonBinary(text, scale, d, error) : readSkeletonJson(text, scale, d, error);
     });
     if (!read) {
         eng::log("Error reading skeleton data file.");
@@ -131,7 +136,12 @@ namespace {
 struct Entry : TrackEntry {
     const Animation* anim = nullptr;
     float eventsUntil = -1;  // track time up to which event keys have fired
+    std::unique_ptr<Entry> from;  // the entry being faded out, while mixing
 };
+
+// Entries a crossfade chain keeps (quick switches fade from a fade); an
+// older one is dropped.
+constexpr int kMaxMixChain = 4;
 
 // Passes of a looping entry one frame may fire events for; the rest of a
 // huge step is skipped.
@@ -157,10 +167,11 @@ std::unique_ptr<Entry> makeEntry(const Animation* a, bool loop) {
     return e;
 }
 
-eng::BlendFunc blendFunc(BlendMode m) {
+// Premultiplied colours already carry their alpha: the source factor is one.
+eng::BlendFunc blendFunc(BlendMode m, bool premultiplied) {
     switch (m) {
-    case BlendMode::Normal: return eng::BlendFunc::alpha();
-    case BlendMode::Additive: return {eng::kSrcAlpha, eng::kOne};
+    case BlendMode::Normal: return premultiplied ? eng::BlendFunc::premultiplied() : eng::BlendFunc::alpha();
+    case BlendMode::Additive: return {premultiplied ? eng::kOne : eng::kSrcAlpha, eng::kOne};
     case BlendMode::Multiply: return {eng::kDstColor, eng::kOneMinusSrcAlpha};
     case BlendMode::Screen: return {eng::kOne, eng::kOneMinusSrcColor};
     }
@@ -184,6 +195,9 @@ struct SkeletonNode::State {
     };
     std::vector<Fired> fired;  // this frame's, delivered after the pose
     bool dirty = true;  // pose not yet applied since the state changed
+    float defaultMix = 0;
+    std::map<std::pair<const Animation*, const Animation*>, float> mixes;
+    std::deque<Pose::Values> mixScratch;  // two per level of a crossfade chain (grows keeping references)
     // Reused buffers for drawing.
     std::vector<float> verts;
     std::vector<eng::Vertex> batch;
@@ -229,6 +243,37 @@ struct SkeletonNode::State {
         }
     }
 
+    float mixFor(const Animation* from, const Animation* to) const {
+        auto it = mixes.find({from, to});
+        return it != mixes.end() ? it->second : defaultMix;
+    }
+
+    // `next` takes over from `old` (which has started): it fades from it
+    // when the pair has a mix duration.
+    void takeOver(Entry& next, std::unique_ptr<Entry> old) {
+        const float mix = mixFor(old->anim, next.anim);
+        if (mix <= 0) return;
+        next.mixDuration = mix;
+        next.mixTime = 0;
+        next.from = std::move(old);
+        Entry* e = &next;
+        for (int depth = 0; e->from && depth < kMaxMixChain; ++depth) e = e->from.get();
+        e->from.reset();
+    }
+
+    // Time passes for the entries being faded out under `e`; each fade that
+    // is complete lets go of its entry.
+    static void advanceMix(Entry& e, float delta) {
+        if (!e.from) return;
+        e.mixTime += delta;
+        if (e.mixTime >= e.mixDuration) {
+            e.from.reset();
+            return;
+        }
+        e.from->trackTime += delta;
+        advanceMix(*e.from, delta);
+    }
+
     void advance(Track& t, float delta) {
         Entry* cur = t.current.get();
         if (!cur) return;
@@ -248,19 +293,46 @@ struct SkeletonNode::State {
             if (nextTime >= 0) {
                 next.delay = 0;
                 next.trackTime = nextTime + delta;
+                std::unique_ptr<Entry> old = std::move(t.current);
+                old->trackTime += curDelta;
                 t.current = std::move(t.queue.front());
                 t.queue.pop_front();
+                takeOver(*t.current, std::move(old));
+                if (t.current->from) {
+                    // Faded in since it started, the time left over included.
+                    t.current->mixTime = t.current->trackTime;
+                    if (t.current->mixTime >= t.current->mixDuration) t.current->from.reset();
+                }
                 return;
             }
         }
         cur->trackTime += curDelta;
+        advanceMix(*cur, curDelta);
+    }
+
+    // Poses an entry over what lower tracks set: a fading entry blends from
+    // the pose of the one it replaces (itself maybe fading).
+    void applyEntry(const Entry& e, size_t depth) {
+        if (!e.from) {
+            pose.apply(*e.anim, e.trackTime, e.loop);
+            return;
+        }
+        if (mixScratch.size() < 2 * depth + 2) mixScratch.resize(2 * depth + 2);
+        Pose::Values& below = mixScratch[2 * depth];
+        Pose::Values& old = mixScratch[2 * depth + 1];
+        pose.save(below);
+        applyEntry(*e.from, depth + 1);
+        pose.save(old);
+        pose.restore(below);
+        pose.apply(*e.anim, e.trackTime, e.loop);
+        pose.blendFrom(old, std::clamp(e.mixTime / e.mixDuration, 0.0f, 1.0f));
     }
 
     void applyPose() {
         pose.reset();
         for (const Track& t : tracks) {
             const Entry* e = t.current.get();
-            if (e && e->delay <= 0) pose.apply(*e->anim, e->trackTime, e->loop);
+            if (e && e->delay <= 0) applyEntry(*e, 0);
         }
         pose.updateWorld();
         dirty = false;
@@ -329,9 +401,27 @@ TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool 
     auto [a, t] = place(*data_, *st_, track, name);
     if (!t) return nullptr;
     t->queue.clear();
+    std::unique_ptr<Entry> old = std::move(t->current);
     t->current = makeEntry(a, loop);
+    if (old && old->delay <= 0) st_->takeOver(*t->current, std::move(old));
     st_->dirty = true;
     return t->current.get();
+}
+
+bool SkeletonNode::setMix(const std::string& from, const std::string& to, float seconds) {
+    const SkeletonData::Impl& d = data_->impl();
+    const Animation *a = d.findAnimation(from), *b = d.findAnimation(to);
+    if (!a || !b) {
+        eng::log("skeleton: no mix from '%s' to '%s' in '%s': unknown animation", from.c_str(), to.c_str(),
+                 d.name.c_str());
+        return false;
+    }
+    st_->mixes[{a, b}] = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
+    return true;
+}
+
+void SkeletonNode::setDefaultMix(float seconds) {
+    st_->defaultMix = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
 }
 
 TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
@@ -353,6 +443,7 @@ TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool 
             delay = d > 0 ? d * (1 + std::floor(last->trackTime / d)) : last->trackTime;
         else
             delay = std::max(d, last->trackTime);
+        delay = std::max(delay - st_->mixFor(last->anim, a), 0.0f);
     }
     e->delay = delay;
     t->queue.push_back(std::move(e));
@@ -383,13 +474,29 @@ void SkeletonNode::setTimeScale(float s) { st_->timeScale = std::isfinite(s) && 
 
 bool SkeletonNode::hasSlot(const std::string& name) const { return data_->hasSlot(name); }
 
+namespace {
+
+// A skin's index ("" is the default skin, 0); -1, logged, when unknown.
+int skinIndex(const SkeletonData& data, const std::string& name) {
+    int skin = name.empty() ? 0 : data.impl().findSkin(name);
+    if (skin < 0) eng::log("skeleton: skin '%s' not found in '%s'", name.c_str(), data.impl().name.c_str());
+    return skin;
+}
+
+}  // namespace
+
 bool SkeletonNode::setSkin(const std::string& name) {
-    int skin = name.empty() ? 0 : data_->impl().findSkin(name);
-    if (skin < 0) {
-        eng::log("skeleton: skin '%s' not found in '%s'", name.c_str(), data_->impl().name.c_str());
-        return false;
-    }
+    int skin = skinIndex(*data_, name);
+    if (skin < 0) return false;
     st_->pose.setSkin(skin);
+    st_->dirty = true;
+    return true;
+}
+
+bool SkeletonNode::addSkin(const std::string& name) {
+    int skin = skinIndex(*data_, name);
+    if (skin < 0) return false;
+    st_->pose.addSkin(skin);
     st_->dirty = true;
     return true;
 }
@@ -425,9 +532,7 @@ eng::Rect SkeletonNode::boundingBox() const {
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (size_t i = 0; i < st_->pose.slots.size(); ++i) {
         const Attachment* a = st_->pose.slots[i].attachment;
-        if (!a || a->type == Attachment::Type::Path || a->type == Attachment::Type::Clipping ||
-            !st_->pose.slotActive(int(i)))
-            continue;
+        if (!a || !a->draws() || !st_->pose.slotActive(int(i))) continue;
         int n = st_->pose.worldVertices(int(i), st_->verts);
         for (int k = 0; k < n; ++k) {
             eng::Vec2 p = m.apply({st_->verts[size_t(2 * k)], st_->verts[size_t(2 * k + 1)]});
@@ -439,6 +544,51 @@ eng::Rect SkeletonNode::boundingBox() const {
     }
     if (minX > maxX) return {};
     return {minX, minY, maxX - minX, maxY - minY};
+}
+
+std::vector<SkeletonNode::HitBox> SkeletonNode::hitBoxes() const {
+    if (st_->dirty) st_->applyPose();
+    std::vector<HitBox> out;
+    const Pose& pose = st_->pose;
+    for (int si : pose.drawOrder) {
+        const Attachment* a = pose.slots[size_t(si)].attachment;
+        if (!a || a->type != Attachment::Type::BoundingBox || !pose.slotActive(si)) continue;
+        HitBox box{data_->impl().slots[size_t(si)].name, a->name, {}};
+        int n = pose.worldVertices(si, st_->verts);
+        for (int k = 0; k < n; ++k) box.points.push_back({st_->verts[size_t(2 * k)], st_->verts[size_t(2 * k + 1)]});
+        out.push_back(std::move(box));
+    }
+    return out;
+}
+
+bool SkeletonNode::HitBox::contains(eng::Vec2 p) const {
+    // Even-odd rule: a ray to the right crosses the outline an odd number of times.
+    bool inside = false;
+    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        const eng::Vec2 &a = points[i], &b = points[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) inside = !inside;
+    }
+    return inside;
+}
+
+const SkeletonNode::HitBox* SkeletonNode::hitBoxAt(const std::vector<HitBox>& boxes, eng::Vec2 p) {
+    for (auto b = boxes.rbegin(); b != boxes.rend(); ++b)
+        if (b->points.size() >= 3 && b->contains(p)) return &*b;
+    return nullptr;
+}
+
+bool SkeletonNode::pointOf(const std::string& slot, eng::Vec2& at, float& degrees) const {
+    int i = data_->impl().findSlot(slot);
+    if (i < 0) return false;
+    if (st_->dirty) st_->applyPose();
+    const Attachment* a = st_->pose.slots[size_t(i)].attachment;
+    if (!a || a->type != Attachment::Type::Point || !st_->pose.slotActive(i)) return false;
+    const Bone& b = st_->pose.bones[size_t(data_->impl().slots[size_t(i)].bone)];
+    at = {b.a * a->pointX + b.b * a->pointY + b.worldX, b.c * a->pointX + b.d * a->pointY + b.worldY};
+    // The point's x axis carried by the bone.
+    const float c = std::cos(eng::degToRad(a->pointRotation)), s = std::sin(eng::degToRad(a->pointRotation));
+    degrees = std::atan2(b.c * c + b.d * s, b.a * c + b.b * s) * 180.0f / eng::kPi;
+    return true;
 }
 
 void SkeletonNode::update(float dt) {
@@ -501,7 +651,7 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
             st.clipEnd = a->endSlot;
             return;
         }
-        if (!a->texture) return;
+        if (!a->draws() || !a->texture) return;
         const eng::Color4F& ac = a->color;
         float alpha = na * s.color.a * ac.a;
         if (alpha <= 0) return;
@@ -521,7 +671,8 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
             if (nIdx == 0) return;
         }
         const SlotData& sd = d.slots[size_t(si)];
-        eng::BlendFunc blend = blendFunc(sd.blend);
+        const bool pma = premultiplied_ || (a->region && d.atlas.page(a->region->page).premultiplied);
+        eng::BlendFunc blend = blendFunc(sd.blend, pma);
         const size_t inBatch = st.batch.size() + st.tintBatch.size();
         if (inBatch > 0 && (a->texture != batchTex || !(blend == batchBlend) ||
                             sd.hasDark != batchTinted || inBatch + size_t(n) > 65535))
@@ -529,14 +680,16 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
         batchTex = a->texture;
         batchBlend = blend;
         batchTinted = sd.hasDark;
-        const uint8_t cr = toByte(nr * s.color.r * ac.r), cg = toByte(ng * s.color.g * ac.g),
-                      cb = toByte(nb * s.color.b * ac.b), ca = toByte(alpha);
+        const float keep = pma ? alpha : 1;  // premultiplied textures take premultiplied tints
+        const uint8_t cr = toByte(nr * s.color.r * ac.r * keep), cg = toByte(ng * s.color.g * ac.g * keep),
+                      cb = toByte(nb * s.color.b * ac.b * keep), ca = toByte(alpha);
         const uint16_t base = uint16_t(st.batch.size() + st.tintBatch.size());
         if (sd.hasDark) {
-            const uint8_t dr = toByte(s.dark.r), dg = toByte(s.dark.g), db = toByte(s.dark.b);
+            const uint8_t dr = toByte(s.dark.r * keep), dg = toByte(s.dark.g * keep), db = toByte(s.dark.b * keep);
+            const uint8_t da = pma ? 255 : 0;
             for (int k = 0; k < n; ++k) {
                 eng::Vec2 p = world.apply({pos[2 * k], pos[2 * k + 1]});
-                st.tintBatch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca, dr, dg, db, 255});
+                st.tintBatch.push_back({p.x, p.y, uv[2 * k], uv[2 * k + 1], cr, cg, cb, ca, dr, dg, db, da});
             }
         } else {
             for (int k = 0; k < n; ++k) {
@@ -548,8 +701,11 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
     };
     st.clipper.end();
     for (int si : st.pose.drawOrder) {
+        // A clip that names its own slot as the end clips to the last slot:
+        // the end is looked for among the slots after the one that started it.
+        const bool wasClipping = st.clipper.active();
         drawSlot(si);
-        if (st.clipper.active() && st.clipEnd == si) st.clipper.end();
+        if (wasClipping && st.clipEnd == si) st.clipper.end();
     }
     st.clipper.end();
     flush();

@@ -1,4 +1,5 @@
-// Skeletal animation for Spine 3.x JSON skeletons with text atlases.
+// Skeletal animation for Spine 3.x skeletons (JSON, and binary .skel of 3.7
+// and 3.8) with text atlases.
 // SkeletonData (parsed skeleton + its atlas and page textures) can be shared
 // by many SkeletonNodes; a node built on borrowed data never frees it.
 #pragma once
@@ -44,7 +45,8 @@ private:
 
 class SkeletonData {
 public:
-    // Reads the atlas (and its page images) and the skeleton JSON at `scale`.
+    // Reads the atlas (and its page images) and the skeleton at `scale`: a
+    // binary export when the file name ends in ".skel", JSON otherwise.
     // Null on failure, after logging "Error reading atlas file." or
     // "Error reading skeleton data file." (plus a line with the detail).
     // `ahead`: the JSON file already read, used when it is the copy the
@@ -90,6 +92,9 @@ struct TrackEntry {
     float trackTime = 0;      // seconds played since it started (after its delay)
     bool loop = false;
     float delay = 0;          // for queued entries: seconds before it starts
+    // Crossfade from the entry it replaced: over mixDuration seconds (0: it
+    // took over at once), mixTime of them played so far.
+    float mixDuration = 0, mixTime = 0;
     // Unique over the process (1, 2, ...): tells a new entry from an old one
     // that happened to live at the same address.
     uint64_t serial = 0;
@@ -107,13 +112,22 @@ public:
     ~SkeletonNode() override;
 
     // Replaces what plays on the track; clears its queue. Unknown name:
-    // nothing changes, one log line, returns null.
+    // nothing changes, one log line, returns null. With a mix duration for
+    // the pair (see setMix) the new entry crossfades from the pose of the
+    // one it replaces, which plays on meanwhile; with none it shows at once.
     TrackEntry* setAnimation(int track, const std::string& name, bool loop);
     // Queues after the track's last entry. delay <= 0: starts when the
     // previous entry reaches the end of its animation's duration (a looping
-    // entry: at its next loop boundary); delay > 0: that many seconds after
-    // the previous entry started. Empty track: starts after `delay`.
+    // entry: at its next loop boundary), less the pair's mix duration, so
+    // the crossfade ends there; delay > 0: that many seconds after the
+    // previous entry started. Empty track: starts after `delay`.
     TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay);
+    // Crossfade durations in seconds: for one pair (from, to), and for every
+    // other pair (0 unless set: entries take over at once). Events of the
+    // entry being faded out no longer fire. Unknown names: nothing changes,
+    // one log line, false.
+    bool setMix(const std::string& from, const std::string& to, float seconds);
+    void setDefaultMix(float seconds);
     // The playing entry of a track, or null.
     TrackEntry* current(int track) const;
     // Tracks in use so far: one past the highest track ever set or queued
@@ -136,12 +150,38 @@ public:
     // new one has none of that name. "" goes back to the default skin alone. Unknown name: nothing changes,
     // one log line, false.
     bool setSkin(const std::string& name);
+    // Composes: adds a named skin to the one shown (a base skin plus parts).
+    // Its attachments replace those of the same name, its skin-scoped bones
+    // and constraints switch on beside the others; attachment keys look in
+    // the parts added last first. setSkin starts again from one skin.
+    // Unknown name: nothing changes, one log line, false.
+    bool addSkin(const std::string& name);
     // Slot colour; alpha 0 hides its attachment without removing it. False
     // for an unknown slot.
     bool setSlotColor(const std::string& slot, eng::Color4F c);
     eng::Color4F slotColor(const std::string& slot) const;
     // Bone world position in node space (tests, eyes following a finger).
     eng::Vec2 bonePosition(const std::string& bone) const;
+
+    // A bounding-box attachment shown in the current pose: its outline in
+    // node space.
+    struct HitBox {
+        std::string slot, name;  // the slot showing it, the attachment's name
+        std::vector<eng::Vec2> points;
+        bool contains(eng::Vec2 p) const;  // inside the outline (even-odd)
+    };
+    // Every shown bounding box, in drawing order.
+    std::vector<HitBox> hitBoxes() const;
+    // The topmost of `boxes` containing `p` (node space), or null.
+    static const HitBox* hitBoxAt(const std::vector<HitBox>& boxes, eng::Vec2 p);
+    // The point attachment a slot shows: its place in node space and its
+    // rotation in degrees. False when the slot shows no point.
+    bool pointOf(const std::string& slot, eng::Vec2& at, float& degrees) const;
+
+    // Draws every page as premultiplied (a 3.x export made with
+    // "premultiply alpha" says so nowhere); pages saying "pma: true" are
+    // drawn so anyway.
+    void setPremultipliedAlpha(bool on) { premultiplied_ = on; }
 
     SkeletonData* data() const { return data_; }
 
@@ -160,6 +200,7 @@ private:
     SkeletonData* data_ = nullptr;
     std::unique_ptr<SkeletonData> owned_;
     std::unique_ptr<State> st_;
+    bool premultiplied_ = false;
 };
 
 }  // namespace skel

@@ -22,6 +22,12 @@ import pack_text  # noqa: E402
 
 STAMP = ".complete"
 
+# The labels' rounded bold font: Quicksand Bold (Debian's fonts-quicksand,
+# SIL Open Font License 1.1), shipped unchanged under the name the game asks
+# for. Narrow enough for "Photographer" on one line of its answer box.
+LABEL_FONT = "ARLRDBD.ttf"
+LABEL_FONT_SOURCE = "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf"
+
 
 class PackError(Exception):
     pass
@@ -60,6 +66,12 @@ def build(tmp, jobs):
         for name, data in pack_skeletons.build_all(pool):
             w.write(name, data)
     w.write("MultiLanguage.plist", pack_text.dictionary_plist())
+    try:
+        with open(LABEL_FONT_SOURCE, "rb") as f:
+            w.write(LABEL_FONT, f.read())
+    except OSError:
+        print("gen_content: %s is not installed (fonts-quicksand): labels use the fallback font"
+              % LABEL_FONT_SOURCE, file=sys.stderr)
     for name, data in pack_particles.build_all():
         w.write(name, data)
     if not pack_sounds.speech_engine_installed():

@@ -13,6 +13,9 @@ from pack_draw import (Canvas, darker, heart_points, lighter, mix, new, radial, 
                        vgradient)
 
 W, H = 1024, 768
+# A background the scene keeps at scale 1 under the wide layout's 0.8 is
+# drawn this wide, so that it still spans the screen.
+WIDE = 1280
 
 PINK = (244, 114, 170)
 ROSE = (226, 72, 120)
@@ -90,7 +93,9 @@ def iris():
 
 
 def dim_backdrop():
-    return new(W, H, (40, 10, 50, 150))
+    # drawn at scale 1 under the wide layout's 0.8 too: wide enough to dim the
+    # whole screen
+    return new(WIDE, H, (40, 10, 50, 150))
 
 
 def intro_half(which):
@@ -326,16 +331,21 @@ def wood_board(w, h, caption=None, colour=WOOD, rope=False, number=None, icon=No
 
 
 def speech_bubble():
-    """Thought bubble; its tail points to the lower-right corner (the anchor)."""
-    w, h = 300, 270
+    """Thought bubble; its tail points to the lower-right corner (the anchor).
+
+    The label's boxes (at most 215 by 185, centred 25 left of the middle and
+    a little below it) fit inside the white of the ellipse, corners too.
+    """
+    w, h = 400, 330
     c = Canvas(w, h)
-    body = (8, 8, 262, 222)
+    cx, cy, a, b = 175, 166, 166, 146  # the body's outer ellipse (y down)
+    body = (cx - a, cy - b, cx + a, cy + b)
     c.ellipse((body[0] + 4, body[1] + 6, body[2] + 4, body[3] + 6), (0, 0, 0, 50))
-    c.poly([(200, 190), (296, 266), (170, 205)], (150, 100, 200))
+    c.poly([(306, 250), (w - 4, h - 4), (250, 294)], (150, 100, 200))
     c.ellipse(body, (150, 100, 200))
-    c.poly([(203, 186), (286, 258), (176, 200)], WHITE)
+    c.poly([(296, 250), (w - 20, h - 13), (254, 282)], WHITE)
     c.ellipse((body[0] + 6, body[1] + 6, body[2] - 6, body[3] - 6), WHITE)
-    c.heart(48, 44, 26, (255, 160, 200))
+    c.heart(58, 66, 26, (255, 160, 200))
     return c.done()
 
 
@@ -344,8 +354,8 @@ def wide_bubble(w, h):
     c.rect((4, 6, w - 1, h - 1), (0, 0, 0, 50), radius=h // 2)
     c.rect((0, 0, w - 5, h - 7), (150, 100, 200), radius=h // 2)
     c.rect((6, 6, w - 11, h - 13), WHITE, radius=h // 2 - 6)
-    c.heart(40, h / 2, 34, PINK)
-    c.heart(w - 45, h / 2, 34, PINK)
+    c.heart(38, h / 2, 30, PINK)
+    c.heart(w - 43, h / 2, 30, PINK)
     return c.done()
 
 
@@ -556,6 +566,19 @@ def floor_shadow(w, h, alpha=80):
     return img
 
 
+def girl_floor_shadow():
+    """The girl's shadow on the floor of the inbox and judging rooms.
+
+    The picture is placed at x 291 while she stands at x 572: it is drawn
+    wide and transparent but for the ellipse under her feet.
+    """
+    w, h, under, spread = 900, 80, 572 - 291, 320
+    img = new(w, h)
+    cx = w / 2 + under
+    img.alpha_composite(floor_shadow(spread, h), (int(cx - spread / 2), 0))
+    return img
+
+
 def size_button(highlighted):
     s = 130
     col = (255, 200, 80) if highlighted else (255, 255, 255)
@@ -637,7 +660,7 @@ def chocolate(i):
 
 
 def choc_board(highlighted):
-    w, h = 250, 64
+    w, h = 320, 64  # "White Chocolate" in the fallback font, with room
     col = (255, 205, 90) if highlighted else (205, 150, 95)
     c = Canvas(w, h)
     c.rect((3, 5, w - 1, h - 1), (0, 0, 0, 60), radius=14)
@@ -856,14 +879,19 @@ HAIR = {1: (110, 70, 40), 2: (40, 30, 30), 3: (230, 190, 90)}
 
 
 def back_part(i):
-    """The counter the workshop boy stands behind."""
+    """The counter the workshop boy stands behind.
+
+    Low enough (its top 90 px below the picture's) to stay under the lowest
+    row of the workshops' boards and items beside it.
+    """
     w, h = 330, 250
     col = {1: (240, 140, 180), 2: (170, 110, 70), 3: (110, 150, 220)}[i]
     c = Canvas(w, h)
-    c.rect((0, 30, w - 1, h - 1), darker(col, 0.25), radius=16)
-    c.rect((8, 38, w - 9, h - 9), col, radius=12)
-    c.rect((0, 10, w - 1, 44), lighter(col, 0.3), outline=darker(col, 0.3), width=3, radius=10)
-    c.heart(w / 2, 150, 80, lighter(col, 0.5))
+    top = 90
+    c.rect((0, top + 20, w - 1, h - 1), darker(col, 0.25), radius=16)
+    c.rect((8, top + 28, w - 9, h - 9), col, radius=12)
+    c.rect((0, top, w - 1, top + 34), lighter(col, 0.3), outline=darker(col, 0.3), width=3, radius=10)
+    c.heart(w / 2, (top + 34 + h) / 2 + 5, 70, lighter(col, 0.5))
     return c.done()
 
 
@@ -882,16 +910,17 @@ def selection_card(i):
 
 
 def message(i):
-    w, h = 400, 130
+    # 112 tall: the second and third message stand 136 apart
+    w, h = 400, 112
     col = BOY_COLOURS[i]
     lines = {1: "Willion: Hi! Can we meet?", 2: "David: Be my Valentine?", 3: "Jack: Hello there!"}
     c = Canvas(w, h)
     c.rect((4, 6, w - 1, h - 1), (0, 0, 0, 50), radius=18)
     c.rect((0, 0, w - 5, h - 7), WHITE, outline=col, width=4, radius=18)
-    c.circle(62, (h - 7) / 2, 44, lighter(col, 0.6))
-    mini_face(c, 62, (h - 7) / 2 + 4, 34, HAIR[i])
-    c.fit_text((250, 44), BOY_NAMES[i], 200, 30, fill=col)
-    c.fit_text((250, 86), lines[i].split(": ")[1], 270, 24, fill=INK)
+    c.circle(62, (h - 7) / 2, 40, lighter(col, 0.6))
+    mini_face(c, 62, (h - 7) / 2 + 4, 31, HAIR[i])
+    c.fit_text((250, 36), BOY_NAMES[i], 200, 30, fill=col)
+    c.fit_text((250, 74), lines[i].split(": ")[1], 270, 24, fill=INK)
     return c.done()
 
 
@@ -951,16 +980,19 @@ def profile_page():
              ("Dream job", "Super model"), ("Favourite perfume", "Rasasi"), ("Pet", "Tom the cat"),
              ("Loves", "Chocolate"), ("Colour", "Pink"), ("Hobby", "Drawing"), ("Music", "Pop"),
              ("Food", "Pasta"), ("Flower", "Rose"), ("Season", "Spring"), ("Wish", "A true friend")]
-    y = 340
+    # The scroll shows the page down to 1901 px from its top (its top at the
+    # window's top at the start, its end at the window's bottom at the last
+    # step): everything is drawn above that, the rest is plain page.
+    y = 330
     for i, (k, v) in enumerate(facts):
-        c.rect((24, y, w - 24, y + 110), (248, 242, 255) if i % 2 == 0 else (255, 244, 248),
+        c.rect((24, y, w - 24, y + 88), (248, 242, 255) if i % 2 == 0 else (255, 244, 248),
                outline=(220, 205, 240), width=2)
-        c.heart(60, y + 55, 36, PINK)
-        c.text((100, y + 36), k, 26, fill=(140, 100, 210), anchor="lm")
-        c.text((100, y + 76), v, 30, fill=INK, anchor="lm")
-        y += 125
-    c.text((w / 2, y + 40), "The end", 34, fill=(140, 100, 210))
-    c.heart(w / 2, y + 110, 60, RED)
+        c.heart(60, y + 44, 32, PINK)
+        c.text((100, y + 28), k, 24, fill=(140, 100, 210), anchor="lm")
+        c.text((100, y + 62), v, 28, fill=INK, anchor="lm")
+        y += 100
+    c.text((w / 2, y + 30), "The end", 34, fill=(140, 100, 210))
+    c.heart(w / 2, y + 95, 56, RED)
     return c.done()
 
 
@@ -1371,15 +1403,16 @@ def catalogue():
     # inbox and profile
     add("GitlMain_BG.png", scene_bg, "GitlMain_BG.png", (220, 200, 245), (190, 160, 230), "hearts", (160, 120, 90))
     add("GitlMain_chair.png", chair)
-    add("character_shadow.png", floor_shadow, 700, 80)
+    add("character_shadow.png", girl_floor_shadow)
     add("GitlMain_faceBookselect.png", inbox_page)
     add("facebook_msgback.png", message_panel)
     for i in (1, 2, 3):
         add("facebook_msg_%d.png" % i, message, i)
         add("character_BG_%d.png" % i, character_page, i)
     add("msg-icon.png", envelope)
-    add("GirlMainView_facebook PopUp.png", wide_bubble, 640, 150)
-    add("Character_Bg.png", scene_bg, "Character_Bg.png", (190, 225, 250), (150, 200, 240), "stars", None)
+    # its label box is 560 by 97, 20 below the middle: the hearts stand beside it
+    add("GirlMainView_facebook PopUp.png", wide_bubble, 700, 190)
+    add("Character_Bg.png", scene_bg, "Character_Bg.png", (190, 225, 250), (150, 200, 240), "stars", None, None, None, WIDE)
     add("GitlMain_infoimg.png", profile_page)
     add("GitlMain_faceBook.png", profile_frame)
     add("Yellow_glow.png", glow, 90, (255, 230, 60))
@@ -1393,7 +1426,7 @@ def catalogue():
     # workshop frame
     add("Phs2_Boy2_Top_Board.png", wood_board, 420, 110, None, (150, 92, 48))
     # Willion
-    add("Phs2_Boy1_BG.png", scene_bg, "Phs2_Boy1_BG.png", (255, 220, 235), (245, 170, 200), "hearts", (220, 150, 180))
+    add("Phs2_Boy1_BG.png", scene_bg, "Phs2_Boy1_BG.png", (255, 220, 235), (245, 170, 200), "hearts", (220, 150, 180), None, None, WIDE)
     add("Phs2_Boy1_Dress_Stan.png", dress_stand)
     add("Phs2_Boy1_Dress_Stan_Shadow.png", floor_shadow, 560, 60)
     for i in range(1, 6):
@@ -1408,7 +1441,7 @@ def catalogue():
         add("Phs1_Bag%d_2.png" % i, bag, i, True)
         add("Phs1_Bag%d_Shadow.png" % i, object_shadow, 140, 180, 120, 22, 4)
     # David
-    add("Phs2_Boy2_BG.png", scene_bg, "Phs2_Boy2_BG.png", (255, 236, 200), (225, 170, 110), "dots", (150, 92, 48))
+    add("Phs2_Boy2_BG.png", scene_bg, "Phs2_Boy2_BG.png", (255, 236, 200), (225, 170, 110), "dots", (150, 92, 48), None, None, WIDE)
     add("Phs2_Boy2_Wood_Shelf.png", shelf)
     for i in range(1, 6):
         add("Phs2_Boy2_Chocolate%d.png" % i, chocolate, i)
@@ -1422,7 +1455,7 @@ def catalogue():
         add("Phs2_Boy2_Card%d_2.png" % i, valentine_card, i, True)
         add("Phs2_Boy2_Card%d_Shadow.png" % i, object_shadow, 200, 260, 180, 26, 6)
     # Jack
-    add("Phs2_Boy3_BG2.png", scene_bg, "Phs2_Boy3_BG2.png", (215, 230, 255), (160, 190, 240), "stars", (120, 150, 200))
+    add("Phs2_Boy3_BG2.png", scene_bg, "Phs2_Boy3_BG2.png", (215, 230, 255), (160, 190, 240), "stars", (120, 150, 200), None, None, WIDE)
     add("Phs2_Boy3_Drawing_Blank_Paper.png", blank_paper)
     for i in range(1, 6):
         add("Phs2_Boy3_Drawing_Paper%d.png" % i, face_sketch, i)
@@ -1454,9 +1487,8 @@ def catalogue():
     add("selectRound.png", ring, 56, (230, 60, 120), 5)
 
     # photo
-    # Drawn at scale 1 under the wide layout's 0.8: 1280 wide to span the screen.
     add("Phase5_BG.png", scene_bg, "Phase5_BG.png", (255, 240, 200), (250, 200, 160), "stars", (210, 160, 110),
-        None, None, 1280)
+        None, None, WIDE)
     add("Phs5_Flash.png", flash)
     add("Phs5_Frame.png", photo_frame_bg, (230, 90, 140), 768, 592, 860, 680, "Our photo")
 

@@ -12,11 +12,13 @@ from pack_draw import Canvas, darker, lighter
 SKIN = (250, 214, 184)
 
 # file stem -> list of figures; each figure: prefix, x offset, height from the
-# root to the top of the hair, shirt colour, hair colour, girl, sitting, tablet
+# root to the top of the hair, shirt colour, hair colour, girl, sitting, tablet.
+# Jack stands left of his root and is drawn a little taller, so that on the
+# boy selection he stands under his name tag (left of his head, up high).
 CHARACTERS = {
     "boy-1 body - ani": [("", 0, 950, (66, 133, 244), (110, 70, 40), False, False, False)],
     "boy-3 body ani": [("", 0, 1100, (67, 160, 71), (40, 30, 30), False, False, False)],
-    "boy-2 body": [("", 0, 850, (251, 140, 0), (230, 190, 90), False, False, False)],
+    "boy-2 body": [("", -110, 900, (251, 140, 0), (230, 190, 90), False, False, False)],
     "phase-1 -ani": [("", 0, 560, (236, 64, 122), (120, 62, 36), True, True, True)],
     "girl1": [("", 0, 560, (171, 71, 188), (120, 62, 36), True, True, False)],
     "Boy_Girl": [("boy_", -85, 440, (220, 50, 60), (110, 70, 40), False, False, False),
@@ -285,8 +287,8 @@ def anim_for(f, name, a=None):
     elif base == "Laugh":
         a.rotate(p + "head", _wave(d, 8, 7))
         a.translate(p + "torso", [(i * d / 8, 0, (H * 0.012 if i % 2 else 0)) for i in range(9)])
-        a.rotate(p + "arm_l", [(0, 0), (0.3, -25), (1.3, -25), (d, 0)])
-        a.rotate(p + "arm_r", [(0, tab), (0.3, 25), (1.3, 25), (d, tab)])
+        a.rotate(p + "arm_l", [(0, 0), (0.3, -12), (1.3, -12), (d, 0)])
+        a.rotate(p + "arm_r", [(0, tab), (0.3, 12), (1.3, 12), (d, tab)])
         _mouth(a, f, [(0, "mouth_open"), (1.5, "mouth")])
         _blush(a, f, 0.2, 1.4)
     elif base == "Sad":

@@ -1,5 +1,7 @@
 #include "story/Phase5.h"
 
+#include <algorithm>
+
 #include "base/globals.h"
 #include "base/host_bridge.h"
 #include "engine/actions.h"
@@ -257,6 +259,23 @@ void Phase5::onCamera() {
         eng::log("Photo could not be saved; nothing to show or keep");
 }
 
+// The photo holds the screen as it was drawn, the layer's squeeze
+// included: drawn under the layer as it is, its people would be squeezed a
+// second time. It is drawn with their proportions (kPhotoScale's height of
+// the screen), cut to the middle that the frame's window (kPhotoScale's
+// width of the screen) shows. The saved file is not touched.
+void Phase5::fitPhotoInFrame() {
+    const eng::Size px = photo_->contentSize();
+    const eng::Size win = eng::Director::get().winSize();
+    const float squeeze = scaleX() != 0 ? scaleX() : 1.0f;
+    if (px.width <= 0 || px.height <= 0) return;
+    const float sy = kPhotoScale.y * win.height / px.height;
+    const float sx = kPhotoScale.y * win.width / px.width / squeeze;
+    const float shown = std::min(px.width, kPhotoScale.x * win.width / sx);
+    photo_->setTextureRect(eng::Rect((px.width - shown) / 2, 0, shown, px.height));
+    photo_->setScale(sx, sy);
+}
+
 void Phase5::create_Photo_Layer() {
     photoShown_ = true;
     frame_ = createSprite(this, "Phs5_Frame.png", design(512, 384), kFrameZ);
@@ -265,7 +284,7 @@ void Phase5::create_Photo_Layer() {
         const eng::Size box = frame_->contentSize();
         photo_ = createSprite(frame_, eng::Files::get().writablePath() + kPhotoFile, box.width / 2,
                               box.height / 2, kPhotoZ);
-        if (photo_) photo_->setScale(kPhotoScale.x, kPhotoScale.y);
+        if (photo_) fitPhotoInFrame();
     }
 
     Touch_Disable();

@@ -29,6 +29,8 @@ public:
     void char_Random_Anim();
     // Shows the photo just taken in a frame and has the host save it.
     void create_Photo_Layer();
+    // The photo in its frame at its people's proportions.
+    void fitPhotoInFrame();
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onBackKey() override;

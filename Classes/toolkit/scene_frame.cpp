@@ -48,6 +48,10 @@ void SceneFrame::finishCreation() {
         eng::log("Vec2(POSX*%.0f,POSY*%.0f)", double(touchPoint.x), double(touchPoint.y));
         onTouchEnded(t);
     };
+    touchListener_->onCancelled = [this](eng::Touch* t) {
+        touchPoint = touchToLayer(t);
+        onTouchCancelled(t);
+    };
     eng::Director::get().dispatcher().addWithSceneGraphPriority(touchListener_, this);
     if (opts_.touchSwitch == TouchSwitchKind::OwnListener) Touch_Enable();
 
@@ -156,19 +160,38 @@ void SceneFrame::stopTouches() {
         Touch_Disable();
 }
 
+void SceneFrame::stopScene() {
+    eng::Node* root = this;
+    while (root->parent()) root = root->parent();
+    root->stopTree();
+    unscheduleUpdate();
+}
+
+void SceneFrame::changeScene(const SceneFactory& next, float fade) {
+    if (eng::Director::get().isReplacing()) {
+        eng::log("SceneFrame: the scene is already changing; this exit is dropped");
+        return;
+    }
+    replaceWithFade(next(), fade);
+}
+
 void SceneFrame::leaveScene(SceneFactory next, Leave how) {
-    stopAllActions();
-    unscheduleAllCallbacks();
+    if (eng::Director::get().isReplacing()) {
+        eng::log("%s: the scene is already changing; this exit is dropped", sceneName());
+        return;
+    }
+    if (!stoppedForExit_) stopScene();
+    stoppedForExit_ = !next;
     if (how.stopEffects) eng::Audio::get().stopAllEffects();
     if (how.stopTouches) stopTouches();
     if (!next) return;
     if (how.delay <= 0) {
-        replaceWithFade(next(), how.fade);
+        changeScene(next, how.fade);
         return;
     }
     const float fade = how.fade;
     runAction(eng::Sequence::create(
-        {eng::Delay::create(how.delay), eng::Call::create([next, fade] { replaceWithFade(next(), fade); })}));
+        {eng::Delay::create(how.delay), eng::Call::create([next, fade] { changeScene(next, fade); })}));
 }
 
 void SceneFrame::pressToLeave(eng::Node* button, SceneFactory next, Leave how, Pulse pulse) {

@@ -51,10 +51,11 @@ struct Pulse {
     float rest = 0;
 };
 
-// How a scene leaves: after stopping its actions, callbacks and (unless
-// told otherwise) every sound effect and switching its touches off, it
-// replaces the running scene through the round fade, at once or after
-// `delay` seconds.
+// How a scene leaves: it stops the whole scene (every action and keyed
+// callback of every node in it, and the layer's own per-frame logic), every
+// sound effect and its touches (each unless told otherwise), then replaces
+// the running scene through the round fade, at once or after `delay`
+// seconds.
 struct Leave {
     float delay = 0;
     bool stopEffects = true;
@@ -114,6 +115,11 @@ public:
     virtual void onTouchMoved(eng::Touch* touch) { (void)touch; }
     // Called after the point was logged as "Vec2(POSX*x,POSY*y)".
     virtual void onTouchEnded(eng::Touch* touch) { (void)touch; }
+    // The system took the touch away (the game went to the background).
+    // By default the touch ends as a lift would (without the log line), so
+    // held presses, drags and scrolls end; a scene whose lift must not run
+    // on a cancel overrides this.
+    virtual void onTouchCancelled(eng::Touch* touch) { onTouchEnded(touch); }
     // The back key (engine key code 6) was released; other keys never arrive.
     virtual void onBackKey() {}
 
@@ -151,7 +157,11 @@ public:
     // Every exit of a scene: see Leave. The next scene is made by its
     // factory when the replacement happens. With an empty factory it only
     // stops the scene (actions, callbacks, effects, touches as told), for an
-    // exit whose press must still be heard: stop, press, then leave.
+    // exit whose press must still be heard: stop, press, then leave (that
+    // leave does not stop the scene again, so the press plays on).
+    // While the director is already changing scenes (this one has left, or
+    // it is the one a fade brings in) the exit is dropped with a log line
+    // and nothing is stopped; so is a delayed exit whose time comes then.
     void leaveScene(SceneFactory next, Leave how = {});
     // An exit button: leaves as `how` says, then the tap sound ("Other
     // button.mp3") and the button's pulse while the fade is under way.
@@ -161,10 +171,17 @@ public:
     void leaveOnBackKey(SceneFactory next, Leave how = {});
     // Switches this scene's touches off the way its frame switches them.
     void stopTouches();
+    // Stops everything of the scene this layer is in: every action and keyed
+    // callback of every node of it, and this layer's per-frame update.
+    void stopScene();
 
 private:
+    // Replaces the running scene with what `next` makes, unless the
+    // director is already changing scenes (then `next` is not called).
+    static void changeScene(const SceneFactory& next, float fade);
     void createBackKeyListener();
     SceneFrameOptions opts_;
+    bool stoppedForExit_ = false;  // stopped by leaveScene(nullptr), the exit still to come
     eng::Ptr<eng::TouchListener> touchListener_;
     eng::Ptr<eng::KeyListener> keyListener_;
 };

@@ -76,9 +76,8 @@ double wavSeconds(const std::string& b) {
 TEST_F(PackTest, FullScreenPicturesAreDesignSized) {
     for (const char* name :
          {"splash.png", "MainScreen_sky_bg.png", "MainScreen_Front_bg.png", "MainScreen_FirstScreen_1.png",
-          "MainScreen_FirstScreen_2.png", "LS_BG.png", "GitlMain_BG.png", "Character_Bg.png", "GitlMain_faceBook.png",
-          "Phs2_Boy1_BG.png", "Phs2_Boy2_BG.png", "Phs2_Boy3_BG2.png", "Debate_BG.png", "Phase4_BG.png",
-          "PopUp_Bg.png", "Phs5_Flash.png", "character_BG_1.png", "character_BG_2.png",
+          "MainScreen_FirstScreen_2.png", "LS_BG.png", "GitlMain_BG.png", "GitlMain_faceBook.png", "Debate_BG.png", "Phase4_BG.png",
+          "Phs5_Flash.png", "character_BG_1.png", "character_BG_2.png",
           "character_BG_3.png", "SelectCharacter_BG_1.png", "SelectCharacter_BG_2.png"}) {
         auto t = image(name);
         ASSERT_TRUE(t);
@@ -87,13 +86,17 @@ TEST_F(PackTest, FullScreenPicturesAreDesignSized) {
     }
 }
 
-// The photo scene's background keeps scale 1 under the layer's 0.8, so it is
-// drawn wide enough to span the screen.
-TEST_F(PackTest, PhotoBackgroundSpansTheWideLayout) {
-    auto t = image("Phase5_BG.png");
-    ASSERT_TRUE(t);
-    EXPECT_EQ(t->width(), 1280);
-    EXPECT_EQ(t->height(), 768);
+// Backgrounds their scenes keep at scale 1 under the layer's 0.8 are drawn
+// wide enough to span the screen.
+TEST_F(PackTest, BackgroundsAtScaleOneSpanTheWideLayout) {
+    for (const char* name :
+         {"Phase5_BG.png", "Character_Bg.png", "Phs2_Boy1_BG.png", "Phs2_Boy2_BG.png", "Phs2_Boy3_BG2.png",
+          "PopUp_Bg.png"}) {
+        auto t = image(name);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), 1280) << name;
+        EXPECT_EQ(t->height(), 768) << name;
+    }
 }
 
 TEST_F(PackTest, InboxPageHoldsTheIconAreaUnderTheIcon) {
@@ -135,6 +138,20 @@ TEST_F(PackTest, ProfilePageCoversTheFrameWindowOverTheWholeScroll) {
     }
     EXPECT_LE(574 - page->width() / 2.0f, left);
     EXPECT_GE(574 + page->width() / 2.0f, right + 1);
+    // what lies below the window at the scroll's end is never seen: plain page
+    // (the last entries and "The end" are drawn above it)
+    const int unseen = lo - int(903.0f - half);  // page rows from its bottom
+    ASSERT_GT(unseen, 0);
+    const auto& px = page->pixels();
+    auto at = [&](int x, int yUp) {
+        const size_t i = (size_t(page->height() - 1 - yUp) * size_t(page->width()) + size_t(x)) * 4;
+        return std::vector<uint8_t>(px.begin() + long(i), px.begin() + long(i) + 4);
+    };
+    const auto plain = at(page->width() / 2, 10);
+    int drawn = 0;
+    for (int yUp = 10; yUp < unseen; ++yUp)
+        for (int x = 30; x < page->width() - 30; ++x) drawn += at(x, yUp) != plain;
+    EXPECT_EQ(drawn, 0) << "the page's last " << unseen << " rows are never scrolled into view";
     // the arrow areas show an arrow
     EXPECT_GT(alphaAt(*frame, 831 + 22, 415 + 19), 0);
     EXPECT_GT(alphaAt(*frame, 836 + 20, 106 + 20), 0);
@@ -365,4 +382,17 @@ TEST_F(PackTest, ParticleFilesNameTexturesInThePack) {
         EXPECT_GT(d.at("particleLifespan").number(), 0) << name;
         EXPECT_GT(d.at("startColorAlpha").number(), 0) << name;
     }
+}
+
+// The labels' font ships in the pack as the file the game asks for: a
+// TrueType font (rounded, bold), not the engine's fallback.
+TEST_F(PackTest, LabelFontIsInThePack) {
+    std::ifstream f(kPack / "ARLRDBD.ttf", std::ios::binary);
+    ASSERT_TRUE(f) << "ARLRDBD.ttf";
+    unsigned char head[4] = {};
+    f.read(reinterpret_cast<char*>(head), 4);
+    EXPECT_EQ(head[0], 0);
+    EXPECT_EQ(head[1], 1);
+    EXPECT_EQ(head[2], 0);
+    EXPECT_EQ(head[3], 0);
 }

@@ -1,6 +1,7 @@
 // End-to-end runs of the desktop program, as a tester would use it: a
 // script, a trace and scene dumps, headless.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,6 +220,45 @@ TEST_F(Lovrelle, DumpsNameSkeletonsAndWhatTheyPlayAndTapnodeTapsThem) {
     EXPECT_NE(findEvent(events, "sound", "file", tapped + ".mp3"), nullptr);
 }
 
+TEST_F(Lovrelle, SkeletonBoundingBoxesShowInDumpsAndTapnodeTapsThem) {
+    // The pack's couple with a bounding box on the boy's body, from a
+    // content folder.
+    const fs::path pack = fs::path(ENGINE_DEFAULT_CONTENT_DIR) / "Boy_Girl.json";
+    json couple = json::parse(readFile(pack));
+    couple["slots"].push_back({{"name", "boy-box"}, {"bone", "boy_body"}, {"attachment", "boy"}});
+    couple["skins"]["default"]["boy-box"] = {
+        {"boy", {{"type", "boundingbox"}, {"vertexCount", 4}, {"vertices", {-30, 40, 30, 40, 30, 100, -30, 100}}}}};
+    fs::create_directories(path("art"));
+    std::ofstream(path("art/Boy_Girl.json")) << couple.dump();
+
+    const auto events = runTraced(std::string(kToMainScreen) + "dump before.json\ntapnode Boy_Girl.json boy\n" +
+                                  "wait 0.1\ndump after.json\n",
+                                  nullptr, {"--content", "art"});
+    auto skeleton = [&](const char* file) {
+        const json dump = json::parse(readFile(path(file)));
+        for (const json& n : dump["nodes"])
+            if (n["kind"] == "skeleton") return n;
+        return json();
+    };
+    const json before = skeleton("before.json");
+    ASSERT_EQ(before["boxes"].size(), 1u) << before.dump();
+    EXPECT_EQ(before["boxes"][0]["name"], "boy");
+    const json& box = before["boxes"][0]["box"];
+    const json& whole = before["box"];
+    // Inside the couple's box, and smaller: 60 x 60 under the screen's scales.
+    EXPECT_GT(box[0].get<double>(), whole[0].get<double>());
+    EXPECT_LT(box[2].get<double>(), whole[2].get<double>() / 2);
+    const std::string tapped = skeleton("after.json")["animations"][0];
+    EXPECT_TRUE(tapped == "Tap" || tapped == "Tap2") << tapped;
+    EXPECT_NE(findEvent(events, "sound", "file", tapped + ".mp3"), nullptr);
+
+    // A box it does not show stops the run.
+    writeScript("nose.txt", std::string(kToMainScreen) + "tapnode Boy_Girl.json nose\n");
+    RunResult r = run({"--headless", "--script", "nose.txt", "--content", "art"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_THAT(r.err, HasSubstr("tapnode: the skeleton 'Boy_Girl.json' shows no bounding box 'nose'"));
+}
+
 TEST_F(Lovrelle, TappingThePlayButtonOpensTheLevelScreen) {
     // A window of another shape: taps are still placed in design units.
     const auto events = runTraced(std::string(kToMainScreen) + "tapnode MainScreen_play.png\nwait 2.5\n" +
@@ -247,14 +287,27 @@ TEST_F(Lovrelle, SameScriptAndSeedGiveTheSameTraceByteForByte) {
                                "background\nwait 0.5\nforeground\n"
                                "wait 2\nback\nwait 1\n";
     writeScript("same.txt", script);
+    // Twenty runs: a start-up race in the audio decoder once made every sound
+    // of about one run in forty fail (ids 0, a trace of its own).
     std::vector<std::string> traces;
-    for (const char* name : {"a.jsonl", "b.jsonl"}) {
-        RunResult r = run({"--headless", "--seed", "7", "--script", "same.txt", "--trace", name});
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "run" + std::to_string(i) + ".jsonl";
+        RunResult r = run({"--headless", "--size", "1024x768", "--seed", "7", "--script", "same.txt",
+                            "--trace", name});
         ASSERT_EQ(r.status, 0) << r.err;
         traces.push_back(readFile(path(name)));
+        EXPECT_EQ(traces.back(), traces.front()) << "run " << i << " differs from run 0";
     }
     EXPECT_GT(lines(traces[0]).size(), 20u);
-    EXPECT_EQ(traces[0], traces[1]);
+    int sounds = 0;
+    for (const std::string& l : lines(traces[0])) {
+        const json e = json::parse(l);
+        if (e["ev"] != "sound") continue;
+        ++sounds;
+        EXPECT_GT(e["id"].get<int>(), 0) << l;
+    }
+    EXPECT_GT(sounds, 3);
+    EXPECT_EQ(traces[0].find("cannot decode sound"), std::string::npos);
 }
 
 TEST_F(Lovrelle, BackgroundAndHostCallbacksShowInTheTrace) {
@@ -305,6 +358,26 @@ TEST_F(Lovrelle, ShotWritesAPictureOfTheWindow) {
             if (px[y * (img->pitch / 4) + x] != px[0]) ++differing;
     SDL_FreeSurface(img);
     EXPECT_GT(differing, 100);
+}
+
+// A screenshot is written whole or not at all: a FIFO or a link where it
+// goes is refused at once (no waiting on the FIFO) and left as it was, and
+// the run ends with status 1 and a line saying why.
+TEST_F(Lovrelle, ShotNeverWritesThroughAFifoOrALink) {
+    std::ofstream(path("elsewhere.txt")) << "elsewhere";
+    ASSERT_EQ(mkfifo(path("fifo.png").c_str(), 0644), 0);
+    fs::create_symlink(path("elsewhere.txt"), path("link.png"));
+    for (const char* name : {"fifo.png", "link.png"}) {
+        SCOPED_TRACE(name);
+        writeScript("shot.txt", "wait 0.5\nshot " + std::string(name) + "\n");
+        RunResult r = run({"--headless", "--script", "shot.txt"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("shot: cannot write '" + std::string(name) + "'"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::string(name) + " not saved (it is a "), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(fs::symlink_status(path("fifo.png")).type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::symlink_status(path("link.png")).type(), fs::file_type::symlink);
+    EXPECT_EQ(readFile(path("elsewhere.txt")), "elsewhere");
 }
 
 TEST_F(Lovrelle, WritableFolderKeepsTheSettings) {
@@ -603,8 +676,8 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
     for (const std::string& name : shots) {
         Picture p(folder / name);
         ASSERT_TRUE(p.loaded()) << name;
-        EXPECT_EQ(p.width(), 1024) << name;
-        EXPECT_EQ(p.height(), 768) << name;
+        EXPECT_EQ(p.width(), 1280) << name;  // 16:9 by default
+        EXPECT_EQ(p.height(), 720) << name;
     }
 
     // The saved photo shows the girl and the winner, and none of the
@@ -627,15 +700,19 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
     EXPECT_TRUE(fs::is_regular_file(folder / "Image_Save.png")) << "the shared snapshot";
 
     // Just after it is taken, the photo shows in its frame, shrunk about the
-    // window's centre (0.75 across on the wide layout's 0.8, 0.77 down), over
-    // the scene itself.
+    // window's centre by 0.77 both ways (its people keep their proportions:
+    // the layer's squeeze is in the picture already), over the scene itself.
+    // The screenshot is of the 16:9 window; the photo is of the design surface.
     Picture framed(folder / "84-photo-taken.png");
     ASSERT_TRUE(framed.loaded());
-    const Region inFrame{260, 120, 770, 650};
-    const double fromShrunk = shareDiffering(framed, photo, inFrame, [](int x, int y) {
-        return std::pair{int(512 + (x - 512) / (0.75f * 0.8f)), int(384 + (y - 384) / 0.77f)};
+    const float toDesignX = 1024.0f / float(framed.width()), toDesignY = 768.0f / float(framed.height());
+    const Region inFrame{int(260 / toDesignX), int(120 / toDesignY), int(770 / toDesignX), int(650 / toDesignY)};
+    const double fromShrunk = shareDiffering(framed, photo, inFrame, [&](int x, int y) {
+        return std::pair{int(512 + (float(x) * toDesignX - 512) / 0.77f), int(384 + (float(y) * toDesignY - 384) / 0.77f)};
     });
-    const double fromScene = shareDiffering(framed, photo, inFrame, [](int x, int y) { return std::pair{x, y}; });
+    const double fromScene = shareDiffering(framed, photo, inFrame, [&](int x, int y) {
+        return std::pair{int(float(x) * toDesignX), int(float(y) * toDesignY)};
+    });
     EXPECT_LT(fromShrunk, 0.1);
     EXPECT_GT(fromScene, fromShrunk + 0.1) << "the frame shows the photo, not the scene behind it";
 }

@@ -3,7 +3,10 @@
 # on the play button opens the level screen, F12 saves a screenshot, Esc
 # goes back to the main screen.
 #
-#   window_input.sh PROGRAM WORKDIR
+#   window_input.sh PROGRAM WORKDIR [SCREEN]
+#
+# SCREEN is the X screen's size (default 1280x1024); the program opens its
+# default window, 1280 x 720 or smaller to fit the screen.
 #
 # The X server is this run's own: it picks a free display itself and
 # reports it once it is ready, so servers started side by side never meet,
@@ -12,6 +15,7 @@
 set -uo pipefail
 program=$1
 work=$2
+screen=${3:-1280x1024}
 trace=$work/trace.jsonl
 writable=$work/writable
 pid=
@@ -44,7 +48,7 @@ mkfifo "$work/display"
 # -noreset: by default the server resets when its last client leaves, and
 # a client arriving during the reset is turned away (SDL connects more than
 # once while it starts).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$XAUTHORITY" \
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset -auth "$XAUTHORITY" \
      3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xpid=$!
 # Blocks until the server is ready; an empty answer means it died first.
@@ -92,13 +96,18 @@ for _ in $(seq 1 1200); do
   sleep 0.1
 done
 [ -n "$wid" ] || fail "no window"
+# The window's size, as the program opened it.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+echo "window: ${WIDTH}x${HEIGHT}" >"$work/window.txt"
 # Touches come on 2 s of game time after the screen opens, and a busy
 # machine runs game time slower than the clock: click until the screen
 # answers. The play button sits at design (191, 405); the scene layer is
-# squeezed to 0.8 about the centre, so in a 1024 x 768 window it is drawn
-# at (255, 363).
+# squeezed to 0.8 about the centre, so it is drawn at design (255.2, 405),
+# 363 from the top, stretched to the window.
+px=$(( 2552 * WIDTH / 10240 ))
+py=$(( 363 * HEIGHT / 768 ))
 for _ in $(seq 1 30); do
-  xdotool mousemove --window "$wid" 255 363 click 1
+  xdotool mousemove --window "$wid" "$px" "$py" click 1
   seen_soon '"run","scene":"transition"' 1 && break
 done
 wait_trace '"run","scene":"LevelScreen"' || fail "a click on play did not open the level screen"

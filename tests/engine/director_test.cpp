@@ -113,18 +113,73 @@ TEST_F(DirectorTest, TransitionSwitchesInputOnEvenIfTheOldSceneLeftItOff) {
     EXPECT_FALSE(director().dispatcher().isEnabled());
 }
 
-TEST_F(DirectorTest, ReplacingDuringATransitionEndsItCleanly) {
-    Ptr<Scene> mid = Scene::create(), last = Scene::create();
-    director().replaceScene(HalfwaySwap::create(1.0f, mid));
-    steps(10);
-    director().replaceScene(last);
-    steps(1);
-    EXPECT_EQ(director().runningScene(), last.get());
-    EXPECT_FALSE(mid->isRunning());
-    EXPECT_FALSE(scene->isRunning());
+// A second request while one is under way, from the frame of the first
+// request to the transition's last frame: the first one wins, the second is
+// dropped with one log line, and the scene the first brings in runs and
+// answers. Then a new request is taken again.
+struct SecondRequest {
+    const char* name;
+    int framesAfterFirst;  // 0: in the same frame, before the replacement point
+    bool withTransition;   // the second request brings its own fade
+};
+
+void PrintTo(const SecondRequest& c, std::ostream* os) { *os << c.name; }
+
+class DirectorSecondRequest : public DirectorTest, public ::testing::WithParamInterface<SecondRequest> {};
+
+TEST_P(DirectorSecondRequest, IsDroppedAndTheFirstOneRunsAndAnswers) {
+    const SecondRequest& c = GetParam();
+    Ptr<Scene> first = Scene::create(), second = Scene::create();
+    Ptr<Node> target = Node::create();
+    first->addChild(target);
+    int touches = 0, ticks = 0;
+    Ptr<TouchListener> l = TouchListener::create();
+    l->onBegan = [&](Touch*) { ++touches; return true; };
+    director().dispatcher().addWithSceneGraphPriority(l, target);
+    target->schedule([&](float) { ++ticks; }, "tick");
+
+    director().replaceScene(HalfwaySwap::create(1.0f, first));
+    steps(c.framesAfterFirst);
+    EXPECT_TRUE(director().isReplacing());
+    director().replaceScene(c.withTransition ? static_cast<Scene*>(HalfwaySwap::create(1.0f, second).get())
+                                             : second.get());
+    EXPECT_EQ(logsContaining("replacement is under way"), 1);
+    steps(70);
+
+    EXPECT_EQ(director().runningScene(), first.get());
+    EXPECT_FALSE(director().isReplacing());
+    EXPECT_FALSE(second->isRunning());
     EXPECT_TRUE(director().dispatcher().isEnabled());
-    steps(80);
-    EXPECT_EQ(director().runningScene(), last.get());
+    EXPECT_TRUE(l->isRegistered());
+    const int before = ticks;
+    touchDown({1, 1});
+    touchUp({1, 1});
+    steps(2);
+    EXPECT_EQ(touches, 1);
+    EXPECT_GT(ticks, before);
+
+    director().replaceScene(second);
+    steps(1);
+    EXPECT_EQ(director().runningScene(), second.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, DirectorSecondRequest,
+    ::testing::Values(SecondRequest{"SameFrame", 0, false}, SecondRequest{"SameFrameFaded", 0, true},
+                      SecondRequest{"FirstHalf", 10, true}, SecondRequest{"SecondHalf", 40, false},
+                      SecondRequest{"LastFrame", 59, true}),
+    [](const ::testing::TestParamInfo<SecondRequest>& i) { return std::string(i.param.name); });
+
+TEST_F(DirectorTest, AnImmediateReplacementTakesRequestsAgainOnceApplied) {
+    Ptr<Scene> a = Scene::create(), b = Scene::create();
+    director().replaceScene(a);
+    director().replaceScene(b);
+    steps(1);
+    EXPECT_EQ(director().runningScene(), a.get());
+    EXPECT_EQ(logsContaining("replacement is under way"), 1);
+    director().replaceScene(b);
+    steps(1);
+    EXPECT_EQ(director().runningScene(), b.get());
 }
 
 TEST_F(DirectorTest, TransitionDrawsTheOutgoingSceneThenTheIncomingOneAndItsOwnNodesOnTop) {

@@ -1,4 +1,5 @@
 // Scene graph geometry, order, appearance and drawing.
+#include "engine/actions.h"
 #include "engine/null_renderer.h"
 #include "engine/sprite.h"
 #include "fixture.h"
@@ -130,6 +131,38 @@ TEST_F(NodeTest, EnterAndExitFollowTheRunningTree) {
     EXPECT_TRUE(b->isRunning());
     a->removeFromParent();
     EXPECT_FALSE(b->isRunning());
+}
+
+// A scene that leaves stops at every depth, but what animates itself goes on.
+TEST_F(NodeTest, StoppingATreeStopsActionsAndCallbacksAtEveryDepthButNotUpdates) {
+    struct Counting : Node {
+        int updates = 0;
+        void update(float) override { ++updates; }
+    };
+    Ptr<Node> root = Node::create(), mid = Node::create();
+    Ptr<Counting> leaf(new Counting());
+    scene->addChild(root);
+    root->addChild(mid);
+    mid->addChild(leaf);
+    Ptr<Node> outside = Node::create();
+    scene->addChild(outside);
+    int calls = 0, outsideCalls = 0;
+    for (Node* n : {root.get(), mid.get(), static_cast<Node*>(leaf.get())}) {
+        n->runAction(Sequence::create({Delay::create(0.1f), Call::create([&] { ++calls; })}));
+        n->schedule([&](float) { ++calls; }, "tick", 0.05f);
+    }
+    outside->schedule([&](float) { ++outsideCalls; }, "tick");
+    leaf->scheduleUpdate();
+    steps(1);
+    root->stopTree();
+    steps(30);
+    EXPECT_EQ(calls, 0);
+    for (Node* n : {root.get(), mid.get(), static_cast<Node*>(leaf.get())}) {
+        EXPECT_EQ(n->numberOfRunningActions(), 0);
+        EXPECT_FALSE(n->isScheduled("tick"));
+    }
+    EXPECT_EQ(leaf->updates, 31);
+    EXPECT_EQ(outsideCalls, 31);
 }
 
 TEST_F(NodeTest, OpacityCascadesOnlyWhenAsked) {

@@ -1,5 +1,6 @@
 // Files, property lists, textures, settings, audio facade, log and random.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <unistd.h>
 
@@ -321,6 +322,40 @@ TEST_F(SupportTest, EverySettingWriteIsTraced) {
     EXPECT_EQ(std::get<double>(ev[1].fields[2].second), 1.0);
 }
 
+TEST_F(SupportTest, AFlushBatchFlushesOnceAtItsOutermostEnd) {
+    struct CountingStore : SettingsStore {
+        int* flushes;
+        explicit CountingStore(int* n) : flushes(n) {}
+        bool getBool(const std::string&, bool def) const override { return def; }
+        int getInt(const std::string&, int def) const override { return def; }
+        float getFloat(const std::string&, float def) const override { return def; }
+        std::string getString(const std::string&, const std::string& def) const override { return def; }
+        void setBool(const std::string&, bool) override {}
+        void setInt(const std::string&, int) override {}
+        void setFloat(const std::string&, float) override {}
+        void setString(const std::string&, const std::string&) override {}
+        void flush() override { ++*flushes; }
+    };
+    int flushes = 0;
+    installSettings(std::make_unique<CountingStore>(&flushes));
+    {
+        SettingsFlushBatch frame;
+        settings().flush();
+        {
+            SettingsFlushBatch inner;
+            settings().flush();
+            settings().flush();
+        }
+        EXPECT_EQ(flushes, 0) << "an inner batch's end does not flush";
+    }
+    EXPECT_EQ(flushes, 1);
+    { SettingsFlushBatch quiet; }
+    EXPECT_EQ(flushes, 1) << "a batch nobody asked to flush writes nothing";
+    settings().flush();
+    EXPECT_EQ(flushes, 2) << "outside a batch a flush is immediate";
+    installSettings(makeMemorySettings());
+}
+
 TEST_F(SupportTest, AudioFacadeTracesCallsAndTimesWaveEffects) {
     Audio& a = Audio::get();
     a.setBackend(makeNullAudioBackend());
@@ -384,6 +419,38 @@ TEST_F(SupportTest, LogLinesReachSinksAndTheTrace) {
     auto ev = eventsNamed("log");
     ASSERT_FALSE(ev.empty());
     EXPECT_EQ(std::get<std::string>(ev.back().fields[0].second), "x = 1024.000000");
+}
+
+// A huge argument (a host callback's string, say) is cut to a few hundred
+// bytes, marked, and never split inside a character; short lines stay whole.
+TEST_F(SupportTest, LongLogLinesAreCutAndMarked) {
+    const std::string fits(kMaxLogLine, 'a');
+    const std::string huge(50u << 20, 'n');
+    std::string accents;  // "é" is two bytes: byte kMaxLogLine starts no character
+    while (accents.size() < 2 * kMaxLogLine) accents += "\xc3\xa9";
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::string expected;
+    } cases[] = {
+        {"fits", [&] { eng::log("%s", fits.c_str()); }, fits},
+        {"printf", [&] { eng::log("ScaleMyView: ignored \"%s\"", huge.c_str()); },
+         "ScaleMyView: ignored \"" + huge.substr(0, kMaxLogLine - 22) + " [... cut, 52428823 bytes in all]"},
+        {"line", [&] { eng::logLine(huge); }, huge.substr(0, kMaxLogLine) + " [... cut, 52428800 bytes in all]"},
+        {"character", [&] { eng::logLine("x" + accents); },
+         "x" + accents.substr(0, kMaxLogLine - 2) + " [... cut, 801 bytes in all]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        events.clear();
+        c.write();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0], c.expected);
+        auto ev = eventsNamed("log");
+        ASSERT_EQ(ev.size(), 1u);
+        EXPECT_EQ(std::get<std::string>(ev[0].fields[0].second), c.expected);
+    }
 }
 
 }  // namespace

@@ -147,6 +147,33 @@ TEST_F(SdlAudio, FormatByContentAndBadFilesLogOnce) {
     b->stopMusic();
 }
 
+// Only the kinds of file sounds come in reach a decoder: a tracker module, a
+// MIDI file or the module decoder's text formats (which keep memory for good
+// at every attempt) are refused by their first bytes, with the reason.
+TEST_F(SdlAudio, OnlySoundFormatsReachADecoder) {
+    auto b = makeSdlAudioBackend();
+    ASSERT_TRUE(b);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } refused[] = {
+        {"abc.mp3", "X:1\nT:tune\nM:4/4\nK:C\nabcd|"},
+        {"midi.mp3", std::string("MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\4\0\377\57\0", 26)},
+        {"module.mp3", std::string(1084, '\0') + "M.K."},
+    };
+    media_test::LogCapture logs;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir + c.name, std::ios::binary) << c.bytes;
+        EXPECT_EQ(b->playEffect(dir + c.name, false, 1, 0, 1), 0);
+        EXPECT_EQ(logs.count(std::string(c.name) + "': not a WAV, AIFF, Ogg, FLAC or MP3 file"), 1);
+        EXPECT_FALSE(decodesAsSound(std::vector<unsigned char>(c.bytes.begin(), c.bytes.end())));
+    }
+    b->playMusic(dir + "abc.mp3", true);
+    EXPECT_EQ(logs.count("music '" + dir + "abc.mp3': not a WAV"), 1);
+    EXPECT_GT(b->playEffect(dir + "disguised.mp3", false, 1, 0, 1), 0);
+}
+
 // A sound in the user's folder that does not decode gives way to the pack's.
 TEST_F(SdlAudio, ADamagedSoundFallsBackToTheNextFolder) {
     const std::string user = media_test::scratchDir("audio-user");

@@ -2,6 +2,9 @@
 // what the rasterised text looks like.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/label.h"
 #include "engine/render_texture.h"
 #include "media_support.h"
@@ -214,4 +217,44 @@ TEST(Label, VerticalAlignmentAndClampingInTheBox) {
     };
     EXPECT_EQ(outside(Overflow::Clamp), 0);
     EXPECT_GT(outside(Overflow::None), 0);
+}
+
+// The ink a label reports lies where its text is drawn, whatever its
+// alignment; a clamped label reports only what it draws inside its box.
+TEST(Label, InkPointsAreWhereTheTextIsDrawn) {
+    REQUIRE_GL();
+    float lastMeanX = -1;
+    for (HAlign h : {HAlign::Left, HAlign::Center, HAlign::Right}) {
+        Ptr<Label> l = Label::create("Ink", kFont, 30, Size(200, 60), h);
+        l->setPosition(100, 30);  // node space is the target's
+        const Image img = drawInto(l, 200, 60);
+        const std::vector<Vec2> ink = l->inkPoints();
+        ASSERT_FALSE(ink.empty());
+        size_t onDrawn = 0;
+        float sumX = 0;
+        for (Vec2 p : ink) {
+            onDrawn += img.at(int(p.x), int(p.y)).a > 0;
+            sumX += p.x;
+        }
+        // and every pixel drawn strongly is ink (filtering only softens the rim)
+        std::vector<bool> isInk(200 * 60, false);
+        for (Vec2 p : ink) isInk[size_t(int(p.y) * 200 + int(p.x))] = true;
+        size_t strongNotInk = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x) strongNotInk += img.at(x, y).a > 128 && !isInk[size_t(y * 200 + x)];
+        EXPECT_EQ(onDrawn, ink.size());
+        EXPECT_EQ(strongNotInk, 0u);
+        const float meanX = sumX / float(ink.size());
+        EXPECT_GT(meanX, lastMeanX) << "left, centre, right";
+        lastMeanX = meanX;
+    }
+
+    Ptr<Label> clamped = Label::create(kLong, kFont, 30, Size(100, 30));
+    clamped->setOverflow(Overflow::Clamp);
+    const std::vector<Vec2> ink = clamped->inkPoints();
+    ASSERT_FALSE(ink.empty());
+    for (Vec2 p : ink) EXPECT_TRUE(Rect(0, 0, 100, 30).contains(p)) << p.x << ", " << p.y;
+    clamped->setOverflow(Overflow::None);
+    const std::vector<Vec2> spilt = clamped->inkPoints();
+    EXPECT_TRUE(std::any_of(spilt.begin(), spilt.end(), [](Vec2 p) { return !Rect(0, 0, 100, 30).contains(p); }));
 }

@@ -1,14 +1,24 @@
 // Random play: seeded streams of taps, drags, long holds, back keys,
-// background / foreground pairs and host callbacks over every scene, from
-// launch and from each scene's factory. A run fails on a crash, a sanitizer
-// report, or the input switch left off for more than 5 s of game time; it
-// prints its seed and its last events either way.
+// presses followed at once by an exit, background / foreground pairs and
+// host callbacks. The streams start in turn from the launch, from each
+// scene's factory (kStarts), so every scene, the story's included, gets its
+// share of the events, and from a random press along the built-in tour,
+// which reaches the deep steps (the quiz's end, a drawing half done); such a
+// stream first leaves at once, as an impatient child does. After each
+// stream a child's escape must work: the back key and the Home / Level
+// buttons, a few seconds apart, reach the main screen, and from there the
+// level screen opens and answers. A run fails on a crash, a sanitizer
+// report, the input switch left off for more than 5 s of game time, or an
+// escape that does not get through; it prints its seed and its last events
+// either way, and the events per scene.
 //
 //     RANDOM_PLAY_EVENTS=N   events per seed (default 5,000; 10 seeds)
+//     RANDOM_PLAY_STREAM=N   events per stream (default 40)
 //     RANDOM_PLAY_SEED=S     run seed S alone (with the parameter's start)
 
 #include <sanitizer/common_interface_defs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -19,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/demo.h"
+#include "app/script.h"
+#include "app/script_player.h"
 #include "engine/director.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -36,7 +49,16 @@ using robustness::SceneStart;
 constexpr double kLongestInputOff = 5.0;  // game seconds
 constexpr size_t kEventsShown = 40;
 constexpr int kDefaultEvents = 5000;
+constexpr int kDefaultStream = 40;
 constexpr int kSeeds = 10;
+// The escape: a try every few seconds (the back key answers from 2.0 s of
+// a scene), alternating the back key and the scene's exit button.
+constexpr double kEscapePause = 2.5;  // game seconds
+constexpr int kEscapeTries = 8;
+constexpr double kSceneChange = 4.0;  // longest wait for the next scene
+// The exit buttons a child finds: Level / Home in every scene of the
+// levels, the level screen's way back to the main screen.
+constexpr const char* kExitButtons[] = {"Setting_Level.png", "Setting_Prev.png"};
 
 long envNumber(const char* name, long def) {
     const char* v = std::getenv(name);
@@ -58,6 +80,32 @@ void onDeath(void (*callback)()) {
 #else
     (void)callback;
 #endif
+}
+
+// The built-in tour without its pictures, and where a child presses in it.
+struct Tour {
+    std::vector<app::Command> commands;
+    std::vector<size_t> presses;  // indices of taps, lifts and back keys
+};
+
+const Tour& tour() {
+    static const Tour t = [] {
+        Tour out;
+        app::Script script;
+        std::string error;
+        if (!app::parseScript("tour", app::demoTour(), script, error)) {
+            std::fprintf(stderr, "random play: the tour does not parse: %s\n", error.c_str());
+            return out;
+        }
+        for (const app::Command& c : script.commands) {
+            if (c.op == app::Op::Shot || c.op == app::Op::Dump) continue;
+            if (c.op == app::Op::Tap || c.op == app::Op::TapNode || c.op == app::Op::Up || c.op == app::Op::Back)
+                out.presses.push_back(out.commands.size());
+            out.commands.push_back(c);
+        }
+        return out;
+    }();
+    return t;
 }
 
 void printRecent() {
@@ -83,10 +131,62 @@ public:
         offSince_ = -1;
     }
 
+    // From the launch along the tour to one of its presses (the stream's
+    // own pick), then an exit at once.
+    void beginOnTour() {
+        const Tour& t = tour();
+        begin(SceneStart{"launch", nullptr});
+        if (t.presses.empty()) return;
+        const size_t last = t.presses[size_t(pick(int(t.presses.size())))];
+        note("tour to its command " + std::to_string(last) + " (script line " +
+             std::to_string(t.commands[last].line) + ")");
+        app::Script part;
+        part.file = "tour";
+        part.commands.assign(t.commands.begin(), t.commands.begin() + long(last) + 1);
+        app::PlayerIo io;
+        io.frame = [this] { h_.frames(1); };
+        io.screenshot = [](const std::string&) { return true; };
+        app::playScript(part, io);
+        leaveAtOnce();
+    }
+
+    // The child's way out after a stream; false, with the reason in `why`,
+    // when it does not reach the main screen or the level screen does not
+    // open from there and answer.
+    bool escape(std::string& why) {
+        note("escape");
+        for (int i = 0; i < kEscapeTries && !settledOn("MainScreen"); ++i) {
+            if (!advance(kEscapePause)) return stuck(why, "input stayed off during the escape");
+            if (settledOn("MainScreen")) break;
+            if (i % 2 == 0) {
+                note("escape: back");
+                h_.back();
+            } else if (!tapShown(kExitButtons)) {
+                note("escape: no exit button shown");
+            }
+        }
+        if (!settledOn("MainScreen")) return stuck(why, "the escape did not reach the main screen");
+        // The main screen answers from 2.0 s; the back key closes a language popup.
+        if (!advance(kEscapePause)) return stuck(why, "input stayed off on the main screen");
+        h_.back();
+        if (!advance(0.5)) return stuck(why, "input stayed off on the main screen");
+        const char* play[] = {"MainScreen_play.png"};
+        if (!tapUntil(play, "LevelScreen")) return stuck(why, "the level screen did not open from the main screen");
+        const char* home[] = {"Setting_Prev.png"};
+        if (!tapUntil(home, "MainScreen")) return stuck(why, "the level screen did not answer its home button");
+        return true;
+    }
+
     // One random event. False once the input switch stayed off too long.
     bool event() {
+        ++perScene_[h_.runningSceneName()];
         const int kind = pick(100);
-        if (kind < 30) {
+        if (kind < 2) {
+            const eng::Vec2 p = point();
+            note("tap " + xy(p) + ", then away");
+            h_.tap(p.x, p.y);
+            leaveAtOnce();
+        } else if (kind < 30) {
             const eng::Vec2 p = point();
             note("tap " + xy(p));
             h_.tap(p.x, p.y);
@@ -120,8 +220,6 @@ public:
             h_.enterForeground();
         } else if (kind < 67) {
             hostCallback();
-        } else if (kind < 69 && pick(10) == 0) {
-            begin(kStarts[pick(kStartCount)]);
         } else {
             const double s = (1 + pick(60)) / 60.0;
             note("wait " + std::to_string(s));
@@ -172,6 +270,57 @@ private:
         return true;
     }
 
+    // Within 0.8 s, the back key or the scene's exit button.
+    void leaveAtOnce() {
+        h_.frames(pick(48));
+        if (pick(2) == 0) {
+            note("back at once");
+            h_.back();
+        } else if (!tapShown(kExitButtons)) {
+            note("no exit button shown");
+        }
+    }
+
+    // The running scene is `name` and no transition runs.
+    bool settledOn(const char* name) const { return !h_.inTransition() && h_.runningSceneName() == name; }
+
+    bool waitFor(const char* name) {
+        for (double t = 0; t < kSceneChange && !settledOn(name); t += GameHarness::kFrame) h_.frames(1);
+        return settledOn(name);
+    }
+
+    // Taps the middle of the first shown node of one of `images`.
+    template <size_t N>
+    bool tapShown(const char* const (&images)[N]) {
+        for (const char* image : images) {
+            const std::vector<eng::Node*> found = h_.findShown(image);
+            if (found.empty()) continue;
+            const eng::Node* n = found.front();
+            const eng::Rect b = n->boundingBox();
+            const eng::Vec2 p = n->parent()->toWorldSpace(eng::Vec2(b.midX(), b.midY()));
+            note(std::string("tap ") + image);
+            h_.tap(p.x, p.y);
+            return true;
+        }
+        return false;
+    }
+
+    // Taps the button (again after a pause, as a child does while the
+    // screen is still busy with an earlier press) until `scene` runs.
+    template <size_t N>
+    bool tapUntil(const char* const (&button)[N], const char* scene) {
+        for (int i = 0; i < kEscapeTries; ++i) {
+            if (tapShown(button) && waitFor(scene)) return true;
+            if (!advance(kEscapePause)) return false;
+        }
+        return false;
+    }
+
+    bool stuck(std::string& why, const char* what) {
+        why = std::string(what) + " (on " + h_.runningSceneName() + ")";
+        return false;
+    }
+
     bool checkInput() {
         eng::Director& d = eng::Director::get();
         if (d.dispatcher().isEnabled()) {
@@ -190,7 +339,6 @@ public:
 private:
     void note(std::string e) {
         const std::string scene = h_.runningSceneName();
-        ++perScene_[scene];
         gRecent.push_back(scene + ": " + std::move(e));
         if (gRecent.size() > kEventsShown) gRecent.pop_front();
     }
@@ -205,9 +353,10 @@ private:
 
 class RandomPlay : public ::testing::TestWithParam<int> {};
 
-TEST_P(RandomPlay, NeverCrashesAndNeverLeavesInputOff) {
+TEST_P(RandomPlay, NeverCrashesAndAChildCanAlwaysGetBackToTheMainScreen) {
     gSeed = unsigned(envNumber("RANDOM_PLAY_SEED", GetParam()));
     const long events = envNumber("RANDOM_PLAY_EVENTS", kDefaultEvents);
+    const long stream = std::max(1L, envNumber("RANDOM_PLAY_STREAM", kDefaultStream));
     gRecent.clear();
     onDeath(printRecent);
     eng::setLogEcho(false);
@@ -216,19 +365,34 @@ TEST_P(RandomPlay, NeverCrashesAndNeverLeavesInputOff) {
     o.seed = gSeed;
     GameHarness h(o);
     Player player(h, gSeed);
-    player.begin(kStarts[size_t(GetParam()) % kStartCount]);
-    long done = 0;
-    for (; done < events; ++done) {
-        if (!player.event()) break;
+    // Each seed starts its turn through the scenes at another place.
+    size_t next = size_t(GetParam());
+    long done = 0, streams = 0;
+    std::string failure;
+    while (done < events && failure.empty()) {
+        const size_t start = next++ % (kStartCount + 1);
+        if (start == size_t(kStartCount))
+            player.beginOnTour();
+        else
+            player.begin(kStarts[start]);
+        ++streams;
+        for (long i = 0; i < stream && done < events; ++i, ++done) {
+            if (!player.event()) {
+                failure = "input stayed off for more than " + std::to_string(int(kLongestInputOff)) +
+                          " s of game time";
+                break;
+            }
+        }
+        if (failure.empty()) player.escape(failure);
     }
-    if (done < events) printRecent();
-    EXPECT_EQ(done, events) << "input stayed off for more than " << kLongestInputOff
-                            << " s of game time (seed " << gSeed << ")";
+    if (!failure.empty()) printRecent();
+    EXPECT_TRUE(failure.empty()) << failure << " (seed " << gSeed << ", after " << done << " events)";
     std::string scenes;
     for (const auto& [name, n] : player.eventsPerScene())
         scenes += " " + (name.empty() ? std::string("(none)") : name) + "=" + std::to_string(n);
-    std::fprintf(stderr, "random play: seed %u, %ld events, %.0f s of game time; events per scene:%s\n", gSeed,
-                 done, player.gameTime(), scenes.c_str());
+    std::fprintf(stderr,
+                 "random play: seed %u, %ld events in %ld streams, %.0f s of game time; events per scene:%s\n",
+                 gSeed, done, streams, player.gameTime(), scenes.c_str());
     eng::setLogEcho(true);
     onDeath(nullptr);
 }

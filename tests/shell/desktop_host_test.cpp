@@ -1,7 +1,11 @@
 // The desktop host: trace of every call, the gallery folder, the language.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include "engine/trace.h"
 #include "host/desktop_host.h"
 #include "host/host.h"
+#include "support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +46,22 @@ protected:
             if (k == field) return std::get<std::string>(v);
         return "<none>";
     }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    bool logged(const std::string& part) const {
+        for (const auto& l : logs_)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // Everything in the gallery folder, temporary files included.
+    std::vector<std::string> galleryNames() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(root_ + "/gallery", ec)) out.push_back(e.path().filename());
+        return out;
+    }
     std::string root_, writable_;
     std::vector<eng::TraceEvent> events_;
     std::vector<std::string> logs_;
@@ -65,13 +86,74 @@ TEST_F(DesktopHost, EveryCallIsTraced) {
     EXPECT_EQ(text(events_[0], "result"), "de");
 }
 
-TEST_F(DesktopHost, GalleryCopiesTheFileBesideTheWritableFolder) {
-    std::ofstream(writable_ + "/Camera_Image_Save.png") << "pixels";
+// A phone's gallery keeps every photo: each copy takes a new number, one past
+// the highest there, and never replaces an earlier one.
+TEST_F(DesktopHost, GalleryKeepsEveryPhotoUnderANewNumber) {
     auto h = host::makeDesktopHost("en", writable_);
+    for (const char* pixels : {"first", "second"}) {
+        std::ofstream(writable_ + "/Camera_Image_Save.png") << pixels;
+        h->call("SaveImageToGallery", "Camera_Image_Save.png");
+    }
+    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-001.png"), "first");
+    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-002.png"), "second");
+    EXPECT_EQ(read(writable_ + "/Camera_Image_Save.png"), "second") << "the game's own file keeps its name";
+
+    // Numbers go on from the highest, whatever else the folder holds.
+    std::ofstream(root_ + "/gallery/Camera_Image_Save-007.png") << "kept";
+    std::ofstream(root_ + "/gallery/Camera_Image_Save-99x.png") << "not a number";
+    std::ofstream(root_ + "/gallery/Image_Save-040.png") << "another picture";
     h->call("SaveImageToGallery", "Camera_Image_Save.png");
-    std::ifstream copy(root_ + "/gallery/Camera_Image_Save.png");
-    std::string content((std::istreambuf_iterator<char>(copy)), {});
-    EXPECT_EQ(content, "pixels");
+    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-007.png"), "kept");
+    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-008.png"), "second");
+    EXPECT_TRUE(logged("saved Camera_Image_Save.png to the gallery as " + root_ + "/gallery/Camera_Image_Save-008.png"));
+    EXPECT_EQ(galleryNames().size(), 6u);
+}
+
+// The copy is whole or not there: a full disk or a picture that is not a
+// regular file leaves no file and no temporary file, says why in one line
+// and never says "saved".
+TEST_F(DesktopHost, AGalleryCopyThatFailsLeavesNothing) {
+    auto h = host::makeDesktopHost("en", writable_);
+    std::ofstream(writable_ + "/Camera_Image_Save.png") << std::string(5000, 'p');
+    {
+        FileSizeLimit limit(1000);
+        h->call("SaveImageToGallery", "Camera_Image_Save.png");
+    }
+    EXPECT_TRUE(galleryNames().empty());
+
+    fs::remove(writable_ + "/Camera_Image_Save.png");
+    ASSERT_EQ(::mkfifo((writable_ + "/Camera_Image_Save.png").c_str(), 0644), 0);
+    h->call("SaveImageToGallery", "Camera_Image_Save.png");  // returns at once
+    EXPECT_TRUE(galleryNames().empty());
+
+    fs::remove(writable_ + "/Camera_Image_Save.png");
+    fs::create_symlink(root_ + "/secret.txt", writable_ + "/Camera_Image_Save.png");
+    std::ofstream(root_ + "/secret.txt") << "secret";
+    h->call("SaveImageToGallery", "Camera_Image_Save.png");
+    EXPECT_TRUE(galleryNames().empty());
+
+    // A folder where a numbered copy would go is passed over; a file where
+    // the gallery folder would be stops the copy.
+    fs::remove(writable_ + "/Camera_Image_Save.png");
+    std::ofstream(writable_ + "/Camera_Image_Save.png") << "photo";
+    fs::create_directories(root_ + "/gallery/Camera_Image_Save-001.png");
+    h->call("SaveImageToGallery", "Camera_Image_Save.png");
+    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-002.png"), "photo");
+    fs::remove_all(root_ + "/gallery");
+    std::ofstream(root_ + "/gallery") << "not a folder";
+    h->call("SaveImageToGallery", "Camera_Image_Save.png");
+    EXPECT_EQ(read(root_ + "/gallery"), "not a folder");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(root_)) ++entries;
+    EXPECT_EQ(entries, 3u) << "writable/, secret.txt and the file named gallery: nothing left beside them";
+    logs_.erase(logs_.begin() + 3);  // the copy that was saved
+
+    ASSERT_EQ(logs_.size(), 4u);
+    for (const std::string& l : logs_) {
+        EXPECT_NE(l.find("Camera_Image_Save.png not saved to the gallery ("), std::string::npos) << l;
+        EXPECT_EQ(l.find("saved Camera"), std::string::npos) << l;
+    }
+    EXPECT_NE(logs_[0].find("File too large"), std::string::npos) << logs_[0];
 }
 
 TEST_F(DesktopHost, GalleryRefusesNamesThatLeaveTheWritableFolder) {

@@ -143,6 +143,23 @@ TEST_F(Frame, ATouchOnNothingIsClaimedAndLoggedInLayerSpace) {
     EXPECT_TRUE(h.logged("Vec2(POSX*700,POSY*320)"));
 }
 
+// The background takes the finger away: the scene hears the end of the
+// touch as a lift, but no touch point is logged, and the real lift later
+// reaches nobody.
+TEST_F(Frame, ACancelledTouchEndsAsALiftWithoutTheLogLine) {
+    ProbeScene* p = run(kWhole);
+    h.down(612, 300);
+    h.move(640, 310);
+    h.enterBackground();
+    EXPECT_EQ(p->ended, 1);
+    EXPECT_FLOAT_EQ(p->touchPoint.y, 310);
+    EXPECT_EQ(h.logCount("Vec2(POSX*"), 0);
+    h.enterForeground();
+    h.up(662, 320);
+    EXPECT_EQ(p->ended, 1);
+    EXPECT_EQ(h.logCount("Vec2(POSX*"), 0);
+}
+
 TEST_F(Frame, WideLayoutSqueezesTheLayerAndWidensBackgrounds) {
     ProbeScene* p = run(kOwn);
     EXPECT_FLOAT_EQ(p->scaleX(), 0.8f);

@@ -250,6 +250,27 @@ TEST_F(Kit, AnExitButtonStopsTheSceneThenSoundsAndPulsesWhileItLeaves) {
     EXPECT_TRUE(h.inTransition());
 }
 
+// Leaving stops every node of the scene, not only the layer: a step still
+// under way on a child (a card about to lead on) never acts. The exit that
+// follows "stop, press" keeps the press: its pulse plays into the fade.
+TEST_F(Kit, LeavingStopsEveryNodeButNotThePressThatFollowsTheStop) {
+    auto pages = eng::Layer::create();
+    scene->addChild(pages, 10);
+    scene->pages = pages.get();
+    buildLayout(*scene, kRows);
+    int steps = 0;
+    scene->page->runAction(eng::Sequence::create({eng::Delay::create(0.2f), eng::Call::create([&] { ++steps; })}));
+    scene->messages[0]->schedule([&](float) { ++steps; }, "tick", 0.1f);
+    scene->leaveScene(nullptr);
+    const float rest = scene->level->scaleX();
+    SceneFrame::pressButton(scene->level, {}, Pulse{.half = 0.25f, .peak = 1.2f, .markBusy = false});
+    scene->leaveScene(&KitScene::createScene, Leave{.stopEffects = false});
+    h.step(0.25);
+    EXPECT_TRUE(h.inTransition());
+    EXPECT_NEAR(scene->level->scaleX(), 1.2f * rest, 1e-4);
+    EXPECT_EQ(steps, 0);
+}
+
 TEST_F(Kit, TheBackKeysExitSwitchesTheKeyOffBeforeLeaving) {
     h.step(2.1);  // the key is on after 2.0 s
     ASSERT_TRUE(scene->backKeyListener()->isEnabled());

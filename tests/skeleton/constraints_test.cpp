@@ -295,3 +295,53 @@ TEST_F(Constraints, IkCompressesAndStretchesToReach) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rigs as the exporters write them.
+
+TEST_F(Constraints, OpenPathWithTheExportersLengthPerAnchor) {
+    // Three anchors, two curves of 30 along y = 0, and a third length for
+    // the closing curve the open path does not draw. The percent position
+    // counts on the drawn 60; without constant speed the lengths place the
+    // bones.
+    auto n = load("vine.json");
+    ASSERT_TRUE(n);
+    expectNear(n->bonePosition("v0"), {15, 0});
+    expectNear(n->bonePosition("v1"), {35, 0});
+    expectNear(n->bonePosition("v2"), {55, 0});
+    n->setAnimation(0, "Sway", false);
+    n->update(1);
+    expectNear(n->bonePosition("v0"), {30, 0});
+    // Past the end, straight on along the last curve.
+    expectNear(n->bonePosition("v2"), {70, 0});
+}
+
+TEST_F(Constraints, PathKeysUnderTheirNewerBlockName) {
+    // 3.8 names the block "path": the tread rolls round its closed belt,
+    // half way at 0.5 s (the far end of the symmetric loop).
+    auto n = load("tank.json");
+    ASSERT_TRUE(n);
+    n->setAnimation(0, "drive", true);
+    n->update(0);
+    expectNear(n->bonePosition("tread"), {0, 0}, 0.05f);
+    n->update(0.5f);
+    expectNear(n->bonePosition("tread"), {30, 0}, 0.05f);
+    n->update(0.25f);
+    eng::Vec2 p = n->bonePosition("tread");
+    EXPECT_GT(p.y, 5);  // on the upper curve, on its way back
+}
+
+TEST_F(Constraints, BeforeOrderFieldsPathsAreSolvedBeforeTransforms) {
+    // A 3.4 rig: the foot's transform (first in the file, at the leg's
+    // depth) follows the ankle the leg's path places.
+    auto n = load("legs34.json");
+    ASSERT_TRUE(n);
+    expectNear(n->bonePosition("ankle"), {50, 0});
+    expectNear(n->bonePosition("foot"), {50, 0});
+    n->setAnimation(0, "Step", false);
+    n->update(1);
+    expectNear(n->bonePosition("foot"), n->bonePosition("ankle"));
+}
+
+}  // namespace

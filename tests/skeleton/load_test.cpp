@@ -158,6 +158,30 @@ TEST_F(SkeletonLoad, RefusesWhatCannotBeRead) {
     }
 }
 
+TEST_F(SkeletonLoad, OtherFormatVersionsAreRefusedNamingTheVersion) {
+    std::string atlas = kMiniAtlas;
+    write("mini.atlas", atlas.replace(atlas.find("mini.png"), 8, "hero.png"));
+    struct Case {
+        std::string version;
+        bool loads;
+    };
+    for (const Case& c : {Case{"4.0.64", false}, Case{"4.1.17", false}, Case{"2.1.27", false},
+                          Case{"3.8.99", true}, Case{"3.3.07", true}, Case{"", true}}) {
+        SCOPED_TRACE(c.version);
+        std::string json = miniJson();
+        json.replace(json.find("3.6.53"), 6, c.version);
+        write("mini.json", json);
+        LogRecorder log;
+        EXPECT_EQ(bool(skel::SkeletonData::load("mini.json", "mini.atlas", 1)), c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(log.lines, (std::vector<std::string>{
+                                     "Error reading skeleton data file.",
+                                     "skeleton: 'mini.json': format version " + c.version +
+                                         " is not supported (this runtime reads 3.x files)"}));
+        }
+    }
+}
+
 TEST_F(SkeletonLoad, AtlasPageImageIsFoundBesideTheAtlas) {
     // An atlas in a sub-folder names its page by file name only.
     std::filesystem::create_directories(scratch_ / "chars");

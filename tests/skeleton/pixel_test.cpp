@@ -114,3 +114,39 @@ TEST_F(SkeletonPixels, ClippingCutsTheSlotsUpToItsEndSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkeletonPixels, PremultipliedPagesBlendAsPremultiplied) {
+    REQUIRE_GL();
+    // pma.png is red at half alpha, stored premultiplied (128, 0, 0, 128):
+    // drawn over black it shows 128 red, not a darkened 64. Each slot of
+    // pma.json alone over black: plain at x 28, additive at 48, tinted at 68.
+    struct Case {
+        const char* atlas;
+        bool nodeSays;
+    };
+    const eng::Color4B red{128, 0, 0, 255}, violet{128, 0, 128, 255};
+    for (Case c : {Case{"pma.atlas", false}, Case{"straight.atlas", true}}) {
+        SCOPED_TRACE(c.atlas);
+        auto node = skel::SkeletonNode::createFromFiles("pma.json", c.atlas, 1);
+        ASSERT_TRUE(node);
+        node->setPremultipliedAlpha(c.nodeSays);
+        node->setPosition(48, 48);
+        Image img = draw(node);
+        expectColor(img, 28, 48, red, "plain");
+        expectColor(img, 48, 48, red, "additive");
+        // Two-colour tint: the texel's red lit white, its missing part blue,
+        // at half alpha.
+        expectColor(img, 68, 48, violet, "tinted");
+    }
+    // Read as straight, the same page draws darker: what the flag mends.
+    auto node = skel::SkeletonNode::createFromFiles("pma.json", "straight.atlas", 1);
+    ASSERT_TRUE(node);
+    node->setPosition(48, 48);
+    Image img = draw(node);
+    expectColor(img, 28, 48, {64, 0, 0, 255}, "straight");
+    expectColor(img, 48, 48, {64, 0, 0, 255}, "straight additive");
+}
+
+}  // namespace

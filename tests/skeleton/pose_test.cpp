@@ -1,6 +1,7 @@
 // The pose the animations produce: curves, bone transforms, track order,
 // slot colours, bounds and what is drawn.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -414,6 +415,82 @@ TEST_F(Pose, BorrowedDataIsSharedAndOutlivesItsNodes) {
     ASSERT_TRUE(c);
     EXPECT_NE(c->setAnimation(0, "Wave", true), nullptr);
     EXPECT_FALSE(SkeletonNode::createWithData(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+class Clipping : public skel_test::SkeletonTest {};
+
+TEST_F(Clipping, AClipEndingAtItsOwnSlotClipsEverySlotAfterIt) {
+    // As 3.7 and 3.8 export a coin: the clip names itself as the end, and
+    // the additive shine drawn after it stays inside the coin.
+    auto n = SkeletonNode::createFromFiles("clip_self.json", "hero.atlas", 1);
+    ASSERT_TRUE(n);
+    Recorder r;
+    n->draw(r, eng::Affine::identity(), 255);
+    ASSERT_EQ(r.calls.size(), 2u);  // the coin, then the shine (another blend)
+    const auto& shine = r.calls[1].verts;
+    ASSERT_FALSE(shine.empty());
+    float reach = 0;
+    for (const eng::Vertex& v : shine) reach = std::max({reach, std::fabs(v.x), std::fabs(v.y)});
+    EXPECT_LE(reach, 16.001f);
+    EXPECT_GT(reach, 15.9f);  // cut at the edge, not dropped
+}
+
+}  // namespace
+
+namespace {
+
+class HitBoxes : public skel_test::SkeletonTest {};
+
+TEST_F(HitBoxes, BoundingBoxesAreHitInNodeSpaceAndPointsRead) {
+    auto n = SkeletonNode::createFromFiles("boxes.json", "hero.atlas", 1);
+    ASSERT_TRUE(n);
+    n->setPosition(100, 100);  // node space stays the skeleton's own
+    auto boxes = n->hitBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].slot, "body-box");
+    EXPECT_EQ(boxes[0].name, "belly");
+    EXPECT_EQ(boxes[1].name, "palm");
+    struct Case {
+        eng::Vec2 at;
+        const char* hit;  // "" for none
+    };
+    const Case cases[] = {
+        {{-8, 12}, "belly"},  {{8, 12}, "belly"},  {{-8, 28}, "belly"},
+        {{8, 28}, ""},        // the L's cut-out corner
+        {{30, 20}, "palm"},   {{33, 23}, "palm"},  // the hand's box, on its turned bone
+        {{40, 20}, ""},       {{0, -5}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
+        const SkeletonNode::HitBox* hit = SkeletonNode::hitBoxAt(boxes, c.at);
+        EXPECT_EQ(hit ? hit->name : std::string(), c.hit);
+    }
+    // Boxes draw nothing and leave the drawn bounds alone.
+    expectRect(n->boundingBox(), {84, 104, 32, 32});
+    Recorder r;
+    n->draw(r, eng::Affine::identity(), 255);
+    EXPECT_EQ(r.allVertices().size(), 4u);
+
+    // The point, carried by the hand bone (turned 90 degrees).
+    eng::Vec2 at;
+    float degrees = 0;
+    ASSERT_TRUE(n->pointOf("muzzle", at, degrees));
+    expectNear(at, {28, 30});
+    EXPECT_NEAR(degrees, 135, 1e-3);
+    EXPECT_FALSE(n->pointOf("body", at, degrees));
+    EXPECT_FALSE(n->pointOf("nose", at, degrees));
+
+    // Keys move and hide boxes.
+    n->setAnimation(0, "Duck", false);
+    n->update(0);
+    boxes = n->hitBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(SkeletonNode::hitBoxAt(boxes, {-8, 2}), &boxes[0]);
+    EXPECT_EQ(SkeletonNode::hitBoxAt(boxes, {-8, 12 + 16}), nullptr);
 }
 
 }  // namespace

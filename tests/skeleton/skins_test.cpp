@@ -1,6 +1,7 @@
 // Named skins: what is drawn with each skin set, the old skin's attachments
 // replaced by the new one's, skin-scoped bones and constraints.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,35 @@ TEST_F(Skins, EachSkinDrawsItsAttachmentsAndBones) {
 
     ASSERT_TRUE(node->setSkin(""));
     EXPECT_EQ(drawn(*node), (Names{"body"}));
+}
+
+TEST_F(Skins, AddedSkinsComposeOverTheShownOne) {
+    // The knight plus the guard's parts: the guard's head over the knight's,
+    // the knight's sword, and both skins' bones (and the knight's ik) on.
+    ASSERT_TRUE(node->setSkin("knight"));
+    ASSERT_TRUE(node->addSkin("guard"));
+    EXPECT_EQ(drawn(*node), (Names{"body", "glow", "arm", "cape"}));
+    eng::Vec2 tip = node->bonePosition("tip");
+    EXPECT_NEAR(tip.x, 10 + 10 / std::sqrt(2.0f), 1e-3);
+    EXPECT_NEAR(tip.y, 20 - 10 / std::sqrt(2.0f), 1e-3);
+    // A key hides the head; with the tracks cleared the guard's shows again.
+    node->setAnimation(0, "Bare", false);
+    node->update(0.5f);
+    EXPECT_EQ(drawn(*node), (Names{"body", "arm", "cape"}));
+    node->clearTracks();
+    EXPECT_EQ(drawn(*node), (Names{"body", "glow", "arm", "cape"}));
+
+    // Setting a skin starts again from it alone.
+    ASSERT_TRUE(node->setSkin("guard"));
+    EXPECT_EQ(drawn(*node), (Names{"body", "glow", "cape"}));
+    // Parts on the default skin alone, and an unknown part.
+    ASSERT_TRUE(node->setSkin(""));
+    ASSERT_TRUE(node->addSkin("knight"));
+    EXPECT_EQ(drawn(*node), (Names{"body", "head", "arm"}));
+    skel_test::LogRecorder log;
+    EXPECT_FALSE(node->addSkin("cloak"));
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(drawn(*node), (Names{"body", "head", "arm"}));
 }
 
 TEST_F(Skins, AttachmentKeysAndUnknownSkins) {

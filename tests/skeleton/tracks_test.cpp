@@ -1,6 +1,7 @@
 // Track timing: queued entries, loop boundaries, delays, clearing, and the
 // node advancing inside the engine's frame.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,147 @@ TEST_F(Tracks, NodeAdvancesBeforeKeyedSchedulesInTheFrame) {
     EXPECT_FLOAT_EQ(seen.back(), node->current(0)->trackTime);
     EXPECT_FLOAT_EQ(node->current(0)->trackTime, 3 * kDt);
     dir.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Crossfades: the pose between the two animations' poses over the mix.
+class Crossfades : public Tracks {
+protected:
+    // Where `bone` is with `anim` alone at `time`.
+    eng::Vec2 alone(const std::string& anim, float time, const std::string& bone, bool loop = false) {
+        auto ref = hero();
+        ref->setAnimation(0, anim, loop);
+        ref->update(time);
+        return ref->bonePosition(bone);
+    }
+    // `got` lies on the way from `from` to `to`, `t` of it, and on neither end.
+    static void expectBetween(eng::Vec2 got, eng::Vec2 from, eng::Vec2 to, float t) {
+        EXPECT_NEAR(got.x, from.x + (to.x - from.x) * t, 1e-3f);
+        EXPECT_NEAR(got.y, from.y + (to.y - from.y) * t, 1e-3f);
+        EXPECT_GT(std::hypot(got.x - from.x, got.y - from.y), 1e-3f);
+        EXPECT_GT(std::hypot(got.x - to.x, got.y - to.y), 1e-3f);
+    }
+};
+
+TEST_F(Crossfades, SetAnimationBlendsFromTheOldPoseOverTheMixTime) {
+    // Lift holds the hip 10 up; Happy walks it 10 right over 0.5 s. The mix
+    // of 0.25 s is 16 frames.
+    ASSERT_TRUE(node->setMix("Lift", "Happy", 0.25f));
+    node->setAnimation(0, "Lift", true);
+    for (int f = 0; f < 8; ++f) node->update(kDt);
+    TrackEntry* e = node->setAnimation(0, "Happy", false);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->mixDuration, 0.25f);
+    // At the switch the old pose still shows.
+    node->update(0);
+    EXPECT_EQ(node->bonePosition("neck"), alone("Lift", 8 * kDt, "neck", true));
+    for (int f = 1; f <= 20; ++f) {
+        SCOPED_TRACE(f);
+        node->update(kDt);
+        const float t = float(f) * kDt;
+        eng::Vec2 from = alone("Lift", 8 * kDt + t, "neck", true), to = alone("Happy", t, "neck");
+        eng::Vec2 got = node->bonePosition("neck");
+        if (f < 16) {
+            // Strictly between the two poses, by the fraction of the mix played.
+            expectBetween(got, from, to, t / 0.25f);
+        } else {
+            EXPECT_NEAR(got.x, to.x, 1e-4f);
+            EXPECT_NEAR(got.y, to.y, 1e-4f);
+        }
+    }
+    EXPECT_EQ(playing(), "Happy");
+}
+
+TEST_F(Crossfades, RotationsFadeTheShortWayRound) {
+    // Spin starts at 350 degrees, Wave at 0: the arm turns 10 degrees, not 350.
+    node->setDefaultMix(0.5f);
+    node->setAnimation(0, "Spin", false);
+    node->update(0);
+    node->setAnimation(0, "Wave", false);
+    node->update(0);
+    eng::Vec2 start = node->bonePosition("tip");
+    for (int f = 0; f < 32; ++f) {
+        node->update(kDt);
+        eng::Vec2 p = node->bonePosition("tip");
+        EXPECT_LT(std::hypot(p.x - start.x, p.y - start.y), 8.0f) << f;
+    }
+    EXPECT_EQ(node->bonePosition("tip"), alone("Wave", 0.5f, "tip"));
+}
+
+TEST_F(Crossfades, PairsDefaultsAndNoMix) {
+    struct Case {
+        float defaultMix;
+        const char* from;
+        const char* to;
+        float pair;  // < 0: no pair set
+        float want;
+    };
+    const Case cases[] = {
+        {0, "Lift", "Happy", -1, 0},  // nothing set: at once, as the game's scenes play
+        {0.5f, "Lift", "Happy", -1, 0.5f},
+        {0.5f, "Lift", "Happy", 0.125f, 0.125f},
+        {0.5f, "Happy", "Lift", 0.125f, 0.5f},  // the pair is one way
+        {0.5f, "Lift", "Happy", 0, 0},          // a pair can turn a default off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        auto n = hero();
+        n->setDefaultMix(c.defaultMix);
+        if (c.pair >= 0) {
+            ASSERT_TRUE(n->setMix("Lift", "Happy", c.pair));
+        }
+        n->setAnimation(0, c.from, false);
+        n->update(kDt);
+        TrackEntry* e = n->setAnimation(0, c.to, false);
+        EXPECT_FLOAT_EQ(e->mixDuration, c.want);
+        n->update(kDt);
+        const bool snapped = n->bonePosition("neck") == alone(c.to, kDt, "neck");
+        EXPECT_EQ(snapped, c.want == 0);
+    }
+    // Nothing playing yet: nothing to fade from.
+    auto n = hero();
+    n->setDefaultMix(0.5f);
+    EXPECT_FLOAT_EQ(n->setAnimation(0, "Happy", false)->mixDuration, 0);
+    skel_test::LogRecorder log;
+    EXPECT_FALSE(n->setMix("Lift", "happy", 1));
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_F(Crossfades, QueuedEntryFadesInToEndWithThePreviousOne) {
+    // Happy (0.5 s) then Lift with a 0.25 s mix: Lift starts 0.25 s before
+    // Happy's end and has taken over fully when Happy would have ended.
+    node->setMix("Happy", "Lift", 0.25f);
+    node->setAnimation(0, "Happy", false);
+    node->addAnimation(0, "Lift", false, 0);
+    int f = 0;
+    while (playing() == "Happy" && f < 100) {
+        node->update(kDt);
+        ++f;
+    }
+    EXPECT_EQ(f, 17);  // 16 frames of Happy seen, then the next frame
+    ASSERT_EQ(playing(), "Lift");
+    EXPECT_FLOAT_EQ(node->current(0)->mixTime, kDt);
+    for (; f < 31; ++f) node->update(kDt);
+    EXPECT_GT(node->bonePosition("neck").x, alone("Lift", 0, "neck").x);  // Happy still shows
+    node->update(kDt);
+    EXPECT_EQ(node->bonePosition("neck"), alone("Lift", 16 * kDt, "neck"));
+}
+
+TEST_F(Crossfades, QuickSwitchesFadeFromTheFadeAndEventsOfTheOldEntryStop) {
+    node->setDefaultMix(0.25f);
+    std::vector<std::string> heard;
+    node->setEventListener([&](int, const TrackEntry& e, const skel::Event&) { heard.push_back(e.animation); });
+    node->setAnimation(0, "Cheer", true);
+    for (int i = 0; i < 120; ++i) node->update(kDt);  // Cheer fires at 2 s: not yet
+    node->setAnimation(0, "Lift", false);
+    node->update(kDt);
+    node->setAnimation(0, "Happy", false);
+    for (int i = 0; i < 40; ++i) node->update(kDt);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(node->bonePosition("neck"), alone("Happy", 40 * kDt, "neck"));
 }
 
 }  // namespace

@@ -116,6 +116,26 @@ TEST_F(FacebookViewTest, HoldingAnArrowScrollsAndSlidingOffStops) {
     h.up(up.x, up.y);
 }
 
+// A finger on the arrow that the background takes away stops the scroll:
+// the page does not run on by itself when the game comes back.
+TEST_F(FacebookViewTest, ACancelledTouchStopsTheScroll) {
+    const eng::Vec2 down = on(FacebookView::kDownArrow);
+    h.down(down.x, down.y);
+    h.frames(4);
+    ASSERT_TRUE(scene->scrolling());
+    h.enterBackground();
+    h.frames(2);
+    h.enterForeground();
+    h.frames(1);
+    const float stopped = pageY();
+    EXPECT_FALSE(scene->scrolling());
+    h.frames(30);
+    EXPECT_EQ(pageY(), stopped);
+    h.up(down.x, down.y);  // the lift of the finger that was taken away
+    h.frames(5);
+    EXPECT_EQ(pageY(), stopped);
+}
+
 TEST_F(FacebookViewTest, NextComesOnceAtThePagesEndAndStays) {
     const eng::Vec2 down = on(FacebookView::kDownArrow);
     h.down(down.x, down.y);

@@ -29,6 +29,8 @@ protected:
     // A fresh screen with the given boys' workshops done.
     void reenterWithDone(std::initializer_list<int> done) {
         for (int n : done) Is_Phase2_Char_Done[n] = true;
+        // The director runs one replacement at a time: let a hand-over end first.
+        while (h.inTransition()) h.frames(1);
         eng::Director::get().replaceScene(Phase2_Character_Select::createScene());
         h.frames(1);
         scene = h.layerAs<Phase2_Character_Select>();

@@ -292,6 +292,33 @@ TEST_F(Jack, ProgressIsKeptOverStrokesAndTheTwentyEighthMarkerCompletes) {
 
 // The sketching sound while the pencil is over the paper, restarted at
 // most every 2.0 s; off the paper it stops.
+// The game going to the background takes the finger away: the pencil goes
+// back to its place as after a lift, and nothing more is drawn.
+TEST_F(Jack, ACancelledTouchParksThePencilWithoutDrawing) {
+    toDrawing();
+    takePencil();
+    sweepMarkers(1, 4);
+    ASSERT_TRUE(scene->isDrawing());
+    EXPECT_FALSE(scene->homeMenu()->isVisible());
+    h.enterBackground();
+    h.frames(3);
+    h.enterForeground();
+    forgetDraws();
+    h.step(0.25);
+    EXPECT_FALSE(scene->isDrawing());
+    EXPECT_TRUE(scene->homeMenu()->isVisible());
+    EXPECT_FLOAT_EQ(scene->pencil()->rotation(), 0);
+    EXPECT_EQ(scene->pencil()->position(), eng::Vec2(900, 384));
+    EXPECT_TRUE(scene->pencilShadow()->isVisible());
+    EXPECT_TRUE(stamps().empty());
+    EXPECT_EQ(scene->floorCounter(), 4);
+    // The next finger takes it up again.
+    takePencil();
+    sweepMarkers(5, 6);
+    EXPECT_EQ(scene->floorCounter(), 6);
+    lift();
+}
+
 TEST_F(Jack, DrawingSoundRestartsAtMostEveryTwoSecondsOverThePaper) {
     toDrawing();
     takePencil();

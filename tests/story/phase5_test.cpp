@@ -2,10 +2,13 @@
 // winner walking in and answering, the buttons, the photo and the snapshot
 // handed to the host, Home and the back key, and the locks in between.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "menus/LevelScreen.h"
 #include "skeleton/skeleton.h"
 #include "story/Phase5.h"
+#include "support/file_size_limit.h"
 #include "support/pixels.h"
 #include "support/scene_test.h"
 #include "toolkit/PopUpClass.h"
@@ -442,12 +446,18 @@ TEST_F(Phase5PhotoTest, ThePhotoIsShownInAFrameAndKeptByTheHost) {
     EXPECT_TRUE(scene->photoShown());
     ASSERT_NE(scene->photo(), nullptr);
     EXPECT_EQ(scene->photo()->texture()->name(), path);
-    EXPECT_FLOAT_EQ(scene->photo()->scaleX(), 0.75f);
-    EXPECT_FLOAT_EQ(scene->photo()->scaleY(), 0.77f);
     clock.stepTo(pressed + 0.4);
     EXPECT_EQ(scene->flash()->opacity(), 0);
     EXPECT_TRUE(h.shown("Phs5_Frame.png"));
     EXPECT_FLOAT_EQ(scene->photoFrame()->scaleX(), POSX);
+    // On the screen the photo keeps its people's proportions (the layer's
+    // squeeze is in the picture already) and fills the frame's window:
+    // 0.77 of the screen's height, 0.75 of its width under the squeeze.
+    const eng::Affine world = scene->photo()->nodeToWorld();
+    const eng::Size px = scene->photo()->texture()->size();
+    EXPECT_NEAR(world.a * px.width / 1024, world.d * px.height / 768, 1e-4) << "the same scale both ways";
+    EXPECT_NEAR(world.d * px.height, 0.77f * 768, 0.5f);
+    EXPECT_NEAR(world.a * scene->photo()->contentSize().width, 0.75f * 1024 * scene->scaleX(), 0.5f);
     EXPECT_FALSE(h.hostCalled("SaveImageToGallery"));
     EXPECT_FALSE(eng::Director::get().dispatcher().isEnabled());
     clock.stepTo(pressed + 0.6);
@@ -476,6 +486,61 @@ TEST_F(Phase5PhotoTest, ShareSendsTheSnapshotToTheShareSheet) {
     EXPECT_FALSE(scene->photoShown());
     EXPECT_FALSE(wrote("Camera_Image_Save.png"));
     EXPECT_TRUE(scene->shareButton()->isVisible());
+}
+
+// A picture that cannot be saved whole (a full disk, a FIFO or a link where
+// the file goes) is not shown, kept or shared: the old file stays, the host
+// hears nothing, and the game goes on at once instead of waiting on a FIFO.
+TEST_F(Phase5PhotoTest, APictureThatCannotBeSavedIsNeitherShownNorSent) {
+    const std::string dir = eng::Files::get().writablePath();
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    clock.tap(screenCentre(scene->cameraButton()));
+    clock.stepTo(clock.now() + 6.5);
+    ASSERT_EQ(calls("SaveImageToGallery"), 1);
+    const std::string photo = read(dir + Phase5::kPhotoFile);
+    ASSERT_FALSE(photo.empty());
+    std::ofstream(dir + "outside.txt") << "outside";
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> prepare;
+    };
+    const Case cases[] = {
+        {"full disk", {}},
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"link", [&](const std::string& p) { std::filesystem::create_symlink(dir + "outside.txt", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {Phase5::kPhotoFile, Phase5::kSnapshotFile}) {
+            if (c.prepare) {
+                std::filesystem::remove(dir + file);
+                c.prepare(dir + file);
+            }
+        }
+        {
+            FileSizeLimit full(c.prepare ? RLIM_INFINITY : 64);
+            clock.tap(screenCentre(scene->cameraButton()));
+            clock.tap(screenCentre(scene->shareButton()));
+        }
+        clock.stepTo(clock.now() + 3.5);
+        EXPECT_FALSE(h.shown("Phs5_Frame.png"));
+        EXPECT_FALSE(scene->photoShown());
+        EXPECT_EQ(calls("SaveImageToGallery"), 1);
+        EXPECT_EQ(calls("SaveImageAndroidJNI"), 0);
+        EXPECT_TRUE(h.logged("Photo could not be saved"));
+        EXPECT_TRUE(h.logged("Snapshot could not be saved"));
+        EXPECT_EQ(read(dir + "outside.txt"), "outside");
+        if (!c.prepare) {
+            EXPECT_EQ(read(dir + Phase5::kPhotoFile), photo) << "the old photo stays";
+        }
+        clock.stepTo(clock.now() + 3.0);
+    }
+    EXPECT_TRUE(scene->shareButton()->isVisible());
+    EXPECT_TRUE(scene->cameraButton()->isVisible());
 }
 
 TEST_F(Phase5PhotoTest, CameraAndShareEachAnswerNoPressFor3Seconds) {

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -94,6 +95,13 @@ std::unique_ptr<eng::Platform> makeGlPlatform(eng::Size frame) {
 }  // namespace
 
 GameHarness::GameHarness() : GameHarness(Options{}) {}
+
+eng::Size harnessDefaultFrame() {
+    int w = 0, h = 0;
+    if (const char* s = std::getenv("HARNESS_WINDOW"); s && std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
+        return eng::Size(float(w), float(h));
+    return eng::Size(1024, 768);
+}
 
 GameHarness::GameHarness(Options opts) : opts_(std::move(opts)) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "lovrelle-test-XXXXXX").string();

@@ -28,12 +28,18 @@
 #include "engine/platform.h"
 #include "engine/trace.h"
 
+// The window the harness opens unless a test asks for another: 1024 x 768,
+// or HARNESS_WINDOW ("1280x720") when set (the scenes' tests run once more
+// in a 16:9 window that way).
+eng::Size harnessDefaultFrame();
+
 class GameHarness {
 public:
     struct Options {
         std::string deviceLanguage = "en";  // what the host reports
         uint32_t seed = 1;
-        eng::Size frame{1024, 768};         // window pixels
+        // Window pixels.
+        eng::Size frame = harnessDefaultFrame();
         // Content folders searched before the generated pack (fixtures).
         std::vector<std::string> contentDirs;
         // False: only contentDirs are searched (a whole pack of one's own).

@@ -1,9 +1,6 @@
 package com.lovrelle.game;
 
-/**
- * The activity's static side as the game calls it. It has no getInstance,
- * which the game calls on its main screen: that call must be skipped.
- */
+/** The activity's static side as the game calls it. */
 public class AppActivity {
     private static final AppActivity instance = new AppActivity();
 
@@ -16,4 +13,6 @@ public class AppActivity {
     public static AppActivity mainScreenTrue() { Record.add("mainScreenTrue()"); return instance; }
 
     public static AppActivity mainScreenFalse() { Record.add("mainScreenFalse()"); return instance; }
+
+    public static AppActivity getInstance() { Record.add("getInstance()"); return instance; }
 }

@@ -1,0 +1,6 @@
+// Binary skeletons (.skel), read against a small fixed atlas.
+#include "fuzz/skeleton_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz_skeleton::run(data, size, skel::readSkeletonBinary);
+}
