@@ -246,6 +246,10 @@ int main(int argc, char** argv) {
     // frame in software would cost far more than the game itself.
     const bool presentFrames = !opts.headless;
     if (!presentFrames) director.setRenderer(nullptr);
+    // A window shows the last frame until something on it changes; without
+    // a renderer the decoded pixels have nobody to hand them to.
+    director.setKeepUnchangedFrames(presentFrames);
+    eng::TextureCache::get().setKeepPixels(presentFrames);
     // Played by hand, a picture still decoding is left out of a frame rather
     // than held up; a script waits for it, so that it plays the same always.
     eng::TextureCache::get().setWaitForDecodes(scripted);
@@ -258,6 +262,7 @@ int main(int argc, char** argv) {
         events.onFocusLost = [&] { game->didEnterBackground(); };
         events.onFocusGained = [&] { game->willEnterForeground(); };
     }
+    events.onResize = [&](int, int) { director.invalidateFrame(); };
     events.onDesktopKey = [&](eng::DesktopKey key) {
         if (key == eng::DesktopKey::F12) saveScreenshot(*platform);
     };
@@ -274,7 +279,7 @@ int main(int argc, char** argv) {
             platform->pumpEvents(events);
             director.step(float(kFixedStep));
             if (!presentFrames) return;
-            platform->renderFrame();
+            if (director.frameChanged()) platform->renderFrame();
             due += kFixedStep;
             const double now = platform->nowSeconds();
             if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
@@ -299,7 +304,7 @@ int main(int argc, char** argv) {
             if (presentFrames) slowFrames.frameStarted(now, shownSceneName);
             director.step(float(now - last));  // the director clamps long pauses
             last = now;
-            if (presentFrames) platform->renderFrame();
+            if (presentFrames && director.frameChanged()) platform->renderFrame();
             // Without vsync (headless, or a driver that ignores it) keep to
             // the animation interval instead of spinning.
             const double spare = director.animationInterval() - (platform->nowSeconds() - now);

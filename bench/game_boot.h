@@ -56,12 +56,20 @@ public:
     }
     bool launchGame() { return eng::Application::instance()->didFinishLaunching(); }
     bool launch(bool headless) { return openPlatform(headless) && launchGame(); }
-    // One fixed-step frame, drawn and presented; its wall time in ms.
+    // One fixed-step frame, drawn and presented as the desktop program does
+    // (only when it changed, once told to keep unchanged frames); its wall
+    // time in ms.
     double frame() {
         const double t0 = wallMs();
-        eng::Director::get().step(1.0f / 60);
-        platform_->renderFrame();
+        eng::Director& d = eng::Director::get();
+        d.step(1.0f / 60);
+        if (d.renderer() && d.frameChanged()) platform_->renderFrame();
         return wallMs() - t0;
+    }
+    // As the desktop program plays headless: nothing drawn, no pixels kept.
+    void playHeadless() {
+        eng::Director::get().setRenderer(nullptr);
+        eng::TextureCache::get().setKeepPixels(false);
     }
     ~GameBoot() {
         eng::Director::get().reset();

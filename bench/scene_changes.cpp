@@ -3,7 +3,7 @@
 // child sees as a freeze when a scene changes. Then the peak resident
 // memory of the whole tour.
 //
-//     xvfb-run -a bench_scene_changes [RUNS] [FRAMES]
+//     xvfb-run -a bench_scene_changes [RUNS] [FRAMES] [headless]
 //
 // The scenes change the way the game changes them (the next scene's
 // factory runs in the frame of the tap, then the round fade) in the order a
@@ -12,6 +12,10 @@
 // 2.5 s) from each change's tap; each change's figures are the medians over
 // RUNS tours (default 3) of its longest frame in wall time and in this
 // thread's CPU time (which others' builds on the machine do not stretch).
+// In a window, frames are kept when nothing on them changed, as the desktop
+// program keeps them; the share kept is printed. `headless` plays as the
+// program does without a window (nothing drawn) for the memory figures,
+// which are given after each tour.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -75,6 +79,12 @@ double threadCpuMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+double peakMb() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss) / 1024.0;
+}
+
 struct Longest {
     double wall = 0, cpu = 0;
     void widen(const Longest& l) {
@@ -101,16 +111,19 @@ Longest longestFrame(bench::GameBoot& game, int frames, const std::function<void
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int framesAfter = argc > 2 ? std::max(1, std::atoi(argv[2])) : 150;
-    if (!eng::Platform::displayAvailable()) {
+    const bool headless = argc > 3 && std::string(argv[3]) == "headless";
+    if (!headless && !eng::Platform::displayAvailable()) {
         std::fprintf(stderr, "no display: run under xvfb-run -a\n");
         return 1;
     }
     bench::GameBoot game;
-    if (!game.prepare() || !game.launch(false)) {
+    if (!game.prepare() || !game.launch(headless)) {
         std::fprintf(stderr, "the game did not launch\n");
         return 1;
     }
     eng::Director& director = eng::Director::get();
+    if (headless) game.playHeadless();
+    director.setKeepUnchangedFrames(true);
     // The splash hands over to the main screen by itself (once: every
     // tour ends back on the main screen).
     Longest splash;
@@ -118,6 +131,7 @@ int main(int argc, char** argv) {
         splash.widen(longestFrame(game, 1, {}));
     splash.widen(longestFrame(game, framesAfter, {}));
     std::vector<std::vector<double>> wall(kChanges), cpu(kChanges);
+    std::vector<double> tourPeaks;
     for (int run = 0; run < runs; ++run) {
         // Every tour meets the scenes as the first one did: no picture left
         // over from the tour before (but what the game itself keeps).
@@ -131,9 +145,8 @@ int main(int argc, char** argv) {
             wall[size_t(c)].push_back(l.wall);
             cpu[size_t(c)].push_back(l.cpu);
         }
+        tourPeaks.push_back(peakMb());
     }
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
     std::printf("longest frame around each scene change, ms (median of %d tours)\n", runs);
     std::printf("%-32s %8s %8s\n", "change (to)", "wall", "cpu");
     std::printf("%-32s %8.1f %8.1f\n", "SplashScreen -> MainScreen", splash.wall, splash.cpu);
@@ -144,6 +157,12 @@ int main(int argc, char** argv) {
         std::printf("%-32s %8.1f %8.1f\n", kTour[c].to, m.wall, m.cpu);
     }
     std::printf("%-32s %8.1f %8.1f\n", "worst scene change", worst.wall, worst.cpu);
-    std::printf("peak resident memory: %.0f MB (%d tours in a window)\n", double(ru.ru_maxrss) / 1024.0, runs);
+    std::printf("peak resident memory after each tour (%s), MB:", headless ? "headless" : "in a window");
+    for (double mb : tourPeaks) std::printf(" %.0f", mb);
+    std::printf("\n");
+    const unsigned long all = director.framesDrawn() + director.framesKept();
+    if (!headless && all > 0)
+        std::printf("frames kept unchanged: %lu of %lu (%.1f%%)\n", director.framesKept(), all,
+                    100.0 * double(director.framesKept()) / double(all));
     return 0;
 }

@@ -4,7 +4,7 @@
 // rotated 32 x 32 sprites of one texture, and every frame ends with
 // glFinish, so the software rasteriser's work is in the figures.
 //
-//     bench_sprites_vs_sdl [FRAMES]
+//     bench_sprites_vs_sdl [FRAMES] [linear|nearest]
 //
 // Prints, for 2,000, 10,000 and 30,000 sprites, the median frame of each in
 // wall time and in process CPU time (all threads: steadier than wall time
@@ -19,6 +19,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/director.h"
@@ -63,8 +64,9 @@ struct Motion {
 
 class Ours {
 public:
-    Ours(int n, SDL_Window* w, SDL_GLContext ctx) : motion_(n), window_(w), ctx_(ctx) {
+    Ours(int n, SDL_Window* w, SDL_GLContext ctx, bool linear) : motion_(n), window_(w), ctx_(ctx) {
         tex_ = Texture::fromPixels(kSide, kSide, spritePixels(), "bench");
+        tex_->setFilter(linear ? TextureFilter::Linear : TextureFilter::Nearest);
         for (int i = 0; i < n; ++i) {
             Ptr<Sprite> s = Sprite::createWithTexture(tex_);
             s->setRotation(motion_.angle[size_t(i)]);
@@ -147,6 +149,8 @@ void timeFrame(const std::function<void()>& frame, Times& t) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
+    // Both sample the same way: linear (our default) or nearest (SDL's).
+    const bool linear = !(argc > 2 && std::string(argv[2]) == "nearest");
     setLogEcho(false);
     PlatformConfig cfg;
     cfg.headless = true;
@@ -161,6 +165,7 @@ int main(int argc, char** argv) {
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     SDL_GLContext ours = SDL_GL_GetCurrentContext();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, linear ? "linear" : "nearest");
     SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!sdl) {
         std::fprintf(stderr, "no SDL_Renderer: %s\n", SDL_GetError());
@@ -168,11 +173,12 @@ int main(int argc, char** argv) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl, &info);
-    std::printf("SDL_Renderer driver: %s; %d frames each, alternating in blocks of 5\n", info.name, frames);
+    std::printf("SDL_Renderer driver: %s; %d frames each, alternating in blocks of 5; both sample %s\n",
+                info.name, frames, linear ? "linearly" : "nearest");
     std::printf("%8s | %10s %10s %6s | %10s %10s %6s\n", "sprites", "ours wall", "SDL wall", "ratio", "ours cpu",
                 "SDL cpu", "ratio");
     for (int n : {2000, 10000, 30000}) {
-        Ours a(n, window, ours);
+        Ours a(n, window, ours, linear);
         Sdl b(n, sdl);
         a.frame();  // uploads, warms caches
         b.frame();

@@ -2,6 +2,7 @@
 #include "engine/director.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/renderer.h"
@@ -59,6 +60,78 @@ void TransitionScene::visit(Renderer& r, const Affine& parentWorld, int parentOp
     Scene* shown = inShown_ ? in_.get() : out_.get();
     if (shown) shown->visit(r, parentWorld, 255);
     Scene::visit(r, parentWorld, parentOpacity);
+}
+
+// --- frame signatures ---------------------------------------------------------
+
+namespace {
+
+// Hashes what a frame would draw, drawing nothing. Two frames with the same
+// signature put the same pixels on the screen: a texture is known by its
+// serial (never reused) and whether it can draw yet.
+class SignatureRenderer : public Renderer {
+public:
+    void reset(uint64_t seed) { h_ = seed ^ 0x9E3779B97F4A7C15ull; }
+    uint64_t value() const { return h_; }
+
+    void drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx, int nIdx,
+                       BlendFunc blend) override {
+        draw(tex, verts, sizeof(Vertex) * size_t(std::max(nVerts, 0)), idx, nIdx, blend, 1);
+    }
+    void drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts, const uint16_t* idx,
+                             int nIdx, BlendFunc blend) override {
+        draw(tex, verts, sizeof(TintVertex) * size_t(std::max(nVerts, 0)), idx, nIdx, blend, 2);
+    }
+    void setColorMask(ColorMask m) override { mix(uint64_t(m.r) | m.g << 1 | m.b << 2 | m.a << 3 | 0x30); }
+    void setBlendOverride(std::optional<BlendFunc> b) override {
+        mix(b ? (uint64_t(b->src) << 32 | b->dst) : 0x40);
+    }
+    void flush() override {}
+    int drawCalls() const override { return 0; }
+
+private:
+    void draw(Texture* tex, const void* verts, size_t vertBytes, const uint16_t* idx, int nIdx,
+              BlendFunc blend, uint64_t kind) {
+        mix(kind);
+        if (tex) {
+            mix(tex->serial());
+            mix(uint64_t(tex->glName() != 0 || tex->pixelsArrived()) | uint64_t(tex->filter()) << 1);
+        }
+        mix(uint64_t(blend.src) << 32 | blend.dst);
+        bytes(verts, vertBytes);
+        bytes(idx, sizeof(uint16_t) * size_t(std::max(nIdx, 0)));
+    }
+    void mix(uint64_t v) {
+        h_ ^= v + 0x9E3779B97F4A7C15ull + (h_ << 6) + (h_ >> 2);
+        h_ *= 0xFF51AFD7ED558CCDull;
+    }
+    void bytes(const void* p, size_t n) {
+        if (!p) return;
+        const auto* b = static_cast<const unsigned char*>(p);
+        uint64_t w = 0;
+        for (; n >= 8; n -= 8, b += 8) {
+            std::memcpy(&w, b, 8);
+            mix(w);
+        }
+        w = 0;
+        std::memcpy(&w, b, n);
+        mix(w ^ n << 56);
+    }
+    uint64_t h_ = 0;
+};
+
+}  // namespace
+
+uint64_t Director::frameSignature() {
+    static SignatureRenderer* sig = new SignatureRenderer();  // never current
+    sig->reset(renderer_->targetWrites());
+    if (running_) running_->visit(*sig, Affine::identity(), 255);
+    uint64_t h = sig->value();
+    // What the frame is drawn onto: the window's size and the design surface.
+    const float sizes[4] = {frame_.width, frame_.height, design_.width, design_.height};
+    uint64_t s[2];
+    std::memcpy(s, sizes, sizeof s);
+    return h ^ (s[0] * 0xC2B2AE3D27D4EB4Full) ^ (s[1] * 0x165667B19E3779F9ull);
 }
 
 // --- Director ------------------------------------------------------------------------
@@ -209,7 +282,22 @@ void Director::step(float dt) {
     // Decoded pictures come in here, just before the frame is drawn.
     TextureCache::get().settle();
     ++frames_;
-    if (renderer_ && !paused_) drawScene();
+    if (!renderer_) return;
+    if (!paused_) renderer_->uploadAhead();
+    if (keepUnchanged_) {
+        const uint64_t sig = frameSignature();
+        frameChanged_ = !signatureValid_ || sig != signature_;
+        if (!frameChanged_) {
+            ++framesKept_;
+            return;
+        }
+        signature_ = sig;
+        signatureValid_ = true;
+    } else {
+        frameChanged_ = true;
+    }
+    ++framesDrawn_;
+    if (!paused_) drawScene();
 }
 
 void Director::queueTouchDown(Vec2 view) { input_.push_back({0, view, KeyCode::None}); }
@@ -284,6 +372,9 @@ void Director::reset() {
     paused_ = false;
     time_ = 0;
     frames_ = 0;
+    signatureValid_ = false;
+    frameChanged_ = true;
+    framesDrawn_ = framesKept_ = 0;
 }
 
 }  // namespace eng

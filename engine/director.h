@@ -6,7 +6,13 @@
 // (skeletons advance here); run keyed schedules; apply a pending scene
 // replacement (then release the pictures no scene holds any more); take in
 // decoded pictures (waiting for them unless the texture cache is told not
-// to); draw (when a renderer is set and the director is not paused).
+// to); let the renderer upload a few arrived pictures ahead of their first
+// draw; draw (when a renderer is set and the director is not paused).
+// Told to keep unchanged frames, the director first takes a signature of what
+// the frame would draw (every draw's texture, vertices, indices, blend and
+// mask, and the renderer's writes into off-screen targets) and draws only
+// when it differs from the last frame drawn; frameChanged() tells the
+// caller whether there is anything new to present.
 // While paused, input is still delivered but actions, updates and schedules
 // do not run.
 //
@@ -16,6 +22,7 @@
 // one that runs, with input on.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -118,6 +125,17 @@ public:
 
     void setRenderer(Renderer* r) { renderer_ = r; }
     Renderer* renderer() const { return renderer_; }
+    // Off by default: every step draws.
+    void setKeepUnchangedFrames(bool on) { keepUnchanged_ = on; }
+    // Whether the last step's frame differs from the last one drawn (always
+    // true when unchanged frames are not kept).
+    bool frameChanged() const { return frameChanged_; }
+    // The next step draws whatever it finds (the window was uncovered or
+    // resized, say).
+    void invalidateFrame() { signatureValid_ = false; }
+    // Steps with a renderer that drew a new frame, and that kept the last one.
+    unsigned long framesDrawn() const { return framesDrawn_; }
+    unsigned long framesKept() const { return framesKept_; }
     // Draws the running scene now (screenshots).
     void drawScene();
 
@@ -138,6 +156,8 @@ private:
     bool applyPendingScene();
     void deliverInput();
     void setRunning(Scene* s);
+    // A hash of what drawing the running scene now would draw.
+    uint64_t frameSignature();
     struct InputEvent { int type; Vec2 view; KeyCode key; };
     Size frame_{1024, 768}, design_;
     Ptr<Scene> running_, pending_;
@@ -150,6 +170,9 @@ private:
     Touch touch_;
     bool touchDown_ = false;
     Renderer* renderer_ = nullptr;
+    bool keepUnchanged_ = false, frameChanged_ = true, signatureValid_ = false;
+    uint64_t signature_ = 0;
+    unsigned long framesDrawn_ = 0, framesKept_ = 0;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<Dispatcher> dispatcher_;

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -14,6 +15,11 @@ namespace eng {
 namespace {
 
 GlRenderer* gCurrent = nullptr;
+
+const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};  // as Renderer::drawQuad
+// Source times one, destination times zero: a copy, which GL does cheaper
+// with blending off.
+constexpr BlendFunc kNoBlend{kOne, kZero};
 
 const char* kVertexShader = R"(
 attribute vec2 a_pos;
@@ -147,6 +153,15 @@ GlRenderer::GlRenderer() {
 
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
+    glGenBuffers(1, &quadIbo_);
+    // Batches of quads (sprites, labels) all use the same indices: built once.
+    std::vector<uint16_t> quads;
+    quads.reserve(size_t(kMaxQuads) * 6);
+    for (int q = 0; q < kMaxQuads; ++q)
+        for (uint16_t i : kQuadIndices) quads.push_back(uint16_t(q * 4 + i));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(uint16_t)), quads.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glEnableVertexAttribArray(aPos_);
@@ -185,11 +200,13 @@ GlRenderer::~GlRenderer() {
         GLuint n = name;
         glDeleteTextures(1, &n);
         tex->setGlName(0);
+        tex->setGlFilter(-1);
     }
     uploaded_.clear();
     if (white_) glDeleteTextures(1, &white_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
     if (program_) glDeleteProgram(program_);
     if (tintVbo_) glDeleteBuffers(1, &tintVbo_);
     if (tintProgram_) glDeleteProgram(tintProgram_);
@@ -226,14 +243,23 @@ void GlRenderer::deleteTexture(unsigned name) {
     glDeleteTextures(1, &n);
 }
 
-// A linear, edge-clamped RGBA texture for `tex`, filled from `pixels` (or
-// left undefined for a render target), remembered so it can be freed.
+// Tells GL how the bound texture `tex` is sampled, when that changed.
+void GlRenderer::applyFilter(Texture* tex) {
+    const int want = tex->filter() == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+    if (tex->glFilter() == want) return;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, want);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, want);
+    tex->setGlFilter(want);
+}
+
+// An edge-clamped RGBA texture for `tex`, filled from `pixels` (or left
+// undefined for a render target), remembered so it can be freed.
 unsigned GlRenderer::makeGlTexture(Texture* tex, const void* pixels) {
     GLuint n = 0;
     glGenTextures(1, &n);
     glBindTexture(GL_TEXTURE_2D, n);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    tex->setGlFilter(-1);
+    applyFilter(tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width(), tex->height(), 0, GL_RGBA,
@@ -256,6 +282,14 @@ bool GlRenderer::ensureUploaded(Texture* tex) {
     makeGlTexture(tex, px.data());
     tex->releasePixelsHeldByGl();
     return true;
+}
+
+void GlRenderer::uploadAhead() {
+    size_t bytes = 0;
+    for (Texture* t : TextureCache::get().waitingForUpload()) {
+        if (bytes >= kUploadBytesPerFrame) break;
+        if (ensureUploaded(t)) bytes += size_t(t->width()) * size_t(t->height()) * 4;
+    }
 }
 
 unsigned GlRenderer::createTargetTexture(Texture* tex) {
@@ -322,7 +356,11 @@ void GlRenderer::ensureScreenFrame() {
 
 void GlRenderer::applyBlend(BlendFunc b) {
     if (b == glBlend_) return;
-    glBlendFuncSeparate(b.src, b.dst, alphaSourceFactor(b.src), b.dst);
+    if (b == kNoBlend) glDisable(GL_BLEND);
+    else {
+        if (glBlend_ == kNoBlend) glEnable(GL_BLEND);
+        glBlendFuncSeparate(b.src, b.dst, alphaSourceFactor(b.src), b.dst);
+    }
     glBlend_ = b;
 }
 
@@ -335,22 +373,49 @@ void GlRenderer::drawTriangles(Texture* tex, const Vertex* verts, int nVerts, co
     unsigned name = textureName(tex);
     if (!name) return;
     if (override_) blend = *override_;
+    else if (coversWhatIsBelow(tex, verts, nVerts, blend)) blend = kNoBlend;
     if (batchOpen_ && (name != batchTex_ || !(blend == batchBlend_) ||
-                       verts_.size() + size_t(nVerts) > 65535))
+                       verts_.size() + size_t(nVerts) > size_t(kMaxQuads) * 4))
         flush();
     if (!batchOpen_) {
         batchOpen_ = true;
         batchTex_ = name;
         batchBlend_ = blend;
+        batchQuads_ = true;
+    }
+    const bool quad = nVerts == 4 && nIdx == 6 && std::equal(idx, idx + 6, kQuadIndices);
+    if (batchQuads_ && !quad) {
+        // The batch so far needs its indices written out after all.
+        batchQuads_ = false;
+        for (uint16_t q = 0; q < verts_.size(); q = uint16_t(q + 4))
+            for (uint16_t i : kQuadIndices) idx_.push_back(uint16_t(q + i));
     }
     const uint16_t base = uint16_t(verts_.size());
     verts_.insert(verts_.end(), verts, verts + nVerts);
-    for (int i = 0; i < nIdx; ++i) idx_.push_back(uint16_t(base + idx[i]));
+    if (!batchQuads_)
+        for (int i = 0; i < nIdx; ++i) idx_.push_back(uint16_t(base + idx[i]));
+}
+
+// Whether a draw with `blend` leaves exactly its own colours: an opaque
+// picture at full vertex alpha, drawn over (straight or premultiplied).
+// Such a draw needs no blending, which saves reading what lies below.
+bool GlRenderer::coversWhatIsBelow(const Texture* tex, const Vertex* verts, int nVerts, BlendFunc blend) {
+    if (!tex || !tex->opaque()) return false;
+    if (!(blend == BlendFunc::alpha()) && !(blend == BlendFunc::premultiplied())) return false;
+    for (int i = 0; i < nVerts; ++i)
+        if (verts[i].a != 255) return false;
+    return true;
 }
 
 unsigned GlRenderer::textureName(Texture* tex) {
     if (!tex) return white_;
-    return ensureUploaded(tex) ? tex->glName() : 0;  // 0: a target texture that lost its context
+    if (!ensureUploaded(tex)) return 0;  // 0: a target texture that lost its context
+    if (tex->glFilter() != (tex->filter() == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR)) {
+        if (batchOpen_ && batchTex_ == tex->glName()) flush();
+        glBindTexture(GL_TEXTURE_2D, tex->glName());
+        applyFilter(tex);
+    }
+    return tex->glName();
 }
 
 void GlRenderer::drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts,
@@ -377,6 +442,7 @@ void GlRenderer::drawTintedTriangles(Texture* tex, const TintVertex* verts, int 
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(nIdx) * sizeof(uint16_t)), idx, GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(nIdx), GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls_;
+    if (!targets_.empty()) ++targetWrites_;
     bindVertexLayout(false);
     glUseProgram(program_);
 }
@@ -384,8 +450,9 @@ void GlRenderer::drawTintedTriangles(Texture* tex, const TintVertex* verts, int 
 void GlRenderer::flush() {
     if (!batchOpen_) return;
     batchOpen_ = false;
-    if (idx_.empty()) {
+    if (verts_.empty() || (!batchQuads_ && idx_.empty())) {
         verts_.clear();
+        idx_.clear();
         return;
     }
     glUseProgram(program_);
@@ -395,11 +462,17 @@ void GlRenderer::flush() {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(),
                  GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx_.size() * sizeof(uint16_t)), idx_.data(),
-                 GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(idx_.size()), GL_UNSIGNED_SHORT, nullptr);
+    if (batchQuads_) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+        glDrawElements(GL_TRIANGLES, GLsizei(verts_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx_.size() * sizeof(uint16_t)), idx_.data(),
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(idx_.size()), GL_UNSIGNED_SHORT, nullptr);
+    }
     ++drawCalls_;
+    if (!targets_.empty()) ++targetWrites_;
     verts_.clear();
     idx_.clear();
 }
@@ -426,6 +499,7 @@ void GlRenderer::pushTarget(unsigned fbo, int w, int h) {
 
 void GlRenderer::clearTarget(Color4F c) {
     flush();
+    if (!targets_.empty()) ++targetWrites_;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT);

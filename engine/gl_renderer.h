@@ -2,6 +2,8 @@
 // collected into one vertex/index batch and sent as a single draw call while
 // the texture, blend function and colour mask stay the same. Two-colour
 // tinted triangles (skeletons) go through a second program, one call each.
+// A batch of quads draws with an index buffer built once; an opaque picture
+// drawn over at full alpha is drawn with blending off (the same pixels).
 //
 // Targets: the screen (the design surface stretched onto the viewport, exact
 // fit) or an off-screen framebuffer pushed by a render texture (design units
@@ -50,6 +52,7 @@ public:
     void setColorMask(ColorMask m) override;
     void flush() override;
     int drawCalls() const override { return drawCalls_; }
+    unsigned long targetWrites() const override { return targetWrites_; }
 
     // Off-screen targets are framebuffers with the texture attached.
     int maxTargetSize() const override;
@@ -67,11 +70,18 @@ public:
     // Uploads a texture's pixels when it has no GL name yet. False when it
     // has neither pixels nor a name.
     bool ensureUploaded(Texture* tex);
+    // Uploads pictures of the texture cache that have arrived, about
+    // kUploadBytesPerFrame of them (at least one).
+    void uploadAhead() override;
+    static constexpr size_t kUploadBytesPerFrame = size_t(2) << 20;
     // Reads RGBA8 rows of the bound framebuffer, top row first.
     std::vector<uint8_t> readPixels(int x, int y, int w, int h, bool flipRows) const;
 
 private:
+    static constexpr int kMaxQuads = 16384;  // indices up to 65535
     unsigned makeGlTexture(Texture* tex, const void* pixels);
+    void applyFilter(Texture* tex);
+    static bool coversWhatIsBelow(const Texture* tex, const Vertex* verts, int nVerts, BlendFunc blend);
     struct Target { unsigned fbo; int w, h; };
     void applyTarget();
     void applyBlend(BlendFunc b);
@@ -83,7 +93,7 @@ private:
     unsigned textureName(Texture* tex);
     void bindVertexLayout(bool tinted);
 
-    unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    unsigned program_ = 0, vbo_ = 0, ibo_ = 0, quadIbo_ = 0, white_ = 0;
     unsigned tintProgram_ = 0, tintVbo_ = 0;
     int uProj_ = -1, uTex_ = -1, uTintProj_ = -1;
     int aPos_ = 0, aUv_ = 1, aCol_ = 2, aDark_ = 3;
@@ -94,6 +104,7 @@ private:
     unsigned batchTex_ = 0;
     BlendFunc batchBlend_;
     bool batchOpen_ = false;
+    bool batchQuads_ = true;  // only quads so far: idx_ is left empty
 
     BlendFunc glBlend_{0xFFFF, 0xFFFF};
     ColorMask mask_;
@@ -103,6 +114,7 @@ private:
     bool frameOpen_ = false;
     unsigned long frameStamp_ = 0;  // director frame the open frame belongs to
     int drawCalls_ = 0;
+    unsigned long targetWrites_ = 0;
     Color4F clear_{0, 0, 0, 1};
     // GL names of uploaded textures, so a dying context can forget them.
     std::unordered_map<unsigned, Texture*> uploaded_;

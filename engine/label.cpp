@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -306,8 +307,10 @@ bool breaksAnywhere(const std::vector<uint32_t>& p, size_t from, size_t to) {
 
 // Greedy word wrap; a word wider than the box is broken between characters
 // (`brokeWord` tells, so shrink-to-fit can prefer a size that keeps words).
+// Stops early once more than `maxLines` lines are out (the caller only
+// needs to know that the text does not fit then).
 void wrapParagraph(TTF_Font* f, const std::vector<uint32_t>& p, int maxW,
-                   std::vector<std::string>& lines, bool& brokeWord) {
+                   std::vector<std::string>& lines, bool& brokeWord, size_t maxLines) {
     if (maxW <= 0) {
         lines.push_back(encode(p, 0, p.size()));
         return;
@@ -316,7 +319,7 @@ void wrapParagraph(TTF_Font* f, const std::vector<uint32_t>& p, int maxW,
     size_t lineStart = 0, lineEnd = 0;
     bool open = false;
     size_t i = 0;
-    while (i < p.size()) {
+    while (i < p.size() && lines.size() <= maxLines) {
         while (i < p.size() && p[i] == ' ') ++i;
         if (i >= p.size()) break;
         size_t ws = i;
@@ -329,7 +332,7 @@ void wrapParagraph(TTF_Font* f, const std::vector<uint32_t>& p, int maxW,
         if (open) lines.push_back(encode(p, lineStart, lineEnd));
         open = false;
         size_t s = ws;
-        while (s < we) {
+        while (s < we && lines.size() <= maxLines) {
             size_t e = s + 1;
             while (e < we && textWidth(f, encode(p, s, e + 1)) <= maxW) ++e;
             if (e == we) {
@@ -391,15 +394,27 @@ struct Layout {
     bool brokeWord = false;
 };
 
-Layout layoutText(const FontRef& font, int px, int outline, const std::string& text, int boxW) {
+// `boxH` > 0: a layout taller than that is given up half-way, its height
+// only telling that it does not fit.
+Layout layoutText(const FontRef& font, int px, int outline, const std::string& text, int boxW,
+                  int boxH = 0) {
     Layout L;
     TTF_Font* f = fonts().get(font, px, 0);
     if (!f) return L;
     if (text.empty()) return L;
     applyScript(f, scriptOf(text));
     int inner = boxW > 0 ? std::max(1, boxW - 2 * outline) : 0;
-    for (const auto& p : paragraphs(text)) wrapParagraph(f, p, inner, L.lines, L.brokeWord);
     L.lineSkip = TTF_FontLineSkip(f);
+    size_t maxLines = SIZE_MAX;
+    if (boxH > 0 && L.lineSkip > 0) maxLines = size_t(std::max(0, boxH - 2 * outline) / L.lineSkip);
+    for (const auto& p : paragraphs(text)) {
+        wrapParagraph(f, p, inner, L.lines, L.brokeWord, maxLines);
+        if (L.lines.size() > maxLines) {
+            L.h = int(L.lines.size()) * L.lineSkip + 2 * outline;
+            L.w = boxW + 1;
+            return L;
+        }
+    }
     int maxW = 0;
     for (const auto& line : L.lines) {
         int w = textWidth(f, line);
@@ -505,22 +520,30 @@ struct LabelRasterizer {
             // The largest size whose wrapped text fits with whole words; when
             // no size keeps a word whole, the largest that fits at all; 1
             // when none does.
+            // A binary search over the sizes; each size is laid out once
+            // for both searches.
+            std::map<int, Layout> tried;
+            auto at = [&](int px) -> const Layout& {
+                auto it = tried.find(px);
+                if (it == tried.end())
+                    it = tried.emplace(px, layoutText(font, px, outline, l.text_, boxW, boxH)).first;
+                return it->second;
+            };
             auto largest = [&](auto&& ok, int& px) {
                 int lo = 1, hi = setPx - 1;
-                Layout best = layoutText(font, 1, outline, l.text_, boxW);
-                px = 1;
+                int found = 0;
                 while (lo <= hi) {
                     int mid = (lo + hi) / 2;
-                    Layout t = layoutText(font, mid, outline, l.text_, boxW);
-                    if (ok(t)) {
-                        best = std::move(t);
-                        px = mid;
+                    if (ok(at(mid))) {
+                        found = mid;
                         lo = mid + 1;
                     } else {
                         hi = mid - 1;
                     }
                 }
-                return best;
+                px = found > 0 ? found : 1;
+                // Size 1 is kept whole even when it does not fit.
+                return found > 0 ? at(found) : layoutText(font, 1, outline, l.text_, boxW);
             };
             int bestPx = 1;
             Layout best = largest(fitsWhole, bestPx);
@@ -610,6 +633,7 @@ void Label::setString(const std::string& utf8) {
 void Label::setFont(const std::string& font) {
     font_ = font;
     markDirty();
+    layoutNow();  // a font that does not load is logged now
 }
 
 void Label::setFontSize(float s) {
@@ -656,6 +680,12 @@ Size Label::textSize() const {
 
 void Label::markDirty() {
     dirty_ = true;
+    if (raster_ && box_.width > 0 && box_.height > 0) {
+        // The box is the content size: the text is laid out when drawn or
+        // measured, once however many setters came before.
+        setContentSize(box_);
+        return;
+    }
     layoutNow();
     Size text = raster_ ? raster_->text : Size();
     setContentSize(Size(box_.width > 0 ? box_.width : text.width,

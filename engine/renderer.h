@@ -101,6 +101,12 @@ public:
     virtual void flush() = 0;
     // Draw calls issued since the last beginFrame (benchmarks read this).
     virtual int drawCalls() const = 0;
+    // Counts draws and clears into off-screen targets: what a target shows
+    // may have changed when this did.
+    virtual unsigned long targetWrites() const { return 0; }
+    // Called once a frame before drawing: a renderer may take in a few
+    // pictures ahead of their first draw, so that no one frame takes all.
+    virtual void uploadAhead() {}
 
     // --- off-screen targets ---------------------------------------------
     // A renderer that cannot make targets keeps these defaults (createTarget

@@ -27,6 +27,11 @@ void (*gGlDeleter)(unsigned) = nullptr;
 
 void Texture::setGlDeleter(void (*del)(unsigned name)) { gGlDeleter = del; }
 
+Texture::Texture() {
+    static unsigned long serials = 0;
+    serial_ = ++serials;
+}
+
 Texture::~Texture() {
     if (gl_ && gGlDeleter) gGlDeleter(gl_);
 }
@@ -129,6 +134,13 @@ bool decodeImage(const std::string& path, int& w, int& h, std::vector<uint8_t>& 
     return true;
 }
 
+// Whether every pixel of RGBA8 rows has alpha 255.
+bool allOpaque(const std::vector<uint8_t>& px) {
+    for (size_t i = 3; i < px.size(); i += 4)
+        if (px[i] != 255) return false;
+    return !px.empty();
+}
+
 }  // namespace
 
 // One image's decode: the copies to try, in search order, and what came of
@@ -142,12 +154,16 @@ struct ImageDecode {
     size_t taken = 0;  // the copy that decoded; paths.size() when none did
     int w = 0, h = 0;
     std::vector<uint8_t> px;
+    bool opaque = false;
     std::string why;
 
     // Touches nothing shared: runs on any thread.
     void run() {
         for (taken = 0; taken < paths.size(); ++taken)
-            if ((ok = decodeImage(paths[taken], w, h, px, why))) return;
+            if ((ok = decodeImage(paths[taken], w, h, px, why))) {
+                opaque = allOpaque(px);
+                return;
+            }
     }
     // On the main thread: logs what decodeFirst would have, true when decoded.
     bool report() const {
@@ -272,7 +288,11 @@ const std::vector<uint8_t>& Texture::pixels() const {
 }
 
 void Texture::releasePixelsHeldByGl() {
-    if (!fromCache_ || decode_ || !gl_ || pixels_.empty()) return;
+    if (gl_) releasePixels();
+}
+
+void Texture::releasePixels() const {
+    if (!fromCache_ || decode_ || pixels_.empty()) return;
     std::vector<uint8_t>().swap(pixels_);
     released_ = true;
 }
@@ -287,6 +307,7 @@ void Texture::takeDecode() const {
     // A copy after the first may have decoded, at a size of its own.
     w_ = d->w;
     h_ = d->h;
+    opaque_ = d->opaque;
     pixels_ = std::move(d->px);
 }
 
@@ -298,6 +319,7 @@ Ptr<Texture> Texture::fromPixels(int w, int h, std::vector<uint8_t> rgba, std::s
     Ptr<Texture> t(new Texture());
     t->w_ = w;
     t->h_ = h;
+    t->opaque_ = allOpaque(rgba);
     t->pixels_ = std::move(rgba);
     t->name_ = std::move(name);
     return t;
@@ -369,9 +391,19 @@ void TextureCache::clear() {
 
 void TextureCache::settle() {
     for (const auto& [name, t] : cache_)
-        if (t->decode_ && (wait_ || pool().done(*t->decode_))) t->pixels();
+        if (t->decode_ && (wait_ || pool().done(*t->decode_))) {
+            t->pixels();
+            if (!keep_) t->releasePixels();
+        }
     // A picture that did not decode is tried (and logged) afresh by the next load.
     std::erase_if(cache_, [](const auto& entry) { return entry.second->failed_; });
+}
+
+std::vector<Texture*> TextureCache::waitingForUpload() const {
+    std::vector<Texture*> out;
+    for (const auto& [name, t] : cache_)
+        if (!t->decode_ && !t->gl_ && !t->pixels_.empty()) out.push_back(t);
+    return out;
 }
 
 int TextureCache::outstanding() const {

@@ -10,6 +10,10 @@
 // traces the same whatever the threads' timing. The window's free-running
 // loop turns the waiting off and takes what has arrived. Reading pixels()
 // or drawing into a render target always waits for that one image.
+//
+// Each texture knows at decode whether every pixel is opaque (the renderer
+// then draws it without blending) and how it is sampled: linear by default,
+// nearest for pictures drawn unscaled on whole pixels.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +29,8 @@
 namespace eng {
 
 struct ImageDecode;
+
+enum class TextureFilter { Linear, Nearest };
 
 class Texture : public Ref {
 public:
@@ -49,20 +55,34 @@ public:
     // pixels() reads the file again if anybody asks (a new GL context).
     void releasePixelsHeldByGl();
     bool premultiplied() const { return false; }
+    // No pixel has an alpha below 255 (false until the pixels are in, and
+    // for target textures, which are drawn into).
+    bool opaque() const { return opaque_; }
+    // How GL samples it (takes effect at its next draw).
+    void setFilter(TextureFilter f) { filter_ = f; }
+    TextureFilter filter() const { return filter_; }
+    // Unique for the life of the process: a new texture never takes an old
+    // one's number, as GL names and addresses may be taken again.
+    unsigned long serial() const { return serial_; }
 
     // GL handle; 0 until the renderer uploads it. Owned here, freed with it
     // (only when a GL context exists).
     unsigned glName() const { return gl_; }
     void setGlName(unsigned n) { gl_ = n; }
+    // The filter GL was last told for this name (-1: none yet).
+    int glFilter() const { return glFilter_; }
+    void setGlFilter(int f) { glFilter_ = f; }
     // The renderer installs how GL names are freed (none without a context).
     static void setGlDeleter(void (*del)(unsigned name));
     ~Texture() override;
 
 private:
     friend class TextureCache;
-    Texture() = default;
+    Texture();
     // Takes in a finished decode (logging what it has to say).
     void takeDecode() const;
+    // Lets go of pixels that can be read again from the file.
+    void releasePixels() const;
     mutable int w_ = 0, h_ = 0;
     std::string name_;
     mutable std::vector<uint8_t> pixels_;
@@ -70,7 +90,11 @@ private:
     mutable bool failed_ = false;                  // the decode came to nothing
     bool fromCache_ = false;                       // read from the file name_, can be read again
     mutable bool released_ = false;                // pixels let go after upload
+    mutable bool opaque_ = false;
+    TextureFilter filter_ = TextureFilter::Linear;
+    unsigned long serial_;
     unsigned gl_ = 0;
+    int glFilter_ = -1;
 };
 
 // Textures by file name.
@@ -95,13 +119,20 @@ public:
     void settle();
     void setWaitForDecodes(bool wait) { wait_ = wait; }
     bool waitsForDecodes() const { return wait_; }
+    // Without a GL context nothing takes a copy of the pixels: let them go
+    // as soon as they are in (they are read again if a picture needs them).
+    void setKeepPixels(bool keep) { keep_ = keep; }
     // Decodes started and not yet taken in.
     int outstanding() const;
+    // Pictures whose pixels are in and that no GL context holds yet (the
+    // renderer uploads a few of them ahead of their first draw).
+    std::vector<Texture*> waitingForUpload() const;
 
 private:
     std::map<std::string, Ptr<Texture>> cache_;
     std::set<std::string> kept_;
     bool wait_ = true;
+    bool keep_ = true;
 };
 
 }  // namespace eng

@@ -260,6 +260,9 @@ struct SkeletonData::Impl {
 // reason on any malformed, mistyped or inconsistent input.
 bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& out,
                       std::string& error);
+// The same from a file parsed ahead.
+bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl& out,
+                      std::string& error);
 // The same from a binary export (.skel) of 3.7 or 3.8.
 bool readSkeletonBinary(const std::string& bytes, float scale, SkeletonData::Impl& out,
                         std::string& error);

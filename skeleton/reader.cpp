@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "engine/files.h"
 #include "skeleton/document.h"
 
 namespace skel {
@@ -972,14 +973,53 @@ void readSkeletonDocument(const Json& root, float scale, SkeletonData::Impl& d) 
             for (const std::string& n : t.names) t.shown.push_back(d.attachment(t.slot, n));
 }
 
-bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& d,
-                      std::string& error) {
+struct SkeletonFile::Document {
+    Json root;
+};
+
+SkeletonFile::SkeletonFile() = default;
+SkeletonFile::~SkeletonFile() = default;
+
+std::shared_ptr<const SkeletonFile> SkeletonFile::read(const std::string& path) {
+    auto bytes = eng::Files::readPath(path);
+    if (!bytes) {
+        auto f = std::shared_ptr<SkeletonFile>(new SkeletonFile());
+        f->path_ = path;
+        f->error_ = "cannot read the file";
+        return f;
+    }
+    return parse(std::string(bytes->begin(), bytes->end()), path);
+}
+
+std::shared_ptr<const SkeletonFile> SkeletonFile::parse(const std::string& text, const std::string& path) {
+    auto f = std::shared_ptr<SkeletonFile>(new SkeletonFile());
+    f->path_ = path;
     try {
-        Json root = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+        auto doc = std::make_unique<Document>();
+        doc->root = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
             if (depth > kMaxDepth) fail("the file nests lists and objects too deeply");
             return true;
         });
-        readSkeletonDocument(root, scale, d);
+        f->doc_ = std::move(doc);
+    } catch (const std::exception& e) {
+        f->error_ = e.what();
+    }
+    return f;
+}
+
+bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& d,
+                      std::string& error) {
+    return readSkeletonJson(*SkeletonFile::parse(text), scale, d, error);
+}
+
+bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl& d,
+                      std::string& error) {
+    if (!file.ok()) {
+        error = file.error();
+        return false;
+    }
+    try {
+        readSkeletonDocument(file.document()->root, scale, d);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

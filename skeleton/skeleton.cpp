@@ -62,7 +62,8 @@ SkeletonData::SkeletonData() : impl_(std::make_unique<Impl>()) {}
 SkeletonData::~SkeletonData() = default;
 
 std::unique_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile,
-                                                 const std::string& atlasFile, float scale) {
+                                                 const std::string& atlasFile, float scale,
+                                                 const SkeletonFile* ahead) {
     std::unique_ptr<SkeletonData> data(new SkeletonData());
     Impl& d = *data->impl_;
     d.name = jsonFile;
@@ -83,16 +84,25 @@ std::unique_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile,
         eng::log("skeleton: atlas '%s': %s", atlasFile.c_str(), error.c_str());
         return nullptr;
     }
+    // A copy that failed half-way leaves nothing behind but the atlas.
+    auto startOver = [&] {
+        Atlas atlas = std::move(d.atlas);
+        d = Impl{};
+        d.atlas = std::move(atlas);
+        d.name = jsonFile;
+    };
     // Binary exports by their extension.
     const bool binary = jsonFile.size() > 5 && jsonFile.compare(jsonFile.size() - 5, 5, ".skel") == 0;
-    if (!readWith(jsonFile, [&](const std::string& text) {
-            // A copy that failed half-way leaves nothing behind but the atlas.
-            Atlas atlas = std::move(d.atlas);
-            d = Impl{};
-            d.atlas = std::move(atlas);
-            d.name = jsonFile;
-            return binary ? readSkeletonBinary(text, scale, d, error) : readSkeletonJson(text, scale, d, error);
-        })) {
+    const bool read = eng::Files::get().decodeFirst(jsonFile, [&](const std::string& path) {
+        startOver();
+        if (!binary && ahead && ahead->ok() && ahead->path() == path) return readSkeletonJson(*ahead, scale, d, error);
+        auto bytes = eng::Files::readPath(path);
+        error = "cannot read the file";
+        if (!bytes) return false;
+        const std::string text(bytes->begin(), bytes->end());
+        return binary ? readSkeletonBinary(text, scale, d, error) : readSkeletonJson(text, scale, d, error);
+    });
+    if (!read) {
         eng::log("Error reading skeleton data file.");
         eng::log("skeleton: '%s': %s", jsonFile.c_str(), error.c_str());
         return nullptr;

@@ -20,14 +20,41 @@ struct AnimationInfo {
     float duration = 0;  // seconds
 };
 
+// A skeleton JSON file read and parsed ahead of SkeletonData::load, on any
+// thread (it touches nothing shared), so that the load itself only builds.
+class SkeletonFile {
+public:
+    // Reads the file at a full path; a file that does not read or parse
+    // gives a SkeletonFile that says why.
+    static std::shared_ptr<const SkeletonFile> read(const std::string& path);
+    // Parses a file's text.
+    static std::shared_ptr<const SkeletonFile> parse(const std::string& text, const std::string& path = {});
+    ~SkeletonFile();
+    const std::string& path() const { return path_; }
+    bool ok() const { return doc_ != nullptr; }
+    const std::string& error() const { return error_; }
+    // The parsed document (the reader's business); null when not ok.
+    struct Document;
+    const Document* document() const { return doc_.get(); }
+
+private:
+    SkeletonFile();
+    std::string path_, error_;
+    std::unique_ptr<Document> doc_;
+};
+
 class SkeletonData {
 public:
     // Reads the atlas (and its page images) and the skeleton at `scale`: a
     // binary export when the file name ends in ".skel", JSON otherwise.
     // Null on failure, after logging "Error reading atlas file." or
     // "Error reading skeleton data file." (plus a line with the detail).
+    // `ahead`: the JSON file already read, used when it is the copy the
+    // search would read (else, or when it did not parse, the file is read
+    // as without it).
     static std::unique_ptr<SkeletonData> load(const std::string& jsonFile,
-                                              const std::string& atlasFile, float scale);
+                                              const std::string& atlasFile, float scale,
+                                              const SkeletonFile* ahead = nullptr);
     ~SkeletonData();
     // The JSON file it was read from, as given to load.
     const std::string& jsonFile() const;

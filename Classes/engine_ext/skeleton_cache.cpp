@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <map>
 #include <memory>
 #include <set>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "skeleton/skeleton.h"
@@ -18,6 +22,22 @@ using Table = std::array<std::unique_ptr<skel::SkeletonData>, kSkeletonCacheSlot
 Table& table() {
     static Table t;
     return t;
+}
+
+// Files being read ahead, by the name the game asks for.
+using Ahead = std::shared_future<std::shared_ptr<const skel::SkeletonFile>>;
+std::map<std::string, Ahead>& ahead() {
+    static std::map<std::string, Ahead> a;
+    return a;
+}
+
+// The file read ahead for `jsonFile` (waiting for it), once; null when none.
+std::shared_ptr<const skel::SkeletonFile> takeAhead(const std::string& jsonFile) {
+    auto it = ahead().find(jsonFile);
+    if (it == ahead().end()) return nullptr;
+    std::shared_ptr<const skel::SkeletonFile> f = it->second.get();
+    ahead().erase(it);
+    return f;
 }
 
 std::string flagKey(const std::string& atlas) { return "SpineDataFlag_" + atlas; }
@@ -58,7 +78,8 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
         return skel::SkeletonNode::createFromFiles(jsonFile, atlasFile, scale);
     }
 
-    std::unique_ptr<skel::SkeletonData> data = skel::SkeletonData::load(jsonFile, atlasFile, scale);
+    const std::shared_ptr<const skel::SkeletonFile> read = takeAhead(jsonFile);
+    std::unique_ptr<skel::SkeletonData> data = skel::SkeletonData::load(jsonFile, atlasFile, scale, read.get());
     if (!data) return nullptr;  // logged by the runtime; nothing recorded
     skel::SkeletonData* raw = data.get();
     table()[size_t(slot)] = std::move(data);
@@ -75,6 +96,30 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
     s.setInt("SpineResetData", number + 1);
     s.flush();
     return skel::SkeletonNode::createWithData(raw);
+}
+
+void prefetchSkeletonFiles(const std::vector<std::string>& jsonFiles) {
+    // Each file's copy that the load will try first; the thread reads only
+    // those paths.
+    using Read = std::promise<std::shared_ptr<const skel::SkeletonFile>>;
+    std::vector<std::pair<std::string, Read>> jobs;
+    for (const std::string& file : jsonFiles) {
+        const std::vector<std::string> paths = eng::Files::get().allPaths(file);
+        if (ahead().count(file) || paths.empty()) continue;
+        Read read;
+        ahead()[file] = read.get_future().share();
+        jobs.emplace_back(paths.front(), std::move(read));
+    }
+    if (jobs.empty()) return;
+    // One thread for all, so that it takes one core from the launch, not six;
+    // joined (at the latest) when the process ends.
+    static std::vector<std::future<void>> readers;
+    std::erase_if(readers, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    readers.push_back(std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+        for (auto& [path, read] : jobs) read.set_value(skel::SkeletonFile::read(path));
+    }));
 }
 
 void resetSkeletonCacheBookkeeping() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/ref.h"
 
@@ -23,6 +24,13 @@ constexpr int kSkeletonCacheSlots = 200;
 // atlases load from their files uncached (one log line per atlas).
 eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
                                                   const std::string& atlasFile, float scale);
+
+// Starts reading and parsing skeleton JSON files, in the order given, on one
+// thread of its own, so that a later miss for one of them only builds the
+// data (the frame that needs it does not parse). Nothing is recorded and
+// nothing is logged here: a file that does not read is read (and reported)
+// again by the miss.
+void prefetchSkeletonFiles(const std::vector<std::string>& jsonFiles);
 
 // The launch's reset: clears every flag recorded since the previous launch
 // and restarts the counters ("SpineIndex" 1, "SpineResetData" 1000).

@@ -3,8 +3,21 @@
 #include "base/host_bridge.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine_ext/skeleton_cache.h"
 
 #include "menus/MainScreen.h"
+
+namespace {
+
+// The game's skeletons in the order a child meets them: read and parsed
+// while the splash shows, so that no scene change parses one.
+const std::vector<std::string> kSkeletonsAhead = {
+    "Boy_Girl.json",       "phase-1 -ani.json", "boy-1 body - ani.json",
+    "boy-3 body ani.json", "boy-2 body.json",   "girl1.json",
+};
+constexpr float kReadAheadAfter = 0.25f;  // seconds of the splash's 2.0
+
+}  // namespace
 
 eng::Ptr<eng::Scene> SplashScreen::createScene() { return sceneWithLayer<SplashScreen>(); }
 
@@ -19,6 +32,8 @@ bool SplashScreen::init() {
         addChild(sprite);
         splash_ = sprite.get();
     }
+    // Once the splash is on screen: the reading must not slow its first frame.
+    scheduleOnce([](float) { prefetchSkeletonFiles(kSkeletonsAhead); }, kReadAheadAfter, "ReadAhead");
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 2.0f, "RunMyScene");
     return true;
 }

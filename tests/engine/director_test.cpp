@@ -1,4 +1,6 @@
 // Scene replacement, transitions and their effect on input.
+#include <functional>
+
 #include "engine/actions.h"
 #include "engine/null_renderer.h"
 #include "engine/sprite.h"
@@ -229,3 +231,49 @@ TEST_F(DirectorTest, StepClampsTheDeltaAndCountsTime) {
 }
 
 }  // namespace
+
+// Told to keep unchanged frames, the director draws a step's frame only when
+// it would draw something else than the last one drawn.
+TEST_F(DirectorTest, UnchangedFramesAreKeptAndAnyChangeIsDrawn) {
+    NullRenderer r;
+    director().setRenderer(&r);
+    director().setKeepUnchangedFrames(true);
+    Ptr<Sprite> s = Sprite::createWithTexture(Texture::fromPixels(2, 2, std::vector<uint8_t>(16, 255)));
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    scene->addChild(Sprite::createWithTexture(Texture::fromPixels(2, 2, std::vector<uint8_t>(16, 255))));
+    auto drew = [&] {
+        r.beginFrame();
+        steps(1);
+        EXPECT_EQ(director().frameChanged(), r.drawCalls() > 0);
+        return r.drawCalls() > 0;
+    };
+    EXPECT_TRUE(drew());
+    EXPECT_FALSE(drew());
+    EXPECT_FALSE(drew());
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"moved", [&] { s->setPosition(101, 100); }},
+        {"faded", [&] { s->setOpacity(200); }},
+        {"other picture", [&] { s->setTexture(Texture::fromPixels(2, 2, std::vector<uint8_t>(16, 255))); }},
+        {"blend", [&] { s->setBlendFunc(BlendFunc::additive()); }},
+        {"hidden", [&] { s->setVisible(false); }},
+        {"window resized", [&] { director().setFrameSize({800, 600}); }},
+        {"told to", [&] { director().invalidateFrame(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        EXPECT_TRUE(drew()) << "after the change";
+        EXPECT_FALSE(drew()) << "the frame after";
+    }
+    // A running action changes the frame every step.
+    s->setVisible(true);
+    s->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(drew());
+    EXPECT_EQ(director().framesKept(), 9u);
+    director().setRenderer(nullptr);
+}

@@ -1,5 +1,6 @@
 // The batched GL renderer: geometry of sprites under transforms, colour and
 // opacity, the design-to-viewport fit and the merging of draw calls.
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -212,4 +213,101 @@ TEST(Renderer, APictureStillDecodingIsWaitedForByATargetAndGivenToGl) {
     TextureCache::get().setWaitForDecodes(true);
     TextureCache::get().clear();
     Files::get().setSearchPaths(saved);
+}
+
+// Blending is skipped only where it cannot change a pixel: an opaque
+// picture drawn over at full alpha. What the target shows is the same.
+TEST(Renderer, OpaquePicturesAtFullAlphaDrawWithBlendingOff) {
+    REQUIRE_GL();
+    struct Case {
+        const char* name;
+        Color4B texel;
+        int opacity;
+        BlendFunc blend;
+        bool blending;
+        Color4B expect;  // over opaque blue
+    };
+    const Case cases[] = {
+        {"opaque", {255, 0, 0, 255}, 255, BlendFunc::alpha(), false, {255, 0, 0, 255}},
+        {"opaque, premultiplied", {255, 0, 0, 255}, 255, BlendFunc::premultiplied(), false, {255, 0, 0, 255}},
+        {"one pixel below 255", {255, 0, 0, 254}, 255, BlendFunc::alpha(), true, {254, 0, 1, 255}},
+        {"faded", {255, 0, 0, 255}, 128, BlendFunc::alpha(), true, {128, 0, 127, 255}},
+        {"additive", {255, 0, 0, 255}, 255, BlendFunc::additive(), true, {255, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ptr<Texture> tex = media_test::solid(10, 10, c.texel);
+        EXPECT_EQ(tex->opaque(), c.texel.a == 255);
+        Ptr<Sprite> s = Sprite::createWithTexture(tex);
+        s->setPosition(50, 50);
+        s->setOpacity(uint8_t(c.opacity));
+        s->setBlendFunc(c.blend);
+        Image img = drawInto(s, 100, 100, {0, 0, 1, 1});
+        const Color4B got = img.at(50, 50);
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_NEAR((&got.r)[ch], (&c.expect.r)[ch], 1) << "channel " << ch;
+        // The last draw's state stays in GL until the next one.
+        EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blending);
+    }
+}
+
+// A black and a white texel stretched over 40 pixels: linear sampling
+// shades between them, nearest gives only the two; a change after the first
+// draw takes effect at the next.
+TEST(Renderer, ATextureSamplesLinearlyUnlessToldNearest) {
+    REQUIRE_GL();
+    std::vector<uint8_t> px = {0, 0, 0, 255, 255, 255, 255, 255};
+    Ptr<Texture> tex = Texture::fromPixels(2, 1, px);
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->filter(), TextureFilter::Linear);
+    Ptr<Sprite> s = Sprite::createWithTexture(tex);
+    s->setPosition(50, 50);
+    s->setScale(20, 10);
+    auto greys = [&] {
+        Image img = drawInto(s, 100, 100);
+        int between = 0;
+        for (int x = 31; x < 70; ++x) {
+            const uint8_t v = img.at(x, 50).r;
+            if (v != 0 && v != 255) ++between;
+        }
+        return between;
+    };
+    EXPECT_GT(greys(), 10);
+    tex->setFilter(TextureFilter::Nearest);
+    EXPECT_EQ(greys(), 0);
+    tex->setFilter(TextureFilter::Linear);
+    EXPECT_GT(greys(), 10);
+}
+
+// Quads share an index buffer built once; a draw with its own indices in
+// the same batch still lands where its indices say, before and after quads.
+TEST(Renderer, QuadsAndOwnIndicesMixInOneBatch) {
+    REQUIRE_GL();
+    GlRenderer& r = media_test::gl();
+    Ptr<Texture> white = media_test::solid(2, 2, {255, 255, 255, 255});
+    Ptr<RenderTexture> rt = RenderTexture::create(100, 100);
+    ASSERT_TRUE(rt);
+    auto quad = [](float x, float y, float w, float h, uint8_t red) {
+        std::vector<Vertex> v = {{x, y, 0, 1, red, 0, 0, 255},
+                                 {x + w, y, 1, 1, red, 0, 0, 255},
+                                 {x, y + h, 0, 0, red, 0, 0, 255},
+                                 {x + w, y + h, 1, 0, red, 0, 0, 255}};
+        return v;
+    };
+    rt->beginWithClear({0, 0, 0, 0});
+    r.drawQuad(white, quad(0, 0, 20, 20, 10).data(), BlendFunc::alpha());
+    // A triangle fan of its own: only the lower-right half of its square.
+    const std::vector<Vertex> tri = quad(40, 0, 20, 20, 20);
+    const uint16_t triIdx[3] = {0, 1, 3};
+    r.drawTriangles(white, tri.data(), 4, triIdx, 3, BlendFunc::alpha());
+    r.drawQuad(white, quad(80, 0, 20, 20, 30).data(), BlendFunc::alpha());
+    const int calls = r.drawCalls();
+    rt->end();
+    Image img{100, 100, rt->readPixels()};
+    EXPECT_EQ(img.at(10, 10).r, 10);
+    EXPECT_EQ(img.at(57, 3).r, 20);   // below the diagonal
+    EXPECT_EQ(img.at(43, 17).a, 0);   // above it
+    EXPECT_EQ(img.at(90, 10).r, 30);
+    EXPECT_EQ(img.at(70, 10).a, 0);
+    EXPECT_EQ(r.drawCalls() - calls, 1);
 }

@@ -113,3 +113,37 @@ TEST_F(Cache, TheMainScreenCoupleComesFromTheCacheOnASecondVisit) {
 }
 
 }  // namespace
+
+// A skeleton file read ahead is what the load builds from, but only for the
+// copy the search would read, and only when it parsed.
+TEST_F(Cache, AFileReadAheadIsUsedForItsOwnCopyWhenItParsed) {
+    const std::string path = eng::Files::get().fullPath(kJson);
+    auto animations = [](const std::unique_ptr<skel::SkeletonData>& d) {
+        std::vector<std::string> names;
+        if (d)
+            for (const skel::AnimationInfo& a : d->animations()) names.push_back(a.name);
+        return names;
+    };
+    const auto plain = animations(skel::SkeletonData::load(kJson, kAtlas, 1.0f));
+    ASSERT_FALSE(plain.empty());
+    const std::string bare = R"({"skeleton": {}, "bones": [{"name": "root"}]})";
+    struct Case {
+        const char* name;
+        std::shared_ptr<const skel::SkeletonFile> ahead;
+        bool plainData;
+    };
+    const Case cases[] = {
+        {"the file itself", skel::SkeletonFile::read(path), true},
+        {"other text for its copy", skel::SkeletonFile::parse(bare, path), false},
+        {"another copy", skel::SkeletonFile::parse(bare, path + ".elsewhere"), true},
+        {"did not parse", skel::SkeletonFile::parse("{", path), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto data = skel::SkeletonData::load(kJson, kAtlas, 1.0f, c.ahead.get());
+        ASSERT_TRUE(data);
+        EXPECT_EQ(animations(data) == plain, c.plainData);
+    }
+    EXPECT_FALSE(skel::SkeletonFile::parse("{", path)->ok());
+    EXPECT_FALSE(skel::SkeletonFile::read(path + ".missing")->ok());
+}
