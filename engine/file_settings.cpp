@@ -1,7 +1,7 @@
 // The file-backed settings store: an XML file of typed entries in the
 // writable folder (the settings facade reports the writes). Writes stay in
-// memory until flush, which replaces the file atomically (a temporary file
-// of its own, fsync, rename, fsync of the folder), so a kill at any moment
+// memory until flush, which replaces the file atomically (Files::writePath:
+// a temporary file, fsync, rename, fsync of the folder), so a kill at any moment
 // leaves the old or the new contents on disk.
 //
 // The store holds a lock on its folder for its lifetime: a second copy of
@@ -25,6 +25,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -68,19 +69,6 @@ std::string floatText(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", double(v));
     return buf;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
 }
 
 std::string folderOf(const std::string& path) {
@@ -161,13 +149,13 @@ public:
 
     void flush() override {
         if (!dirty_ || readOnly_) return;
-        if (writeFile()) {
+        std::string why;
+        if (writeFile(why)) {
             dirty_ = false;
             failLogged_ = false;
         } else if (!failLogged_) {
             failLogged_ = true;
-            logWarning("settings: could not write %s (%s); changes kept in memory", path_.c_str(),
-                std::strerror(errno));
+            logWarning("settings: could not write %s (%s); changes kept in memory", path_.c_str(), why.c_str());
         }
     }
 
@@ -203,11 +191,14 @@ private:
     // Temporary files of writers killed before their rename.
     void removeLeftoverTemporaries() const {
         namespace fs = std::filesystem;
+        // Files::writePath's hidden ".settings.xml.tmp-*", and the visible
+        // "settings.xml.tmp-*" that earlier builds wrote.
         const std::string prefix = fs::path(path_).filename().string() + ".tmp";
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(folderOf(path_), ec)) {
             const std::string name = e.path().filename().string();
-            if (name.compare(0, prefix.size(), prefix) == 0) fs::remove(e.path(), ec);
+            if (name.compare(0, prefix.size(), prefix) == 0 || name.compare(0, prefix.size() + 1, "." + prefix) == 0)
+                fs::remove(e.path(), ec);
         }
     }
 
@@ -286,26 +277,10 @@ private:
         return out.str();
     }
 
-    bool writeFile() const {
-        std::string tmp = path_ + ".tmp-XXXXXX";
+    // Whole or not at all, through the engine's one safe writer.
+    bool writeFile(std::string& why) const {
         const std::string data = serialise();
-        int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-        if (fd < 0) return false;
-        bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-        ok = (::close(fd) == 0) && ok;
-        if (!ok || ::rename(tmp.c_str(), path_.c_str()) != 0) {
-            int saved = errno;
-            ::unlink(tmp.c_str());
-            errno = saved;
-            return false;
-        }
-        // Make the rename itself durable.
-        int dfd = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-        return true;
+        return Files::writePath(path_, std::vector<unsigned char>(data.begin(), data.end()), why);
     }
 
     std::string path_;

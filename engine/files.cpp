@@ -138,6 +138,32 @@ std::optional<std::string> Files::readText(const std::string& name) const {
     return std::string(bytes->begin(), bytes->end());
 }
 
+std::optional<std::vector<unsigned char>> Files::readRegularPath(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st{};
+    std::vector<unsigned char> bytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) why = "not a regular file";
+    unsigned char buf[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ok = false;
+        }
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return bytes;
+}
+
 bool Files::writePath(const std::string& path, const std::vector<unsigned char>& bytes, std::string& why,
                       Existing existing) {
     why.clear();

@@ -39,6 +39,10 @@ public:
     void notePassedOver(const std::string& path, const std::string& next) const;
     // Reads a file by full path.
     static std::optional<std::vector<unsigned char>> readPath(const std::string& path);
+    // The whole of a regular file by full path, for files the program did
+    // not write itself: never follows a link, never waits on a FIFO or a
+    // device. Empty with `why` on failure (nothing logged).
+    static std::optional<std::vector<unsigned char>> readRegularPath(const std::string& path, std::string& why);
 
     // What writePath does with a file already at the path.
     enum class Existing { Replace, Keep };

@@ -55,34 +55,6 @@ std::string galleryDirFor(const std::string& writable) {
     return w.substr(0, slash) + "/gallery/";
 }
 
-// The whole of a regular file; never follows a link, never waits on a FIFO
-// or a device.
-std::optional<std::vector<unsigned char>> readRegularFile(const std::string& path, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat st{};
-    std::vector<unsigned char> bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok) why = "not a regular file";
-    unsigned char buf[65536];
-    while (ok) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            ok = false;
-        }
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return bytes;
-}
-
 // The gallery keeps every picture, as a phone's does: a copy of "Photo.png"
 // is named "Photo-001.png", "Photo-002.png", ..., each one number past the
 // highest already there, so the names sort in the order they were taken.
@@ -161,7 +133,7 @@ private:
         }
         const std::string from = withSlash(writable) + name;
         std::string why;
-        auto bytes = readRegularFile(from, why);
+        auto bytes = eng::Files::readRegularPath(from, why);
         if (!bytes) {
             eng::log("host: %s not saved to the gallery (cannot read it: %s)", name.c_str(), why.c_str());
             return;
