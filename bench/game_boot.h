@@ -56,6 +56,7 @@ public:
     }
     bool launchGame() { return eng::Application::instance()->didFinishLaunching(); }
     bool launch(bool headless) { return openPlatform(headless) && launchGame(); }
+    eng::Platform& platform() { return *platform_; }
     // One fixed-step frame, drawn and presented as the desktop program does
     // (only when it changed, once told to keep unchanged frames); its wall
     // time in ms.

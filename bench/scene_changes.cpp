@@ -26,48 +26,16 @@
 #include <string>
 #include <vector>
 
-#include "base/globals.h"
-#include "dressup/Phase4.h"
 #include "game_boot.h"
-#include "menus/LevelScreen.h"
-#include "menus/MainScreen.h"
-#include "story/Debate.h"
-#include "story/FacebookView.h"
-#include "story/GirlMainView.h"
-#include "story/Phase2.h"
-#include "story/Phase2_Character_Select.h"
-#include "story/Phase5.h"
-#include "story/ShowGift.h"
 #include "toolkit/scene_frame.h"
+#include "tour_scenes.h"
 
 namespace {
 
-struct Change {
-    const char* to;
-    eng::Ptr<eng::Scene> (*create)();
-    int boy;  // Which_Char for a workshop, else 0
-};
+using bench::Change;
+using bench::kChanges;
+using bench::kTour;
 
-// Both levels in the order a child plays them, and back to the menus.
-constexpr Change kTour[] = {
-    {"LevelScreen", &LevelScreen::createScene, 0},
-    {"Phase4", &Phase4::createScene, 0},
-    {"LevelScreen", &LevelScreen::createScene, 0},
-    {"GirlMainView", &GirlMainView::createScene, 0},
-    {"FacebookView", &FacebookView::createScene, 0},
-    {"Phase2_Character_Select", &Phase2_Character_Select::createScene, 0},
-    {"Phase2 (Willion)", &Phase2::createScene, 1},
-    {"Phase2_Character_Select", &Phase2_Character_Select::createScene, 0},
-    {"Phase2 (David)", &Phase2::createScene, 2},
-    {"Phase2_Character_Select", &Phase2_Character_Select::createScene, 0},
-    {"Phase2 (Jack)", &Phase2::createScene, 3},
-    {"ShowGift", &ShowGift::createScene, 0},
-    {"Debate", &Debate::createScene, 0},
-    {"Phase5", &Phase5::createScene, 0},
-    {"LevelScreen", &LevelScreen::createScene, 0},
-    {"MainScreen", &MainScreen::createScene, 0},
-};
-constexpr int kChanges = int(sizeof kTour / sizeof kTour[0]);
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];

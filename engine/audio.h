@@ -26,6 +26,9 @@ public:
     // Whether effect id is still sounding (null backend: until stopped or its
     // length has passed in game time, when known; else until stopped).
     virtual bool isPlaying(int id) const = 0;
+    // Lets go of decoded sounds that are not sounding now (paused ones
+    // stay); a later play decodes them again.
+    virtual void releaseIdle() {}
 };
 
 class Audio {
@@ -51,6 +54,8 @@ public:
     void setMusicVolume(float v);
     float musicVolume() const { return musicVolume_; }
     const std::string& currentMusic() const { return music_; }
+    // After a scene change: the sounds the scene that went played are let go.
+    void releaseIdle() { backend_->releaseIdle(); }
 
 private:
     Audio();

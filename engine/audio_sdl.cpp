@@ -186,6 +186,19 @@ public:
         return ch >= 0 && Mix_Playing(ch) != 0;
     }
 
+    // A voice line decoded whole is megabytes: kept, they add up over a
+    // playthrough to tens of them. Failures stay, reported once.
+    void releaseIdle() override {
+        std::set<Mix_Chunk*> sounding;
+        for (int ch = 0; ch < int(channels_.size()); ++ch)
+            if (Mix_Playing(ch)) sounding.insert(Mix_GetChunk(ch));
+        std::erase_if(chunks_, [&](const auto& entry) {
+            if (!entry.second || sounding.count(entry.second)) return false;
+            Mix_FreeChunk(entry.second);
+            return true;
+        });
+    }
+
 private:
     struct Slot {
         int id = 0;

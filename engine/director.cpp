@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/texture.h"
@@ -277,8 +278,11 @@ void Director::step(float dt) {
         actions_->update(dt);
         scheduler_->update(dt);
     }
-    // Pictures only the scene that went used go with it.
-    if (applyPendingScene()) TextureCache::get().removeUnused();
+    // Pictures and sounds only the scene that went used go with it.
+    if (applyPendingScene()) {
+        TextureCache::get().removeUnused();
+        Audio::get().releaseIdle();
+    }
     // Decoded pictures come in here, just before the frame is drawn.
     TextureCache::get().settle();
     ++frames_;

@@ -3,6 +3,7 @@
 // presenting frames, and the SDL_mixer audio backend.
 #include <SDL2/SDL.h>
 #include <GLES2/gl2.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -260,7 +261,17 @@ private:
 
 }  // namespace
 
+// Decoded pictures, sounds and the GL driver's copies of textures are
+// blocks of hundreds of kilobytes to megabytes that come and go with the
+// scenes. malloc's default raises its mmap threshold to the largest block
+// freed so far, so after the first scene change such blocks come from the
+// heap, whose freed space stays with the process, fragmented between the
+// small blocks around it. A fixed threshold gives each large block its own
+// mapping, handed back to the system when it is freed.
+constexpr int kOwnMappingFrom = 256 * 1024;
+
 std::unique_ptr<Platform> Platform::create(const PlatformConfig& cfg) {
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
     auto p = std::make_unique<SdlPlatform>();
     if (!p->open(cfg)) return nullptr;
     return p;

@@ -114,16 +114,34 @@ bool decodeImage(const std::string& path, int& w, int& h, std::vector<uint8_t>& 
         why = IMG_GetError();
         return false;
     }
+    w = img->w;
+    h = img->h;
     // Always converted, also when it is RGBA already: SDL shares pixel
-    // formats between surfaces (and threads), so this code reads none.
+    // format objects between surfaces (and threads), so this code reads
+    // only their format code. Converted straight into the rows we keep, one
+    // copy of the picture less per worker; palettes and colour keys go
+    // through a converted surface, which turns the key into alpha.
+    Uint32 key = 0;
+    const bool direct = !SDL_ISPIXELFORMAT_INDEXED(img->format->format) && SDL_GetColorKey(img, &key) != 0;
+    if (direct) {
+        px.assign(size_t(w) * size_t(h) * 4, 0);
+        SDL_LockSurface(img);
+        const int failed = SDL_ConvertPixels(w, h, img->format->format, img->pixels, img->pitch,
+                                             SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
+        SDL_UnlockSurface(img);
+        SDL_FreeSurface(img);
+        if (failed) {
+            why = SDL_GetError();
+            return false;
+        }
+        return true;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(img);
     if (!rgba) {
         why = SDL_GetError();
         return false;
     }
-    w = rgba->w;
-    h = rgba->h;
     px.assign(size_t(w) * size_t(h) * 4, 0);
     SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y)
@@ -404,6 +422,15 @@ std::vector<Texture*> TextureCache::waitingForUpload() const {
     for (const auto& [name, t] : cache_)
         if (!t->decode_ && !t->gl_ && !t->pixels_.empty()) out.push_back(t);
     return out;
+}
+
+TextureCache::Held TextureCache::held() const {
+    Held h;
+    for (const auto& [name, t] : cache_) {
+        h.pixelBytes += t->pixels_.size();
+        if (t->gl_) h.glBytes += size_t(t->w_) * size_t(t->h_) * 4;
+    }
+    return h;
 }
 
 int TextureCache::outstanding() const {

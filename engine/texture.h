@@ -113,6 +113,12 @@ public:
     // Drops everything and stops the decoding threads (joined).
     void clear();
     size_t count() const { return cache_.size(); }
+    // What the cached textures hold: their own pixels, and what GL keeps of
+    // the uploaded ones (width x height x 4 each).
+    struct Held {
+        size_t pixelBytes = 0, glBytes = 0;
+    };
+    Held held() const;
 
     // Takes in decoded pixels: all outstanding ones when waiting (the
     // default), else those that have arrived.
