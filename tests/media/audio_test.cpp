@@ -206,3 +206,36 @@ TEST_F(SdlAudio, AWavClaimingMoreThanItHoldsIsRefusedUnread) {
     EXPECT_FALSE(decodesAsSound(std::vector<unsigned char>(wav.begin(), wav.begin() + 44)));
     EXPECT_GT(b->playEffect(dir + "tone.wav", false, 1, 0, 1), 0);
 }
+
+// A scene change lets go of decoded sounds nobody hears: played again, they
+// are decoded again from their files. What still sounds, paused or not,
+// plays through the change and plays on from memory.
+TEST_F(SdlAudio, ASceneChangeLetsGoOfSoundsThatAreNotSounding) {
+    auto b = makeSdlAudioBackend();
+    ASSERT_TRUE(b);
+    Audio::get().setBackend(std::move(b));
+    Audio& a = Audio::get();
+    Director& d = Director::get();
+    d.replaceScene(Scene::create());
+    d.step(1.0f / 60);
+    writeWav(dir + "paused.wav", 2.0f);
+    const int paused = a.playEffect("paused.wav", true);
+    a.pauseAllEffects();
+    const int playing = a.playEffect("tone.wav", true);
+    a.stopEffect(a.playEffect("disguised.mp3"));
+    for (const char* spoilt : {"tone.wav", "paused.wav", "disguised.mp3"})
+        std::ofstream(dir + spoilt) << "no longer a sound";
+
+    d.step(1.0f / 60);
+    const int fromMemory = a.playEffect("disguised.mp3");
+    EXPECT_GT(fromMemory, 0) << "no scene change yet: still in memory";
+    a.stopEffect(fromMemory);
+    d.replaceScene(Scene::create());
+    d.step(1.0f / 60);
+    EXPECT_TRUE(a.backend().isPlaying(playing)) << "a sound that plays is not cut";
+    EXPECT_TRUE(a.backend().isPlaying(paused)) << "nor a paused one";
+    EXPECT_GT(a.playEffect("tone.wav"), 0) << "kept while it sounds";
+    EXPECT_EQ(a.playEffect("disguised.mp3"), 0) << "let go: decoded again, from a file that is no longer a sound";
+    a.stopAllEffects();
+    d.reset();
+}
