@@ -315,6 +315,15 @@ void Texture::releasePixels() const {
     released_ = true;
 }
 
+void Texture::releaseCopies() {
+    if (!fromCache_ || decode_ || failed_) return;
+    if (gl_ && gGlDeleter) gGlDeleter(gl_);
+    gl_ = 0;
+    glFilter_ = -1;
+    std::vector<uint8_t>().swap(pixels_);
+    released_ = true;
+}
+
 void Texture::takeDecode() const {
     std::shared_ptr<ImageDecode> d = std::move(decode_);
     decode_ = nullptr;
@@ -395,10 +404,31 @@ Texture* TextureCache::preload(const std::string& name) {
     return t;
 }
 
+Texture* TextureCache::loadForData(const std::string& name) {
+    Texture* t = load(name);
+    if (t) t->heldByData_ = true;
+    return t;
+}
+
+void TextureCache::wake(Texture* t) {
+    // Without a renderer nothing would take them: a screenshot reads the
+    // pixels when it draws the picture.
+    if (!t || !t->released_ || t->gl_ || !keep_) return;
+    t->released_ = false;
+    auto d = std::make_shared<ImageDecode>();
+    d->name = t->name_;
+    d->paths = Files::get().allPaths(t->name_);
+    t->decode_ = d;
+    pool().submit(std::move(d));
+}
+
 void TextureCache::removeUnused() {
     std::erase_if(cache_, [&](const auto& entry) {
         return entry.second->refCount() <= 1 && !kept_.count(entry.first);
     });
+    // The cache's hold and the data's: no node draws it.
+    for (const auto& [name, t] : cache_)
+        if (t->heldByData_ && t->refCount() <= 2 && !kept_.count(name)) t->releaseCopies();
 }
 
 void TextureCache::clear() {

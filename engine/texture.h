@@ -83,12 +83,15 @@ private:
     void takeDecode() const;
     // Lets go of pixels that can be read again from the file.
     void releasePixels() const;
+    // Lets go of the GL copy and the pixels of a picture read from its file.
+    void releaseCopies();
     mutable int w_ = 0, h_ = 0;
     std::string name_;
     mutable std::vector<uint8_t> pixels_;
     mutable std::shared_ptr<ImageDecode> decode_;  // set while the pixels are on their way
     mutable bool failed_ = false;                  // the decode came to nothing
     bool fromCache_ = false;                       // read from the file name_, can be read again
+    bool heldByData_ = false;                      // also held by long-lived data (loadForData)
     mutable bool released_ = false;                // pixels let go after upload
     mutable bool opaque_ = false;
     TextureFilter filter_ = TextureFilter::Linear;
@@ -108,7 +111,16 @@ public:
     // Loads now and keeps the texture across removeUnused (pictures every
     // scene shares). Null as load.
     Texture* preload(const std::string& name);
-    // Drops textures nobody else holds, except preloaded ones.
+    // Cached load of a picture that one piece of long-lived data holds (a
+    // skeleton's atlas page, kept for the process) beside the nodes that
+    // draw it: when only that data holds it, removeUnused lets go of its GL
+    // copy and pixels, and wake() starts reading them again. Null as load.
+    Texture* loadForData(const std::string& name);
+    // For a picture removeUnused let go of: decodes it again on the workers,
+    // to be in by the time it is drawn (call it where a node takes it up).
+    void wake(Texture* t);
+    // Drops textures nobody else holds, except preloaded ones, and lets go
+    // of what pictures held only by their data keep (loadForData).
     void removeUnused();
     // Drops everything and stops the decoding threads (joined).
     void clear();

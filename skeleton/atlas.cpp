@@ -216,7 +216,7 @@ bool Atlas::parse(const std::string& text, const std::string& dir, bool loadText
 
     for (AtlasPage& p : pages_) {
         if (loadTextures) {
-            p.texture = eng::TextureCache::get().load(dir + p.name);
+            p.texture = eng::TextureCache::get().loadForData(dir + p.name);
             if (p.texture && (p.width <= 0 || p.height <= 0)) {
                 p.width = p.texture->width();
                 p.height = p.texture->height();

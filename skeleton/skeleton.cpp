@@ -378,6 +378,7 @@ eng::Ptr<SkeletonNode> SkeletonNode::createFromFiles(const std::string& jsonFile
     node->owned_ = std::move(data);
     node->data_ = node->owned_.get();
     node->st_ = std::make_unique<State>(node->data_->impl());
+    node->takeUpPages();
     return node;
 }
 
@@ -389,7 +390,16 @@ eng::Ptr<SkeletonNode> SkeletonNode::createWithData(SkeletonData* data) {
     eng::Ptr<SkeletonNode> node(new SkeletonNode());
     node->data_ = data;
     node->st_ = std::make_unique<State>(data->impl());
+    node->takeUpPages();
     return node;
+}
+
+void SkeletonNode::takeUpPages() {
+    for (const AtlasPage& page : data_->impl().atlas.pages())
+        if (page.texture) {
+            pages_.push_back(page.texture);
+            eng::TextureCache::get().wake(page.texture);
+        }
 }
 
 void SkeletonNode::onEnter() {

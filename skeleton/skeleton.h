@@ -13,6 +13,10 @@
 #include "engine/math.h"
 #include "engine/node.h"
 
+namespace eng {
+class Texture;
+}
+
 namespace skel {
 
 struct AnimationInfo {
@@ -197,7 +201,12 @@ public:
 
 private:
     SkeletonNode();
+    // Holds its data's page pictures while it lives (the data alone does not
+    // keep their GL copies across a scene change) and has them read again
+    // if a scene change let them go.
+    void takeUpPages();
     SkeletonData* data_ = nullptr;
+    std::vector<eng::Ptr<eng::Texture>> pages_;
     std::unique_ptr<SkeletonData> owned_;
     std::unique_ptr<State> st_;
     bool premultiplied_ = false;
