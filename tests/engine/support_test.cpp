@@ -302,6 +302,49 @@ TEST_F(SupportTest, ASceneChangeReleasesPicturesNoSceneUses) {
     EXPECT_EQ(TextureCache::get().count(), 3u) << "old.png is gone";
 }
 
+// A picture that long-lived data holds (a skeleton's atlas page) keeps its
+// GL copy while a node of the next scene holds it too; once only the data
+// does, a scene change lets the copy and the pixels go, and a node taking
+// it up again has it decoded on the workers, in by the next frame.
+std::vector<unsigned> gDeletedGlNames;
+TEST_F(SupportTest, APictureOnlyItsDataHoldsLetsGoOfItsCopiesAtASceneChange) {
+    for (const char* name : {"page.png", "plain.png"}) writeBmp(dir / "pack" / name, 2, 2);
+    Texture::setGlDeleter([](unsigned n) { gDeletedGlNames.push_back(n); });
+    gDeletedGlNames.clear();
+    Ptr<Texture> page = TextureCache::get().loadForData("page.png");
+    Ptr<Texture> plain = TextureCache::get().load("plain.png");  // held, but not as data
+    scene->addChild(Sprite::createWithTexture(page));
+    steps(1);
+    page->setGlName(7);
+    plain->setGlName(8);
+    auto change = [&](Ptr<Scene> next) {
+        director().replaceScene(next);
+        scene = next;
+        steps(1);
+    };
+
+    {
+        Ptr<Scene> drawsIt = Scene::create();
+        drawsIt->addChild(Sprite::createWithTexture(page));
+        change(drawsIt);
+    }
+    EXPECT_EQ(page->glName(), 7u) << "a node of the scene holds it";
+    change(Scene::create());
+    EXPECT_EQ(page->glName(), 0u);
+    EXPECT_EQ(gDeletedGlNames, std::vector<unsigned>{7});
+    EXPECT_EQ(plain->glName(), 8u) << "only pictures loaded for data are let go while held";
+    EXPECT_EQ(TextureCache::get().load("page.png"), page.get()) << "still cached, for its data";
+
+    TextureCache::get().wake(page);
+    EXPECT_EQ(TextureCache::get().outstanding(), 1) << "decoding again";
+    steps(1);
+    EXPECT_EQ(TextureCache::get().outstanding(), 0);
+    ASSERT_EQ(page->pixels().size(), 16u);
+    EXPECT_EQ(page->pixels()[0], 200);
+    plain->setGlName(0);
+    Texture::setGlDeleter(nullptr);
+}
+
 TEST_F(SupportTest, EverySettingWriteIsTraced) {
     installSettings(makeMemorySettings());
     SettingsStore& s = settings();

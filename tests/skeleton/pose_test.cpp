@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "skeleton/model.h"
 #include "skeleton_support.h"
 
 using skel::SkeletonNode;
@@ -415,6 +416,31 @@ TEST_F(Pose, BorrowedDataIsSharedAndOutlivesItsNodes) {
     ASSERT_TRUE(c);
     EXPECT_NE(c->setAnimation(0, "Wave", true), nullptr);
     EXPECT_FALSE(SkeletonNode::createWithData(nullptr));
+}
+
+// Its data keeps a page picture for the process, but only a node keeps the
+// picture's GL copy through a scene change; a node made later has it read
+// again (on the workers).
+TEST_F(Pose, ANodeHoldsItsPagesThroughASceneChange) {
+    node = nullptr;  // the fixture's, on data of its own
+    auto data = skel::SkeletonData::load("hero.json", "hero.atlas", 1);
+    ASSERT_TRUE(data);
+    eng::Texture* page = data->impl().atlas.pages().at(0).texture;
+    ASSERT_TRUE(page);
+    eng::TextureCache& cache = eng::TextureCache::get();
+    cache.settle();
+    page->setGlName(9);  // as if drawn
+    {
+        auto node = SkeletonNode::createWithData(data.get());
+        cache.removeUnused();
+        EXPECT_EQ(page->glName(), 9u) << "held by the node";
+    }
+    cache.removeUnused();
+    EXPECT_EQ(page->glName(), 0u) << "only the data holds it";
+    auto again = SkeletonNode::createWithData(data.get());
+    EXPECT_FALSE(page->pixelsArrived()) << "read again for the new node";
+    cache.settle();
+    EXPECT_FALSE(page->pixels().empty());
 }
 
 }  // namespace
