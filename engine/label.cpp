@@ -1,6 +1,7 @@
 // Text labels rasterised with SDL_ttf. Layout (line breaks, sizes, the
 // shrink-to-fit size) is measured as soon as anything changes, so the content
-// size is always current; pixels are rendered on the next draw.
+// size is always current (a label with a box: when drawn or measured, or
+// ahead on the text thread); pixels are rendered on the next draw.
 #include "engine/label.h"
 
 #include <SDL2/SDL.h>
@@ -9,10 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -81,9 +86,16 @@ bool wantsBold(const std::string& name) {
     return stem.size() > 2 && stem.compare(stem.size() - 2, 2, "bd") == 0;
 }
 
+// FreeType lets faces of one library be used on several threads, one thread
+// a face, but faces are made and freed one at a time.
+std::mutex& faceLifeMutex() {
+    static std::mutex* m = new std::mutex();
+    return *m;
+}
+
 // Opened fonts by (file, face, pixel size, outline). Sizes tried by
 // shrink-to-fit add up; the cache is emptied when it grows large (nothing
-// keeps a font handle between calls).
+// keeps a font handle between calls). One cache a thread.
 class FontCache {
 public:
     ~FontCache() { clear(); }
@@ -94,12 +106,14 @@ public:
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
         if (fonts_.size() > 96) clear();
+        std::lock_guard<std::mutex> lock(faceLifeMutex());
         TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
         if (font && outline > 0) TTF_SetFontOutline(font, outline);
         fonts_[key] = font;
         return font;
     }
     void clear() {
+        std::lock_guard<std::mutex> lock(faceLifeMutex());
         if (TTF_WasInit())
             for (auto& [k, f] : fonts_)
                 if (f) TTF_CloseFont(f);
@@ -233,9 +247,15 @@ std::vector<FontRef> facesCovering(const std::vector<uint32_t>& chars) {
     return out;
 }
 
+// Font names resolved so far.
+std::map<std::string, FontRef>& resolvedFonts() {
+    static std::map<std::string, FontRef> resolved;
+    return resolved;
+}
+
 // Font name -> font file, each name resolved (and any fallback logged) once.
 FontRef resolveFont(const std::string& name) {
-    static std::map<std::string, FontRef> resolved;
+    std::map<std::string, FontRef>& resolved = resolvedFonts();
     auto it = resolved.find(name);
     if (it != resolved.end()) return it->second;
     FontRef f;
@@ -396,10 +416,10 @@ struct Layout {
 
 // `boxH` > 0: a layout taller than that is given up half-way, its height
 // only telling that it does not fit.
-Layout layoutText(const FontRef& font, int px, int outline, const std::string& text, int boxW,
-                  int boxH = 0) {
+Layout layoutText(FontCache& fc, const FontRef& font, int px, int outline, const std::string& text,
+                  int boxW, int boxH = 0) {
     Layout L;
-    TTF_Font* f = fonts().get(font, px, 0);
+    TTF_Font* f = fc.get(font, px, 0);
     if (!f) return L;
     if (text.empty()) return L;
     applyScript(f, scriptOf(text));
@@ -493,71 +513,191 @@ void compose(std::vector<uint8_t>& dst, int dw, int dh, SDL_Surface* src, int x,
     SDL_FreeSurface(s);
 }
 
+// What a label's layout depends on, read off the label on the main thread
+// (where fonts are resolved), so the layout itself can run on any thread.
+struct LayoutRequest {
+    FontRef font;
+    std::string text;
+    float size = 12;
+    int outline = 0;
+    int boxW = 0, boxH = 0;
+    bool shrink = false;
+    bool operator==(const LayoutRequest& o) const {
+        return font.path == o.font.path && font.index == o.font.index && text == o.text &&
+               size == o.size && outline == o.outline && boxW == o.boxW && boxH == o.boxH &&
+               shrink == o.shrink;
+    }
+};
+
+struct LaidOut {
+    Layout layout;
+    int px = 0;          // pixel size used
+    float usedSize = 0;  // renderedFontSize()
+};
+
+// The layout at the set size, or with shrink-to-fit the largest size whose
+// wrapped text fits the box with whole words; when no size keeps a word
+// whole, the largest that fits at all; 1 when none does.
+LaidOut layOut(FontCache& fc, const LayoutRequest& q) {
+    LaidOut out;
+    const int setPx = std::max(1, int(std::lround(q.size)));
+    out.layout = layoutText(fc, q.font, setPx, q.outline, q.text, q.boxW);
+    out.usedSize = q.size;
+    out.px = setPx;
+    auto fits = [&](const Layout& t) {
+        return (q.boxW <= 0 || t.w <= q.boxW) && (q.boxH <= 0 || t.h <= q.boxH);
+    };
+    // Shrinking also aims to keep words whole.
+    auto fitsWhole = [&](const Layout& t) { return fits(t) && !t.brokeWord; };
+    if (!q.shrink || fitsWhole(out.layout)) return out;
+    // A binary search over the sizes; each size is laid out once for both
+    // searches.
+    std::map<int, Layout> tried;
+    auto at = [&](int px) -> const Layout& {
+        auto it = tried.find(px);
+        if (it == tried.end())
+            it = tried.emplace(px, layoutText(fc, q.font, px, q.outline, q.text, q.boxW, q.boxH)).first;
+        return it->second;
+    };
+    auto largest = [&](auto&& ok, int& px) {
+        int lo = 1, hi = setPx - 1;
+        int found = 0;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            if (ok(at(mid))) {
+                found = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        px = found > 0 ? found : 1;
+        // Size 1 is kept whole even when it does not fit.
+        return found > 0 ? at(found) : layoutText(fc, q.font, 1, q.outline, q.text, q.boxW);
+    };
+    int bestPx = 1;
+    Layout best = largest(fitsWhole, bestPx);
+    if (!fitsWhole(best)) best = largest(fits, bestPx);
+    out.layout = std::move(best);
+    out.px = bestPx;
+    out.usedSize = float(bestPx);
+    return out;
+}
+
+}  // namespace
+
+// A layout handed to the text thread; `done` is set under the thread's
+// mutex, and the result read only after it.
+struct Label::Ahead {
+    LayoutRequest request;
+    bool done = false;
+    LaidOut result;
+};
+
+namespace {
+
+// The text thread: lays out requests in turn with fonts of its own. Started
+// on first use; it lives as long as the process.
+class LayoutThread {
+public:
+    void submit(std::shared_ptr<Label::Ahead> a) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+        queue_.push_back(std::move(a));
+        work_.notify_one();
+    }
+    // The result of `a`: worked out here when the thread has not begun it,
+    // else waited for.
+    LaidOut take(Label::Ahead& a) {
+        std::unique_lock<std::mutex> lock(m_);
+        auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &a; });
+        if (queued != queue_.end()) {
+            queue_.erase(queued);
+            lock.unlock();
+            return layOut(fonts(), a.request);
+        }
+        finished_.wait(lock, [&] { return a.done; });
+        return std::move(a.result);
+    }
+
+private:
+    void work() {
+        FontCache own;
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            work_.wait(lock, [&] { return !queue_.empty(); });
+            std::shared_ptr<Label::Ahead> a = std::move(queue_.front());
+            queue_.pop_front();
+            if (a.use_count() == 1) continue;  // the label changed or went
+            lock.unlock();
+            LaidOut out = layOut(own, a->request);
+            lock.lock();
+            a->result = std::move(out);
+            a->done = true;
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable work_, finished_;
+    std::deque<std::shared_ptr<Label::Ahead>> queue_;
+    std::thread thread_;
+};
+
+LayoutThread& layoutThread() {
+    static LayoutThread* t = new LayoutThread();  // never joined: it outlives every label
+    return *t;
+}
+
+// Labels with a box changed since the last layOutAhead().
+std::set<const Label*>& changedLabels() {
+    static std::set<const Label*> changed;
+    return changed;
+}
+
 }  // namespace
 
 // --- the rasteriser ----------------------------------------------------------
 
 struct LabelRasterizer {
+    static LayoutRequest requestFor(const Label& l) {
+        LayoutRequest q;
+        q.font = coverFont(resolveFont(l.font_), l.text_);
+        q.text = l.text_;
+        q.size = l.fontSize_;
+        q.outline = std::max(0, l.outlineWidth_);
+        q.boxW = l.box_.width > 0 ? int(std::floor(l.box_.width)) : 0;
+        q.boxH = l.box_.height > 0 ? int(std::floor(l.box_.height)) : 0;
+        q.shrink = l.overflow_ == Overflow::Shrink && (q.boxW > 0 || q.boxH > 0);
+        return q;
+    }
+
     static void layout(const Label& l) {
         if (!l.raster_) l.raster_ = std::make_shared<Label::Raster>();
         Label::Raster& R = *l.raster_;
-        FontRef font = coverFont(resolveFont(l.font_), l.text_);
-        R.fontPath = font.path;
-        R.fontIndex = font.index;
-        int outline = std::max(0, l.outlineWidth_);
-        int boxW = l.box_.width > 0 ? int(std::floor(l.box_.width)) : 0;
-        int boxH = l.box_.height > 0 ? int(std::floor(l.box_.height)) : 0;
-        int setPx = std::max(1, int(std::lround(l.fontSize_)));
-        Layout L = layoutText(font, setPx, outline, l.text_, boxW);
-        R.usedSize = l.fontSize_;
-        R.px = setPx;
-        auto fits = [&](const Layout& t) {
-            return (boxW <= 0 || t.w <= boxW) && (boxH <= 0 || t.h <= boxH);
-        };
-        // Shrinking also aims to keep words whole.
-        auto fitsWhole = [&](const Layout& t) { return fits(t) && !t.brokeWord; };
-        if (l.overflow_ == Overflow::Shrink && (boxW > 0 || boxH > 0) && !fitsWhole(L)) {
-            // The largest size whose wrapped text fits with whole words; when
-            // no size keeps a word whole, the largest that fits at all; 1
-            // when none does.
-            // A binary search over the sizes; each size is laid out once
-            // for both searches.
-            std::map<int, Layout> tried;
-            auto at = [&](int px) -> const Layout& {
-                auto it = tried.find(px);
-                if (it == tried.end())
-                    it = tried.emplace(px, layoutText(font, px, outline, l.text_, boxW, boxH)).first;
-                return it->second;
-            };
-            auto largest = [&](auto&& ok, int& px) {
-                int lo = 1, hi = setPx - 1;
-                int found = 0;
-                while (lo <= hi) {
-                    int mid = (lo + hi) / 2;
-                    if (ok(at(mid))) {
-                        found = mid;
-                        lo = mid + 1;
-                    } else {
-                        hi = mid - 1;
-                    }
-                }
-                px = found > 0 ? found : 1;
-                // Size 1 is kept whole even when it does not fit.
-                return found > 0 ? at(found) : layoutText(font, 1, outline, l.text_, boxW);
-            };
-            int bestPx = 1;
-            Layout best = largest(fitsWhole, bestPx);
-            if (!fitsWhole(best)) best = largest(fits, bestPx);
-            L = std::move(best);
-            R.px = bestPx;
-            R.usedSize = float(bestPx);
-        }
-        R.lines = std::move(L.lines);
-        R.lineWidths = std::move(L.widths);
-        R.lineSkip = L.lineSkip;
-        R.text = Size(float(L.w), float(L.h));
+        const LayoutRequest q = requestFor(l);
+        const std::shared_ptr<Label::Ahead> ahead = std::move(l.ahead_);
+        LaidOut out = ahead && ahead->request == q ? layoutThread().take(*ahead) : layOut(fonts(), q);
+        R.fontPath = q.font.path;
+        R.fontIndex = q.font.index;
+        R.px = out.px;
+        R.usedSize = out.usedSize;
+        R.lines = std::move(out.layout.lines);
+        R.lineWidths = std::move(out.layout.widths);
+        R.lineSkip = out.layout.lineSkip;
+        R.text = Size(float(out.layout.w), float(out.layout.h));
         R.pixelsDirty = true;
         l.dirty_ = false;
+    }
+
+    static void layOutAhead(const Label& l) {
+        // A font not resolved yet is left to the label's own layout, which
+        // logs what resolving it has to say.
+        if (!l.dirty_ || !l.raster_ || !resolvedFonts().count(l.font_)) return;
+        auto a = std::make_shared<Label::Ahead>();
+        a->request = requestFor(l);
+        l.ahead_ = a;
+        layoutThread().submit(std::move(a));
     }
 
     static void rasterise(const Label& l) {
@@ -678,12 +818,22 @@ Size Label::textSize() const {
     return raster_ ? raster_->text : Size();
 }
 
+Label::~Label() { changedLabels().erase(this); }
+
+void Label::layOutAhead() {
+    std::set<const Label*> changed;
+    changed.swap(changedLabels());
+    for (const Label* l : changed) LabelRasterizer::layOutAhead(*l);
+}
+
 void Label::markDirty() {
     dirty_ = true;
+    ahead_ = nullptr;
     if (raster_ && box_.width > 0 && box_.height > 0) {
         // The box is the content size: the text is laid out when drawn or
         // measured, once however many setters came before.
         setContentSize(box_);
+        changedLabels().insert(this);
         return;
     }
     layoutNow();
