@@ -9,11 +9,13 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -124,8 +126,9 @@ private:
     std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts_;
 };
 
+// The calling thread's fonts (the text threads have their own).
 FontCache& fonts() {
-    static FontCache c;
+    thread_local FontCache c;
     return c;
 }
 
@@ -253,31 +256,63 @@ std::map<std::string, FontRef>& resolvedFonts() {
     return resolved;
 }
 
+// Fontconfig is asked from one thread at a time.
+std::mutex& fontConfigMutex() {
+    static std::mutex* m = new std::mutex();
+    return *m;
+}
+
+// What a name comes to: `found` (a content file that loads) or else an
+// installed font or a fallback, and the line to log about a fallback.
+// Runs on any thread; `why` says what is wrong with a name that falls back.
+struct Resolution {
+    FontRef font;
+    std::string note;
+};
+
+Resolution installedOrFallback(const std::string& name, FontRef found, const char* why) {
+    std::lock_guard<std::mutex> lock(fontConfigMutex());
+    Resolution r{std::move(found), {}};
+    if (r.font.path.empty() && !name.empty() && !looksLikeFontFile(name)) r.font = findInstalled(name);
+    if (!r.font.path.empty()) return r;
+    r.font = fallbackFor(name);
+    r.note = "Label: font '" + name + "' " + why +
+             (r.font.path.empty() ? " and no fallback font is installed" : "; using " + r.font.path);
+    return r;
+}
+
+// System font names being resolved on a thread, by name.
+std::map<std::string, std::shared_future<Resolution>>& fontsAhead() {
+    static std::map<std::string, std::shared_future<Resolution>> ahead;
+    return ahead;
+}
+
 // Font name -> font file, each name resolved (and any fallback logged) once.
 FontRef resolveFont(const std::string& name) {
     std::map<std::string, FontRef>& resolved = resolvedFonts();
     auto it = resolved.find(name);
     if (it != resolved.end()) return it->second;
-    FontRef f;
-    if (!name.empty()) {
-        Files::get().decodeFirst(name, [&](const std::string& full) {
-            if (loads(FontRef{full, 0})) f = {full, 0};
-            return !f.path.empty();
-        });
-        if (f.path.empty() && !looksLikeFontFile(name)) f = findInstalled(name);
-    }
-    if (f.path.empty()) {
-        f = fallbackFor(name);
+    Resolution r;
+    auto ahead = fontsAhead().find(name);
+    if (ahead != fontsAhead().end()) {
+        r = ahead->second.get();
+        fontsAhead().erase(ahead);
+    } else {
+        FontRef f;
+        if (!name.empty()) {
+            Files::get().decodeFirst(name, [&](const std::string& full) {
+                if (loads(FontRef{full, 0})) f = {full, 0};
+                return !f.path.empty();
+            });
+        }
         const char* why = looksLikeFontFile(name)
                               ? (Files::get().fullPath(name).empty() ? "not found" : "does not load")
                               : "is not installed";
-        if (f.path.empty())
-            log("Label: font '%s' %s and no fallback font is installed", name.c_str(), why);
-        else
-            log("Label: font '%s' %s; using %s", name.c_str(), why, f.path.c_str());
+        r = installedOrFallback(name, f, why);
     }
-    resolved[name] = f;
-    return f;
+    if (!r.note.empty()) log("%s", r.note.c_str());
+    resolved[name] = r.font;
+    return r.font;
 }
 
 // --- text cleaning -------------------------------------------------------
@@ -463,7 +498,10 @@ FontRef coverFont(const FontRef& chosen, const std::string& text) {
     static std::map<std::vector<uint32_t>, std::vector<FontRef>> asked;
     if (asked.size() > 256) asked.clear();
     auto it = asked.find(missing);
-    if (it == asked.end()) it = asked.emplace(missing, facesCovering(missing)).first;
+    if (it == asked.end()) {
+        std::lock_guard<std::mutex> lock(fontConfigMutex());
+        it = asked.emplace(missing, facesCovering(missing)).first;
+    }
     FontRef best = chosen;
     size_t bestCount = 0;
     for (const FontRef& cand : it->second) {
@@ -622,7 +660,6 @@ public:
 
 private:
     void work() {
-        FontCache own;
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
             work_.wait(lock, [&] { return !queue_.empty(); });
@@ -630,7 +667,7 @@ private:
             queue_.pop_front();
             if (a.use_count() == 1) continue;  // the label changed or went
             lock.unlock();
-            LaidOut out = layOut(own, a->request);
+            LaidOut out = layOut(fonts(), a->request);
             lock.lock();
             a->result = std::move(out);
             a->done = true;
@@ -819,6 +856,29 @@ Size Label::textSize() const {
 }
 
 Label::~Label() { changedLabels().erase(this); }
+
+void Label::resolveFontsAhead(const std::vector<std::string>& names) {
+    // Only names fontconfig answers: a font of the content is quick to find.
+    using Found = std::promise<Resolution>;
+    std::vector<std::pair<std::string, Found>> jobs;
+    for (const std::string& name : names) {
+        if (name.empty() || looksLikeFontFile(name) || Files::get().exists(name) ||
+            resolvedFonts().count(name) || fontsAhead().count(name))
+            continue;
+        Found found;
+        fontsAhead()[name] = found.get_future().share();
+        jobs.emplace_back(name, std::move(found));
+    }
+    if (jobs.empty() || !ttfReady()) return;  // the font library starts here, not on the thread
+    // Joined (at the latest) when the process ends.
+    static std::vector<std::future<void>> threads;
+    std::erase_if(threads, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    threads.push_back(std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+        for (auto& [name, found] : jobs) found.set_value(installedOrFallback(name, {}, "is not installed"));
+    }));
+}
 
 void Label::layOutAhead() {
     std::set<const Label*> changed;

@@ -74,6 +74,10 @@ public:
     // Starts laying out, away from the frame, every label with a box changed
     // since the last call. Called by the director where frames are drawn.
     static void layOutAhead();
+    // Starts resolving system font names (the font library's first look-ups
+    // are slow) on a thread, so that the first label in one does not; what
+    // resolving has to log, the first label in the font logs, as without.
+    static void resolveFontsAhead(const std::vector<std::string>& names);
 
     // Internal: the text module keeps its rasterised state here, and a
     // layout under way on its thread.

@@ -3,6 +3,7 @@
 #include "base/host_bridge.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine_ext/skeleton_cache.h"
 
@@ -30,6 +31,10 @@ const char* const kMainScreenPictures[] = {
     "Setting_Vocal_on.png",        "Setting_Share.png",
 };
 constexpr float kPicturesAheadAfter = 0.5f;
+// System fonts of the game's labels: resolving one the first time asks the
+// font library for every installed face.
+const std::vector<std::string> kSystemFonts = {"Arial Rounded MT Bold", "Arial"};
+constexpr float kFontsAheadAfter = 0.75f;
 
 }  // namespace
 
@@ -49,6 +54,7 @@ bool SplashScreen::init() {
     // Once the splash is on screen: the reading must not slow its first frame.
     scheduleOnce([](float) { prefetchSkeletonFiles(kSkeletonsAhead); }, kReadAheadAfter, "ReadAhead");
     scheduleOnce([this](float) { loadMainScreenPictures(); }, kPicturesAheadAfter, "PicturesAhead");
+    scheduleOnce([](float) { eng::Label::resolveFontsAhead(kSystemFonts); }, kFontsAheadAfter, "FontsAhead");
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 2.0f, "RunMyScene");
     return true;
 }

@@ -190,6 +190,21 @@ TEST(Label, MissingFontFallsBackAndLogsOnce) {
     EXPECT_EQ(logs.count("Some Rounded Bold Test Face"), 1);
 }
 
+// Resolved ahead on a thread, a system font name comes to the font it comes
+// to on the spot; a fallback is logged once, by the first label in it.
+TEST(Label, SystemFontsResolvedAheadAreTheSameFonts) {
+    media_test::LogCapture logs;
+    Label::resolveFontsAhead({"DejaVu Sans Mono", "Ahead Rounded Test Face"});
+    EXPECT_EQ(logs.count("Ahead Rounded Test Face"), 0) << "nothing said ahead";
+    EXPECT_EQ(Label::create("Hi there", "DejaVu Sans Mono", 30)->textSize(),
+              Label::create("Hi there", "dejavu sans mono", 30)->textSize());
+    EXPECT_EQ(Label::create("Hi there", "Ahead Rounded Test Face", 30)->textSize(),
+              Label::create("Hi there", "Spot Rounded Test Face", 30)->textSize());
+    Label::create("Hi", "Ahead Rounded Test Face", 20);
+    EXPECT_EQ(logs.count("font 'Ahead Rounded Test Face' is not installed; using "), 1);
+    EXPECT_EQ(logs.count("font 'Spot Rounded Test Face' is not installed; using "), 1);
+}
+
 TEST(Label, ScriptsWithoutGlyphsInTheFontPickACoveringFont) {
     // The chosen font has no CJK glyphs. Drawn with a CJK font each of the
     // four characters is a full em (40) wide; the chosen font's missing-glyph
