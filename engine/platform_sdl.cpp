@@ -14,6 +14,7 @@
 #include "engine/director.h"
 #include "engine/gl_renderer.h"
 #include "engine/log.h"
+#include "engine/media_libraries.h"
 #include "engine/platform.h"
 #include "engine/render_texture.h"
 
@@ -132,6 +133,9 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(window_, ctx_);
+        // Now that the GL driver is loaded: opened beside it, the media
+        // libraries would wait on the same loader lock and slow it down.
+        media::startLoading();
         if (cfg.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
         if (!cfg.vsync) SDL_GL_SetSwapInterval(0);
 
