@@ -17,6 +17,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/settings.h"
 #include "engine/texture.h"
 #include "host/host.h"
 #include "shell/native_entry.h"
@@ -54,7 +55,10 @@ public:
         platform_ = eng::Platform::create(cfg);
         return platform_ != nullptr;
     }
-    bool launchGame() { return eng::Application::instance()->didFinishLaunching(); }
+    bool launchGame() {
+        eng::SettingsFlushBatch oneWrite;  // as app/main.cpp launches it
+        return eng::Application::instance()->didFinishLaunching();
+    }
     bool launch(bool headless) { return openPlatform(headless) && launchGame(); }
     // One fixed-step frame, drawn and presented as the desktop program does
     // (only when it changed, once told to keep unchanged frames); its wall

@@ -111,14 +111,13 @@ const FontConfigLibrary* fontConfig() { return get(gFontConfig); }
 void startLoading() {
     if (gLoader.joinable()) return;
     try {
-        // In the order the program first needs them: the audio device opens
-        // right after the GL context, the pictures decode from the launch
-        // on, the first label comes with the main screen.
+        // The audio device and the first pictures have opened theirs by
+        // now, as a rule; the first label comes with the next scene.
         gLoader = std::thread([] {
-            open(gMixer);
-            open(gImage);
             open(gFont);
             open(gFontConfig);
+            open(gImage);
+            open(gMixer);
         });
     } catch (const std::system_error&) {
         // No thread: each library opens at its first use instead.

@@ -6,16 +6,19 @@
 // and the first frame. Each library is one table of the functions the engine
 // calls, opened (dlopen) and resolved once.
 //
-// The platform starts opening them on a thread of their own once it has
-// made the GL context (startLoading), beside the rest of the
-// launch; the first caller of a table waits for that thread to reach it, or
-// opens it itself when nothing started the thread (tests without a
-// platform). Opened from the exec on instead, beside the GL driver's own
-// loading, they made the launch slower: both wait on the loader's lock.
-// A library that cannot be opened, or lacks a
-// function, gives a null table and one warning in the log, from the first
-// caller: the audio module keeps the null backend, a picture is not decoded
-// (a missing picture), a label draws no text.
+// Each opens at its first use, on the thread that needs it (the audio
+// device, a decoding worker, the first label); once the first frame is on
+// screen the platform opens the rest on a thread of its own
+// (startLoading), so that no later frame waits for one. A caller that
+// comes while that thread opens its library waits for it. Opened on a
+// thread from the exec on, beside the GL driver's own loading, they made
+// the launch slower: the two wait on the loader's lock and the address
+// space's.
+//
+// A library that cannot be opened, or lacks a function, gives a null table
+// and one warning in the log, from the first caller: the audio module keeps
+// the null backend, a picture is not decoded (a missing picture), a label
+// draws no text.
 //
 // Internal to the engine (it includes the libraries' headers).
 #pragma once
@@ -60,7 +63,7 @@ struct FontConfigLibrary {
 };
 #undef ENGINE_MEDIA_FIELD
 
-// Starts opening every library on a thread of its own (once).
+// Opens every library not yet opened on a thread of its own (once).
 void startLoading();
 
 // Null when the library is missing (said once in the log).

@@ -133,9 +133,6 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(window_, ctx_);
-        // Now that the GL driver is loaded: opened beside it, the media
-        // libraries would wait on the same loader lock and slow it down.
-        media::startLoading();
         if (cfg.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
         if (!cfg.vsync) SDL_GL_SetSwapInterval(0);
 
@@ -157,6 +154,13 @@ public:
     }
 
     void pumpEvents(const PlatformEvents& ev) override {
+        if (firstFrameShown_ && !restLoading_) {
+            // The first frame is on screen: the media libraries nothing has
+            // needed yet open now, beside the frames, before a scene needs
+            // one. (Earlier, they would slow the way to that frame.)
+            restLoading_ = true;
+            media::startLoading();
+        }
         Director& d = Director::get();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -219,6 +223,7 @@ public:
         if (!renderer_->frameOpen()) drawScene();
         renderer_->endFrame();
         SDL_GL_SwapWindow(window_);
+        firstFrameShown_ = true;
     }
 
     bool screenshot(const std::string& path) override {
@@ -260,6 +265,7 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
     bool mouseDown_ = false, focused_ = true, ownsAudio_ = false;
+    bool firstFrameShown_ = false, restLoading_ = false;
 };
 
 }  // namespace
