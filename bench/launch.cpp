@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
 
-    std::printf("launch, %s, median of %d processes each (ms from exec)\n", window ? "in a window" : "headless",
-                runs);
+    std::printf("launch, %s, median of %d processes each (ms from exec)\n",
+                window ? "in a window" : "headless", runs);
     std::printf("  %-22s", "step");
     for (const Contender& c : programs) std::printf(" %12s", c.name.c_str());
     for (size_t p = 1; p < programs.size(); ++p) std::printf(" %12s", (programs[p].name + " / min").c_str());

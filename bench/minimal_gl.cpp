@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!window) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* w = SDL_CreateWindow("Lovrelle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, flags);
+    SDL_Window* w =
+        SDL_CreateWindow("Lovrelle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768, flags);
     SDL_GLContext ctx = w ? SDL_GL_CreateContext(w) : nullptr;
     if (!ctx) {
         std::fprintf(stderr, "bench_minimal_gl: no GL ES 2 context: %s\n", SDL_GetError());

@@ -202,7 +202,8 @@ FontRef fallbackFor(const std::string& name) {
         if (FontRef f = familyFace(family, bold); !f.path.empty()) return f;
     FcConfig* config = fontConfig();
     if (!config) return {};
-    FcPattern* want = fc().NameParse(reinterpret_cast<const FcChar8*>(bold ? "sans-serif:bold" : "sans-serif"));
+    FcPattern* want =
+        fc().NameParse(reinterpret_cast<const FcChar8*>(bold ? "sans-serif:bold" : "sans-serif"));
     fc().ConfigSubstitute(config, want, FcMatchPattern);
     fc().DefaultSubstitute(want);
     FcResult result;

@@ -31,6 +31,7 @@
 namespace eng::media {
 
 // Each list names a library's functions without their prefix.
+// clang-format off
 #define ENGINE_IMAGE_FUNCTIONS(X) X(IMG_, Init) X(IMG_, LoadTyped_RW) X(IMG_, SavePNG_RW)
 #define ENGINE_MIXER_FUNCTIONS(X)                                                                          \
     X(Mix_, Init) X(Mix_, Quit) X(Mix_, OpenAudio) X(Mix_, CloseAudio) X(Mix_, AllocateChannels)            \
@@ -47,6 +48,7 @@ namespace eng::media {
     X(Fc, NameParse) X(Fc, ConfigSubstitute) X(Fc, DefaultSubstitute) X(Fc, FontMatch) X(Fc, FontSort)      \
     X(Fc, FontRenderPrepare) X(Fc, FontList) X(Fc, FontSetDestroy) X(Fc, ObjectSetBuild)                    \
     X(Fc, ObjectSetDestroy) X(Fc, CharSetCreate) X(Fc, CharSetAddChar) X(Fc, CharSetDestroy)
+// clang-format on
 
 #define ENGINE_MEDIA_FIELD(prefix, name) decltype(&::prefix##name) name;
 struct ImageLibrary {
