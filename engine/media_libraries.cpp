@@ -39,27 +39,18 @@ bool bind(void* lib, const char* name, F& fn, std::string& why) {
     return fn != nullptr;
 }
 
+// Resolves every function of a table; false (and why) if one is missing.
 #define ENGINE_MEDIA_BIND(prefix, name) ok = bind(lib, #prefix #name, t.name, why) && ok;
-bool fill(void* lib, ImageLibrary& t, std::string& why) {
-    bool ok = true;
-    ENGINE_IMAGE_FUNCTIONS(ENGINE_MEDIA_BIND)
-    return ok;
-}
-bool fill(void* lib, MixerLibrary& t, std::string& why) {
-    bool ok = true;
-    ENGINE_MIXER_FUNCTIONS(ENGINE_MEDIA_BIND)
-    return ok;
-}
-bool fill(void* lib, FontLibrary& t, std::string& why) {
-    bool ok = true;
-    ENGINE_FONT_FUNCTIONS(ENGINE_MEDIA_BIND)
-    return ok;
-}
-bool fill(void* lib, FontConfigLibrary& t, std::string& why) {
-    bool ok = true;
-    ENGINE_FONTCONFIG_FUNCTIONS(ENGINE_MEDIA_BIND)
-    return ok;
-}
+#define ENGINE_MEDIA_FILL(Table, functions)            \
+    bool fill(void* lib, Table& t, std::string& why) { \
+        bool ok = true;                                \
+        functions(ENGINE_MEDIA_BIND) return ok;        \
+    }
+ENGINE_MEDIA_FILL(ImageLibrary, ENGINE_IMAGE_FUNCTIONS)
+ENGINE_MEDIA_FILL(MixerLibrary, ENGINE_MIXER_FUNCTIONS)
+ENGINE_MEDIA_FILL(FontLibrary, ENGINE_FONT_FUNCTIONS)
+ENGINE_MEDIA_FILL(FontConfigLibrary, ENGINE_FONTCONFIG_FUNCTIONS)
+#undef ENGINE_MEDIA_FILL
 #undef ENGINE_MEDIA_BIND
 
 // What a library needs once opened, before its first caller has it.
