@@ -5,8 +5,6 @@
 #include "engine/label.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +23,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/media_libraries.h"
 #include "engine/utf8.h"
 
 namespace eng {
@@ -55,9 +54,15 @@ struct FontRef {
 // installs, wherever the system keeps them.
 const char* kFallbackFamilies[] = {"DejaVu Sans", "Noto Sans"};
 
+// The font libraries' functions: reached only once ttfReady() or
+// fontConfig() found the library.
+const media::FontLibrary& ttf() { return *media::font(); }
+const media::FontConfigLibrary& fc() { return *media::fontConfig(); }
+
 bool ttfReady() {
-    if (TTF_WasInit()) return true;
-    if (TTF_Init() != 0) {
+    if (!media::font()) return false;
+    if (ttf().WasInit()) return true;
+    if (ttf().Init() != 0) {
         static bool said = false;
         if (!said) log("Label: the font library did not start: %s", TTF_GetError());
         said = true;
@@ -109,16 +114,16 @@ public:
         if (it != fonts_.end()) return it->second;
         if (fonts_.size() > 96) clear();
         std::lock_guard<std::mutex> lock(faceLifeMutex());
-        TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
-        if (font && outline > 0) TTF_SetFontOutline(font, outline);
+        TTF_Font* font = ttf().OpenFontIndex(f.path.c_str(), px, f.index);
+        if (font && outline > 0) ttf().SetFontOutline(font, outline);
         fonts_[key] = font;
         return font;
     }
     void clear() {
         std::lock_guard<std::mutex> lock(faceLifeMutex());
-        if (TTF_WasInit())
+        if (!fonts_.empty() && ttf().WasInit())
             for (auto& [k, f] : fonts_)
-                if (f) TTF_CloseFont(f);
+                if (f) ttf().CloseFont(f);
         fonts_.clear();
     }
 
@@ -138,7 +143,7 @@ bool loads(const FontRef& f) { return fonts().get(f, 16, 0) != nullptr; }
 
 FcConfig* fontConfig() {
     static FcConfig* config = [] {
-        FcConfig* c = FcInitLoadConfigAndFonts();
+        FcConfig* c = media::fontConfig() ? fc().InitLoadConfigAndFonts() : nullptr;
         if (!c) log("Label: fontconfig did not start; only fonts of the content are used");
         return c;
     }();
@@ -149,8 +154,8 @@ FcConfig* fontConfig() {
 FontRef loadableFace(FcPattern* face) {
     FcChar8* file = nullptr;
     int index = 0;
-    if (!face || FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return {};
-    FcPatternGetInteger(face, FC_INDEX, 0, &index);
+    if (!face || fc().PatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return {};
+    fc().PatternGetInteger(face, FC_INDEX, 0, &index);
     FontRef f{reinterpret_cast<const char*>(file), index};
     return loads(f) ? f : FontRef{};
 }
@@ -164,7 +169,7 @@ std::string squeezed(const std::string& name) {
 
 bool propertyIs(FcPattern* face, const char* object, const std::string& name) {
     FcChar8* value = nullptr;
-    for (int i = 0; FcPatternGetString(face, object, i, &value) == FcResultMatch; ++i)
+    for (int i = 0; fc().PatternGetString(face, object, i, &value) == FcResultMatch; ++i)
         if (squeezed(reinterpret_cast<const char*>(value)) == squeezed(name)) return true;
     return false;
 }
@@ -174,17 +179,17 @@ bool propertyIs(FcPattern* face, const char* object, const std::string& name) {
 FontRef familyFace(const std::string& family, bool bold) {
     FcConfig* config = fontConfig();
     if (!config) return {};
-    FcPattern* want = FcPatternCreate();
-    FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(want, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, want, FcMatchPattern);
-    FcDefaultSubstitute(want);
+    FcPattern* want = fc().PatternCreate();
+    fc().PatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    fc().PatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fc().PatternAddInteger(want, FC_SLANT, FC_SLANT_ROMAN);
+    fc().ConfigSubstitute(config, want, FcMatchPattern);
+    fc().DefaultSubstitute(want);
     FcResult result;
-    FcPattern* face = FcFontMatch(config, want, &result);
+    FcPattern* face = fc().FontMatch(config, want, &result);
     FontRef f = face && propertyIs(face, FC_FAMILY, family) ? loadableFace(face) : FontRef{};
-    if (face) FcPatternDestroy(face);
-    FcPatternDestroy(want);
+    if (face) fc().PatternDestroy(face);
+    fc().PatternDestroy(want);
     return f;
 }
 
@@ -194,15 +199,15 @@ FontRef findInstalled(const std::string& name) {
     if (FontRef f = familyFace(name, wantsBold(name)); !f.path.empty()) return f;
     FcConfig* config = fontConfig();
     if (!config) return {};
-    FcPattern* all = FcPatternCreate();
-    FcObjectSet* props = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FULLNAME, nullptr);
-    FcFontSet* faces = FcFontList(config, all, props);
+    FcPattern* all = fc().PatternCreate();
+    FcObjectSet* props = fc().ObjectSetBuild(FC_FILE, FC_INDEX, FC_FULLNAME, nullptr);
+    FcFontSet* faces = fc().FontList(config, all, props);
     FontRef found;
     for (int i = 0; faces && i < faces->nfont && found.path.empty(); ++i)
         if (propertyIs(faces->fonts[i], FC_FULLNAME, name)) found = loadableFace(faces->fonts[i]);
-    if (faces) FcFontSetDestroy(faces);
-    FcObjectSetDestroy(props);
-    FcPatternDestroy(all);
+    if (faces) fc().FontSetDestroy(faces);
+    fc().ObjectSetDestroy(props);
+    fc().PatternDestroy(all);
     return found;
 }
 
@@ -214,14 +219,15 @@ FontRef fallbackFor(const std::string& name) {
         if (FontRef f = familyFace(family, bold); !f.path.empty()) return f;
     FcConfig* config = fontConfig();
     if (!config) return {};
-    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "sans-serif:bold" : "sans-serif"));
-    FcConfigSubstitute(config, want, FcMatchPattern);
-    FcDefaultSubstitute(want);
+    FcPattern* want =
+        fc().NameParse(reinterpret_cast<const FcChar8*>(bold ? "sans-serif:bold" : "sans-serif"));
+    fc().ConfigSubstitute(config, want, FcMatchPattern);
+    fc().DefaultSubstitute(want);
     FcResult result;
-    FcPattern* face = FcFontMatch(config, want, &result);
+    FcPattern* face = fc().FontMatch(config, want, &result);
     FontRef f = loadableFace(face);
-    if (face) FcPatternDestroy(face);
-    FcPatternDestroy(want);
+    if (face) fc().PatternDestroy(face);
+    fc().PatternDestroy(want);
     return f;
 }
 
@@ -231,22 +237,22 @@ std::vector<FontRef> facesCovering(const std::vector<uint32_t>& chars) {
     std::vector<FontRef> out;
     FcConfig* config = fontConfig();
     if (!config) return out;
-    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcCharSet* set = FcCharSetCreate();
-    for (uint32_t c : chars) FcCharSetAddChar(set, c);
-    FcPatternAddCharSet(want, FC_CHARSET, set);
-    FcConfigSubstitute(config, want, FcMatchPattern);
-    FcDefaultSubstitute(want);
+    FcPattern* want = fc().NameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcCharSet* set = fc().CharSetCreate();
+    for (uint32_t c : chars) fc().CharSetAddChar(set, c);
+    fc().PatternAddCharSet(want, FC_CHARSET, set);
+    fc().ConfigSubstitute(config, want, FcMatchPattern);
+    fc().DefaultSubstitute(want);
     FcResult result;
-    FcFontSet* sorted = FcFontSort(config, want, FcTrue, nullptr, &result);
+    FcFontSet* sorted = fc().FontSort(config, want, FcTrue, nullptr, &result);
     for (int i = 0; sorted && i < sorted->nfont && out.size() < 8; ++i) {
-        FcPattern* face = FcFontRenderPrepare(config, want, sorted->fonts[i]);
+        FcPattern* face = fc().FontRenderPrepare(config, want, sorted->fonts[i]);
         if (FontRef f = loadableFace(face); !f.path.empty()) out.push_back(f);
-        if (face) FcPatternDestroy(face);
+        if (face) fc().PatternDestroy(face);
     }
-    if (sorted) FcFontSetDestroy(sorted);
-    FcCharSetDestroy(set);
-    FcPatternDestroy(want);
+    if (sorted) fc().FontSetDestroy(sorted);
+    fc().CharSetDestroy(set);
+    fc().PatternDestroy(want);
     return out;
 }
 
@@ -349,7 +355,7 @@ std::string encode(const std::vector<uint32_t>& cps, size_t from, size_t to) {
 int textWidth(TTF_Font* f, const std::string& s) {
     if (s.empty()) return 0;
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    if (ttf().SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 
@@ -437,8 +443,8 @@ Script scriptOf(const std::string& text) {
 }
 
 void applyScript(TTF_Font* f, const Script& s) {
-    TTF_SetFontScriptName(f, s.tag);
-    TTF_SetFontDirection(f, s.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    ttf().SetFontScriptName(f, s.tag);
+    ttf().SetFontDirection(f, s.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
 }
 
 struct Layout {
@@ -459,7 +465,7 @@ Layout layoutText(FontCache& fc, const FontRef& font, int px, int outline, const
     if (text.empty()) return L;
     applyScript(f, scriptOf(text));
     int inner = boxW > 0 ? std::max(1, boxW - 2 * outline) : 0;
-    L.lineSkip = TTF_FontLineSkip(f);
+    L.lineSkip = ttf().FontLineSkip(f);
     size_t maxLines = SIZE_MAX;
     if (boxH > 0 && L.lineSkip > 0) maxLines = size_t(std::max(0, boxH - 2 * outline) / L.lineSkip);
     for (const auto& p : paragraphs(text)) {
@@ -489,7 +495,7 @@ FontRef coverFont(const FontRef& chosen, const std::string& text) {
     std::vector<uint32_t> missing;
     for (uint32_t c : decodeUtf8(text)) {
         if (c < 0x20 || c == 0xFFFD || c == ' ' || (c >= 0x7F && c < 0xA0)) continue;
-        if (!TTF_GlyphIsProvided32(f, c)) missing.push_back(c);
+        if (!ttf().GlyphIsProvided32(f, c)) missing.push_back(c);
     }
     if (missing.empty()) return chosen;
     // One question to fontconfig per set of missing characters.
@@ -510,7 +516,7 @@ FontRef coverFont(const FontRef& chosen, const std::string& text) {
         if (!cf) continue;
         size_t n = 0;
         for (uint32_t c : missing)
-            if (TTF_GlyphIsProvided32(cf, c)) ++n;
+            if (ttf().GlyphIsProvided32(cf, c)) ++n;
         if (n > bestCount) {
             best = cand;
             bestCount = n;
@@ -766,12 +772,12 @@ struct LabelRasterizer {
             x = std::max(0, x);
             int y = int(i) * R.lineSkip;
             if (outer) {
-                if (SDL_Surface* s = TTF_RenderUTF8_Blended(outer, R.lines[i].c_str(), white)) {
+                if (SDL_Surface* s = ttf().RenderUTF8_Blended(outer, R.lines[i].c_str(), white)) {
                     compose(px, w, h, s, x, y, l.outlineColor_);
                     SDL_FreeSurface(s);
                 }
             }
-            if (SDL_Surface* s = TTF_RenderUTF8_Blended(inner, R.lines[i].c_str(), white)) {
+            if (SDL_Surface* s = ttf().RenderUTF8_Blended(inner, R.lines[i].c_str(), white)) {
                 compose(px, w, h, s, x + outline, y + outline, l.textColor_);
                 SDL_FreeSurface(s);
             }
