@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/audio.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/texture.h"
@@ -287,7 +288,10 @@ void Director::step(float dt) {
     TextureCache::get().settle();
     ++frames_;
     if (!renderer_) return;
-    if (!paused_) renderer_->uploadAhead();
+    if (!paused_) {
+        renderer_->uploadAhead();
+        Label::layOutAhead();
+    }
     if (keepUnchanged_) {
         const uint64_t sig = frameSignature();
         frameChanged_ = !signatureValid_ || sig != signature_;

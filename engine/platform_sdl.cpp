@@ -15,6 +15,7 @@
 #include "engine/director.h"
 #include "engine/gl_renderer.h"
 #include "engine/log.h"
+#include "engine/media_libraries.h"
 #include "engine/platform.h"
 #include "engine/render_texture.h"
 
@@ -154,6 +155,13 @@ public:
     }
 
     void pumpEvents(const PlatformEvents& ev) override {
+        if (firstFrameShown_ && !restLoading_) {
+            // The first frame is on screen: the media libraries nothing has
+            // needed yet open now, beside the frames, before a scene needs
+            // one. (Earlier, they would slow the way to that frame.)
+            restLoading_ = true;
+            media::startLoading();
+        }
         Director& d = Director::get();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -216,6 +224,7 @@ public:
         if (!renderer_->frameOpen()) drawScene();
         renderer_->endFrame();
         SDL_GL_SwapWindow(window_);
+        firstFrameShown_ = true;
     }
 
     bool screenshot(const std::string& path) override {
@@ -257,6 +266,7 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
     bool mouseDown_ = false, focused_ = true, ownsAudio_ = false;
+    bool firstFrameShown_ = false, restLoading_ = false;
 };
 
 }  // namespace
