@@ -8,8 +8,9 @@
 # bench/tour.txt and the same script three times over in one process; in a
 # window (an Xvfb of its own), one and three tours of bench_scene_changes
 # (the first tour's figure is the peak it prints after its first tour).
-# Then the floor: a minimal SDL + GL program (bench/gl_floor.c) in a window
-# and headless. Prints each figure's runs and their median, in MB. Each
+# Then the floor: the minimal SDL + GL program (bench_minimal_gl --memory,
+# from the first build folder) in a window and headless. Prints each
+# figure's runs and their median, in MB. Each
 # process is pinned to the cores in BENCH_CORES (default 6,7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +30,8 @@ xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=:$(cat "$work/display")
 for _ in 1 2 3; do cat bench/tour.txt; done > "$work/tour3.txt"
-cc -O2 bench/gl_floor.c $(sdl2-config --cflags --libs) -lGLESv2 -o "$work/gl_floor"
+floor=$(realpath "$1")/bench_minimal_gl
+[ -x "$floor" ] || { echo "bench/memory.sh: no $floor (build it first)" >&2; exit 2; }
 
 # Peak KB of one command, run in a fresh folder (its output in $work/out).
 peak() {
@@ -53,8 +55,8 @@ for ((r = 1; r <= runs; r++)); do
     if [ -n "$first" ]; then got[$b,w1]+=" $((first * 1024))"
     else got[$b,w1]+=" $(DISPLAY=$display peak "$b/bench_scene_changes" 1)"; fi
   done
-  got[floor,w]+=" $(DISPLAY=$display peak "$work/gl_floor" window)"
-  got[floor,h]+=" $(peak "$work/gl_floor" headless)"
+  got[floor,w]+=" $(DISPLAY=$display peak "$floor" --window --memory)"
+  got[floor,h]+=" $(peak "$floor" --memory)"
 done
 echo "peak resident memory, MB: median (runs); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 show() {

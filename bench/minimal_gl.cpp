@@ -4,18 +4,25 @@
 // attributes, clears it, draws one textured quad, presents it and finishes
 // (glFinish). It links SDL2 and GL ES 2 only.
 //
-//     bench_minimal_gl [--window]
+//     bench_minimal_gl [--window] [--memory]
 //
 // Prints the milliseconds of the steady clock (the one bench_launch reads)
 // at each of bench_launch's steps, one a line; the steps it has none of
 // (the host, the game's launch) repeat the step before.
+//
+// With --memory it is the floor of bench/memory.sh instead: after the first
+// frame it uploads one 1024 x 768 picture, draws it over 60 frames and
+// prints its resident memory (anonymous and file-backed) and its peak.
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -72,11 +79,52 @@ bool drawQuad() {
     return glGetError() == GL_NO_ERROR;
 }
 
+// What a program that shows one full-size picture holds: the picture
+// uploaded (then let go of, as the game does) and drawn for a second.
+void drawPictureFrames(SDL_Window* w) {
+    const int pw = 1024, ph = 768;
+    std::vector<unsigned char> texels(size_t(pw) * ph * 4);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned char>(i * 7);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    texels = {};
+    texels.shrink_to_fit();
+    for (int f = 0; f < 60; ++f) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        SDL_GL_SwapWindow(w);
+    }
+    glFinish();
+}
+
+void printMemory(bool window) {
+    double rss = 0, anon = 0, kb = 0;
+    char key[64], line[256];
+    if (FILE* f = std::fopen("/proc/self/smaps_rollup", "r")) {
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "%63s %lf", key, &kb) == 2) {
+                if (std::strcmp(key, "Rss:") == 0) rss = kb / 1024;
+                if (std::strcmp(key, "Anonymous:") == 0) anon = kb / 1024;
+            }
+        std::fclose(f);
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("floor (%s): resident %.1f MB (anonymous %.1f, file-backed %.1f), peak %.1f MB\n",
+                window ? "window" : "headless", rss, anon, rss - anon, double(ru.ru_maxrss) / 1024.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double mainReached = wallMs();
-    const bool window = argc > 1 && std::strcmp(argv[1], "--window") == 0;
+    bool window = false, memory = false;
+    for (int i = 1; i < argc; ++i) {
+        window = window || std::strcmp(argv[i], "--window") == 0;
+        memory = memory || std::strcmp(argv[i], "--memory") == 0;
+    }
     if (!window) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -117,6 +165,11 @@ int main(int argc, char** argv) {
     SDL_GL_SwapWindow(w);
     glFinish();
     const double drawn = wallMs();
+    if (memory) {
+        drawPictureFrames(w);
+        printMemory(window);
+        return 0;
+    }
     std::printf("%.3f\n%.3f\n%.3f\n%.3f\n%.3f\n", mainReached, mainReached, context, context, drawn);
     return 0;
 }
