@@ -3,8 +3,10 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "engine/director.h"
 #include "engine/log.h"
@@ -133,6 +135,95 @@ unsigned link(const char* vsSrc, const char* fsSrc, int attributes) {
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
     return p;
+}
+
+using PixelRect = GlRenderer::PixelRect;
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+PixelRect join(const PixelRect& a, const PixelRect& b) {
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+long area(const PixelRect& r) { return long(r.w) * long(r.h); }
+
+// Adds `r` to disjoint rectangles, joined with every one it overlaps.
+void addDisjoint(std::vector<PixelRect>& out, PixelRect r) {
+    for (size_t k = 0; k < out.size();)
+        if (overlap(out[k], r)) {
+            r = join(r, out[k]);
+            out.erase(out.begin() + long(k));
+            k = 0;
+        } else {
+            ++k;
+        }
+    out.push_back(r);
+}
+
+// Side of the cells damage is counted in, in pixels.
+constexpr int kCell = 32;
+
+// Disjoint rectangles covering `rs` within w x h, at most `most` of them:
+// the cells they touch, joined along each row and into the row below where
+// a run spans the same cells; then, while too many, the pairs whose join
+// adds the least area.
+std::vector<PixelRect> disjointCover(const std::vector<PixelRect>& rs, int w, int h, size_t most) {
+    const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
+    std::vector<uint8_t> cells(size_t(cols) * size_t(rows), 0);
+    for (const PixelRect& r : rs)
+        for (int y = r.y / kCell; y <= (r.y + r.h - 1) / kCell && y < rows; ++y)
+            for (int x = r.x / kCell; x <= (r.x + r.w - 1) / kCell && x < cols; ++x)
+                cells[size_t(y) * size_t(cols) + size_t(x)] = 1;
+    std::vector<PixelRect> out;      // in cells while building
+    std::vector<size_t> open, next;  // runs of the row above, still growing
+    for (int y = 0; y < rows; ++y) {
+        next.clear();
+        for (int x = 0; x < cols;) {
+            if (!cells[size_t(y) * size_t(cols) + size_t(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < cols && cells[size_t(y) * size_t(cols) + size_t(end)]) ++end;
+            auto above = std::find_if(open.begin(), open.end(),
+                                      [&](size_t k) { return out[k].x == x && out[k].w == end - x; });
+            if (above != open.end()) {
+                ++out[*above].h;
+                next.push_back(*above);
+            } else {
+                next.push_back(out.size());
+                out.push_back({x, y, end - x, 1});
+            }
+            x = end;
+        }
+        open.swap(next);
+    }
+    for (PixelRect& r : out) {
+        r = {r.x * kCell, r.y * kCell, r.w * kCell, r.h * kCell};
+        r.w = std::min(r.w, w - r.x);
+        r.h = std::min(r.h, h - r.y);
+    }
+    while (out.size() > most) {
+        size_t bi = 0, bj = 1;
+        long best = -1;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                const long extra = area(join(out[i], out[j])) - area(out[i]) - area(out[j]);
+                if (best < 0 || extra < best) {
+                    best = extra;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        const PixelRect joined = join(out[bi], out[bj]);
+        out.erase(out.begin() + long(bj));
+        out.erase(out.begin() + long(bi));
+        addDisjoint(out, joined);
+    }
+    return out;
 }
 
 }  // namespace
@@ -307,6 +398,8 @@ void GlRenderer::setProjection(float sx, float sy, float ox, float oy) {
 }
 
 void GlRenderer::applyTarget() {
+    if (scissored_ && targets_.empty()) glEnable(GL_SCISSOR_TEST);
+    else glDisable(GL_SCISSOR_TEST);
     if (targets_.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, viewW_, viewH_);
@@ -330,12 +423,51 @@ void GlRenderer::beginFrame(int viewportW, int viewportH) {
     frameOpen_ = true;
     frameStamp_ = Director::get().frames();
     drawCalls_ = 0;
+    frameRects_ = damagedRects();
+    scissored_ = !frameRects_.empty();
+    if (scissored_) ++framesDamaged_;
+    else {
+        ++framesWhole_;
+        frameRects_ = {{0, 0, viewW_, viewH_}};
+    }
     glUseProgram(program_);
     applyTarget();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     mask_ = {};
     glClearColor(clear_.r, clear_.g, clear_.b, clear_.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    for (const PixelRect& r : frameRects_) {
+        glScissor(r.x, r.y, r.w, r.h);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+
+std::vector<GlRenderer::PixelRect> GlRenderer::damagedRects() {
+    const ScreenDamage d = std::exchange(damage_, ScreenDamage{});
+    // The back buffer holds the frame presented `age` frames ago: what the
+    // frames since changed must be drawn again too.
+    const size_t age = size_t(std::max(backBufferAge_, 0));
+    if (d.whole || age == 0 || history_.size() < age || historyW_ != viewW_ || historyH_ != viewH_) return {};
+    std::vector<PixelRect> rs;
+    for (size_t k = 0; k + 1 < age; ++k) rs.insert(rs.end(), history_[k].begin(), history_[k].end());
+    // Design units to pixels as the projection maps them, a pixel wider on
+    // every side, within the viewport.
+    const Size ds = designSurface();
+    const float sx = float(viewW_) / ds.width, sy = float(viewH_) / ds.height;
+    for (const Rect& r : d.rects) {
+        const int x0 = std::max(0, int(std::floor(r.minX() * sx)) - 1);
+        const int y0 = std::max(0, int(std::floor(r.minY() * sy)) - 1);
+        const int x1 = std::min(viewW_, int(std::ceil(r.maxX() * sx)) + 1);
+        const int y1 = std::min(viewH_, int(std::ceil(r.maxY() * sy)) + 1);
+        if (x1 > x0 && y1 > y0) rs.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    std::vector<PixelRect> cover = disjointCover(rs, viewW_, viewH_, kMaxDamageRects);
+    long covered = 0;
+    for (const PixelRect& r : cover) covered += area(r);
+    // Nothing changed on screen: one pixel keeps the frame a frame.
+    if (cover.empty()) return {{0, 0, std::min(viewW_, 1), std::min(viewH_, 1)}};
+    // Most of the screen: one whole draw costs less than a few scissored ones.
+    if (covered * 20 > long(viewW_) * long(viewH_) * 17) return {};
+    return cover;
 }
 
 bool GlRenderer::frameOpen() const {
@@ -344,7 +476,43 @@ bool GlRenderer::frameOpen() const {
 
 void GlRenderer::endFrame() {
     flush();
+    if (frameOpen_) {
+        if (historyW_ != viewW_ || historyH_ != viewH_) history_.clear();
+        historyW_ = viewW_;
+        historyH_ = viewH_;
+        history_.insert(history_.begin(), frameRects_);
+        if (history_.size() > kDamageHistory) history_.pop_back();
+    }
     frameOpen_ = false;
+    scissored_ = false;
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::drawElements(int count, const void* verts, size_t stride, size_t nVerts) {
+    if (!scissored_ || !targets_.empty()) {
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, nullptr);
+        return;
+    }
+    // The pixels the vertices reach (vertex types start with x, y).
+    float box[4] = {0, 0, 0, 0};
+    const auto* v = static_cast<const unsigned char*>(verts);
+    for (size_t i = 0; i < nVerts; ++i) {
+        float p[2];
+        std::memcpy(p, v + i * stride, sizeof p);
+        const float px = (p[0] * proj_[0] + proj_[2] + 1) * 0.5f * float(viewW_);
+        const float py = (p[1] * proj_[1] + proj_[3] + 1) * 0.5f * float(viewH_);
+        if (i == 0 || px < box[0]) box[0] = px;
+        if (i == 0 || py < box[1]) box[1] = py;
+        if (i == 0 || px > box[2]) box[2] = px;
+        if (i == 0 || py > box[3]) box[3] = py;
+    }
+    const PixelRect reach{int(std::floor(box[0])) - 1, int(std::floor(box[1])) - 1,
+                          int(std::ceil(box[2] - box[0])) + 3, int(std::ceil(box[3] - box[1])) + 3};
+    for (const PixelRect& r : frameRects_) {
+        if (!overlap(r, reach)) continue;
+        glScissor(r.x, r.y, r.w, r.h);
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, nullptr);
+    }
 }
 
 void GlRenderer::ensureScreenFrame() {
@@ -440,7 +608,7 @@ void GlRenderer::drawTintedTriangles(Texture* tex, const TintVertex* verts, int 
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(nVerts) * sizeof(TintVertex)), verts, GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(nIdx) * sizeof(uint16_t)), idx, GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(nIdx), GL_UNSIGNED_SHORT, nullptr);
+    drawElements(nIdx, verts, sizeof(TintVertex), size_t(nVerts));
     ++drawCalls_;
     if (!targets_.empty()) ++targetWrites_;
     bindVertexLayout(false);
@@ -464,12 +632,12 @@ void GlRenderer::flush() {
                  GL_STREAM_DRAW);
     if (batchQuads_) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
-        glDrawElements(GL_TRIANGLES, GLsizei(verts_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+        drawElements(int(verts_.size() / 4 * 6), verts_.data(), sizeof(Vertex), verts_.size());
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx_.size() * sizeof(uint16_t)), idx_.data(),
                      GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, GLsizei(idx_.size()), GL_UNSIGNED_SHORT, nullptr);
+        drawElements(int(idx_.size()), verts_.data(), sizeof(Vertex), verts_.size());
     }
     ++drawCalls_;
     if (!targets_.empty()) ++targetWrites_;
