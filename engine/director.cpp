@@ -87,10 +87,10 @@ uint64_t hashBytes(uint64_t h, const void* p, size_t n) {
 }
 
 // Visits a frame drawing nothing: hashes what it would draw and keeps, for
-// every draw, its own hash and the box its vertices span. Two frames with the
-// same signature put the same pixels on the screen: a texture is known by its
-// serial (never reused) and whether it can draw yet. A draw's hash includes
-// the colour mask and blend override it is drawn under.
+// every triangle, its own hash and the box it spans. Two frames with the same
+// signature put the same pixels on the screen: a texture is known by its
+// serial (never reused) and whether it can draw yet. A triangle's hash
+// includes its draw's texture, blend, colour mask and blend override.
 class FrameRecorder : public Renderer {
 public:
     void reset(uint64_t seed) {
@@ -158,8 +158,8 @@ private:
     std::vector<Director::DrawRecord> draws_;
 };
 
-// How far ahead the damage finder looks for a draw that moved in the order
-// (one that appeared or went in between).
+// How far ahead the damage finder looks for a triangle that moved in the
+// order (others appeared or went in between).
 constexpr size_t kLookAhead = 32;
 
 }  // namespace
@@ -177,10 +177,10 @@ uint64_t Director::frameSignature() {
     return h ^ (s[0] * 0xC2B2AE3D27D4EB4Full) ^ (s[1] * 0x165667B19E3779F9ull);
 }
 
-// Pairs the draws of the two frames in order (equal hashes, neither list
-// reordered); every draw left without a partner changed, appeared or went,
-// and the screen under its box is damaged. Outside those boxes a pixel is
-// covered by the same draws in the same order in both frames.
+// Pairs the triangles of the two frames in order (equal hashes, neither list
+// reordered); every triangle left without a partner changed, appeared or
+// went, and the screen under its box is damaged. Outside those boxes a pixel
+// is covered by the same triangles in the same order in both frames.
 ScreenDamage Director::damageSince(const std::vector<DrawRecord>& before,
                                    const std::vector<DrawRecord>& now) {
     ScreenDamage d;
@@ -195,8 +195,8 @@ ScreenDamage Director::damageSince(const std::vector<DrawRecord>& before,
             ++j;
             continue;
         }
-        // The nearer of: this old draw further on in the new list (draws
-        // appeared), or this new draw further on in the old list (draws went).
+        // The nearer of: this old triangle further on in the new list (some
+        // appeared), or this new one further on in the old list (some went).
         size_t ahead = 0, behind = 0;
         for (size_t k = 1; k <= kLookAhead && !ahead && j + k < now.size(); ++k)
             if (now[j + k].hash == before[i].hash) ahead = k;

@@ -150,6 +150,9 @@ PixelRect join(const PixelRect& a, const PixelRect& b) {
 
 long area(const PixelRect& r) { return long(r.w) * long(r.h); }
 
+// A pixel coordinate within 0..most (far off, or not a number: an edge).
+int within(float v, int most) { return v > 0 ? (v < float(most) ? int(v) : most) : 0; }
+
 // Adds `r` to disjoint rectangles, joined with every one it overlaps.
 void addDisjoint(std::vector<PixelRect>& out, PixelRect r) {
     for (size_t k = 0; k < out.size();)
@@ -164,7 +167,7 @@ void addDisjoint(std::vector<PixelRect>& out, PixelRect r) {
 }
 
 // Side of the cells damage is counted in, in pixels.
-constexpr int kCell = 32;
+constexpr int kCell = 16;
 
 // Disjoint rectangles covering `rs` within w x h, at most `most` of them:
 // the cells they touch, joined along each row and into the row below where
@@ -232,18 +235,15 @@ GlRenderer* GlRenderer::current() { return gCurrent; }
 
 GlRenderer::GlRenderer() {
     tintProgram_ = link(kTintVertexShader, kTintFragmentShader, 4);
-    if (tintProgram_) {
-        uTintProj_ = glGetUniformLocation(tintProgram_, "u_proj");
-        glGenBuffers(1, &tintVbo_);
-    }
+    if (tintProgram_) uTintProj_ = glGetUniformLocation(tintProgram_, "u_proj");
     GLuint p = link(kVertexShader, kFragmentShader, 3);
     if (!p) return;
     program_ = p;
     uProj_ = glGetUniformLocation(p, "u_proj");
     uTex_ = glGetUniformLocation(p, "u_tex");
 
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ibo_);
+    glGenBuffers(kStreamBuffers, streamVbo_);
+    glGenBuffers(kStreamBuffers, streamIbo_);
     glGenBuffers(1, &quadIbo_);
     // Batches of quads (sprites, labels) all use the same indices: built once.
     std::vector<uint16_t> quads;
@@ -253,8 +253,6 @@ GlRenderer::GlRenderer() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(uint16_t)), quads.data(),
                  GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glEnableVertexAttribArray(aPos_);
     glEnableVertexAttribArray(aUv_);
     glEnableVertexAttribArray(aCol_);
@@ -295,17 +293,16 @@ GlRenderer::~GlRenderer() {
     }
     uploaded_.clear();
     if (white_) glDeleteTextures(1, &white_);
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (streamVbo_[0]) glDeleteBuffers(kStreamBuffers, streamVbo_);
+    if (streamIbo_[0]) glDeleteBuffers(kStreamBuffers, streamIbo_);
     if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
     if (program_) glDeleteProgram(program_);
-    if (tintVbo_) glDeleteBuffers(1, &tintVbo_);
     if (tintProgram_) glDeleteProgram(tintProgram_);
 }
 
 void GlRenderer::bindVertexLayout(bool tinted) {
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_[stream_]);
     if (tinted) {
-        glBindBuffer(GL_ARRAY_BUFFER, tintVbo_);
         const GLsizei st = sizeof(TintVertex);
         glVertexAttribPointer(aPos_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TintVertex, x));
         glVertexAttribPointer(aUv_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TintVertex, u));
@@ -315,12 +312,16 @@ void GlRenderer::bindVertexLayout(bool tinted) {
         return;
     }
     glDisableVertexAttribArray(aDark_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const GLsizei st = sizeof(Vertex);
     glVertexAttribPointer(aPos_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, x));
     glVertexAttribPointer(aUv_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, u));
     glVertexAttribPointer(aCol_, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(Vertex, r));
 }
+
+// Each draw's vertices and indices go into buffers of their own, in turn:
+// writing again into a buffer a draw still waits on would make the GL driver
+// finish that draw first.
+void GlRenderer::nextStreamBuffers() { stream_ = (stream_ + 1) % kStreamBuffers; }
 
 void GlRenderer::deleteTexture(unsigned name) {
     GlRenderer* r = gCurrent;
@@ -450,14 +451,14 @@ std::vector<GlRenderer::PixelRect> GlRenderer::damagedRects() {
     std::vector<PixelRect> rs;
     for (size_t k = 0; k + 1 < age; ++k) rs.insert(rs.end(), history_[k].begin(), history_[k].end());
     // Design units to pixels as the projection maps them, a pixel wider on
-    // every side, within the viewport.
+    // every side, within the viewport (far off or not a number: its edge).
     const Size ds = designSurface();
     const float sx = float(viewW_) / ds.width, sy = float(viewH_) / ds.height;
     for (const Rect& r : d.rects) {
-        const int x0 = std::max(0, int(std::floor(r.minX() * sx)) - 1);
-        const int y0 = std::max(0, int(std::floor(r.minY() * sy)) - 1);
-        const int x1 = std::min(viewW_, int(std::ceil(r.maxX() * sx)) + 1);
-        const int y1 = std::min(viewH_, int(std::ceil(r.maxY() * sy)) + 1);
+        const int x0 = within(std::floor(r.minX() * sx) - 1, viewW_);
+        const int y0 = within(std::floor(r.minY() * sy) - 1, viewH_);
+        const int x1 = within(std::ceil(r.maxX() * sx) + 1, viewW_);
+        const int y1 = within(std::ceil(r.maxY() * sy) + 1, viewH_);
         if (x1 > x0 && y1 > y0) rs.push_back({x0, y0, x1 - x0, y1 - y0});
     }
     std::vector<PixelRect> cover = disjointCover(rs, viewW_, viewH_, kMaxDamageRects);
@@ -466,7 +467,7 @@ std::vector<GlRenderer::PixelRect> GlRenderer::damagedRects() {
     // Nothing changed on screen: one pixel keeps the frame a frame.
     if (cover.empty()) return {{0, 0, std::min(viewW_, 1), std::min(viewH_, 1)}};
     // Most of the screen: one whole draw costs less than a few scissored ones.
-    if (covered * 20 > long(viewW_) * long(viewH_) * 17) return {};
+    if (covered * 20 > long(viewW_) * long(viewH_) * 19) return {};
     return cover;
 }
 
@@ -506,8 +507,9 @@ void GlRenderer::drawElements(int count, const void* verts, size_t stride, size_
         if (i == 0 || px > box[2]) box[2] = px;
         if (i == 0 || py > box[3]) box[3] = py;
     }
-    const PixelRect reach{int(std::floor(box[0])) - 1, int(std::floor(box[1])) - 1,
-                          int(std::ceil(box[2] - box[0])) + 3, int(std::ceil(box[3] - box[1])) + 3};
+    const int x0 = within(std::floor(box[0]) - 1, viewW_), y0 = within(std::floor(box[1]) - 1, viewH_);
+    const PixelRect reach{x0, y0, within(std::ceil(box[2]) + 1, viewW_) - x0 + 1,
+                          within(std::ceil(box[3]) + 1, viewH_) - y0 + 1};
     for (const PixelRect& r : frameRects_) {
         if (!overlap(r, reach)) continue;
         glScissor(r.x, r.y, r.w, r.h);
@@ -604,14 +606,15 @@ void GlRenderer::drawTintedTriangles(Texture* tex, const TintVertex* verts, int 
     applyBlend(override_ ? *override_ : blend);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
+    nextStreamBuffers();
     bindVertexLayout(true);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(nVerts) * sizeof(TintVertex)), verts, GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_[stream_]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(nIdx) * sizeof(uint16_t)), idx, GL_STREAM_DRAW);
     drawElements(nIdx, verts, sizeof(TintVertex), size_t(nVerts));
     ++drawCalls_;
     if (!targets_.empty()) ++targetWrites_;
-    bindVertexLayout(false);
+    glDisableVertexAttribArray(aDark_);
     glUseProgram(program_);
 }
 
@@ -627,14 +630,15 @@ void GlRenderer::flush() {
     applyBlend(batchBlend_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, batchTex_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    nextStreamBuffers();
+    bindVertexLayout(false);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(),
                  GL_STREAM_DRAW);
     if (batchQuads_) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
         drawElements(int(verts_.size() / 4 * 6), verts_.data(), sizeof(Vertex), verts_.size());
     } else {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_[stream_]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx_.size() * sizeof(uint16_t)), idx_.data(),
                      GL_STREAM_DRAW);
         drawElements(int(idx_.size()), verts_.data(), sizeof(Vertex), verts_.size());

@@ -8,9 +8,11 @@
 // A screen frame told its damage (setScreenDamage) draws only inside it,
 // when the platform says the screen's back buffer still holds the frames
 // since (setBackBufferAge): it clears and draws the damaged rectangles
-// (disjoint, a few at most, each draw sent once per rectangle it touches)
-// with the scissor on, and leaves the rest as it is. Anything else draws the
-// whole screen.
+// (disjoint, whole cells of 16 pixels, at most kMaxDamageRects, each draw
+// sent once per rectangle it reaches) with the scissor on, and leaves the
+// rest as it is. A damage over nearly all of the screen, or anything else,
+// draws the whole screen. Each batch streams through a buffer of its own, in
+// turn, so that no draw waits for the one before to finish.
 //
 // Targets: the screen (the design surface stretched onto the viewport, exact
 // fit) or an off-screen framebuffer pushed by a render texture (design units
@@ -123,9 +125,13 @@ private:
     // Texture name for a draw (the white one for none); 0 when it cannot be used.
     unsigned textureName(Texture* tex);
     void bindVertexLayout(bool tinted);
+    void nextStreamBuffers();
 
-    unsigned program_ = 0, vbo_ = 0, ibo_ = 0, quadIbo_ = 0, white_ = 0;
-    unsigned tintProgram_ = 0, tintVbo_ = 0;
+    static constexpr int kStreamBuffers = 32;
+    unsigned program_ = 0, quadIbo_ = 0, white_ = 0;
+    unsigned streamVbo_[kStreamBuffers] = {}, streamIbo_[kStreamBuffers] = {};
+    int stream_ = 0;
+    unsigned tintProgram_ = 0;
     int uProj_ = -1, uTex_ = -1, uTintProj_ = -1;
     int aPos_ = 0, aUv_ = 1, aCol_ = 2, aDark_ = 3;
     float proj_[4] = {1, 1, 0, 0};
