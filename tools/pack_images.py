@@ -1051,10 +1051,8 @@ def versus_half(i):
     c.d = ImageDraw.Draw(img, "RGBA")
     if i == 1:
         c.poly([(0, 0), (560, 0), (460, H), (0, H)], (90, 140, 240, 235))
-        c.text((230, 80), "Player 1", 40, fill=WHITE)
     else:
         c.poly([(560, 0), (W, 0), (W, H), (460, H)], (250, 120, 60, 235))
-        c.text((800, 80), "Player 2", 40, fill=WHITE)
     return img
 
 
