@@ -28,6 +28,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/random.h"
+#include "engine/settings.h"
 #include "engine/texture.h"
 #include "host/desktop_host.h"
 #include "host/host.h"
@@ -235,7 +236,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lovrelle: cannot open the %s\n", opts.headless ? "offscreen GL context" : "window");
         return 1;
     }
-    if (!game->didFinishLaunching()) {
+    bool launched = false;
+    {
+        // The launch stores its settings one by one, each followed by a
+        // flush (a file written and synced): written once, at its end.
+        eng::SettingsFlushBatch oneWrite;
+        launched = game->didFinishLaunching();
+    }
+    if (!launched) {
         std::fprintf(stderr, "lovrelle: the game did not launch\n");
         return 1;
     }

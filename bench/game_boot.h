@@ -17,6 +17,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/settings.h"
 #include "engine/texture.h"
 #include "host/host.h"
 #include "shell/native_entry.h"
@@ -54,13 +55,17 @@ public:
         platform_ = eng::Platform::create(cfg);
         return platform_ != nullptr;
     }
-    bool launchGame() { return eng::Application::instance()->didFinishLaunching(); }
+    bool launchGame() {
+        eng::SettingsFlushBatch oneWrite;  // as app/main.cpp launches it
+        return eng::Application::instance()->didFinishLaunching();
+    }
     bool launch(bool headless) { return openPlatform(headless) && launchGame(); }
-    // One fixed-step frame, drawn and presented as the desktop program does
-    // (only when it changed, once told to keep unchanged frames); its wall
-    // time in ms.
+    // One fixed-step frame, its events taken, drawn and presented as the
+    // desktop program does (only when it changed, once told to keep
+    // unchanged frames); its wall time in ms.
     double frame() {
         const double t0 = wallMs();
+        platform_->pumpEvents(events_);
         eng::Director& d = eng::Director::get();
         d.step(1.0f / 60);
         if (d.renderer() && d.frameChanged()) platform_->renderFrame();
@@ -83,6 +88,7 @@ public:
 private:
     std::string root_;
     std::unique_ptr<eng::Platform> platform_;
+    eng::PlatformEvents events_;  // none answered: the window's events are only taken
 };
 
 }  // namespace bench

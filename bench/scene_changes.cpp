@@ -8,10 +8,16 @@
 // The scenes change the way the game changes them (the next scene's
 // factory runs in the frame of the tap, then the round fade) in the order a
 // child meets them over the dress-up and the story. Frames are fixed 1/60 s
-// steps drawn and presented as fast as they go, FRAMES of them (default 150,
-// 2.5 s) from each change's tap; each change's figures are the medians over
-// RUNS tours (default 3) of its longest frame in wall time and in this
-// thread's CPU time (which others' builds on the machine do not stretch).
+// steps, drawn and presented at most one each 1/60 s of the wall clock, as
+// the desktop program's frames follow the display (so what the game does
+// ahead, while a scene stands still, has the time it has there), FRAMES of
+// them (default 150, 2.5 s) from each change's tap; each change's figures
+// are the medians over RUNS tours (default 3) of its longest frame in wall
+// time and in this thread's CPU time (which others' builds on the machine do
+// not stretch), and the longest over the tours in CPU time (the first
+// meeting usually). The splash's hand-over is timed from the frame that
+// replaces it; the splash's own frames before it, a picture standing still,
+// are given apart.
 // In a window, frames are kept when nothing on them changed, as the desktop
 // program keeps them; the share kept is printed. `headless` plays as the
 // program does without a window (nothing drawn) for the memory figures,
@@ -20,10 +26,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/globals.h"
@@ -93,15 +101,19 @@ struct Longest {
     }
 };
 
+bool gPaced = true;  // frames at most at the display's pace (not headless)
+
 // Longest frame of `frames` frames, the first one running `first` before it.
 Longest longestFrame(bench::GameBoot& game, int frames, const std::function<void()>& first) {
     Longest l;
     for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         const double w0 = bench::wallMs(), c0 = threadCpuMs();
         if (i == 0 && first) first();
         game.frame();
         l.wall = std::max(l.wall, bench::wallMs() - w0);
         l.cpu = std::max(l.cpu, threadCpuMs() - c0);
+        if (gPaced) std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
     }
     return l;
 }
@@ -123,12 +135,16 @@ int main(int argc, char** argv) {
     }
     eng::Director& director = eng::Director::get();
     if (headless) game.playHeadless();
+    gPaced = !headless;
     director.setKeepUnchangedFrames(true);
     // The splash hands over to the main screen by itself (once: every
-    // tour ends back on the main screen).
-    Longest splash;
-    for (int i = 0; i < 600 && sceneNameOf(director.runningScene()) != "MainScreen"; ++i)
-        splash.widen(longestFrame(game, 1, {}));
+    // tour ends back on the main screen), in the frame whose step runs the
+    // main screen's factory.
+    Longest splashShown, splash;
+    for (int i = 0; i < 600 && sceneNameOf(director.runningScene()) != "MainScreen"; ++i) {
+        const Longest l = longestFrame(game, 1, {});
+        (sceneNameOf(director.runningScene()) == "MainScreen" ? splash : splashShown).widen(l);
+    }
     splash.widen(longestFrame(game, framesAfter, {}));
     std::vector<std::vector<double>> wall(kChanges), cpu(kChanges);
     std::vector<double> tourPeaks;
@@ -147,16 +163,20 @@ int main(int argc, char** argv) {
         }
         tourPeaks.push_back(peakMb());
     }
-    std::printf("longest frame around each scene change, ms (median of %d tours)\n", runs);
-    std::printf("%-32s %8s %8s\n", "change (to)", "wall", "cpu");
-    std::printf("%-32s %8.1f %8.1f\n", "SplashScreen -> MainScreen", splash.wall, splash.cpu);
+    std::printf("longest frame around each scene change, ms (median of %d tours; cpu max: the longest of them)\n", runs);
+    std::printf("%-32s %8s %8s %8s\n", "change (to)", "wall", "cpu", "cpu max");
+    std::printf("%-32s %8.1f %8.1f\n", "(the splash standing, before)", splashShown.wall, splashShown.cpu);
+    std::printf("%-32s %8.1f %8.1f %8.1f\n", "SplashScreen -> MainScreen", splash.wall, splash.cpu, splash.cpu);
     Longest worst;
+    double worstMax = splash.cpu;
     for (int c = 0; c < kChanges; ++c) {
         const Longest m{median(wall[size_t(c)]), median(cpu[size_t(c)])};
+        const double most = *std::max_element(cpu[size_t(c)].begin(), cpu[size_t(c)].end());
         worst.widen(m);
-        std::printf("%-32s %8.1f %8.1f\n", kTour[c].to, m.wall, m.cpu);
+        worstMax = std::max(worstMax, most);
+        std::printf("%-32s %8.1f %8.1f %8.1f\n", kTour[c].to, m.wall, m.cpu, most);
     }
-    std::printf("%-32s %8.1f %8.1f\n", "worst scene change", worst.wall, worst.cpu);
+    std::printf("%-32s %8.1f %8.1f %8.1f\n", "worst scene change", worst.wall, worst.cpu, worstMax);
     std::printf("peak resident memory after each tour (%s), MB:", headless ? "headless" : "in a window");
     for (double mb : tourPeaks) std::printf(" %.0f", mb);
     std::printf("\n");

@@ -30,8 +30,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lovrelle developers <lovrelle@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
-# The libraries the program links, as dpkg-shlibdeps finds them; the fonts
-# the labels fall back to when the pack has none.
+# The libraries the program links, as dpkg-shlibdeps finds them, and those
+# it opens at run time (engine/media_libraries.h), which it cannot see; the
+# fonts the labels fall back to when the pack has none.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-image-2.0-0, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libfontconfig1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-noto-core, fonts-noto-cjk")
 include(CPack)

@@ -16,12 +16,17 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/media_libraries.h"
 
 namespace eng {
 
 namespace {
 
 constexpr int kFirstChannels = 16;
+
+// The mixer's functions: reached only once the library was found
+// (makeSdlAudioBackend, decodesAsSound).
+const media::MixerLibrary& mix() { return *media::mixer(); }
 
 uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -60,8 +65,12 @@ Mix_Chunk* decodeChunk(const std::vector<unsigned char>& bytes, std::string& why
         why = damage;
         return nullptr;
     }
+    if (!media::mixer()) {
+        why = "no sound decoder";
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    Mix_Chunk* c = rw ? mix().LoadWAV_RW(rw, 1) : nullptr;
     if (!c) why = Mix_GetError();
     return c;
 }
@@ -71,7 +80,7 @@ Mix_Chunk* decodeChunk(const std::vector<unsigned char>& bytes, std::string& why
 bool decodesAsSound(const std::vector<unsigned char>& bytes) {
     std::string why;
     Mix_Chunk* c = decodeChunk(bytes, why);
-    if (c) Mix_FreeChunk(c);
+    if (c) mix().FreeChunk(c);
     return c != nullptr;
 }
 
@@ -81,18 +90,18 @@ class SdlAudioBackend : public AudioBackend {
 public:
     explicit SdlAudioBackend(int maxChannels) : maxChannels_(std::max(1, maxChannels)) {
         int n = std::min(kFirstChannels, maxChannels_);
-        Mix_AllocateChannels(n);
+        mix().AllocateChannels(n);
         channels_.resize(size_t(n));
     }
 
     ~SdlAudioBackend() override {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        if (music_) Mix_FreeMusic(music_);
+        mix().HaltChannel(-1);
+        mix().HaltMusic();
+        if (music_) mix().FreeMusic(music_);
         for (auto& [path, chunk] : chunks_)
-            if (chunk) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
+            if (chunk) mix().FreeChunk(chunk);
+        mix().CloseAudio();
+        mix().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -100,18 +109,18 @@ public:
                    float gain) override {
         Mix_Chunk* chunk = loadChunk(path);
         if (!chunk) return 0;
-        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        int ch = mix().PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch < 0 && int(channels_.size()) < maxChannels_) {
             int n = std::min(maxChannels_, int(channels_.size()) * 2);
-            Mix_AllocateChannels(n);
+            mix().AllocateChannels(n);
             channels_.resize(size_t(n));
-            ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+            ch = mix().PlayChannel(-1, chunk, loop ? -1 : 0);
         }
         if (ch < 0) {
             // Out of channels: the oldest effect gives way to the new one.
             ch = oldestChannel();
-            Mix_HaltChannel(ch);
-            ch = Mix_PlayChannel(ch, chunk, loop ? -1 : 0);
+            mix().HaltChannel(ch);
+            ch = mix().PlayChannel(ch, chunk, loop ? -1 : 0);
         }
         if (ch < 0 || ch >= int(channels_.size())) {
             log("Audio: cannot play '%s': %s", path.c_str(), Mix_GetError());
@@ -125,21 +134,21 @@ public:
         pan = std::clamp(pan, -1.0f, 1.0f);
         Uint8 left = Uint8(pan <= 0 ? 255 : 255 * (1 - pan));
         Uint8 right = Uint8(pan >= 0 ? 255 : 255 * (1 + pan));
-        Mix_SetPanning(ch, left, right);
+        mix().SetPanning(ch, left, right);
         return s.id;
     }
 
     void stopEffect(int id) override {
         int ch = channelOf(id);
-        if (ch >= 0) Mix_HaltChannel(ch);
+        if (ch >= 0) mix().HaltChannel(ch);
     }
 
-    void stopAllEffects() override { Mix_HaltChannel(-1); }
+    void stopAllEffects() override { mix().HaltChannel(-1); }
 
     // Pauses what sounds now; effects started later play as usual.
-    void pauseAllEffects() override { Mix_Pause(-1); }
+    void pauseAllEffects() override { mix().Pause(-1); }
 
-    void resumeAllEffects() override { Mix_Resume(-1); }
+    void resumeAllEffects() override { mix().Resume(-1); }
 
     void setEffectsVolume(float v) override {
         effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
@@ -147,7 +156,7 @@ public:
     }
 
     void playMusic(const std::string& path, bool loop) override {
-        if (music_ && path == musicPath_ && Mix_PlayingMusic()) return;  // keeps going across scenes
+        if (music_ && path == musicPath_ && mix().PlayingMusic()) return;  // keeps going across scenes
         stopMusic();
         std::string full = resolve(path);
         SDL_RWops* rw = full.empty() ? nullptr : SDL_RWFromFile(full.c_str(), "rb");
@@ -155,7 +164,7 @@ public:
         const size_t got = rw ? SDL_RWread(rw, head, 1, sizeof head) : 0;
         if (rw) SDL_RWseek(rw, 0, RW_SEEK_SET);
         const bool known = rw && soundFormat(head, got);
-        music_ = known ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+        music_ = known ? mix().LoadMUS_RW(rw, 1) : nullptr;
         if (rw && !known) SDL_RWclose(rw);
         if (!music_) {
             if (failed_.insert(path).second)
@@ -164,26 +173,26 @@ public:
             return;
         }
         musicPath_ = path;
-        Mix_VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
-        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0)
+        mix().VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
+        if (mix().PlayMusic(music_, loop ? -1 : 1) != 0)
             log("Audio: cannot play music '%s': %s", path.c_str(), Mix_GetError());
     }
 
     void stopMusic() override {
-        Mix_HaltMusic();
-        if (music_) Mix_FreeMusic(music_);
+        mix().HaltMusic();
+        if (music_) mix().FreeMusic(music_);
         music_ = nullptr;
         musicPath_.clear();
     }
 
     void setMusicVolume(float v) override {
         musicVolume_ = std::clamp(v, 0.0f, 1.0f);
-        Mix_VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
+        mix().VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
     }
 
     bool isPlaying(int id) const override {
         int ch = channelOf(id);
-        return ch >= 0 && Mix_Playing(ch) != 0;
+        return ch >= 0 && mix().Playing(ch) != 0;
     }
 
 private:
@@ -229,7 +238,7 @@ private:
     }
 
     void applyVolume(int ch) {
-        Mix_Volume(ch, int(channels_[size_t(ch)].gain * effectsVolume_ * MIX_MAX_VOLUME + 0.5f));
+        mix().Volume(ch, int(channels_[size_t(ch)].gain * effectsVolume_ * MIX_MAX_VOLUME + 0.5f));
     }
 
     int maxChannels_;
@@ -258,6 +267,7 @@ void alsaToDebugLog(const char* file, int line, const char* function, int err, c
 }  // namespace
 
 std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels) {
+    if (!media::mixer()) return nullptr;  // the media module said why
     snd_lib_error_set_handler(alsaToDebugLog);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logWarning("Audio: no sound: no audio device: %s", SDL_GetError());
@@ -270,10 +280,10 @@ std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels) {
     // mixer's thread exists, they are there for every conversion.
     SDL_AudioCVT first;
     SDL_BuildAudioCVT(&first, AUDIO_S16SYS, 1, 22050, AUDIO_F32SYS, 2, 44100);
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    mix().Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (mix().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         logWarning("Audio: no sound: cannot open the audio device: %s", Mix_GetError());
-        Mix_Quit();
+        mix().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/texture.h"
@@ -367,7 +368,10 @@ void Director::step(float dt) {
     TextureCache::get().settle();
     ++frames_;
     if (!renderer_) return;
-    if (!paused_) renderer_->uploadAhead();
+    if (!paused_) {
+        renderer_->uploadAhead();
+        Label::layOutAhead();
+    }
     ScreenDamage damage;
     if (keepUnchanged_) {
         const uint64_t sig = frameSignature();

@@ -1,23 +1,29 @@
 // Text labels rasterised with SDL_ttf. Layout (line breaks, sizes, the
 // shrink-to-fit size) is measured as soon as anything changes, so the content
-// size is always current; pixels are rendered on the next draw.
+// size is always current (a label with a box: when drawn or measured, or
+// ahead on the text thread); pixels are rendered on the next draw.
 #include "engine/label.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/media_libraries.h"
 #include "engine/utf8.h"
 
 namespace eng {
@@ -48,9 +54,15 @@ struct FontRef {
 // installs, wherever the system keeps them.
 const char* kFallbackFamilies[] = {"DejaVu Sans", "Noto Sans"};
 
+// The font libraries' functions: reached only once ttfReady() or
+// fontConfig() found the library.
+const media::FontLibrary& ttf() { return *media::font(); }
+const media::FontConfigLibrary& fc() { return *media::fontConfig(); }
+
 bool ttfReady() {
-    if (TTF_WasInit()) return true;
-    if (TTF_Init() != 0) {
+    if (!media::font()) return false;
+    if (ttf().WasInit()) return true;
+    if (ttf().Init() != 0) {
         static bool said = false;
         if (!said) log("Label: the font library did not start: %s", TTF_GetError());
         said = true;
@@ -81,9 +93,16 @@ bool wantsBold(const std::string& name) {
     return stem.size() > 2 && stem.compare(stem.size() - 2, 2, "bd") == 0;
 }
 
+// FreeType lets faces of one library be used on several threads, one thread
+// a face, but faces are made and freed one at a time.
+std::mutex& faceLifeMutex() {
+    static std::mutex* m = new std::mutex();
+    return *m;
+}
+
 // Opened fonts by (file, face, pixel size, outline). Sizes tried by
 // shrink-to-fit add up; the cache is emptied when it grows large (nothing
-// keeps a font handle between calls).
+// keeps a font handle between calls). One cache a thread.
 class FontCache {
 public:
     ~FontCache() { clear(); }
@@ -94,15 +113,17 @@ public:
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
         if (fonts_.size() > 96) clear();
-        TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
-        if (font && outline > 0) TTF_SetFontOutline(font, outline);
+        std::lock_guard<std::mutex> lock(faceLifeMutex());
+        TTF_Font* font = ttf().OpenFontIndex(f.path.c_str(), px, f.index);
+        if (font && outline > 0) ttf().SetFontOutline(font, outline);
         fonts_[key] = font;
         return font;
     }
     void clear() {
-        if (TTF_WasInit())
+        std::lock_guard<std::mutex> lock(faceLifeMutex());
+        if (!fonts_.empty() && ttf().WasInit())
             for (auto& [k, f] : fonts_)
-                if (f) TTF_CloseFont(f);
+                if (f) ttf().CloseFont(f);
         fonts_.clear();
     }
 
@@ -110,8 +131,9 @@ private:
     std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts_;
 };
 
+// The calling thread's fonts (the text threads have their own).
 FontCache& fonts() {
-    static FontCache c;
+    thread_local FontCache c;
     return c;
 }
 
@@ -121,7 +143,7 @@ bool loads(const FontRef& f) { return fonts().get(f, 16, 0) != nullptr; }
 
 FcConfig* fontConfig() {
     static FcConfig* config = [] {
-        FcConfig* c = FcInitLoadConfigAndFonts();
+        FcConfig* c = media::fontConfig() ? fc().InitLoadConfigAndFonts() : nullptr;
         if (!c) log("Label: fontconfig did not start; only fonts of the content are used");
         return c;
     }();
@@ -132,8 +154,8 @@ FcConfig* fontConfig() {
 FontRef loadableFace(FcPattern* face) {
     FcChar8* file = nullptr;
     int index = 0;
-    if (!face || FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return {};
-    FcPatternGetInteger(face, FC_INDEX, 0, &index);
+    if (!face || fc().PatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return {};
+    fc().PatternGetInteger(face, FC_INDEX, 0, &index);
     FontRef f{reinterpret_cast<const char*>(file), index};
     return loads(f) ? f : FontRef{};
 }
@@ -147,7 +169,7 @@ std::string squeezed(const std::string& name) {
 
 bool propertyIs(FcPattern* face, const char* object, const std::string& name) {
     FcChar8* value = nullptr;
-    for (int i = 0; FcPatternGetString(face, object, i, &value) == FcResultMatch; ++i)
+    for (int i = 0; fc().PatternGetString(face, object, i, &value) == FcResultMatch; ++i)
         if (squeezed(reinterpret_cast<const char*>(value)) == squeezed(name)) return true;
     return false;
 }
@@ -157,17 +179,17 @@ bool propertyIs(FcPattern* face, const char* object, const std::string& name) {
 FontRef familyFace(const std::string& family, bool bold) {
     FcConfig* config = fontConfig();
     if (!config) return {};
-    FcPattern* want = FcPatternCreate();
-    FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(want, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, want, FcMatchPattern);
-    FcDefaultSubstitute(want);
+    FcPattern* want = fc().PatternCreate();
+    fc().PatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    fc().PatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fc().PatternAddInteger(want, FC_SLANT, FC_SLANT_ROMAN);
+    fc().ConfigSubstitute(config, want, FcMatchPattern);
+    fc().DefaultSubstitute(want);
     FcResult result;
-    FcPattern* face = FcFontMatch(config, want, &result);
+    FcPattern* face = fc().FontMatch(config, want, &result);
     FontRef f = face && propertyIs(face, FC_FAMILY, family) ? loadableFace(face) : FontRef{};
-    if (face) FcPatternDestroy(face);
-    FcPatternDestroy(want);
+    if (face) fc().PatternDestroy(face);
+    fc().PatternDestroy(want);
     return f;
 }
 
@@ -177,15 +199,15 @@ FontRef findInstalled(const std::string& name) {
     if (FontRef f = familyFace(name, wantsBold(name)); !f.path.empty()) return f;
     FcConfig* config = fontConfig();
     if (!config) return {};
-    FcPattern* all = FcPatternCreate();
-    FcObjectSet* props = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FULLNAME, nullptr);
-    FcFontSet* faces = FcFontList(config, all, props);
+    FcPattern* all = fc().PatternCreate();
+    FcObjectSet* props = fc().ObjectSetBuild(FC_FILE, FC_INDEX, FC_FULLNAME, nullptr);
+    FcFontSet* faces = fc().FontList(config, all, props);
     FontRef found;
     for (int i = 0; faces && i < faces->nfont && found.path.empty(); ++i)
         if (propertyIs(faces->fonts[i], FC_FULLNAME, name)) found = loadableFace(faces->fonts[i]);
-    if (faces) FcFontSetDestroy(faces);
-    FcObjectSetDestroy(props);
-    FcPatternDestroy(all);
+    if (faces) fc().FontSetDestroy(faces);
+    fc().ObjectSetDestroy(props);
+    fc().PatternDestroy(all);
     return found;
 }
 
@@ -197,14 +219,15 @@ FontRef fallbackFor(const std::string& name) {
         if (FontRef f = familyFace(family, bold); !f.path.empty()) return f;
     FcConfig* config = fontConfig();
     if (!config) return {};
-    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "sans-serif:bold" : "sans-serif"));
-    FcConfigSubstitute(config, want, FcMatchPattern);
-    FcDefaultSubstitute(want);
+    FcPattern* want =
+        fc().NameParse(reinterpret_cast<const FcChar8*>(bold ? "sans-serif:bold" : "sans-serif"));
+    fc().ConfigSubstitute(config, want, FcMatchPattern);
+    fc().DefaultSubstitute(want);
     FcResult result;
-    FcPattern* face = FcFontMatch(config, want, &result);
+    FcPattern* face = fc().FontMatch(config, want, &result);
     FontRef f = loadableFace(face);
-    if (face) FcPatternDestroy(face);
-    FcPatternDestroy(want);
+    if (face) fc().PatternDestroy(face);
+    fc().PatternDestroy(want);
     return f;
 }
 
@@ -214,50 +237,88 @@ std::vector<FontRef> facesCovering(const std::vector<uint32_t>& chars) {
     std::vector<FontRef> out;
     FcConfig* config = fontConfig();
     if (!config) return out;
-    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcCharSet* set = FcCharSetCreate();
-    for (uint32_t c : chars) FcCharSetAddChar(set, c);
-    FcPatternAddCharSet(want, FC_CHARSET, set);
-    FcConfigSubstitute(config, want, FcMatchPattern);
-    FcDefaultSubstitute(want);
+    FcPattern* want = fc().NameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcCharSet* set = fc().CharSetCreate();
+    for (uint32_t c : chars) fc().CharSetAddChar(set, c);
+    fc().PatternAddCharSet(want, FC_CHARSET, set);
+    fc().ConfigSubstitute(config, want, FcMatchPattern);
+    fc().DefaultSubstitute(want);
     FcResult result;
-    FcFontSet* sorted = FcFontSort(config, want, FcTrue, nullptr, &result);
+    FcFontSet* sorted = fc().FontSort(config, want, FcTrue, nullptr, &result);
     for (int i = 0; sorted && i < sorted->nfont && out.size() < 8; ++i) {
-        FcPattern* face = FcFontRenderPrepare(config, want, sorted->fonts[i]);
+        FcPattern* face = fc().FontRenderPrepare(config, want, sorted->fonts[i]);
         if (FontRef f = loadableFace(face); !f.path.empty()) out.push_back(f);
-        if (face) FcPatternDestroy(face);
+        if (face) fc().PatternDestroy(face);
     }
-    if (sorted) FcFontSetDestroy(sorted);
-    FcCharSetDestroy(set);
-    FcPatternDestroy(want);
+    if (sorted) fc().FontSetDestroy(sorted);
+    fc().CharSetDestroy(set);
+    fc().PatternDestroy(want);
     return out;
+}
+
+// Font names resolved so far.
+std::map<std::string, FontRef>& resolvedFonts() {
+    static std::map<std::string, FontRef> resolved;
+    return resolved;
+}
+
+// Fontconfig is asked from one thread at a time.
+std::mutex& fontConfigMutex() {
+    static std::mutex* m = new std::mutex();
+    return *m;
+}
+
+// What a name comes to: `found` (a content file that loads) or else an
+// installed font or a fallback, and the line to log about a fallback.
+// Runs on any thread; `why` says what is wrong with a name that falls back.
+struct Resolution {
+    FontRef font;
+    std::string note;
+};
+
+Resolution installedOrFallback(const std::string& name, FontRef found, const char* why) {
+    std::lock_guard<std::mutex> lock(fontConfigMutex());
+    Resolution r{std::move(found), {}};
+    if (r.font.path.empty() && !name.empty() && !looksLikeFontFile(name)) r.font = findInstalled(name);
+    if (!r.font.path.empty()) return r;
+    r.font = fallbackFor(name);
+    r.note = "Label: font '" + name + "' " + why +
+             (r.font.path.empty() ? " and no fallback font is installed" : "; using " + r.font.path);
+    return r;
+}
+
+// System font names being resolved on a thread, by name.
+std::map<std::string, std::shared_future<Resolution>>& fontsAhead() {
+    static std::map<std::string, std::shared_future<Resolution>> ahead;
+    return ahead;
 }
 
 // Font name -> font file, each name resolved (and any fallback logged) once.
 FontRef resolveFont(const std::string& name) {
-    static std::map<std::string, FontRef> resolved;
+    std::map<std::string, FontRef>& resolved = resolvedFonts();
     auto it = resolved.find(name);
     if (it != resolved.end()) return it->second;
-    FontRef f;
-    if (!name.empty()) {
-        Files::get().decodeFirst(name, [&](const std::string& full) {
-            if (loads(FontRef{full, 0})) f = {full, 0};
-            return !f.path.empty();
-        });
-        if (f.path.empty() && !looksLikeFontFile(name)) f = findInstalled(name);
-    }
-    if (f.path.empty()) {
-        f = fallbackFor(name);
+    Resolution r;
+    auto ahead = fontsAhead().find(name);
+    if (ahead != fontsAhead().end()) {
+        r = ahead->second.get();
+        fontsAhead().erase(ahead);
+    } else {
+        FontRef f;
+        if (!name.empty()) {
+            Files::get().decodeFirst(name, [&](const std::string& full) {
+                if (loads(FontRef{full, 0})) f = {full, 0};
+                return !f.path.empty();
+            });
+        }
         const char* why = looksLikeFontFile(name)
                               ? (Files::get().fullPath(name).empty() ? "not found" : "does not load")
                               : "is not installed";
-        if (f.path.empty())
-            log("Label: font '%s' %s and no fallback font is installed", name.c_str(), why);
-        else
-            log("Label: font '%s' %s; using %s", name.c_str(), why, f.path.c_str());
+        r = installedOrFallback(name, f, why);
     }
-    resolved[name] = f;
-    return f;
+    if (!r.note.empty()) log("%s", r.note.c_str());
+    resolved[name] = r.font;
+    return r.font;
 }
 
 // --- text cleaning -------------------------------------------------------
@@ -294,7 +355,7 @@ std::string encode(const std::vector<uint32_t>& cps, size_t from, size_t to) {
 int textWidth(TTF_Font* f, const std::string& s) {
     if (s.empty()) return 0;
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    if (ttf().SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 
@@ -382,8 +443,8 @@ Script scriptOf(const std::string& text) {
 }
 
 void applyScript(TTF_Font* f, const Script& s) {
-    TTF_SetFontScriptName(f, s.tag);
-    TTF_SetFontDirection(f, s.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    ttf().SetFontScriptName(f, s.tag);
+    ttf().SetFontDirection(f, s.rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
 }
 
 struct Layout {
@@ -396,15 +457,15 @@ struct Layout {
 
 // `boxH` > 0: a layout taller than that is given up half-way, its height
 // only telling that it does not fit.
-Layout layoutText(const FontRef& font, int px, int outline, const std::string& text, int boxW,
-                  int boxH = 0) {
+Layout layoutText(FontCache& fc, const FontRef& font, int px, int outline, const std::string& text,
+                  int boxW, int boxH = 0) {
     Layout L;
-    TTF_Font* f = fonts().get(font, px, 0);
+    TTF_Font* f = fc.get(font, px, 0);
     if (!f) return L;
     if (text.empty()) return L;
     applyScript(f, scriptOf(text));
     int inner = boxW > 0 ? std::max(1, boxW - 2 * outline) : 0;
-    L.lineSkip = TTF_FontLineSkip(f);
+    L.lineSkip = ttf().FontLineSkip(f);
     size_t maxLines = SIZE_MAX;
     if (boxH > 0 && L.lineSkip > 0) maxLines = size_t(std::max(0, boxH - 2 * outline) / L.lineSkip);
     for (const auto& p : paragraphs(text)) {
@@ -434,7 +495,7 @@ FontRef coverFont(const FontRef& chosen, const std::string& text) {
     std::vector<uint32_t> missing;
     for (uint32_t c : decodeUtf8(text)) {
         if (c < 0x20 || c == 0xFFFD || c == ' ' || (c >= 0x7F && c < 0xA0)) continue;
-        if (!TTF_GlyphIsProvided32(f, c)) missing.push_back(c);
+        if (!ttf().GlyphIsProvided32(f, c)) missing.push_back(c);
     }
     if (missing.empty()) return chosen;
     // One question to fontconfig per set of missing characters.
@@ -443,7 +504,10 @@ FontRef coverFont(const FontRef& chosen, const std::string& text) {
     static std::map<std::vector<uint32_t>, std::vector<FontRef>> asked;
     if (asked.size() > 256) asked.clear();
     auto it = asked.find(missing);
-    if (it == asked.end()) it = asked.emplace(missing, facesCovering(missing)).first;
+    if (it == asked.end()) {
+        std::lock_guard<std::mutex> lock(fontConfigMutex());
+        it = asked.emplace(missing, facesCovering(missing)).first;
+    }
     FontRef best = chosen;
     size_t bestCount = 0;
     for (const FontRef& cand : it->second) {
@@ -452,7 +516,7 @@ FontRef coverFont(const FontRef& chosen, const std::string& text) {
         if (!cf) continue;
         size_t n = 0;
         for (uint32_t c : missing)
-            if (TTF_GlyphIsProvided32(cf, c)) ++n;
+            if (ttf().GlyphIsProvided32(cf, c)) ++n;
         if (n > bestCount) {
             best = cand;
             bestCount = n;
@@ -493,71 +557,190 @@ void compose(std::vector<uint8_t>& dst, int dw, int dh, SDL_Surface* src, int x,
     SDL_FreeSurface(s);
 }
 
+// What a label's layout depends on, read off the label on the main thread
+// (where fonts are resolved), so the layout itself can run on any thread.
+struct LayoutRequest {
+    FontRef font;
+    std::string text;
+    float size = 12;
+    int outline = 0;
+    int boxW = 0, boxH = 0;
+    bool shrink = false;
+    bool operator==(const LayoutRequest& o) const {
+        return font.path == o.font.path && font.index == o.font.index && text == o.text &&
+               size == o.size && outline == o.outline && boxW == o.boxW && boxH == o.boxH &&
+               shrink == o.shrink;
+    }
+};
+
+struct LaidOut {
+    Layout layout;
+    int px = 0;          // pixel size used
+    float usedSize = 0;  // renderedFontSize()
+};
+
+// The layout at the set size, or with shrink-to-fit the largest size whose
+// wrapped text fits the box with whole words; when no size keeps a word
+// whole, the largest that fits at all; 1 when none does.
+LaidOut layOut(FontCache& fc, const LayoutRequest& q) {
+    LaidOut out;
+    const int setPx = std::max(1, int(std::lround(q.size)));
+    out.layout = layoutText(fc, q.font, setPx, q.outline, q.text, q.boxW);
+    out.usedSize = q.size;
+    out.px = setPx;
+    auto fits = [&](const Layout& t) {
+        return (q.boxW <= 0 || t.w <= q.boxW) && (q.boxH <= 0 || t.h <= q.boxH);
+    };
+    // Shrinking also aims to keep words whole.
+    auto fitsWhole = [&](const Layout& t) { return fits(t) && !t.brokeWord; };
+    if (!q.shrink || fitsWhole(out.layout)) return out;
+    // A binary search over the sizes; each size is laid out once for both
+    // searches.
+    std::map<int, Layout> tried;
+    auto at = [&](int px) -> const Layout& {
+        auto it = tried.find(px);
+        if (it == tried.end())
+            it = tried.emplace(px, layoutText(fc, q.font, px, q.outline, q.text, q.boxW, q.boxH)).first;
+        return it->second;
+    };
+    auto largest = [&](auto&& ok, int& px) {
+        int lo = 1, hi = setPx - 1;
+        int found = 0;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            if (ok(at(mid))) {
+                found = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        px = found > 0 ? found : 1;
+        // Size 1 is kept whole even when it does not fit.
+        return found > 0 ? at(found) : layoutText(fc, q.font, 1, q.outline, q.text, q.boxW);
+    };
+    int bestPx = 1;
+    Layout best = largest(fitsWhole, bestPx);
+    if (!fitsWhole(best)) best = largest(fits, bestPx);
+    out.layout = std::move(best);
+    out.px = bestPx;
+    out.usedSize = float(bestPx);
+    return out;
+}
+
+}  // namespace
+
+// A layout handed to the text thread; `done` is set under the thread's
+// mutex, and the result read only after it.
+struct Label::Ahead {
+    LayoutRequest request;
+    bool done = false;
+    LaidOut result;
+};
+
+namespace {
+
+// The text thread: lays out requests in turn with fonts of its own. Started
+// on first use; it lives as long as the process.
+class LayoutThread {
+public:
+    void submit(std::shared_ptr<Label::Ahead> a) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+        queue_.push_back(std::move(a));
+        work_.notify_one();
+    }
+    // The result of `a`: worked out here when the thread has not begun it,
+    // else waited for.
+    LaidOut take(Label::Ahead& a) {
+        std::unique_lock<std::mutex> lock(m_);
+        auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &a; });
+        if (queued != queue_.end()) {
+            queue_.erase(queued);
+            lock.unlock();
+            return layOut(fonts(), a.request);
+        }
+        finished_.wait(lock, [&] { return a.done; });
+        return std::move(a.result);
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            work_.wait(lock, [&] { return !queue_.empty(); });
+            std::shared_ptr<Label::Ahead> a = std::move(queue_.front());
+            queue_.pop_front();
+            if (a.use_count() == 1) continue;  // the label changed or went
+            lock.unlock();
+            LaidOut out = layOut(fonts(), a->request);
+            lock.lock();
+            a->result = std::move(out);
+            a->done = true;
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable work_, finished_;
+    std::deque<std::shared_ptr<Label::Ahead>> queue_;
+    std::thread thread_;
+};
+
+LayoutThread& layoutThread() {
+    static LayoutThread* t = new LayoutThread();  // never joined: it outlives every label
+    return *t;
+}
+
+// Labels with a box changed since the last layOutAhead().
+std::set<const Label*>& changedLabels() {
+    static std::set<const Label*> changed;
+    return changed;
+}
+
 }  // namespace
 
 // --- the rasteriser ----------------------------------------------------------
 
 struct LabelRasterizer {
+    static LayoutRequest requestFor(const Label& l) {
+        LayoutRequest q;
+        q.font = coverFont(resolveFont(l.font_), l.text_);
+        q.text = l.text_;
+        q.size = l.fontSize_;
+        q.outline = std::max(0, l.outlineWidth_);
+        q.boxW = l.box_.width > 0 ? int(std::floor(l.box_.width)) : 0;
+        q.boxH = l.box_.height > 0 ? int(std::floor(l.box_.height)) : 0;
+        q.shrink = l.overflow_ == Overflow::Shrink && (q.boxW > 0 || q.boxH > 0);
+        return q;
+    }
+
     static void layout(const Label& l) {
         if (!l.raster_) l.raster_ = std::make_shared<Label::Raster>();
         Label::Raster& R = *l.raster_;
-        FontRef font = coverFont(resolveFont(l.font_), l.text_);
-        R.fontPath = font.path;
-        R.fontIndex = font.index;
-        int outline = std::max(0, l.outlineWidth_);
-        int boxW = l.box_.width > 0 ? int(std::floor(l.box_.width)) : 0;
-        int boxH = l.box_.height > 0 ? int(std::floor(l.box_.height)) : 0;
-        int setPx = std::max(1, int(std::lround(l.fontSize_)));
-        Layout L = layoutText(font, setPx, outline, l.text_, boxW);
-        R.usedSize = l.fontSize_;
-        R.px = setPx;
-        auto fits = [&](const Layout& t) {
-            return (boxW <= 0 || t.w <= boxW) && (boxH <= 0 || t.h <= boxH);
-        };
-        // Shrinking also aims to keep words whole.
-        auto fitsWhole = [&](const Layout& t) { return fits(t) && !t.brokeWord; };
-        if (l.overflow_ == Overflow::Shrink && (boxW > 0 || boxH > 0) && !fitsWhole(L)) {
-            // The largest size whose wrapped text fits with whole words; when
-            // no size keeps a word whole, the largest that fits at all; 1
-            // when none does.
-            // A binary search over the sizes; each size is laid out once
-            // for both searches.
-            std::map<int, Layout> tried;
-            auto at = [&](int px) -> const Layout& {
-                auto it = tried.find(px);
-                if (it == tried.end())
-                    it = tried.emplace(px, layoutText(font, px, outline, l.text_, boxW, boxH)).first;
-                return it->second;
-            };
-            auto largest = [&](auto&& ok, int& px) {
-                int lo = 1, hi = setPx - 1;
-                int found = 0;
-                while (lo <= hi) {
-                    int mid = (lo + hi) / 2;
-                    if (ok(at(mid))) {
-                        found = mid;
-                        lo = mid + 1;
-                    } else {
-                        hi = mid - 1;
-                    }
-                }
-                px = found > 0 ? found : 1;
-                // Size 1 is kept whole even when it does not fit.
-                return found > 0 ? at(found) : layoutText(font, 1, outline, l.text_, boxW);
-            };
-            int bestPx = 1;
-            Layout best = largest(fitsWhole, bestPx);
-            if (!fitsWhole(best)) best = largest(fits, bestPx);
-            L = std::move(best);
-            R.px = bestPx;
-            R.usedSize = float(bestPx);
-        }
-        R.lines = std::move(L.lines);
-        R.lineWidths = std::move(L.widths);
-        R.lineSkip = L.lineSkip;
-        R.text = Size(float(L.w), float(L.h));
+        const LayoutRequest q = requestFor(l);
+        const std::shared_ptr<Label::Ahead> ahead = std::move(l.ahead_);
+        LaidOut out = ahead && ahead->request == q ? layoutThread().take(*ahead) : layOut(fonts(), q);
+        R.fontPath = q.font.path;
+        R.fontIndex = q.font.index;
+        R.px = out.px;
+        R.usedSize = out.usedSize;
+        R.lines = std::move(out.layout.lines);
+        R.lineWidths = std::move(out.layout.widths);
+        R.lineSkip = out.layout.lineSkip;
+        R.text = Size(float(out.layout.w), float(out.layout.h));
         R.pixelsDirty = true;
         l.dirty_ = false;
+    }
+
+    static void layOutAhead(const Label& l) {
+        // A font not resolved yet is left to the label's own layout, which
+        // logs what resolving it has to say.
+        if (!l.dirty_ || !l.raster_ || !resolvedFonts().count(l.font_)) return;
+        auto a = std::make_shared<Label::Ahead>();
+        a->request = requestFor(l);
+        l.ahead_ = a;
+        layoutThread().submit(std::move(a));
     }
 
     static void rasterise(const Label& l) {
@@ -589,12 +772,12 @@ struct LabelRasterizer {
             x = std::max(0, x);
             int y = int(i) * R.lineSkip;
             if (outer) {
-                if (SDL_Surface* s = TTF_RenderUTF8_Blended(outer, R.lines[i].c_str(), white)) {
+                if (SDL_Surface* s = ttf().RenderUTF8_Blended(outer, R.lines[i].c_str(), white)) {
                     compose(px, w, h, s, x, y, l.outlineColor_);
                     SDL_FreeSurface(s);
                 }
             }
-            if (SDL_Surface* s = TTF_RenderUTF8_Blended(inner, R.lines[i].c_str(), white)) {
+            if (SDL_Surface* s = ttf().RenderUTF8_Blended(inner, R.lines[i].c_str(), white)) {
                 compose(px, w, h, s, x + outline, y + outline, l.textColor_);
                 SDL_FreeSurface(s);
             }
@@ -678,12 +861,45 @@ Size Label::textSize() const {
     return raster_ ? raster_->text : Size();
 }
 
+Label::~Label() { changedLabels().erase(this); }
+
+void Label::resolveFontsAhead(const std::vector<std::string>& names) {
+    // Only names fontconfig answers: a font of the content is quick to find.
+    using Found = std::promise<Resolution>;
+    std::vector<std::pair<std::string, Found>> jobs;
+    for (const std::string& name : names) {
+        if (name.empty() || looksLikeFontFile(name) || Files::get().exists(name) ||
+            resolvedFonts().count(name) || fontsAhead().count(name))
+            continue;
+        Found found;
+        fontsAhead()[name] = found.get_future().share();
+        jobs.emplace_back(name, std::move(found));
+    }
+    if (jobs.empty() || !ttfReady()) return;  // the font library starts here, not on the thread
+    // Joined (at the latest) when the process ends.
+    static std::vector<std::future<void>> threads;
+    std::erase_if(threads, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    threads.push_back(std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+        for (auto& [name, found] : jobs) found.set_value(installedOrFallback(name, {}, "is not installed"));
+    }));
+}
+
+void Label::layOutAhead() {
+    std::set<const Label*> changed;
+    changed.swap(changedLabels());
+    for (const Label* l : changed) LabelRasterizer::layOutAhead(*l);
+}
+
 void Label::markDirty() {
     dirty_ = true;
+    ahead_ = nullptr;
     if (raster_ && box_.width > 0 && box_.height > 0) {
         // The box is the content size: the text is laid out when drawn or
         // measured, once however many setters came before.
         setContentSize(box_);
+        changedLabels().insert(this);
         return;
     }
     layoutNow();

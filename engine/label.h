@@ -2,6 +2,13 @@
 // module (SDL_ttf) into a texture that is rebuilt when anything changes.
 // Anchor (0.5, 0.5). Content size = the box when one is set, else the
 // rendered text's size.
+//
+// A label with a box lays out when it is drawn or measured. Where frames are
+// drawn, layOutAhead() (once a frame, before drawing) hands the layouts of
+// such labels changed since to a thread of the text module, so that a long
+// shrink-to-fit is worked out while the label is not yet on screen; the
+// label takes the result when it needs it (or works it out itself, if the
+// thread has not begun it). Either way the layout is the same.
 #pragma once
 
 #include <memory>
@@ -62,9 +69,20 @@ public:
     std::string imageName() const override { return {}; }
     const char* kind() const override { return "label"; }
     void draw(Renderer& r, const Affine& world, int opacity) override;
+    ~Label() override;
 
-    // Internal: the text module keeps its rasterised state here.
+    // Starts laying out, away from the frame, every label with a box changed
+    // since the last call. Called by the director where frames are drawn.
+    static void layOutAhead();
+    // Starts resolving system font names (the font library's first look-ups
+    // are slow) on a thread, so that the first label in one does not; what
+    // resolving has to log, the first label in the font logs, as without.
+    static void resolveFontsAhead(const std::vector<std::string>& names);
+
+    // Internal: the text module keeps its rasterised state here, and a
+    // layout under way on its thread.
     struct Raster;
+    struct Ahead;
 
 private:
     void markDirty();
@@ -82,6 +100,7 @@ private:
     int outlineWidth_ = 0;
     mutable bool dirty_ = true;
     mutable std::shared_ptr<Raster> raster_;
+    mutable std::shared_ptr<Ahead> ahead_;  // a layout under way on the text thread
     friend struct LabelRasterizer;
 };
 

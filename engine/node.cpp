@@ -315,7 +315,9 @@ void Node::cleanup() {
 // --- drawing ----------------------------------------------------------------------
 
 void Node::visit(Renderer& r, const Affine& parentWorld, int parentOpacity) {
-    if (!visible_) return;
+    // Scaled to nothing on an axis, it and its children cover no pixel:
+    // nothing to draw (nor any label to lay out).
+    if (!visible_ || scaleX_ == 0 || scaleY_ == 0) return;
     const Affine world = parentWorld * nodeToParent();
     const int shown = parentOpacity * opacity_ / 255;
     const int passOn = cascadeOpacity_ ? shown : 255;

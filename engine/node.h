@@ -154,7 +154,8 @@ public:
 
     // --- drawing ----------------------------------------------------------
     // Visits children in draw order; `parentWorld` maps the parent's space to
-    // world space.
+    // world space. A node that is hidden or scaled to 0 on an axis draws
+    // nothing, nor do its children.
     virtual void visit(Renderer& r, const Affine& parentWorld, int parentOpacity);
     // Draws this node alone; `world` maps node space to world space.
     virtual void draw(Renderer& /*r*/, const Affine& /*world*/, int /*opacity*/) {}

@@ -16,6 +16,7 @@
 #include "engine/director.h"
 #include "engine/gl_renderer.h"
 #include "engine/log.h"
+#include "engine/media_libraries.h"
 #include "engine/platform.h"
 #include "engine/render_texture.h"
 
@@ -264,6 +265,13 @@ public:
     }
 
     void pumpEvents(const PlatformEvents& ev) override {
+        if (firstFrameShown_ && !restLoading_) {
+            // The first frame is on screen: the media libraries nothing has
+            // needed yet open now, beside the frames, before a scene needs
+            // one. (Earlier, they would slow the way to that frame.)
+            restLoading_ = true;
+            media::startLoading();
+        }
         Director& d = Director::get();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -314,7 +322,7 @@ public:
                             break;
                         case SDL_WINDOWEVENT_EXPOSED:
                             // The window lost what it showed; the back buffer still has it.
-                            if (ws_.present == Present::CopyRects && presented_)
+                            if (ws_.present == Present::CopyRects && firstFrameShown_)
                                 ws_.copySubBuffer(ws_.display, ws_.drawable, 0, 0, drawW_, drawH_);
                             break;
                         default: break;
@@ -342,7 +350,7 @@ public:
                 break;
             case Present::Swap: SDL_GL_SwapWindow(window_); break;
         }
-        presented_ = true;
+        firstFrameShown_ = true;
     }
 
     bool screenshot(const std::string& path) override {
@@ -383,7 +391,8 @@ private:
     SDL_GLContext ctx_ = nullptr;
     std::unique_ptr<GlRenderer> renderer_;
     int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
-    bool mouseDown_ = false, focused_ = true, ownsAudio_ = false, presented_ = false;
+    bool mouseDown_ = false, focused_ = true, ownsAudio_ = false;
+    bool firstFrameShown_ = false, restLoading_ = false;
     WindowSystem ws_;
 };
 

@@ -1,13 +1,13 @@
 #include "engine/render_texture.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <cstring>
 
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/media_libraries.h"
 
 namespace eng {
 
@@ -49,7 +49,9 @@ std::vector<unsigned char> encodePng(const std::vector<uint8_t>& rgba, int w, in
                                                         SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* rgb = s && !withAlpha ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0) : nullptr;
     SDL_Surface* picture = withAlpha ? s : rgb;
-    SDL_RWops* rw = picture ? SDL_AllocRW() : nullptr;
+    const media::ImageLibrary* images = media::image();
+    if (!images) SDL_SetError("no image encoder");
+    SDL_RWops* rw = picture && images ? SDL_AllocRW() : nullptr;
     bool ok = false;
     if (rw) {
         rw->type = SDL_RWOPS_UNKNOWN;
@@ -62,7 +64,7 @@ std::vector<unsigned char> encodePng(const std::vector<uint8_t>& rgba, int w, in
             SDL_FreeRW(r);
             return 0;
         };
-        ok = IMG_SavePNG_RW(picture, rw, 1) == 0;
+        ok = images->SavePNG_RW(picture, rw, 1) == 0;
     }
     if (rgb) SDL_FreeSurface(rgb);
     if (s) SDL_FreeSurface(s);

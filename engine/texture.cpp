@@ -4,7 +4,6 @@
 #include "engine/texture.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,6 +17,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/media_libraries.h"
 
 namespace eng {
 
@@ -107,8 +107,13 @@ bool decodeImage(const std::string& path, int& w, int& h, std::vector<uint8_t>& 
     }
     const char* type = imageType(*bytes, why);
     if (!type) return false;
+    const media::ImageLibrary* images = media::image();
+    if (!images) {
+        why = "no image decoder";
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-    SDL_Surface* img = rw ? IMG_LoadTyped_RW(rw, 1, type) : nullptr;
+    SDL_Surface* img = rw ? images->LoadTyped_RW(rw, 1, type) : nullptr;
     bytes.reset();  // several workers decode at once: keep one copy each at a time
     if (!img) {
         why = IMG_GetError();
@@ -225,7 +230,6 @@ public:
 
 private:
     void start() {
-        IMG_Init(IMG_INIT_PNG);  // loads the decoder here, not racing in the workers
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
         for (unsigned i = 0; i < std::min(4u, cores - 1); ++i) threads_.emplace_back([this] { work(); });
     }

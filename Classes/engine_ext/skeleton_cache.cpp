@@ -84,6 +84,9 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
     skel::SkeletonData* raw = data.get();
     table()[size_t(slot)] = std::move(data);
 
+    // The five writes reach the file together, once: each flush is a write
+    // and an fsync, the better part of a scene's first frame.
+    const eng::SettingsFlushBatch oneWrite;
     s.setBool(flagKey(atlasFile), true);
     s.flush();
     s.setInt(slotKey(atlasFile), slot);

@@ -2,6 +2,8 @@
 
 #include "base/host_bridge.h"
 #include "engine/director.h"
+#include "engine/files.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine_ext/skeleton_cache.h"
 
@@ -16,6 +18,23 @@ const std::vector<std::string> kSkeletonsAhead = {
     "boy-3 body ani.json", "boy-2 body.json",   "girl1.json",
 };
 constexpr float kReadAheadAfter = 0.25f;  // seconds of the splash's 2.0
+
+// The main screen's own pictures, asked for while the splash shows so that
+// they are decoded and uploaded a few a frame before the hand-over, whose
+// frame then only draws them.
+const char* const kMainScreenPictures[] = {
+    "MainScreen_sky_bg.png",       "MainScreen_Front_bg.png",      "MainScreen_FirstScreen_1.png",
+    "MainScreen_FirstScreen_2.png", "MainScreen_cloud.png",        "MainScreen_title-bg.png",
+    "MainScreen_dorvane.png",      "MainScreen_banner.png",        "MainScreen_quillemor.png",
+    "MainScreen_sun.png",          "MainScreen_heart.png",         "MainScreen_tree.png",
+    "MainScreen_play.png",         "Setting_Multi.png",            "Setting_Sound_On.png",
+    "Setting_Vocal_on.png",        "Setting_Share.png",
+};
+constexpr float kPicturesAheadAfter = 0.5f;
+// System fonts of the game's labels: resolving one the first time asks the
+// font library for every installed face.
+const std::vector<std::string> kSystemFonts = {"Arial Rounded MT Bold", "Arial"};
+constexpr float kFontsAheadAfter = 0.75f;
 
 }  // namespace
 
@@ -34,8 +53,18 @@ bool SplashScreen::init() {
     }
     // Once the splash is on screen: the reading must not slow its first frame.
     scheduleOnce([](float) { prefetchSkeletonFiles(kSkeletonsAhead); }, kReadAheadAfter, "ReadAhead");
+    scheduleOnce([this](float) { loadMainScreenPictures(); }, kPicturesAheadAfter, "PicturesAhead");
+    scheduleOnce([](float) { eng::Label::resolveFontsAhead(kSystemFonts); }, kFontsAheadAfter, "FontsAhead");
     scheduleOnce([this](float dt) { RunMyScene(dt); }, 2.0f, "RunMyScene");
     return true;
+}
+
+void SplashScreen::loadMainScreenPictures() {
+    // Held until the main screen holds them; art without one of them
+    // simply goes without (the main screen says so when it asks).
+    for (const char* name : kMainScreenPictures)
+        if (eng::Files::get().exists(name))
+            if (eng::Texture* t = eng::TextureCache::get().load(name)) picturesAhead_.emplace_back(t);
 }
 
 void SplashScreen::RunMyScene(float delta) {

@@ -1,7 +1,10 @@
 // The first scene: the splash image for two seconds, then the main screen.
 #pragma once
 
+#include <vector>
+
 #include "engine/sprite.h"
+#include "engine/texture.h"
 #include "toolkit/scene_frame.h"
 
 class SplashScreen : public SceneFrame {
@@ -15,5 +18,7 @@ public:
     eng::Sprite* splash() const { return splash_; }
 
 private:
+    void loadMainScreenPictures();
     eng::Sprite* splash_ = nullptr;
+    std::vector<eng::Ptr<eng::Texture>> picturesAhead_;
 };

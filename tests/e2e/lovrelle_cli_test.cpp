@@ -608,6 +608,51 @@ TEST_F(Lovrelle, FontsAreFoundWhereverTheSystemKeepsThem) {
                                  (path("fonts") / "Elsewhere.ttf").string()));
 }
 
+// The picture, sound and text libraries are opened while the game runs.
+// Where one is missing (here: a file of its name that is no library, found
+// first on LD_LIBRARY_PATH), the game still plays from the launch into the
+// story's first scene, whose Chinese lines need a system font beside the
+// pack's, and says once what it goes without.
+struct MediaLibraryCase {
+    const char* file;  // made unloadable; empty: none is
+    const char* said;
+};
+
+TEST_F(Lovrelle, AMissingMediaLibraryIsSaidOnceAndTheGamePlaysOnWithoutIt) {
+    const MediaLibraryCase cases[] = {
+        {"", ""},
+        {"libSDL2_mixer-2.0.so.0", "Media: without SDL_mixer: no sound ("},
+        {"libSDL2_image-2.0.so.0", "Media: without SDL_image: no picture is decoded ("},
+        {"libSDL2_ttf-2.0.so.0", "Media: without SDL_ttf: labels show no text ("},
+        {"libfontconfig.so.1", "Media: without fontconfig: only the content's fonts are used ("},
+    };
+    writeScript("play.txt", std::string(kToMainScreen) +
+                                "tapnode MainScreen_play.png\nwait 2.5\ntapnode LS_Choose_Level_Board2.png\n"
+                                "wait 4\ndump story.json\n");
+    for (const MediaLibraryCase& c : cases) {
+        SCOPED_TRACE(*c.file ? c.file : "all libraries there");
+        fs::remove_all(path("libs"));
+        fs::create_directories(path("libs"));
+        if (*c.file) std::ofstream(path("libs") / c.file) << "not a library\n";
+        const RunResult r = run({"--headless", "--lang", "zh", "--script", "play.txt"},
+                                {"LD_LIBRARY_PATH=" + path("libs").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        size_t said = 0;
+        for (const std::string& l : lines(r.err)) said += l.find("Media:") != std::string::npos;
+        if (*c.file) {
+            EXPECT_EQ(said, 1u) << r.err;
+            EXPECT_THAT(r.err, HasSubstr(c.said));
+        } else {
+            EXPECT_EQ(said, 0u) << r.err;
+        }
+        const json story = json::parse(readFile(path("story.json")));
+        EXPECT_EQ(story["scene"], "GirlMainView");
+        size_t labels = 0;
+        for (const json& n : story["nodes"]) labels += n["kind"] == "label" && !n.value("text", "").empty();
+        EXPECT_GT(labels, 0u);
+    }
+}
+
 TEST_F(Lovrelle, WithoutADisplayItAsksForHeadless) {
     writeScript("short.txt", "wait 0.1\n");
     RunResult r = run({"--script", "short.txt"}, {"SDL_VIDEODRIVER=offscreen"});

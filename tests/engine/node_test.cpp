@@ -243,6 +243,30 @@ TEST_F(SpriteDrawTest, DrawOrderIsBackChildrenNodeFrontChildrenAndHiddenSkips) {
     EXPECT_FLOAT_EQ(r.draws()[2].vertices[0].x, -20 + 2 - 20);
 }
 
+// A node scaled to 0 on either axis (how scenes hide a layer, and where a
+// popup grows from) draws nothing, and neither do its children.
+TEST_F(SpriteDrawTest, ScaledToNothingDrawsNothingBelowIt) {
+    const struct {
+        float sx, sy;
+        size_t draws;
+    } cases[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0.01f, 1, 2}, {-1, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << " x " << c.sy);
+        Ptr<Node> layer = Node::create();
+        Ptr<Sprite> parent = Sprite::createWithTexture(tex);
+        parent->addChild(Sprite::createWithTexture(tex));
+        layer->addChild(parent);
+        layer->setScale(c.sx, c.sy);
+        scene->addChild(layer);
+        r.beginFrame();
+        director().setRenderer(&r);
+        director().drawScene();
+        director().setRenderer(nullptr);
+        EXPECT_EQ(r.draws().size(), c.draws);
+        scene->removeChild(layer);
+    }
+}
+
 TEST_F(SpriteDrawTest, MissingImageGivesASpriteWithoutTextureAndOneLogLine) {
     Ptr<Sprite> s = Sprite::create("no_such_picture.png");
     ASSERT_TRUE(s);

@@ -112,6 +112,52 @@ TEST(Label, ShrinkToFitFindsTheLargestSizeThatFits) {
     EXPECT_LT(l->renderedFontSize(), first);
 }
 
+// Laid out ahead on the text thread, a label comes out as laid out where it
+// is drawn: the same size, lines and pixels; a change after the hand-over
+// is what counts.
+TEST(Label, LayoutAheadIsTheLayoutOnTheSpot) {
+    REQUIRE_GL();
+    struct Case {
+        const char* text;
+        Size box;
+        float size;
+        Overflow overflow;
+        int outline;
+    } cases[] = {
+        {kLong, Size(207, 190), 100, Overflow::Shrink, 0},  // a popup's bubble: many sizes tried
+        {kLong, Size(560, 97), 50, Overflow::Shrink, 2},
+        {kLong, Size(200, 300), 30, Overflow::None, 0},
+        {"Chocolate", Size(100, 60), 80, Overflow::Clamp, 1},
+    };
+    auto made = [](const Case& c, const std::string& text) {
+        Ptr<Label> l = Label::create("", kFont, c.size, c.box);
+        l->setOverflow(c.overflow);
+        l->setOutline({0, 0, 0, 255}, c.outline);
+        l->setString(text);
+        return l;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Ptr<Label> here = made(c, c.text);
+        const float used = here->renderedFontSize();
+        const Size text = here->textSize();
+        const Image drawn = drawInto(here, 600, 400);
+
+        Ptr<Label> ahead = made(c, c.text);
+        Label::layOutAhead();
+        EXPECT_EQ(ahead->renderedFontSize(), used);
+        EXPECT_EQ(ahead->textSize(), text);
+        EXPECT_TRUE(drawInto(ahead, 600, 400).px == drawn.px) << "the same pixels";
+
+        // Changed after it was handed over: the new text, not the old layout.
+        Ptr<Label> changed = made(c, c.text);
+        Label::layOutAhead();
+        changed->setString("Hi");
+        EXPECT_EQ(changed->renderedFontSize(), made(c, "Hi")->renderedFontSize());
+        EXPECT_EQ(changed->textSize(), made(c, "Hi")->textSize());
+    }
+}
+
 TEST(Label, AnyUtf8IsAccepted) {
     const std::string hostile[] = {
         std::string("tab\there\x01\x02\x7f and bell\a"),
@@ -142,6 +188,21 @@ TEST(Label, MissingFontFallsBackAndLogsOnce) {
     Ptr<Label> sys = Label::create("Hi", "Some Rounded Bold Test Face", 30);
     EXPECT_GT(sys->textSize().width, 0);
     EXPECT_EQ(logs.count("Some Rounded Bold Test Face"), 1);
+}
+
+// Resolved ahead on a thread, a system font name comes to the font it comes
+// to on the spot; a fallback is logged once, by the first label in it.
+TEST(Label, SystemFontsResolvedAheadAreTheSameFonts) {
+    media_test::LogCapture logs;
+    Label::resolveFontsAhead({"DejaVu Sans Mono", "Ahead Rounded Test Face"});
+    EXPECT_EQ(logs.count("Ahead Rounded Test Face"), 0) << "nothing said ahead";
+    EXPECT_EQ(Label::create("Hi there", "DejaVu Sans Mono", 30)->textSize(),
+              Label::create("Hi there", "dejavu sans mono", 30)->textSize());
+    EXPECT_EQ(Label::create("Hi there", "Ahead Rounded Test Face", 30)->textSize(),
+              Label::create("Hi there", "Spot Rounded Test Face", 30)->textSize());
+    Label::create("Hi", "Ahead Rounded Test Face", 20);
+    EXPECT_EQ(logs.count("font 'Ahead Rounded Test Face' is not installed; using "), 1);
+    EXPECT_EQ(logs.count("font 'Spot Rounded Test Face' is not installed; using "), 1);
 }
 
 TEST(Label, ScriptsWithoutGlyphsInTheFontPickACoveringFont) {
