@@ -24,6 +24,7 @@
 #include "engine/application.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/gl_renderer.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/random.h"
@@ -321,6 +322,10 @@ int main(int argc, char** argv) {
     }
 
     // --- stop -------------------------------------------------------------
+    if (presentFrames)
+        if (const eng::GlRenderer* gl = eng::GlRenderer::current())
+            eng::log("frames: %lu drawn whole, %lu damaged, %lu kept", gl->framesWhole(), gl->framesDamaged(),
+                     director.framesKept());
     host::setNoticeHandler(nullptr);
     if (!trace.close(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -12,7 +12,10 @@
 // the frame would draw (every draw's texture, vertices, indices, blend and
 // mask, and the renderer's writes into off-screen targets) and draws only
 // when it differs from the last frame drawn; frameChanged() tells the
-// caller whether there is anything new to present.
+// caller whether there is anything new to present. A frame it draws comes
+// with its damage (setScreenDamage): the boxes of the draws that changed,
+// appeared or went since the last frame drawn, or the whole screen after an
+// off-screen write, a new window or design size, or invalidateFrame().
 // While paused, input is still delivered but actions, updates and schedules
 // do not run.
 //
@@ -30,11 +33,10 @@
 #include "engine/action.h"
 #include "engine/input.h"
 #include "engine/node.h"
+#include "engine/renderer.h"
 #include "engine/scheduler.h"
 
 namespace eng {
-
-class Renderer;
 
 // Base for transition scenes. The director runs it in place of the incoming
 // scene; it keeps the outgoing and incoming scenes, draws what it chooses,
@@ -139,6 +141,17 @@ public:
     // Draws the running scene now (screenshots).
     void drawScene();
 
+    // One triangle of a frame: a hash of its vertices and everything it is
+    // drawn with, and the box (design units) it spans.
+    struct DrawRecord {
+        uint64_t hash;
+        Rect bounds;
+    };
+    // The boxes of the triangles that changed, appeared or went between two
+    // frames (never whole).
+    static ScreenDamage damageSince(const std::vector<DrawRecord>& before,
+                                    const std::vector<DrawRecord>& now);
+
     Scheduler& scheduler() { return *scheduler_; }
     ActionManager& actions() { return *actions_; }
     Dispatcher& dispatcher() { return *dispatcher_; }
@@ -172,6 +185,11 @@ private:
     Renderer* renderer_ = nullptr;
     bool keepUnchanged_ = false, frameChanged_ = true, signatureValid_ = false;
     uint64_t signature_ = 0;
+    // The draws of the last frame drawn and of the one just visited, and
+    // what the last one was drawn onto.
+    std::vector<DrawRecord> drawn_, recorded_;
+    unsigned long drawnTargetWrites_ = 0;
+    Size drawnFrame_, drawnDesign_;
     unsigned long framesDrawn_ = 0, framesKept_ = 0;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;

@@ -3,8 +3,10 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "engine/director.h"
 #include "engine/log.h"
@@ -135,24 +137,113 @@ unsigned link(const char* vsSrc, const char* fsSrc, int attributes) {
     return p;
 }
 
+using PixelRect = GlRenderer::PixelRect;
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+PixelRect join(const PixelRect& a, const PixelRect& b) {
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+long area(const PixelRect& r) { return long(r.w) * long(r.h); }
+
+// A pixel coordinate within 0..most (far off, or not a number: an edge).
+int within(float v, int most) { return v > 0 ? (v < float(most) ? int(v) : most) : 0; }
+
+// Adds `r` to disjoint rectangles, joined with every one it overlaps.
+void addDisjoint(std::vector<PixelRect>& out, PixelRect r) {
+    for (size_t k = 0; k < out.size();)
+        if (overlap(out[k], r)) {
+            r = join(r, out[k]);
+            out.erase(out.begin() + long(k));
+            k = 0;
+        } else {
+            ++k;
+        }
+    out.push_back(r);
+}
+
+// Side of the cells damage is counted in, in pixels.
+constexpr int kCell = 16;
+
+// Disjoint rectangles covering `rs` within w x h, at most `most` of them:
+// the cells they touch, joined along each row and into the row below where
+// a run spans the same cells; then, while too many, the pairs whose join
+// adds the least area.
+std::vector<PixelRect> disjointCover(const std::vector<PixelRect>& rs, int w, int h, size_t most) {
+    const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
+    std::vector<uint8_t> cells(size_t(cols) * size_t(rows), 0);
+    for (const PixelRect& r : rs)
+        for (int y = r.y / kCell; y <= (r.y + r.h - 1) / kCell && y < rows; ++y)
+            for (int x = r.x / kCell; x <= (r.x + r.w - 1) / kCell && x < cols; ++x)
+                cells[size_t(y) * size_t(cols) + size_t(x)] = 1;
+    std::vector<PixelRect> out;      // in cells while building
+    std::vector<size_t> open, next;  // runs of the row above, still growing
+    for (int y = 0; y < rows; ++y) {
+        next.clear();
+        for (int x = 0; x < cols;) {
+            if (!cells[size_t(y) * size_t(cols) + size_t(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < cols && cells[size_t(y) * size_t(cols) + size_t(end)]) ++end;
+            auto above = std::find_if(open.begin(), open.end(),
+                                      [&](size_t k) { return out[k].x == x && out[k].w == end - x; });
+            if (above != open.end()) {
+                ++out[*above].h;
+                next.push_back(*above);
+            } else {
+                next.push_back(out.size());
+                out.push_back({x, y, end - x, 1});
+            }
+            x = end;
+        }
+        open.swap(next);
+    }
+    for (PixelRect& r : out) {
+        r = {r.x * kCell, r.y * kCell, r.w * kCell, r.h * kCell};
+        r.w = std::min(r.w, w - r.x);
+        r.h = std::min(r.h, h - r.y);
+    }
+    while (out.size() > most) {
+        size_t bi = 0, bj = 1;
+        long best = -1;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                const long extra = area(join(out[i], out[j])) - area(out[i]) - area(out[j]);
+                if (best < 0 || extra < best) {
+                    best = extra;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        const PixelRect joined = join(out[bi], out[bj]);
+        out.erase(out.begin() + long(bj));
+        out.erase(out.begin() + long(bi));
+        addDisjoint(out, joined);
+    }
+    return out;
+}
+
 }  // namespace
 
 GlRenderer* GlRenderer::current() { return gCurrent; }
 
 GlRenderer::GlRenderer() {
     tintProgram_ = link(kTintVertexShader, kTintFragmentShader, 4);
-    if (tintProgram_) {
-        uTintProj_ = glGetUniformLocation(tintProgram_, "u_proj");
-        glGenBuffers(1, &tintVbo_);
-    }
+    if (tintProgram_) uTintProj_ = glGetUniformLocation(tintProgram_, "u_proj");
     GLuint p = link(kVertexShader, kFragmentShader, 3);
     if (!p) return;
     program_ = p;
     uProj_ = glGetUniformLocation(p, "u_proj");
     uTex_ = glGetUniformLocation(p, "u_tex");
 
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ibo_);
+    glGenBuffers(kStreamBuffers, streamVbo_);
+    glGenBuffers(kStreamBuffers, streamIbo_);
     glGenBuffers(1, &quadIbo_);
     // Batches of quads (sprites, labels) all use the same indices: built once.
     std::vector<uint16_t> quads;
@@ -162,8 +253,6 @@ GlRenderer::GlRenderer() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(uint16_t)), quads.data(),
                  GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glEnableVertexAttribArray(aPos_);
     glEnableVertexAttribArray(aUv_);
     glEnableVertexAttribArray(aCol_);
@@ -204,17 +293,16 @@ GlRenderer::~GlRenderer() {
     }
     uploaded_.clear();
     if (white_) glDeleteTextures(1, &white_);
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (streamVbo_[0]) glDeleteBuffers(kStreamBuffers, streamVbo_);
+    if (streamIbo_[0]) glDeleteBuffers(kStreamBuffers, streamIbo_);
     if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
     if (program_) glDeleteProgram(program_);
-    if (tintVbo_) glDeleteBuffers(1, &tintVbo_);
     if (tintProgram_) glDeleteProgram(tintProgram_);
 }
 
 void GlRenderer::bindVertexLayout(bool tinted) {
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_[stream_]);
     if (tinted) {
-        glBindBuffer(GL_ARRAY_BUFFER, tintVbo_);
         const GLsizei st = sizeof(TintVertex);
         glVertexAttribPointer(aPos_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TintVertex, x));
         glVertexAttribPointer(aUv_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TintVertex, u));
@@ -224,12 +312,16 @@ void GlRenderer::bindVertexLayout(bool tinted) {
         return;
     }
     glDisableVertexAttribArray(aDark_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const GLsizei st = sizeof(Vertex);
     glVertexAttribPointer(aPos_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, x));
     glVertexAttribPointer(aUv_, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, u));
     glVertexAttribPointer(aCol_, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(Vertex, r));
 }
+
+// Each draw's vertices and indices go into buffers of their own, in turn:
+// writing again into a buffer a draw still waits on would make the GL driver
+// finish that draw first.
+void GlRenderer::nextStreamBuffers() { stream_ = (stream_ + 1) % kStreamBuffers; }
 
 void GlRenderer::deleteTexture(unsigned name) {
     GlRenderer* r = gCurrent;
@@ -307,6 +399,8 @@ void GlRenderer::setProjection(float sx, float sy, float ox, float oy) {
 }
 
 void GlRenderer::applyTarget() {
+    if (scissored_ && targets_.empty()) glEnable(GL_SCISSOR_TEST);
+    else glDisable(GL_SCISSOR_TEST);
     if (targets_.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, viewW_, viewH_);
@@ -330,12 +424,51 @@ void GlRenderer::beginFrame(int viewportW, int viewportH) {
     frameOpen_ = true;
     frameStamp_ = Director::get().frames();
     drawCalls_ = 0;
+    frameRects_ = damagedRects();
+    scissored_ = !frameRects_.empty();
+    if (scissored_) ++framesDamaged_;
+    else {
+        ++framesWhole_;
+        frameRects_ = {{0, 0, viewW_, viewH_}};
+    }
     glUseProgram(program_);
     applyTarget();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     mask_ = {};
     glClearColor(clear_.r, clear_.g, clear_.b, clear_.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    for (const PixelRect& r : frameRects_) {
+        glScissor(r.x, r.y, r.w, r.h);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+
+std::vector<GlRenderer::PixelRect> GlRenderer::damagedRects() {
+    const ScreenDamage d = std::exchange(damage_, ScreenDamage{});
+    // The back buffer holds the frame presented `age` frames ago: what the
+    // frames since changed must be drawn again too.
+    const size_t age = size_t(std::max(backBufferAge_, 0));
+    if (d.whole || age == 0 || history_.size() < age || historyW_ != viewW_ || historyH_ != viewH_) return {};
+    std::vector<PixelRect> rs;
+    for (size_t k = 0; k + 1 < age; ++k) rs.insert(rs.end(), history_[k].begin(), history_[k].end());
+    // Design units to pixels as the projection maps them, a pixel wider on
+    // every side, within the viewport (far off or not a number: its edge).
+    const Size ds = designSurface();
+    const float sx = float(viewW_) / ds.width, sy = float(viewH_) / ds.height;
+    for (const Rect& r : d.rects) {
+        const int x0 = within(std::floor(r.minX() * sx) - 1, viewW_);
+        const int y0 = within(std::floor(r.minY() * sy) - 1, viewH_);
+        const int x1 = within(std::ceil(r.maxX() * sx) + 1, viewW_);
+        const int y1 = within(std::ceil(r.maxY() * sy) + 1, viewH_);
+        if (x1 > x0 && y1 > y0) rs.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    std::vector<PixelRect> cover = disjointCover(rs, viewW_, viewH_, kMaxDamageRects);
+    long covered = 0;
+    for (const PixelRect& r : cover) covered += area(r);
+    // Nothing changed on screen: one pixel keeps the frame a frame.
+    if (cover.empty()) return {{0, 0, std::min(viewW_, 1), std::min(viewH_, 1)}};
+    // Most of the screen: one whole draw costs less than a few scissored ones.
+    if (covered * 20 > long(viewW_) * long(viewH_) * 19) return {};
+    return cover;
 }
 
 bool GlRenderer::frameOpen() const {
@@ -344,7 +477,44 @@ bool GlRenderer::frameOpen() const {
 
 void GlRenderer::endFrame() {
     flush();
+    if (frameOpen_) {
+        if (historyW_ != viewW_ || historyH_ != viewH_) history_.clear();
+        historyW_ = viewW_;
+        historyH_ = viewH_;
+        history_.insert(history_.begin(), frameRects_);
+        if (history_.size() > kDamageHistory) history_.pop_back();
+    }
     frameOpen_ = false;
+    scissored_ = false;
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::drawElements(int count, const void* verts, size_t stride, size_t nVerts) {
+    if (!scissored_ || !targets_.empty()) {
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, nullptr);
+        return;
+    }
+    // The pixels the vertices reach (vertex types start with x, y).
+    float box[4] = {0, 0, 0, 0};
+    const auto* v = static_cast<const unsigned char*>(verts);
+    for (size_t i = 0; i < nVerts; ++i) {
+        float p[2];
+        std::memcpy(p, v + i * stride, sizeof p);
+        const float px = (p[0] * proj_[0] + proj_[2] + 1) * 0.5f * float(viewW_);
+        const float py = (p[1] * proj_[1] + proj_[3] + 1) * 0.5f * float(viewH_);
+        if (i == 0 || px < box[0]) box[0] = px;
+        if (i == 0 || py < box[1]) box[1] = py;
+        if (i == 0 || px > box[2]) box[2] = px;
+        if (i == 0 || py > box[3]) box[3] = py;
+    }
+    const int x0 = within(std::floor(box[0]) - 1, viewW_), y0 = within(std::floor(box[1]) - 1, viewH_);
+    const PixelRect reach{x0, y0, within(std::ceil(box[2]) + 1, viewW_) - x0 + 1,
+                          within(std::ceil(box[3]) + 1, viewH_) - y0 + 1};
+    for (const PixelRect& r : frameRects_) {
+        if (!overlap(r, reach)) continue;
+        glScissor(r.x, r.y, r.w, r.h);
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, nullptr);
+    }
 }
 
 void GlRenderer::ensureScreenFrame() {
@@ -436,14 +606,15 @@ void GlRenderer::drawTintedTriangles(Texture* tex, const TintVertex* verts, int 
     applyBlend(override_ ? *override_ : blend);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
+    nextStreamBuffers();
     bindVertexLayout(true);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(nVerts) * sizeof(TintVertex)), verts, GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_[stream_]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(nIdx) * sizeof(uint16_t)), idx, GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(nIdx), GL_UNSIGNED_SHORT, nullptr);
+    drawElements(nIdx, verts, sizeof(TintVertex), size_t(nVerts));
     ++drawCalls_;
     if (!targets_.empty()) ++targetWrites_;
-    bindVertexLayout(false);
+    glDisableVertexAttribArray(aDark_);
     glUseProgram(program_);
 }
 
@@ -459,17 +630,18 @@ void GlRenderer::flush() {
     applyBlend(batchBlend_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, batchTex_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    nextStreamBuffers();
+    bindVertexLayout(false);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(),
                  GL_STREAM_DRAW);
     if (batchQuads_) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
-        glDrawElements(GL_TRIANGLES, GLsizei(verts_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+        drawElements(int(verts_.size() / 4 * 6), verts_.data(), sizeof(Vertex), verts_.size());
     } else {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_[stream_]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx_.size() * sizeof(uint16_t)), idx_.data(),
                      GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, GLsizei(idx_.size()), GL_UNSIGNED_SHORT, nullptr);
+        drawElements(int(idx_.size()), verts_.data(), sizeof(Vertex), verts_.size());
     }
     ++drawCalls_;
     if (!targets_.empty()) ++targetWrites_;

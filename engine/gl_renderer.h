@@ -5,6 +5,15 @@
 // A batch of quads draws with an index buffer built once; an opaque picture
 // drawn over at full alpha is drawn with blending off (the same pixels).
 //
+// A screen frame told its damage (setScreenDamage) draws only inside it,
+// when the platform says the screen's back buffer still holds the frames
+// since (setBackBufferAge): it clears and draws the damaged rectangles
+// (disjoint, whole cells of 16 pixels, at most kMaxDamageRects, each draw
+// sent once per rectangle it reaches) with the scissor on, and leaves the
+// rest as it is. A damage over nearly all of the screen, or anything else,
+// draws the whole screen. Each batch streams through a buffer of its own, in
+// turn, so that no draw waits for the one before to finish.
+//
 // Targets: the screen (the design surface stretched onto the viewport, exact
 // fit) or an off-screen framebuffer pushed by a render texture (design units
 // 1:1 onto its pixels, row 0 of the texture memory being the picture's top row,
@@ -42,6 +51,22 @@ public:
     bool frameOpen() const;
     // Flushes and closes the frame (the caller presents it).
     void endFrame();
+    // A rectangle of window pixels, origin bottom-left, as GL counts them.
+    struct PixelRect {
+        int x, y, w, h;
+        bool operator==(const PixelRect&) const = default;
+    };
+    // What the last frame begun drew: the rectangles it changed (the whole
+    // viewport for a whole frame).
+    const std::vector<PixelRect>& frameRects() const { return frameRects_; }
+    // How many presented frames ago the screen's back buffer was drawn: 1
+    // when it holds the last frame presented, 0 (the default) when what it
+    // holds is unknown, which makes every frame whole.
+    void setBackBufferAge(int age) { backBufferAge_ = age; }
+    void setScreenDamage(const ScreenDamage& d) override { damage_ = d; }
+    // Screen frames begun whole, and drawn only inside their damage.
+    unsigned long framesWhole() const { return framesWhole_; }
+    unsigned long framesDamaged() const { return framesDamaged_; }
     void setViewportSize(int w, int h) { viewW_ = w; viewH_ = h; }
     void setClearColor(Color4F c) { clear_ = c; }
 
@@ -79,6 +104,14 @@ public:
 
 private:
     static constexpr int kMaxQuads = 16384;  // indices up to 65535
+    // At most this many scissor rectangles a frame, and frames presented
+    // before it remembered for older back buffers.
+    static constexpr size_t kMaxDamageRects = 16, kDamageHistory = 3;
+    // The rectangles this frame must draw (empty: the whole screen).
+    std::vector<PixelRect> damagedRects();
+    // glDrawElements of the bound buffers, once per damaged rectangle the
+    // vertices reach when the screen frame is damaged.
+    void drawElements(int count, const void* verts, size_t stride, size_t nVerts);
     unsigned makeGlTexture(Texture* tex, const void* pixels);
     void applyFilter(Texture* tex);
     static bool coversWhatIsBelow(const Texture* tex, const Vertex* verts, int nVerts, BlendFunc blend);
@@ -92,9 +125,13 @@ private:
     // Texture name for a draw (the white one for none); 0 when it cannot be used.
     unsigned textureName(Texture* tex);
     void bindVertexLayout(bool tinted);
+    void nextStreamBuffers();
 
-    unsigned program_ = 0, vbo_ = 0, ibo_ = 0, quadIbo_ = 0, white_ = 0;
-    unsigned tintProgram_ = 0, tintVbo_ = 0;
+    static constexpr int kStreamBuffers = 32;
+    unsigned program_ = 0, quadIbo_ = 0, white_ = 0;
+    unsigned streamVbo_[kStreamBuffers] = {}, streamIbo_[kStreamBuffers] = {};
+    int stream_ = 0;
+    unsigned tintProgram_ = 0;
     int uProj_ = -1, uTex_ = -1, uTintProj_ = -1;
     int aPos_ = 0, aUv_ = 1, aCol_ = 2, aDark_ = 3;
     float proj_[4] = {1, 1, 0, 0};
@@ -116,6 +153,15 @@ private:
     int drawCalls_ = 0;
     unsigned long targetWrites_ = 0;
     Color4F clear_{0, 0, 0, 1};
+    // Damage: told for the next frame, the rectangles of the open frame (and
+    // whether they are scissored), the frames presented before it.
+    ScreenDamage damage_;
+    int backBufferAge_ = 0;
+    std::vector<PixelRect> frameRects_;
+    bool scissored_ = false;
+    std::vector<std::vector<PixelRect>> history_;  // newest first
+    int historyW_ = 0, historyH_ = 0;
+    unsigned long framesWhole_ = 0, framesDamaged_ = 0;
     // GL names of uploaded textures, so a dying context can forget them.
     std::unordered_map<unsigned, Texture*> uploaded_;
 };

@@ -1,8 +1,10 @@
 // The desktop platform on SDL2: window + GL ES 2 context, event pump (mouse
 // as the one touch, Esc / Backspace as the back key), drawing and
-// presenting frames, and the SDL_mixer audio backend.
+// presenting frames (only what changed, where the window system keeps the
+// back buffer or tells its age), and the SDL_mixer audio backend.
 #include <SDL2/SDL.h>
 #include <GLES2/gl2.h>
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -47,6 +49,109 @@ void skipWaylandDriver() {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
 }
+
+// Whether a space-separated extension list names `ext`.
+bool hasExtension(const char* list, const char* ext) {
+    const size_t n = std::strlen(ext);
+    for (const char* p = list ? std::strstr(list, ext) : nullptr; p; p = std::strstr(p + n, ext))
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
+}
+
+// How frames reach the window, and what the back buffer holds after.
+enum class Present {
+    Swap,         // swapped; the back buffer's content is unknown
+    SwapWithAge,  // swapped; the driver says how old the back buffer is
+    CopyRects,    // what changed is copied to the window; the back buffer stays
+};
+
+// The window system's calls that tell a back buffer's age or present part
+// of it, looked up in the GLX or EGL library SDL has loaded (neither is
+// linked: SDL chooses one at run time).
+struct WindowSystem {
+    Present present = Present::Swap;
+    const char* api = "";
+    void* display = nullptr;
+    unsigned long drawable = 0;  // GLX
+    void* surface = nullptr;     // EGL
+    void (*copySubBuffer)(void*, unsigned long, int, int, int, int) = nullptr;
+    void (*queryDrawable)(void*, unsigned long, int, unsigned*) = nullptr;
+    unsigned (*querySurface)(void*, void*, int, int*) = nullptr;
+
+    // The one of the current context: GLX's buffer age, else its copy of
+    // part of the back buffer, else EGL's buffer age, else plain swaps.
+    static WindowSystem find() {
+        WindowSystem w;
+        if (void* glx = dlopen("libGLX.so.0", RTLD_LAZY | RTLD_NOLOAD)) w.findGlx(glx);
+        if (w.present == Present::Swap)
+            if (void* egl = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_NOLOAD)) w.findEgl(egl);
+        return w;
+    }
+
+    // The back buffer's age after a swap (0: unknown).
+    int backBufferAge() const {
+        if (queryDrawable) {
+            unsigned age = 0;
+            queryDrawable(display, drawable, 0x20F4 /* GLX_BACK_BUFFER_AGE_EXT */, &age);
+            return int(age);
+        }
+        int age = 0;
+        if (querySurface && !querySurface(display, surface, 0x313D /* EGL_BUFFER_AGE_EXT */, &age)) return 0;
+        return age;
+    }
+
+private:
+    template <typename F>
+    static F symbol(void* lib, const char* name) {
+        return reinterpret_cast<F>(dlsym(lib, name));
+    }
+
+    void findGlx(void* lib) {
+        auto currentContext = symbol<void* (*)()>(lib, "glXGetCurrentContext");
+        auto currentDisplay = symbol<void* (*)()>(lib, "glXGetCurrentDisplay");
+        auto currentDrawable = symbol<unsigned long (*)()>(lib, "glXGetCurrentDrawable");
+        auto queryContext = symbol<int (*)(void*, void*, int, int*)>(lib, "glXQueryContext");
+        auto extensions = symbol<const char* (*)(void*, int)>(lib, "glXQueryExtensionsString");
+        auto procAddress = symbol<void* (*)(const unsigned char*)>(lib, "glXGetProcAddressARB");
+        void* ctx = currentContext ? currentContext() : nullptr;
+        if (!ctx || !currentDisplay || !currentDrawable || !queryContext || !extensions || !procAddress)
+            return;
+        display = currentDisplay();
+        drawable = currentDrawable();
+        int screen = 0;
+        queryContext(display, ctx, 0x800C /* GLX_SCREEN */, &screen);
+        const char* list = extensions(display, screen);
+        auto proc = [&](const char* name) {
+            return procAddress(reinterpret_cast<const unsigned char*>(name));
+        };
+        if (hasExtension(list, "GLX_EXT_buffer_age") &&
+            (queryDrawable = reinterpret_cast<decltype(queryDrawable)>(proc("glXQueryDrawable")))) {
+            present = Present::SwapWithAge;
+            api = "GLX_EXT_buffer_age";
+        } else if (hasExtension(list, "GLX_MESA_copy_sub_buffer") &&
+                   (copySubBuffer =
+                        reinterpret_cast<decltype(copySubBuffer)>(proc("glXCopySubBufferMESA")))) {
+            present = Present::CopyRects;
+            api = "GLX_MESA_copy_sub_buffer";
+        }
+    }
+
+    void findEgl(void* lib) {
+        auto currentDisplay = symbol<void* (*)()>(lib, "eglGetCurrentDisplay");
+        auto currentSurface = symbol<void* (*)(int)>(lib, "eglGetCurrentSurface");
+        auto queryString = symbol<const char* (*)(void*, int)>(lib, "eglQueryString");
+        querySurface = symbol<decltype(querySurface)>(lib, "eglQuerySurface");
+        display = currentDisplay ? currentDisplay() : nullptr;
+        surface = display && currentSurface ? currentSurface(0x3059 /* EGL_DRAW */) : nullptr;
+        if (surface && queryString && querySurface &&
+            hasExtension(queryString(display, 0x3055 /* EGL_EXTENSIONS */), "EGL_EXT_buffer_age")) {
+            present = Present::SwapWithAge;
+            api = "EGL_EXT_buffer_age";
+        } else {
+            querySurface = nullptr;
+        }
+    }
+};
 
 KeyCode mapKey(SDL_Keycode k) {
     switch (k) {
@@ -144,6 +249,12 @@ public:
         }
         updateSizes();
         Director::get().setRenderer(renderer_.get());
+        // In a window, a frame may draw only what changed when the back
+        // buffer keeps what was drawn before.
+        if (!cfg.headless) {
+            ws_ = WindowSystem::find();
+            if (ws_.present != Present::Swap) log("Platform: frames redraw what changed (%s)", ws_.api);
+        }
 
         if (cfg.audio) {
             if (auto b = makeSdlAudioBackend()) {
@@ -210,6 +321,11 @@ public:
                             updateSizes();
                             if (ev.onResize) ev.onResize(winW_, winH_);
                             break;
+                        case SDL_WINDOWEVENT_EXPOSED:
+                            // The window lost what it showed; the back buffer still has it.
+                            if (ws_.present == Present::CopyRects && firstFrameShown_)
+                                ws_.copySubBuffer(ws_.display, ws_.drawable, 0, 0, drawW_, drawH_);
+                            break;
                         default: break;
                     }
                     break;
@@ -223,7 +339,18 @@ public:
         // The director may already have drawn this frame during its step.
         if (!renderer_->frameOpen()) drawScene();
         renderer_->endFrame();
-        SDL_GL_SwapWindow(window_);
+        switch (ws_.present) {
+            case Present::CopyRects:
+                for (const GlRenderer::PixelRect& r : renderer_->frameRects())
+                    ws_.copySubBuffer(ws_.display, ws_.drawable, r.x, r.y, r.w, r.h);
+                renderer_->setBackBufferAge(1);
+                break;
+            case Present::SwapWithAge:
+                SDL_GL_SwapWindow(window_);
+                renderer_->setBackBufferAge(ws_.backBufferAge());
+                break;
+            case Present::Swap: SDL_GL_SwapWindow(window_); break;
+        }
         firstFrameShown_ = true;
     }
 
@@ -267,6 +394,7 @@ private:
     int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
     bool mouseDown_ = false, focused_ = true, ownsAudio_ = false;
     bool firstFrameShown_ = false, restLoading_ = false;
+    WindowSystem ws_;
 };
 
 }  // namespace

@@ -62,6 +62,13 @@ struct TintVertex {
     uint8_t dr, dg, db, da;  // dark; da 255: the texture's colours are premultiplied by its alpha
 };
 
+// What the next screen frame must draw again: the whole screen, or only the
+// parts of it (design units) that changed since the last frame drawn.
+struct ScreenDamage {
+    bool whole = true;
+    std::vector<Rect> rects;
+};
+
 class Renderer {
 public:
     Renderer();
@@ -107,6 +114,10 @@ public:
     // Called once a frame before drawing: a renderer may take in a few
     // pictures ahead of their first draw, so that no one frame takes all.
     virtual void uploadAhead() {}
+    // Told just before the director draws a screen frame: outside `d` that
+    // frame draws what the last one drew. A renderer whose screen keeps its
+    // last frame may redraw only inside `d`; the rest draw it all.
+    virtual void setScreenDamage(const ScreenDamage& /*d*/) {}
 
     // --- off-screen targets ---------------------------------------------
     // A renderer that cannot make targets keeps these defaults (createTarget

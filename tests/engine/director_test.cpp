@@ -277,3 +277,109 @@ TEST_F(DirectorTest, UnchangedFramesAreKeptAndAnyChangeIsDrawn) {
     EXPECT_EQ(director().framesKept(), 9u);
     director().setRenderer(nullptr);
 }
+
+namespace {
+
+// Keeps the damage the director tells it before each frame it draws.
+class DamageRenderer : public NullRenderer {
+public:
+    void setScreenDamage(const ScreenDamage& d) override { told.push_back(d); }
+    unsigned long targetWrites() const override { return writes; }
+    std::vector<ScreenDamage> told;
+    unsigned long writes = 0;
+};
+
+// The box around every damaged rectangle (empty for none).
+Rect around(const ScreenDamage& d) {
+    if (d.rects.empty()) return {};
+    float x0 = d.rects[0].minX(), y0 = d.rects[0].minY(), x1 = d.rects[0].maxX(), y1 = d.rects[0].maxY();
+    for (const Rect& r : d.rects) {
+        x0 = std::min(x0, r.minX());
+        y0 = std::min(y0, r.minY());
+        x1 = std::max(x1, r.maxX());
+        y1 = std::max(y1, r.maxY());
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+// A frame drawn after another is told what changed on screen: the boxes of
+// what moved (where it was and where it is), appeared, went or changed
+// places in the drawing order, and nothing of what stayed as it was.
+TEST_F(DirectorTest, DamageIsWhereSomethingMovedAppearedOrWent) {
+    DamageRenderer r;
+    director().setRenderer(&r);
+    director().setKeepUnchangedFrames(true);
+    auto tex = [] { return Texture::fromPixels(10, 10, std::vector<uint8_t>(400, 255)); };
+    auto sprite = [&](Vec2 at) {
+        Ptr<Sprite> s = Sprite::createWithTexture(tex());
+        s->setPosition(at);
+        scene->addChild(s);
+        return s;
+    };
+    Ptr<Sprite> mover = sprite({100, 100});
+    Ptr<Sprite> under = sprite({300, 300});
+    Ptr<Sprite> over = sprite({306, 300});
+    Ptr<Sprite> still = sprite({800, 600});  // drawn last: never damaged
+    Ptr<Sprite> extra = Sprite::createWithTexture(tex());
+    extra->setPosition(500, 500);
+    steps(1);
+    ASSERT_EQ(r.told.size(), 1u);
+    EXPECT_TRUE(r.told[0].whole) << "the first frame";
+    struct Case {
+        const char* name;
+        std::function<void()> apply;
+        Rect damaged;
+    };
+    const Case cases[] = {
+        {"moved", [&] { mover->setPosition(140, 100); }, {95, 95, 50, 10}},
+        {"appeared", [&] { scene->addChild(extra); }, {495, 495, 10, 10}},
+        {"went", [&] { extra->removeFromParent(); }, {495, 495, 10, 10}},
+        {"faded", [&] { mover->setOpacity(100); }, {135, 95, 10, 10}},
+        {"raised", [&] { under->setLocalZOrder(1); }, {295, 295, 10, 10}},
+        {"moved while another appeared before it",
+         [&] {
+             scene->addChild(extra, -1);
+             mover->setPosition(100, 100);
+         },
+         {95, 95, 410, 410}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.told.clear();
+        c.apply();
+        steps(1);
+        ASSERT_EQ(r.told.size(), 1u);
+        EXPECT_FALSE(r.told[0].whole);
+        EXPECT_EQ(around(r.told[0]), c.damaged);
+        for (const Rect& d : r.told[0].rects)
+            EXPECT_FALSE(d.intersects({795, 595, 10, 10})) << "the still sprite";
+    }
+    // What may change any picture, or what it is drawn onto, damages all.
+    const std::pair<const char*, std::function<void()>> whole[] = {
+        {"an off-screen write", [&] { ++r.writes; }},
+        {"the window resized",
+         [&] {
+             director().setFrameSize({800, 600});
+         }},
+        {"the design surface changed",
+         [&] {
+             director().setDesignSize({1000, 700});
+         }},
+        {"told to", [&] { director().invalidateFrame(); }},
+    };
+    for (const auto& [name, apply] : whole) {
+        SCOPED_TRACE(name);
+        r.told.clear();
+        mover->setPosition(mover->position() + Vec2(1, 0));
+        apply();
+        steps(1);
+        ASSERT_EQ(r.told.size(), 1u);
+        EXPECT_TRUE(r.told[0].whole);
+    }
+    r.told.clear();
+    steps(1);
+    EXPECT_TRUE(r.told.empty()) << "a kept frame is not drawn";
+    director().setRenderer(nullptr);
+}
