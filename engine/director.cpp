@@ -8,6 +8,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "engine/settings.h"
 #include "engine/texture.h"
 
 namespace eng {
@@ -357,16 +358,22 @@ void Director::resume() { paused_ = false; }
 void Director::step(float dt) {
     if (!(dt >= 0)) dt = 0;  // also NaN
     dt = std::min(dt, 0.25f);
-    deliverInput();
-    if (!paused_) {
-        time_ += dt;
-        actions_->update(dt);
-        scheduler_->update(dt);
-    }
-    // Pictures and sounds only the scene that went used go with it.
-    if (applyPendingScene()) {
-        TextureCache::get().removeUnused();
-        Audio::get().releaseIdle();
+    {
+        // What the frame's logic stores is flushed once, at its end: a
+        // scene's factory or a tap may store several values, each asking
+        // for a file written and synced.
+        SettingsFlushBatch oneWrite;
+        deliverInput();
+        if (!paused_) {
+            time_ += dt;
+            actions_->update(dt);
+            scheduler_->update(dt);
+        }
+        // Pictures and sounds only the scene that went used go with it.
+        if (applyPendingScene()) {
+            TextureCache::get().removeUnused();
+            Audio::get().releaseIdle();
+        }
     }
     // Decoded pictures come in here, just before the frame is drawn.
     TextureCache::get().settle();

@@ -4,7 +4,8 @@
 //
 // One frame (step): deliver queued input; run actions; run per-node updates
 // (skeletons advance here); run keyed schedules; apply a pending scene
-// replacement (then release the pictures no scene holds any more); take in
+// replacement (then release the pictures and sounds no scene holds any
+// more); flush the settings these steps stored, once; take in
 // decoded pictures (waiting for them unless the texture cache is told not
 // to); let the renderer upload a few arrived pictures ahead of their first
 // draw; draw (when a renderer is set and the director is not paused).

@@ -1,8 +1,12 @@
 // Scene replacement, transitions and their effect on input.
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/actions.h"
 #include "engine/null_renderer.h"
+#include "engine/settings.h"
 #include "engine/sprite.h"
 #include "fixture.h"
 
@@ -220,6 +224,43 @@ TEST_F(DirectorTest, NullScenesAreRefused) {
     steps(1);
     EXPECT_EQ(director().runningScene(), scene.get());
     EXPECT_EQ(logs.size(), 2u);
+}
+
+// A frame that stores several values, each asking for a flush (a file
+// written and synced), writes them once, at the end of its logic.
+TEST_F(DirectorTest, AFramesSettingsAreFlushedOnceWithEveryValueIn) {
+    struct Store : SettingsStore {
+        std::vector<std::vector<int>>* saved;
+        std::vector<int> values;
+        explicit Store(std::vector<std::vector<int>>* s) : saved(s) {}
+        bool getBool(const std::string&, bool def) const override { return def; }
+        int getInt(const std::string&, int def) const override { return def; }
+        float getFloat(const std::string&, float def) const override { return def; }
+        std::string getString(const std::string&, const std::string& def) const override { return def; }
+        void setBool(const std::string&, bool) override {}
+        void setInt(const std::string&, int v) override { values.push_back(v); }
+        void setFloat(const std::string&, float) override {}
+        void setString(const std::string&, const std::string&) override {}
+        void flush() override { saved->push_back(values); }
+    };
+    std::vector<std::vector<int>> saved;
+    installSettings(std::make_unique<Store>(&saved));
+    Ptr<Scene> s = Scene::create();
+    director().runWithScene(s.get());
+    director().step(kFrame);
+    s->runAction(Call::create([] {
+        for (int v : {1, 2, 3}) {
+            settings().setInt("k" + std::to_string(v), v);
+            settings().flush();
+        }
+    }));
+    director().step(kFrame);
+    EXPECT_EQ(saved, (std::vector<std::vector<int>>{{1, 2, 3}}));
+    director().step(kFrame);
+    EXPECT_EQ(saved.size(), 1u) << "a frame that stores nothing writes nothing";
+    settings().flush();
+    EXPECT_EQ(saved.size(), 2u) << "between frames a flush is immediate";
+    installSettings(makeMemorySettings());
 }
 
 TEST_F(DirectorTest, StepClampsTheDeltaAndCountsTime) {
