@@ -9,6 +9,7 @@
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "fixture.h"
+#include "support/counting_settings.h"
 
 using namespace eng;
 using enginetest::EngineTest;
@@ -229,22 +230,12 @@ TEST_F(DirectorTest, NullScenesAreRefused) {
 // A frame that stores several values, each asking for a flush (a file
 // written and synced), writes them once, at the end of its logic.
 TEST_F(DirectorTest, AFramesSettingsAreFlushedOnceWithEveryValueIn) {
-    struct Store : SettingsStore {
-        std::vector<std::vector<int>>* saved;
-        std::vector<int> values;
-        explicit Store(std::vector<std::vector<int>>* s) : saved(s) {}
-        bool getBool(const std::string&, bool def) const override { return def; }
-        int getInt(const std::string&, int def) const override { return def; }
-        float getFloat(const std::string&, float def) const override { return def; }
-        std::string getString(const std::string&, const std::string& def) const override { return def; }
-        void setBool(const std::string&, bool) override {}
-        void setInt(const std::string&, int v) override { values.push_back(v); }
-        void setFloat(const std::string&, float) override {}
-        void setString(const std::string&, const std::string&) override {}
-        void flush() override { saved->push_back(values); }
-    };
     std::vector<std::vector<int>> saved;
-    installSettings(std::make_unique<Store>(&saved));
+    auto store = std::make_unique<testsupport::CountingSettings>();
+    store->onFlush = [&](const SettingsStore& held) {
+        saved.push_back({held.getInt("k1", 0), held.getInt("k2", 0), held.getInt("k3", 0)});
+    };
+    installSettings(std::move(store));
     Ptr<Scene> s = Scene::create();
     director().runWithScene(s.get());
     director().step(kFrame);

@@ -12,6 +12,7 @@
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "fixture.h"
+#include "support/counting_settings.h"
 
 using namespace eng;
 using enginetest::EngineTest;
@@ -366,21 +367,9 @@ TEST_F(SupportTest, EverySettingWriteIsTraced) {
 }
 
 TEST_F(SupportTest, AFlushBatchFlushesOnceAtItsOutermostEnd) {
-    struct CountingStore : SettingsStore {
-        int* flushes;
-        explicit CountingStore(int* n) : flushes(n) {}
-        bool getBool(const std::string&, bool def) const override { return def; }
-        int getInt(const std::string&, int def) const override { return def; }
-        float getFloat(const std::string&, float def) const override { return def; }
-        std::string getString(const std::string&, const std::string& def) const override { return def; }
-        void setBool(const std::string&, bool) override {}
-        void setInt(const std::string&, int) override {}
-        void setFloat(const std::string&, float) override {}
-        void setString(const std::string&, const std::string&) override {}
-        void flush() override { ++*flushes; }
-    };
-    int flushes = 0;
-    installSettings(std::make_unique<CountingStore>(&flushes));
+    auto store = std::make_unique<testsupport::CountingSettings>();
+    const int& flushes = store->flushes;
+    installSettings(std::move(store));
     {
         SettingsFlushBatch frame;
         settings().flush();

@@ -13,6 +13,7 @@
 #include "engine/settings.h"
 #include "engine_ext/skeleton_cache.h"
 #include "skeleton/skeleton.h"
+#include "support/counting_settings.h"
 #include "support/harness.h"
 
 namespace {
@@ -57,37 +58,19 @@ TEST_F(Cache, FirstCreationReadsAndRecordsSecondIsAHit) {
     EXPECT_EQ(third->data(), cachedSkeletonData(1));
 }
 
-// Counts the flushes that reach it and what each one saved.
-class CountingStore : public eng::SettingsStore {
-public:
-    bool getBool(const std::string& k, bool d) const override { return inner->getBool(k, d); }
-    int getInt(const std::string& k, int d) const override { return inner->getInt(k, d); }
-    float getFloat(const std::string& k, float d) const override { return inner->getFloat(k, d); }
-    std::string getString(const std::string& k, const std::string& d) const override { return inner->getString(k, d); }
-    void setBool(const std::string& k, bool v) override { inner->setBool(k, v); }
-    void setInt(const std::string& k, int v) override { inner->setInt(k, v); }
-    void setFloat(const std::string& k, float v) override { inner->setFloat(k, v); }
-    void setString(const std::string& k, const std::string& v) override { inner->setString(k, v); }
-    void flush() override {
-        ++flushes;
-        savedResetData = inner->getInt("SpineResetData", 0);
-    }
-    std::unique_ptr<eng::SettingsStore> inner = eng::makeMemorySettings();
-    int flushes = 0;
-    int savedResetData = 0;
-};
-
 // A miss records its five values and saves them in one go, the last one
 // included (each flush writes and syncs the whole file).
 TEST_F(Cache, AMissSavesItsBookkeepingOnce) {
-    auto store = std::make_unique<CountingStore>();
-    CountingStore* counting = store.get();
+    auto store = std::make_unique<testsupport::CountingSettings>();
+    testsupport::CountingSettings* counting = store.get();
+    int savedResetData = 0;
+    counting->onFlush = [&](const eng::SettingsStore& held) { savedResetData = held.getInt("SpineResetData", 0); };
     counting->inner->setInt("SpineIndex", 1);
     counting->inner->setInt("SpineResetData", 1000);
     eng::installSettings(std::move(store));
     ASSERT_TRUE(createCachedSkeleton(kJson, kAtlas, 1.0f));
     EXPECT_EQ(counting->flushes, 1);
-    EXPECT_EQ(counting->savedResetData, 1001);
+    EXPECT_EQ(savedResetData, 1001);
     EXPECT_TRUE(h.getBool("SpineDataFlag_Boy_Girl.atlas"));
     EXPECT_EQ(h.getString("1000"), kAtlas);
     ASSERT_TRUE(createCachedSkeleton(kJson, kAtlas, 1.0f));
