@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "host/jni/jni_host.h"
 #include "story/Phase5.h"
+#include "support/counting_settings.h"
 
 namespace {
 
@@ -41,21 +42,7 @@ void record(const char* what, eng::Vec2 at = {}) {
     env->DeleteLocalRef(s);
 }
 
-// Forwards to a memory store and counts the flushes that reach it.
-struct CountingStore : eng::SettingsStore {
-    std::unique_ptr<eng::SettingsStore> inner = eng::makeMemorySettings();
-    int flushes = 0;
-    bool getBool(const std::string& k, bool d) const override { return inner->getBool(k, d); }
-    int getInt(const std::string& k, int d) const override { return inner->getInt(k, d); }
-    float getFloat(const std::string& k, float d) const override { return inner->getFloat(k, d); }
-    std::string getString(const std::string& k, const std::string& d) const override { return inner->getString(k, d); }
-    void setBool(const std::string& k, bool v) override { inner->setBool(k, v); }
-    void setInt(const std::string& k, int v) override { inner->setInt(k, v); }
-    void setFloat(const std::string& k, float v) override { inner->setFloat(k, v); }
-    void setString(const std::string& k, const std::string& v) override { inner->setString(k, v); }
-    void flush() override { ++flushes; }
-};
-CountingStore* gCounting = nullptr;
+testsupport::CountingSettings* gCounting = nullptr;
 
 }  // namespace
 
@@ -102,7 +89,7 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_lovrelle_game_TestHooks_engineStat
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_lovrelle_game_TestHooks_countSettingsFlushes(JNIEnv*, jclass) {
-    auto store = std::make_unique<CountingStore>();
+    auto store = std::make_unique<testsupport::CountingSettings>();
     gCounting = store.get();
     eng::installSettings(std::move(store));
 }
