@@ -288,24 +288,6 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
     }
 }
 
-void Pose::save(Values& out) const {
-    out.bones = bones;
-    out.slots = slots;
-    out.drawOrder = drawOrder;
-    out.iks = iks;
-    out.transforms = transforms;
-    out.paths = paths;
-}
-
-void Pose::restore(const Values& v) {
-    bones = v.bones;
-    slots = v.slots;
-    drawOrder = v.drawOrder;
-    iks = v.iks;
-    transforms = v.transforms;
-    paths = v.paths;
-}
-
 void Pose::blendFrom(const Values& from, float alpha) {
     auto mix = [alpha](float a, float b) { return a + (b - a) * alpha; };
     for (size_t i = 0; i < bones.size(); ++i) {

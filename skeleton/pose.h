@@ -23,7 +23,33 @@ struct Slot {
     std::vector<float> deform;
 };
 
-class Pose {
+// What animations set (bone locals, slots, draw order, constraint values):
+// a pose's own values, kept aside whole while a crossfade poses the
+// animation it leaves.
+struct PoseValues {
+    std::vector<Bone> bones;
+    std::vector<Slot> slots;
+    std::vector<int> drawOrder;
+    struct Ik {
+        float mix = 1;
+        int bend = 1;
+        bool compress = false, stretch = false;
+        bool active = true;
+    };
+    std::vector<Ik> iks;
+    struct Transform {
+        float rotate = 1, translate = 1, scale = 1, shear = 1;
+        bool active = true;
+    };
+    std::vector<Transform> transforms;
+    struct Path {
+        float position = 0, spacing = 0, rotate = 1, translate = 1;
+        bool active = true;
+    };
+    std::vector<Path> paths;
+};
+
+class Pose : public PoseValues {
 public:
     explicit Pose(const SkeletonData::Impl& data);
 
@@ -50,11 +76,9 @@ public:
     // Whether a slot is drawn at all (its bone is active).
     bool slotActive(int slot) const { return boneActive(data_->slots[size_t(slot)].bone); }
 
-    // What animations set (bone locals, slots, draw order, constraint
-    // values): kept aside while a crossfade poses the animation it leaves.
-    struct Values;
-    void save(Values& out) const;
-    void restore(const Values& v);
+    using Values = PoseValues;
+    void save(Values& out) const { out = static_cast<const Values&>(*this); }
+    void restore(const Values& v) { static_cast<Values&>(*this) = v; }
     // Crossfade: the values move from `from` toward the current ones by
     // alpha (0: `from`, 1: unchanged). Attachments, draw order, bends and
     // deforms of another attachment are the current ones.
@@ -65,35 +89,6 @@ public:
     int worldVertices(int slot, std::vector<float>& out) const;
 
     const SkeletonData::Impl& data() const { return *data_; }
-    std::vector<Bone> bones;
-    std::vector<Slot> slots;
-    std::vector<int> drawOrder;
-    struct Ik {
-        float mix = 1;
-        int bend = 1;
-        bool compress = false, stretch = false;
-        bool active = true;
-    };
-    std::vector<Ik> iks;
-    struct Transform {
-        float rotate = 1, translate = 1, scale = 1, shear = 1;
-        bool active = true;
-    };
-    std::vector<Transform> transforms;
-    struct Path {
-        float position = 0, spacing = 0, rotate = 1, translate = 1;
-        bool active = true;
-    };
-    std::vector<Path> paths;
-
-    struct Values {
-        std::vector<Bone> bones;
-        std::vector<Slot> slots;
-        std::vector<int> drawOrder;
-        std::vector<Ik> iks;
-        std::vector<Transform> transforms;
-        std::vector<Path> paths;
-    };
 
 private:
     void updateBone(size_t i);
