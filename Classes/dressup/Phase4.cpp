@@ -235,6 +235,13 @@ void Phase4::NextPrev() {
     if (view.dimNext && next_) next_->setOpacity(kDimmed);
 }
 
+// The first page dims Prev and the last dims Next: a dimmed button does
+// not turn the page.
+bool Phase4::turns(int step) const {
+    const PageView& view = kPages[page_];
+    return step > 0 ? !view.dimNext : !view.dimPrev;
+}
+
 // Every second putting-on is praised aloud.
 void Phase4::ApprSound() {
     ++praiseCount_;
@@ -276,8 +283,8 @@ bool Phase4::onTouchBegan(eng::Touch* /*touch*/) {
         return true;
     }
 
-    const bool onNext = next_ && next_->opacity() == kBright && touchHits(next_);
-    const bool onPrev = !onNext && prev_ && prev_->opacity() == kBright && touchHits(prev_);
+    const bool onNext = turns(+1) && touchHits(next_);
+    const bool onPrev = !onNext && turns(-1) && touchHits(prev_);
     if (onNext || onPrev) {
         eng::Audio::get().playEffect("Other button.mp3");
         ScaleInOutEffectOnce(onNext ? next_ : prev_);

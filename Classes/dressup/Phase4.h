@@ -52,6 +52,7 @@ private:
     void scheduleSadFace();
     void lockInput(float seconds);
     bool hitThumbnail(Category c, int i) const;
+    bool turns(int step) const;
     void onGarment(Category c, int i);
     void putOnStart(Category c);
     void showTwoPiece();

@@ -79,8 +79,11 @@ bool LanguageSelection::init() {
     addChild(buttonMenu);
     buttonMenu_ = buttonMenu;
 
-    auto onPress = [this](eng::MenuItemImage* sender) { Button_TouchMethod(sender); };
-    auto close = eng::MenuItemImage::create("PopUp_Close.png", "PopUp_Close.png", onPress);
+    // Each button's callback knows which button it is; the tags only show it.
+    auto onPress = [this](int which) {
+        return [this, which](eng::MenuItemImage* sender) { Button_TouchMethod(sender, which); };
+    };
+    auto close = eng::MenuItemImage::create("PopUp_Close.png", "PopUp_Close.png", onPress(kCloseTag));
     close->setPosition(design(kCloseAt));
     close->setScale(mean);
     buttonMenu->addItem(close, 0, kCloseTag);
@@ -88,7 +91,7 @@ bool LanguageSelection::init() {
 
     for (int i = 0; i < kButtonCount; ++i) {
         const std::string file = numbered("Language_%d.png", i);
-        auto button = eng::MenuItemImage::create(file, file, onPress);
+        auto button = eng::MenuItemImage::create(file, file, onPress(i));
         button->setPosition(design(kLanguageButtons[i].at));
         button->setScale(kLanguageButtonScale * mean);
         buttonMenu->addItem(button, 0, i);
@@ -97,18 +100,17 @@ bool LanguageSelection::init() {
     return true;
 }
 
-void LanguageSelection::Button_TouchMethod(eng::MenuItemImage* sender) {
+void LanguageSelection::Button_TouchMethod(eng::MenuItemImage* sender, int which) {
     if (!sender || !buttonMenu_) return;
-    const int tag = sender->tag();
-    const int languageId = languageForButton(tag);
-    if (tag != kCloseTag && languageId < 0) return;
+    const int languageId = languageForButton(which);
+    if (which != kCloseTag && languageId < 0) return;
 
     eng::Audio::get().playEffect("Other button.mp3");
     const float s = sender->scale();
     sender->runAction(eng::Sequence::create({eng::ScaleTo::create(0.2f, s - 0.1f),
                                              eng::ScaleTo::create(0.2f, s + 0.1f)}));
 
-    if (tag == kCloseTag) {
+    if (which == kCloseTag) {
         buttonMenu_->setEnabled(false);
         scheduleOnce([this](float dt) { removeFromParentTHIS(dt); }, kCloseDelay,
                      "removeFromParentTHIS");

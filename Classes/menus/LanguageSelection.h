@@ -12,7 +12,8 @@ public:
     bool init() override;
 
     // Shared callback of the close button and the language buttons.
-    void Button_TouchMethod(eng::MenuItemImage* sender);
+    // `which`: the language button's number, or kCloseTag.
+    void Button_TouchMethod(eng::MenuItemImage* sender, int which);
     // Closes the popup (shows the host's buttons again first).
     void removeFromParentTHIS(float delta);
     // Rebuilds the main screen in the chosen language, without a transition.

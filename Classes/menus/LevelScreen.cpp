@@ -183,8 +183,12 @@ void LevelScreen::onLanguage() {
     demoClass::QUORPromotion_HideMoreButton();
     TapSound();
     // Free again once the press has played, so it can be pressed again.
-    pressButton(language_, [this] { language_->setTag(1); }, buttonPress());
-    if (auto popup = LanguageSelection::create()) addChild(popup, 10000, kLanguagePopupTag);
+    pressButton(
+        language_, [this] { freeButton(language_, 1); }, buttonPress());
+    if (auto popup = LanguageSelection::create()) {
+        addChild(popup, 10000, kLanguagePopupTag);
+        popup_ = popup;
+    }
 }
 
 void LevelScreen::onBoard(int n) {
@@ -211,8 +215,9 @@ void LevelScreen::navigate_To_Level(float /*dt*/) {
 
 
 void LevelScreen::onBackKey() {
-    if (eng::Node* popup = childByTag(kLanguagePopupTag)) {
-        removeChild(popup);
+    if (popupOpen()) {
+        removeChild(popup_.get());
+        popup_ = nullptr;
         demoClass::QUORPromotion_ShowMoreButton();
         return;
     }

@@ -39,6 +39,9 @@ private:
     void onHome();
     void onLanguage();
     void onBoard(int n);
+    // Whether the language popup opened last is still on the screen (it
+    // closes itself by its close button).
+    bool popupOpen() const { return popup_ && popup_->parent() == this; }
 
     ParticleSetup* particles_ = nullptr;
     eng::Sprite* background_ = nullptr;
@@ -47,4 +50,5 @@ private:
     std::vector<eng::Sprite*> boards_;  // 1 and 2
     eng::Sprite* home_ = nullptr;
     eng::Sprite* language_ = nullptr;
+    eng::Ptr<eng::Node> popup_;
 };

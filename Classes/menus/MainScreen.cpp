@@ -271,10 +271,8 @@ void MainScreen::Start_Vocal(float /*dt*/) {
 
 // ---------------------------------------------------------------- touches
 
-// A running action on the sky is the screen's input cooldown.
-bool MainScreen::coolingDown() const { return sky_ && sky_->numberOfRunningActions() > 0; }
-
-void MainScreen::coolDown(float seconds) { sky_->runAction(beat::delay(seconds)); }
+// The screen's input cooldown waits on the sky.
+void MainScreen::coolDown(float seconds) { cooldown_.start(sky_, beat::delay(seconds)); }
 
 // A button's press: its sound, sparkles at the finger, a second of
 // cooldown and a slow pulse around the mean scale.
@@ -286,7 +284,7 @@ void MainScreen::press(eng::Node* button) {
 }
 
 bool MainScreen::onTouchBegan(eng::Touch* /*touch*/) {
-    if (coolingDown()) return true;
+    if (cooldown_.running()) return true;
     if (touchHits(play_)) onPlay();
     else if (touchHits(language_)) onLanguage();
     else if (touchHits(sound_)) onSound();

@@ -9,6 +9,7 @@
 #include "engine/particles.h"
 #include "engine/sprite.h"
 #include "toolkit/character_cycle.h"
+#include "toolkit/cooldown.h"
 #include "toolkit/scene_frame.h"
 
 namespace skel {
@@ -49,7 +50,6 @@ private:
     void addEmitter(const char* file, eng::Vec2 at);
     void addCouple();
     void startClouds();
-    bool coolingDown() const;
     void coolDown(float seconds);
     void press(eng::Node* button);
     void toggle(int& flag, eng::Sprite* button, const char* onImage, const char* offImage,
@@ -63,6 +63,7 @@ private:
     void onTitle();
     void onCouple();
 
+    Cooldown cooldown_;  // no button answers while it runs
     eng::Sprite* sky_ = nullptr;
     std::vector<eng::Sprite*> clouds_;
     eng::Sprite* front_ = nullptr;

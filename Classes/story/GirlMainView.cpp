@@ -300,7 +300,7 @@ void GirlMainView::openMessages() {
     TapSound();
     icon_->stopAllActions();
     icon_->setVisible(false);
-    icon_->setTag(kBusyTag);  // once only
+    markBusy(icon_);  // once only
 
     if (messagePanel_) messagePanel_->runAction(eng::ScaleTo::create(1.0f, POSX, POSY));
     for (size_t i = 0; i < messages_.size(); ++i) {

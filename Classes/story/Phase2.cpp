@@ -206,7 +206,10 @@ bool Phase2::chooseItem() {
 void Phase2::select(const ItemGroup& group, size_t index) {
     const std::vector<eng::Sprite*>& list = this->*group.items;
     eng::Sprite* chosen = list[index];
-    if (group.praise == ItemGroup::Praise::IfNew && chosen->opacity() == 255) appreciation_Vocal();
+    int& marked = markedChoice_[size_t(itemGroup_ - 1)];
+    const bool isNew = !group.marksChoice || marked != int(index + 1);
+    if (group.marksChoice) marked = int(index + 1);
+    if (group.praise == ItemGroup::Praise::IfNew && isNew) appreciation_Vocal();
     for (size_t i = 0; i < list.size(); ++i) {
         if (!list[i]) continue;
         list[i]->setTexture(numbered(group.normal, int(i + 1)));

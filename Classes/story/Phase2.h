@@ -16,6 +16,7 @@
 // Phase2_Willion.cpp, Phase2_David.cpp and Phase2_Jack.cpp.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/label.h"
@@ -23,6 +24,7 @@
 #include "engine/render_texture.h"
 #include "engine/sprite.h"
 #include "skeleton/skeleton.h"
+#include "toolkit/cooldown.h"
 #include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
 #include "toolkit/step_button.h"
@@ -152,6 +154,9 @@ private:
     int praiseCount_ = 0;
     StepButton<Step> steps_{Step::Group1};  // on Next
     int itemGroup_ = 1;
+    // The item each group marks as chosen (from 1; 0 none), shown as
+    // opacity 250 on it.
+    std::array<int, 3> markedChoice_{};
     bool isNextShown_ = false;
     bool hasSpunNext_ = false;
 
@@ -191,6 +196,10 @@ private:
     eng::Sprite* eraser_ = nullptr;
     eng::RenderTexture* surface_ = nullptr;
     std::vector<eng::Sprite*> markers_;
+    std::vector<bool> markerTaken_;  // by the pencil's tip; shown as opacity 250
+    bool pencilOut_ = false;         // the pencil answers a touch; shown at full opacity
+    Cooldown praiseHold_;            // the halfway praise, once per hold
+    Cooldown sketchSoundHold_;       // the sketching sound restarts after it
     bool isDrawing_ = false;
     int floorCounter_ = 0;
     int arrowPressCount_ = 0;

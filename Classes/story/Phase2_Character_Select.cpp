@@ -150,7 +150,7 @@ void Phase2_Character_Select::chooseBoy(int n) {
     sparkle(particles_, b->position() + eng::Vec2(0, kSparkleAbove * POSY));
     b->stopAllActions();  // his idle cooldown
     b->clearTracks();
-    b->setTag(kBusyTag);
+    markBusy(b);
     playOnce(kBoys[n - 1].laugh);
     b->addAnimation(1, "Laugh", false, 0);
     b->runAction(beat::seq({beat::delay(GetAnimationDuration(b, "Laugh")), beat::call([this] { navigate(); })}));

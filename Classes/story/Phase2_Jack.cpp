@@ -151,6 +151,7 @@ void Phase2::createChar3() {
         s->setScale(2 * mean);
         s->setVisible(false);
         markers_.push_back(s);
+        markerTaken_.push_back(false);
     }
     buildLayout(*this, JackLayout::kPapers);
 }
@@ -159,7 +160,7 @@ void Phase2::createChar3() {
 
 bool Phase2::jackTouchBegan() {
     if (pressArrow(nextArrow_, +1) || pressArrow(prevArrow_, -1)) return true;
-    if (pencil_ && touchHits(pencil_) && pencil_->opacity() == kOpaque) {
+    if (pencilOut_ && touchHits(pencil_)) {
         if (hint_ && portrait_) hint_->BlinkHint(portrait_->position(), -1);
         TapButtonSound();
         isDrawing_ = true;
@@ -210,9 +211,9 @@ void Phase2::onTouchMoved(eng::Touch* /*touch*/) {
     countProgress();
 
     if (floorCounter_ == kHalfway) {
-        if (background_ && runsNoAction(background_)) {
+        if (background_ && !praiseHold_.running()) {
             appreciation_Vocal();
-            background_->runAction(beat::delay(kPraiseHold));
+            praiseHold_.start(background_, beat::delay(kPraiseHold));
         }
     } else if (background_) {
         background_->stopAllActions();
@@ -247,10 +248,10 @@ void Phase2::stampEraser(int times) {
 void Phase2::drawingSound() {
     eng::Audio& audio = eng::Audio::get();
     const bool overPaper = overlap(pencil_, paperArea_);
-    if (overPaper && particles_ && runsNoAction(particles_)) {
+    if (overPaper && particles_ && !sketchSoundHold_.running()) {
         audio.stopEffect(int(drawingSoundId_));
         drawingSoundId_ = unsigned(audio.playEffect("Drawing Sketch.mp3"));
-        particles_->runAction(beat::delay(kSoundEvery));
+        sketchSoundHold_.start(particles_, beat::delay(kSoundEvery));
     } else if (!overPaper) {
         audio.stopEffect(int(drawingSoundId_));
         if (particles_) particles_->stopAllActions();
@@ -258,9 +259,11 @@ void Phase2::drawingSound() {
 }
 
 void Phase2::countProgress() {
-    for (eng::Sprite* m : markers_) {
-        if (m->opacity() != kOpaque || !overlap(m, eraser_)) continue;
+    for (size_t i = 0; i < markers_.size(); ++i) {
+        eng::Sprite* m = markers_[i];
+        if (markerTaken_[i] || !overlap(m, eraser_)) continue;
         ++floorCounter_;
+        markerTaken_[i] = true;
         m->setScale(0);
         m->setOpacity(kTaken);
         eng::log("Dummy_For_Floor_Counter===%d", floorCounter_);
@@ -274,6 +277,7 @@ void Phase2::completeDrawing() {
     if (particles_) particles_->ResetParticle(true, design(512, 384), 0);
     if (surface_) surface_->clear({0, 0, 0, 0});
     if (eraser_) eraser_->setPosition(kParked);
+    pencilOut_ = false;
     pencil_->setOpacity(kTaken);
     pencil_->stopAllActions();
     parkPencil();
@@ -315,6 +319,7 @@ void Phase2::startDrawing() {
     if (nextArrow_) nextArrow_->setVisible(false);
     if (prevArrow_) prevArrow_->setVisible(false);
     if (pencil_) {
+        pencilOut_ = true;
         pencil_->setOpacity(kOpaque);
         pencil_->setVisible(true);
         wigglePencil();

@@ -199,9 +199,9 @@ void Phase5::char_Random_Anim() {
 
 // ---------------------------------------------------------------- touches
 
-bool Phase5::usable(const eng::Sprite* button) const {
-    return button && button->opacity() == kFullOpacity && touchHits(button);
-}
+bool Phase5::usable(const eng::Sprite* button) { return !lockOf(button).running() && touchHits(button); }
+
+Cooldown& Phase5::lockOf(const eng::Sprite* button) { return button == share_ ? shareLock_ : cameraLock_; }
 
 bool Phase5::onTouchBegan(eng::Touch* /*touch*/) {
     if (photoShown_) return false;
@@ -227,10 +227,10 @@ void Phase5::onBackKey() {
 
 bool Phase5::capture(eng::Sprite* button, const char* file) {
     pressButton(button, {}, Pulse{.markBusy = false});
-    // The buttons answer only at full opacity: a shade below it (not to be
-    // seen) for the length of the lock.
+    // Locked for a moment, and shown so in the dumps: a shade below full
+    // opacity (not to be seen) for the length of the lock.
     button->setOpacity(kLockedOpacity);
-    button->runAction(beat::seq({beat::delay(kButtonLock), eng::FadeTo::create(0, kFullOpacity)}));
+    lockOf(button).start(button, beat::seq({beat::delay(kButtonLock), eng::FadeTo::create(0, kFullOpacity)}));
     // The photo frame reads the new file, not a copy kept from the last one.
     eng::TextureCache::get().removeUnused();
     return saveSnapshot(this, file, {share_, home_, camera_});

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/sprite.h"
+#include "toolkit/cooldown.h"
 #include "toolkit/girl_figure.h"
 #include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
@@ -57,7 +58,8 @@ private:
     void buildGirl();
     void startPopupTimeline();
     void startWinnerTimeline();
-    bool usable(const eng::Sprite* button) const;
+    bool usable(const eng::Sprite* button);
+    Cooldown& lockOf(const eng::Sprite* button);
     // The press of Share or Camera: pulse, 3.0 s lock, picture saved.
     bool capture(eng::Sprite* button, const char* file);
     void onHome();
@@ -77,6 +79,7 @@ private:
     eng::Sprite* frame_ = nullptr;
     eng::Sprite* photo_ = nullptr;
     bool photoShown_ = false;
+    Cooldown shareLock_, cameraLock_;  // a pressed button's lock
     int boy_ = 0;  // whichChar at creation, 0 when it names no boy
 
     Narrator narrator_{this};

@@ -135,9 +135,21 @@ void SceneFrame::lockTouches(float seconds, std::function<void()> then) {
 
 // --- buttons ---------------------------------------------------------------
 
+void SceneFrame::markBusy(eng::Node* node) {
+    if (!node) return;
+    busy_.insert(node);
+    node->setTag(kBusyTag);
+}
+
+void SceneFrame::freeButton(eng::Node* node, int tag) {
+    if (!node) return;
+    busy_.erase(node);
+    node->setTag(tag);
+}
+
 void SceneFrame::pressButton(eng::Node* button, std::function<void()> then, Pulse pulse) {
     if (!button) return;
-    if (pulse.markBusy) button->setTag(kBusyTag);
+    if (pulse.markBusy) markBusy(button);
     const float sx = pulse.rest > 0 ? pulse.rest : button->scaleX();
     const float sy = pulse.rest > 0 ? pulse.rest : button->scaleY();
     std::vector<eng::Ptr<eng::TimedAction>> parts = {

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 #include "engine/input.h"
 #include "engine/node.h"
@@ -143,14 +144,19 @@ public:
     eng::Vec2 touchIn(const eng::Node* node) const;
 
     // --- buttons ----------------------------------------------------------
-    // The tag of a pressed button: it answers no further taps.
+    // A busy button (pressed, or used once) answers no further taps until
+    // it is freed. The scene keeps which are busy; the button's tag shows it
+    // (kBusyTag while busy, the tag it is freed with after), and is never
+    // read back.
     static constexpr int kBusyTag = 10;
-    static bool isBusy(const eng::Node* node) { return node && node->tag() == kBusyTag; }
+    bool isBusy(const eng::Node* node) const { return node && busy_.contains(node); }
+    void markBusy(eng::Node* node);
+    void freeButton(eng::Node* node, int tag);
     static bool runsNoAction(const eng::Node* node) {
         return node && node->numberOfRunningActions() == 0;
     }
     // The press of a button: the pulse, then `then` (if any) when it ends.
-    static void pressButton(eng::Node* button, std::function<void()> then = {}, Pulse pulse = {});
+    void pressButton(eng::Node* button, std::function<void()> then = {}, Pulse pulse = {});
 
     // --- layout ---------------------------------------------------------
     // A full-screen background under the wide-layout correction: scale
@@ -188,6 +194,7 @@ private:
     void createBackKeyListener();
     SceneFrameOptions opts_;
     bool stoppedForExit_ = false;  // stopped by leaveScene(nullptr), the exit still to come
+    std::unordered_set<const eng::Node*> busy_;
     eng::Ptr<eng::TouchListener> touchListener_;
     eng::Ptr<eng::KeyListener> keyListener_;
 };

@@ -198,8 +198,8 @@ TEST_F(Kit, PressPulsesFromTheButtonsScaleThenActs) {
     buildLayout(*scene, kRows);
     eng::Sprite* next = scene->next;
     int acted = 0;
-    SceneFrame::pressButton(next, [&] { ++acted; });
-    EXPECT_TRUE(SceneFrame::isBusy(next));
+    scene->pressButton(next, [&] { ++acted; });
+    EXPECT_TRUE(scene->isBusy(next));
     h.step(0.1);
     EXPECT_NEAR(next->scaleX(), 0.55f, 1e-4);
     EXPECT_EQ(acted, 0);
@@ -242,7 +242,7 @@ TEST_F(Kit, AnExitButtonStopsTheSceneThenSoundsAndPulsesWhileItLeaves) {
     EXPECT_EQ(h.events()[0].ev, "stopAll");
     EXPECT_EQ(h.soundsStarted(), std::vector<std::string>{"Other button.mp3"});
     EXPECT_FALSE(scene->touchListener()->isEnabled());
-    EXPECT_FALSE(SceneFrame::isBusy(scene->level));
+    EXPECT_FALSE(scene->isBusy(scene->level));
     const float rest = scene->level->scaleX();
     h.step(0.25);
     EXPECT_NEAR(scene->level->scaleX(), 1.2f * rest, 1e-4);
@@ -264,7 +264,7 @@ TEST_F(Kit, LeavingStopsEveryNodeButNotThePressThatFollowsTheStop) {
     scene->messages[0]->schedule([&](float) { ++steps; }, "tick", 0.1f);
     scene->leaveScene(nullptr);
     const float rest = scene->level->scaleX();
-    SceneFrame::pressButton(scene->level, {}, Pulse{.half = 0.25f, .peak = 1.2f, .markBusy = false});
+    scene->pressButton(scene->level, {}, Pulse{.half = 0.25f, .peak = 1.2f, .markBusy = false});
     scene->leaveScene(&KitScene::createScene, Leave{.stopEffects = false});
     h.step(0.25);
     EXPECT_TRUE(h.inTransition());
