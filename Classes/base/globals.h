@@ -9,57 +9,69 @@
 // two different boys that only differ in case.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "engine/plist.h"
 
-// Interface language: an id of the 55-code table (shell/localisation.h).
-extern int LanguageID;                 // 10, replaced at launch
-// The localisation dictionary ("MultiLanguage.plist"), held for the process.
-extern eng::PlistDict* towerPositions;  // null until launch
+// One flag a boy: whose workshop is done (entries 1..3 used).
+using CharDoneFlags = std::array<bool, 10>;
+using Names = std::vector<std::string>;
 
-// Sound switches: 1 on, 0 off. They drive the volumes, not the playing.
-extern int music;    // 1
-extern int effects;  // 1
+// Every global once: its type, its name and the value it starts at. The
+// declarations below, the definitions and resetGlobalsToStartValues() are
+// all made from this one list.
+#define LOVRELLE_GLOBALS(X)                                                                                  \
+    /* Interface language: an id of the 55-code table (engine_ext/device_language.h), replaced at launch. */ \
+    X(int, LanguageID, 10)                                                                                   \
+    /* The localisation dictionary ("MultiLanguage.plist"), held for the process; null until launch. */      \
+    X(eng::PlistDict*, towerPositions, nullptr)                                                              \
+    /* Sound switches: 1 on, 0 off. They drive the volumes, not the playing. */                              \
+    X(int, music, 1)                                                                                         \
+    X(int, effects, 1)                                                                                       \
+    /* Wide-layout correction and its edge shift in design units (true and 132 after launch). */             \
+    X(bool, isIphone5, false)                                                                                \
+    X(int, I5_Width, 0)                                                                                      \
+    X(bool, isMainScreen, false) /* the main screen is under the language popup */                           \
+    X(int, Which_Level, 0)       /* 1 dress-up, 2 story */                                                   \
+    X(int, Which_Char, 1)        /* 1 Willion, 2 David, 3 Jack */                                            \
+    X(CharDoneFlags, Is_Phase2_Char_Done, {})                                                                \
+    /* A speech bubble is open (the workshop's back key reads it). */                                        \
+    X(bool, Is_Popup_Open, false)                                                                            \
+    /* Set by the scenes whose bubbles lay no backdrop; the bubbles themselves follow their                  \
+       narrator's Backdrop. */                                                                               \
+    X(bool, Is_Girl_Main_View, false)                                                                        \
+    /* Gift choices of the three workshops (0: none yet). */                                                 \
+    X(int, Which_Dress_Selected, 0)                                                                          \
+    X(int, Which_Dress_Size_Selected, 0)                                                                     \
+    X(int, Which_Dress_Bag_Selected, 0)                                                                      \
+    X(int, Which_Chocolate_Box_Selected, 0)                                                                  \
+    X(int, Which_Chocolate_Selected, 0)                                                                      \
+    X(int, Which_Card_Selected, 0)                                                                           \
+    X(int, Which_Photo_Selected, 0)                                                                          \
+    X(int, Which_Photo_Frame_Selected, 0)                                                                    \
+    X(int, Which_Photo_Frame_Wrapper_Selected, 0)                                                            \
+    X(int, unLucky, 0)          /* the boy sent away, 1..3 */                                                \
+    X(Names, charcterNamel, {}) /* the three boys' names */                                                  \
+    X(Names, jsonNamel, {})     /* skeleton files of the two left */                                         \
+    X(Names, atlasNamel, {})    /* their atlas files */                                                      \
+    X(int, whichChar, 0)        /* quiz winner, 1..3 (0 before any quiz) */                                  \
+    /* Dress-up outfit: last item tried per category (1 each) and what is worn (0 none). */                  \
+    X(int, DressNo, 1)                                                                                       \
+    X(int, TopNo, 1)                                                                                         \
+    X(int, BottomNo, 1)                                                                                      \
+    X(int, JacketNo, 1)                                                                                      \
+    X(int, WhichDress, 0)                                                                                    \
+    X(int, WhichJacket, 0)                                                                                   \
+    X(int, WhichTop, 0)                                                                                      \
+    X(int, WhichBottom, 0)                                                                                   \
+    /* Banner room reported by the host, in per cent of the screen height. */                                \
+    X(float, ScalePixels, 100.0f)
 
-// Wide-layout correction and its edge shift in design units.
-extern bool isIphone5;  // false, true after launch
-extern int I5_Width;    // 0, 132 after launch
-
-extern bool isMainScreen;  // the main screen is under the language popup
-extern int Which_Level;    // 1 dress-up, 2 story
-extern int Which_Char;     // 1 Willion, 2 David, 3 Jack (start 1)
-extern bool Is_Phase2_Char_Done[10];  // entries 1..3 used
-
-extern bool Is_Popup_Open;      // a speech bubble is open (the workshop's back key reads it)
-extern bool Is_Girl_Main_View;  // set by the scenes whose bubbles lay no backdrop; the
-                                // bubbles themselves follow their narrator's Backdrop
-
-// Gift choices of the three workshops (0: none yet).
-extern int Which_Dress_Selected;
-extern int Which_Dress_Size_Selected;
-extern int Which_Dress_Bag_Selected;
-extern int Which_Chocolate_Box_Selected;
-extern int Which_Chocolate_Selected;
-extern int Which_Card_Selected;
-extern int Which_Photo_Selected;
-extern int Which_Photo_Frame_Selected;
-extern int Which_Photo_Frame_Wrapper_Selected;
-
-extern int unLucky;  // the boy sent away, 1..3
-extern std::vector<std::string> charcterNamel;  // the three boys' names
-extern std::vector<std::string> jsonNamel;      // skeleton files of the two left
-extern std::vector<std::string> atlasNamel;     // their atlas files
-extern int whichChar;  // quiz winner, 1..3 (0 before any quiz)
-
-// Dress-up outfit: last item tried per category (1 each) and what is worn (0 none).
-extern int DressNo, TopNo, BottomNo, JacketNo;
-extern int WhichDress, WhichJacket;
-extern int WhichTop, WhichBottom;
-
-// Banner room reported by the host, in per cent of the screen height.
-extern float ScalePixels;  // 100.0
+#define LOVRELLE_DECLARE_GLOBAL(type, name, start) extern type name;
+LOVRELLE_GLOBALS(LOVRELLE_DECLARE_GLOBAL)
+#undef LOVRELLE_DECLARE_GLOBAL
 
 // Puts every global back to its start value, as a fresh process has them
 // (used by relaunches within one process: tests and scripted runs).
