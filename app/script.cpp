@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/host_bridge.h"
+
 namespace app {
 
 namespace {
@@ -73,17 +75,6 @@ bool parseNumber(std::string_view s, double& out) {
 }
 
 }  // namespace
-
-const std::vector<HostCallback>& hostCallbacks() {
-    static const std::vector<HostCallback> list = {
-        {"ScaleMyView", true},
-        {"isAdColonyAdAvailable", false},
-        {"AdColonyVideoShown", false},
-        {"saveShareCallback", false},
-        {"interstialAdClosed", false},
-    };
-    return list;
-}
 
 long framesFor(double seconds) {
     if (seconds <= 0) return 0;
@@ -168,12 +159,11 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
                 return fail("host expects NAME [ARG], got " +
                             (args.empty() ? std::string("nothing") : quoted(rest)));
             c.text = std::string(args[0]);
-            const HostCallback* cb = nullptr;
-            for (const HostCallback& h : hostCallbacks())
-                if (c.text == h.name) cb = &h;
+            const host_callback::Entry* cb = host_callback::find(c.text);
             if (!cb) {
                 std::string known;
-                for (const HostCallback& h : hostCallbacks()) known += std::string(known.empty() ? "" : ", ") + h.name;
+                for (const host_callback::Entry& h : host_callback::all())
+                    known += std::string(known.empty() ? "" : ", ") + h.name;
                 return fail("unknown host callback " + quoted(c.text) + " (known: " + known + ")");
             }
             if (cb->takesArg && args.size() != 2) return fail("host " + c.text + " expects an argument");

@@ -36,13 +36,6 @@ struct Script {
     std::vector<Command> commands;
 };
 
-// The host callbacks a script may deliver, and whether each takes an argument.
-struct HostCallback {
-    const char* name;
-    bool takesArg;
-};
-const std::vector<HostCallback>& hostCallbacks();
-
 // Parses script text. On failure returns false with `error` set to
 // "FILE:LINE: what is wrong".
 bool parseScript(const std::string& file, const std::string& text, Script& out, std::string& error);

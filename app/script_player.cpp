@@ -18,11 +18,7 @@ namespace {
 eng::Vec2 toView(float x, float y) { return eng::Director::get().designToView(eng::Vec2(x, y)); }
 
 void deliverHost(const Command& c) {
-    if (c.text == "ScaleMyView") ScaleMyView(c.arg);
-    else if (c.text == "isAdColonyAdAvailable") isAdColonyAdAvailable();
-    else if (c.text == "AdColonyVideoShown") AdColonyVideoShown();
-    else if (c.text == "saveShareCallback") saveShareCallback();
-    else if (c.text == "interstialAdClosed") interstialAdClosed();
+    if (const host_callback::Entry* cb = host_callback::find(c.text)) cb->call(c.arg);
 }
 
 std::string runningName() {

@@ -248,11 +248,11 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
         NATIVE("nativeResume", "()V", nativeResume),
     };
     static const JNINativeMethod bridge[] = {
-        NATIVE("ScaleMyView", "(Ljava/lang/String;)V", jniScaleMyView),
-        NATIVE("isAdColonyAdAvailable", "()V", jniAdAvailable),
-        NATIVE("AdColonyVideoShown", "()V", jniAdShown),
-        NATIVE("saveShareCallback", "()V", jniShareDone),
-        NATIVE("interstialAdClosed", "()V", jniInterstitialClosed),
+        NATIVE(host_callback::kScaleMyView, "(Ljava/lang/String;)V", jniScaleMyView),
+        NATIVE(host_callback::kAdAvailable, "()V", jniAdAvailable),
+        NATIVE(host_callback::kAdShown, "()V", jniAdShown),
+        NATIVE(host_callback::kShareDone, "()V", jniShareDone),
+        NATIVE(host_callback::kInterstitialClosed, "()V", jniInterstitialClosed),
     };
     registerOn(env, gPaths.glue, glue);
     registerOn(env, gPaths.bridge, bridge);

@@ -8,6 +8,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "engine_ext/settings_keys.h"
 #include "host/host.h"
 
 // --- calls out ---------------------------------------------------------------
@@ -70,28 +71,49 @@ void ScaleMyView_Global(int n) {
     eng::log("%d View Scale", n);
     float r = ScalePixels / 100.0f;
     eng::Scene* scene = eng::Director::get().runningScene();
-    bool bottom = eng::settings().getBool("Ad_Gravity_Bottom", false);
+    const bool bottom = setting::get(eng::settings(), setting::kAdGravityBottom);
     if (scene) scene->setAnchorPoint(bottom ? eng::Vec2(0.5f, 1.0f) : eng::Vec2(0.5f, 0.0f));
     eng::log("Scale : %f", double(r));
     if (!scene || scene->scaleY() == r) return;
     scene->setScaleY(1.0f);
     scene->runAction(eng::ScaleTo::create(0.5f, 1.0f, r));
-    eng::settings().setFloat("Scale_Ratio", r);
+    setting::set(eng::settings(), setting::kScaleRatio, r);
     eng::settings().flush();
 }
 
 void isAdColonyAdAvailable() {
     host::current().messageBox("AdColony ad Available", "AdColony ad Available");
-    eng::settings().setBool("isAdColonyAdAvailable", true);
+    setting::set(eng::settings(), setting::kAdAvailable, true);
     eng::settings().flush();
 }
 
 void AdColonyVideoShown() {
     host::current().messageBox("AdColony Video Compelte", "AdColony Video Compelte");
-    eng::settings().setBool("isAdColonyAdAvailable", false);
+    setting::set(eng::settings(), setting::kAdAvailable, false);
     eng::settings().flush();
 }
 
 void saveShareCallback() { eng::log("Sharing Done"); }
 
 void interstialAdClosed() { eng::log("Admob Interstial Ad Closed From democlass"); }
+
+namespace host_callback {
+
+std::span<const Entry> all() {
+    static constexpr Entry kAll[] = {
+        {kScaleMyView, true, [](const std::string& n) { ScaleMyView(n); }},
+        {kAdAvailable, false, [](const std::string&) { isAdColonyAdAvailable(); }},
+        {kAdShown, false, [](const std::string&) { AdColonyVideoShown(); }},
+        {kShareDone, false, [](const std::string&) { saveShareCallback(); }},
+        {kInterstitialClosed, false, [](const std::string&) { interstialAdClosed(); }},
+    };
+    return kAll;
+}
+
+const Entry* find(std::string_view name) {
+    for (const Entry& e : all())
+        if (name == e.name) return &e;
+    return nullptr;
+}
+
+}  // namespace host_callback

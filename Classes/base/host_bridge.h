@@ -4,7 +4,9 @@
 // as a "host" trace event with the host method's name and its argument.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 class demoClass {
 public:
@@ -42,3 +44,24 @@ void AdColonyVideoShown();
 void saveShareCallback();
 // An interstitial ad was closed.
 void interstialAdClosed();
+
+// The callbacks above by the names hosts call them: a script's `host NAME`,
+// the phone's bridge natives. Each takes the text argument its host sends
+// (ignored by those that take none).
+namespace host_callback {
+inline constexpr char kScaleMyView[] = "ScaleMyView";
+inline constexpr char kAdAvailable[] = "isAdColonyAdAvailable";
+inline constexpr char kAdShown[] = "AdColonyVideoShown";
+inline constexpr char kShareDone[] = "saveShareCallback";
+inline constexpr char kInterstitialClosed[] = "interstialAdClosed";
+
+struct Entry {
+    const char* name;
+    bool takesArg;
+    void (*call)(const std::string& arg);
+};
+// Every callback, in the order above.
+std::span<const Entry> all();
+// The callback named `name`, or null.
+const Entry* find(std::string_view name);
+}  // namespace host_callback

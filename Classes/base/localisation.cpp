@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/plist.h"
 #include "engine/settings.h"
+#include "engine_ext/settings_keys.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ eng::PlistDict& dictionaryStorage() {
 
 int chooseLaunchLanguage() {
     eng::SettingsStore& s = eng::settings();
-    if (s.getBool("IsLocalAppLanguage", false)) {
-        LanguageID = s.getInt("MyMultiLanguageID", 0);
+    if (setting::get(s, setting::kHasChosenLanguage)) {
+        LanguageID = setting::get(s, setting::kChosenLanguage);
     } else {
         int id = deviceLanguageId();
         LanguageID = isSupportedLanguage(id) ? id : kEnglishLanguageId;
@@ -42,8 +43,8 @@ void loadLanguageDictionary() {
 
 std::string QuorMultiLanguageString(const std::string& key) {
     LanguageID = deviceLanguageId();
-    if (eng::settings().getBool("IsLocalAppLanguage", false))
-        LanguageID = eng::settings().getInt("MyMultiLanguageID", 0);
+    if (setting::get(eng::settings(), setting::kHasChosenLanguage))
+        LanguageID = setting::get(eng::settings(), setting::kChosenLanguage);
     if (!towerPositions) return key;
     auto it = towerPositions->find(key);
     if (it == towerPositions->end() || !it->second.array()) return key;

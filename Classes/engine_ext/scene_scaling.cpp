@@ -2,6 +2,7 @@
 
 #include "engine/director.h"
 #include "engine/settings.h"
+#include "engine_ext/settings_keys.h"
 
 void applySceneReplaceScaling(eng::Scene* outgoing, eng::Scene* incoming) {
     if (outgoing) {
@@ -13,7 +14,7 @@ void applySceneReplaceScaling(eng::Scene* outgoing, eng::Scene* incoming) {
 
 void applySceneScaleRatio(eng::Scene* scene) {
     if (!scene) return;
-    float ratio = eng::settings().getFloat("Scale_Ratio", 0.0f);
+    const float ratio = setting::get(eng::settings(), setting::kScaleRatio);
     if (scene->scaleY() != ratio) scene->setScaleY(ratio);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "engine_ext/settings_keys.h"
 #include "skeleton/skeleton.h"
 
 namespace {
@@ -70,7 +71,7 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
                  atlasFile.c_str());
     }
 
-    int slot = s.getInt("SpineIndex", 0);
+    int slot = setting::get(s, setting::kSpineIndex);
     if (slot < 1 || slot >= kSkeletonCacheSlots) {
         static std::set<std::string> warned;
         if (warned.insert(atlasFile).second)
@@ -91,12 +92,12 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
     s.flush();
     s.setInt(slotKey(atlasFile), slot);
     s.flush();
-    s.setInt("SpineIndex", slot + 1);
+    setting::set(s, setting::kSpineIndex, slot + 1);
     s.flush();
-    int number = s.getInt("SpineResetData", 0);
+    int number = setting::get(s, setting::kSpineResetData);
     s.setString(numberKey(number), atlasFile);
     s.flush();
-    s.setInt("SpineResetData", number + 1);
+    setting::set(s, setting::kSpineResetData, number + 1);
     s.flush();
     return skel::SkeletonNode::createWithData(raw);
 }
@@ -129,17 +130,17 @@ void resetSkeletonCacheBookkeeping() {
     eng::SettingsStore& s = eng::settings();
     // A run records at most one number per slot, so anything beyond that
     // is a damaged store, not a list to walk.
-    const int last = std::min(s.getInt("SpineResetData", 0), 1000 + kSkeletonCacheSlots);
+    const int last = std::min(setting::get(s, setting::kSpineResetData), 1000 + kSkeletonCacheSlots);
     for (int i = 1000; i <= last; ++i) {
         std::string atlas = s.getString(numberKey(i), "");
         s.setBool(flagKey(atlas), false);
         s.flush();
     }
-    s.setInt("SpineIndex", 1);
+    setting::set(s, setting::kSpineIndex, 1);
     s.flush();
-    s.setBool("IsAppOpenFirsTime_Spine", false);
+    setting::set(s, setting::kFirstSpineLaunch, false);
     s.flush();
-    s.setInt("SpineResetData", 1000);
+    setting::set(s, setting::kSpineResetData, 1000);
     s.flush();
 }
 

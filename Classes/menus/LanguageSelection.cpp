@@ -7,6 +7,7 @@
 #include "engine/director.h"
 #include "engine/settings.h"
 #include "engine_ext/device_language.h"
+#include "engine_ext/settings_keys.h"
 #include "menus/MainScreen.h"
 #include "toolkit/helpers.h"
 #include "toolkit/layout.h"
@@ -118,9 +119,9 @@ void LanguageSelection::Button_TouchMethod(eng::MenuItemImage* sender, int which
     }
 
     LanguageID = languageId;
-    eng::settings().setBool("IsLocalAppLanguage", true);
+    setting::set(eng::settings(), setting::kHasChosenLanguage, true);
     eng::settings().flush();
-    eng::settings().setInt("MyMultiLanguageID", LanguageID);
+    setting::set(eng::settings(), setting::kChosenLanguage, LanguageID);
     eng::settings().flush();
     buttonMenu_->setEnabled(false);
     demoClass::My_LanguageCodeIs(LanguageID);

@@ -14,6 +14,7 @@
 #include "engine/trace.h"
 #include "engine_ext/TransitionRoundFade.h"
 #include "engine_ext/scene_scaling.h"
+#include "engine_ext/settings_keys.h"
 #include "engine_ext/skeleton_cache.h"
 #include "shell/SplashScreen.h"
 #include "toolkit/scene_frame.h"
@@ -40,12 +41,10 @@ constexpr const char* kSharedPictures[] = {
     "particle_sparkle.png",
 };
 
-void setFlushed(const char* key, auto value) {
-    eng::SettingsStore& s = eng::settings();
-    if constexpr (std::is_same_v<decltype(value), bool>) s.setBool(key, value);
-    else if constexpr (std::is_same_v<decltype(value), int>) s.setInt(key, value);
-    else s.setFloat(key, value);
-    s.flush();
+template <class T>
+void setFlushed(const setting::Key<T>& key, T value) {
+    setting::set(eng::settings(), key, value);
+    eng::settings().flush();
 }
 
 }  // namespace
@@ -80,9 +79,9 @@ bool GameApplication::didFinishLaunching() {
     eng::log("x = %f", double(frame.width));
     eng::log("y = %f", double(frame.height));
     // 6. Banner room: forget any banner of an earlier run.
-    setFlushed("AdScaleRatio", 1.0f);
-    setFlushed("Scale_Ratio", 1.0f);
-    setFlushed("Ad_Gravity_Bottom", true);
+    setFlushed(setting::kAdScaleRatio, 1.0f);
+    setFlushed(setting::kScaleRatio, 1.0f);
+    setFlushed(setting::kAdGravityBottom, true);
     // 7. Wide layout on every device.
     isIphone5 = true;
     I5_Width = 132;
