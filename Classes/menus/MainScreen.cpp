@@ -304,7 +304,10 @@ void MainScreen::onPlay() {
 
 void MainScreen::onLanguage() {
     press(language_);
-    if (auto popup = LanguageSelection::create()) addChild(popup, kLanguagePopupTag, kLanguagePopupTag);
+    if (auto popup = LanguageSelection::create()) {
+        addChild(popup, kLanguagePopupTag, kLanguagePopupTag);
+        popup_ = popup;
+    }
 }
 
 // Music (sound button) or voice and effects (voice button) on and off; the
@@ -360,8 +363,9 @@ void MainScreen::onCouple() {
 
 void MainScreen::onBackKey() {
     eng::Audio::get().stopAllEffects();
-    if (eng::Node* popup = childByTag(kLanguagePopupTag)) {
-        removeChild(popup);
+    if (popupOpen()) {
+        removeChild(popup_.get());
+        popup_ = nullptr;
         demoClass::QUORPromotion_ShowHomeScreenPopup(true);
         demoClass::QUORPromotion_ShowMoreButton();
         return;

@@ -52,6 +52,9 @@ private:
     void startClouds();
     void coolDown(float seconds);
     void press(eng::Node* button);
+    // Whether the language popup opened last is still on the screen (it
+    // closes itself by its close button).
+    bool popupOpen() const { return popup_ && popup_->parent() == this; }
     void toggle(int& flag, eng::Sprite* button, const char* onImage, const char* offImage,
                 void (eng::Audio::*setVolume)(float));
 
@@ -64,6 +67,7 @@ private:
     void onCouple();
 
     Cooldown cooldown_;  // no button answers while it runs
+    eng::Ptr<eng::Node> popup_;
     eng::Sprite* sky_ = nullptr;
     std::vector<eng::Sprite*> clouds_;
     eng::Sprite* front_ = nullptr;

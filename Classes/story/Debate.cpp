@@ -247,7 +247,7 @@ void Debate::voiceCues() {
 // ---------------------------------------------------------------- touches
 
 bool Debate::onTouchBegan(eng::Touch* /*touch*/) {
-    if (touchHits(home_) && runsNoAction(home_)) {
+    if (touchHits(home_) && !moving(home_)) {
         onHome();
     } else if (steps_.takes(*this)) {
         onDone();

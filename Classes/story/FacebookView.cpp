@@ -101,13 +101,13 @@ void FacebookView::leaveTo(SceneFactory next) {
 }
 
 bool FacebookView::onTouchBegan(eng::Touch* /*touch*/) {
-    if (touchHits(next_) && runsNoAction(frame_)) {
+    if (touchHits(next_) && !leaving_.running()) {
         sparkle(particles_, touchPoint);
         leaveTo(&Phase2_Character_Select::createScene);
         // Busy for a second, so that a second hit finds it so.
-        frame_->runAction(beat::delay(1.0f));
+        leaving_.start(frame_, beat::delay(1.0f));
         next_->runAction(eng::ScaleTo::create(0.5f, 0));
-    } else if (touchHits(level_) && runsNoAction(level_)) {
+    } else if (touchHits(level_) && !moving(level_)) {
         sparkle(particles_, touchPoint);
         leaveTo(&LevelScreen::createScene);
         pressButton(level_, {}, Pulse{0.5f, 1.1f, false});

@@ -6,6 +6,7 @@
 
 #include "engine/sprite.h"
 #include "toolkit/narrator.h"
+#include "toolkit/cooldown.h"
 #include "toolkit/scene_frame.h"
 
 class ParticleSetup;
@@ -52,6 +53,7 @@ private:
     eng::Sprite* backdrop_ = nullptr;
     eng::Sprite* page_ = nullptr;
     eng::Sprite* frame_ = nullptr;
+    Cooldown leaving_;  // Next was pressed: a second hit within a second finds it busy
     eng::Sprite* next_ = nullptr;
     eng::Sprite* level_ = nullptr;
     eng::Sprite* lowerGlow_ = nullptr;

@@ -233,7 +233,7 @@ void GirlMainView::Start_Vocal(float /*dt*/) {
 // ---------------------------------------------------------------- touches
 
 bool GirlMainView::onTouchBegan(eng::Touch* /*touch*/) {
-    if (touchHits(level_) && runsNoAction(level_)) {
+    if (touchHits(level_) && !moving(level_)) {
         onLevel();
     } else if (steps_.takes(*this)) {
         onNext();
@@ -342,7 +342,7 @@ void GirlMainView::presentBoys() {
             beat::seq({beat::delay(kBoys[i].pageAt), eng::MoveTo::create(kPageSlide, design(kBoys[i].pageTo))}));
 
     // Next runs this throughout, so it cannot be tapped before it is back.
-    next_->runAction(beat::at({
+    steps_.run(beat::at({
         {1.5f, [this] { boySpeaks(1); }},
         {4.7f, [this] { boySpeaks(2); }},
         {9.3f, [this] { boySpeaks(3); }},

@@ -190,7 +190,7 @@ bool Phase2::chooseItem() {
     const std::vector<eng::Sprite*>& list = this->*group->items;
     for (size_t i = 0; i < list.size(); ++i) {
         eng::Sprite* s = list[i];
-        if (!s || !s->isVisible() || !touchHits(s) || !runsNoAction(s)) continue;
+        if (!s || !s->isVisible() || !touchHits(s) || moving(s)) continue;
         if (group->columnSize.x > 0) {
             const eng::Vec2 at = s->position();
             const eng::Rect column(at.x + group->columnFrom.x, at.y + group->columnFrom.y,
@@ -219,8 +219,8 @@ void Phase2::select(const ItemGroup& group, size_t index) {
     chosen->setTexture(numbered(group.highlighted, int(index + 1)));
     if (group.marksChoice) chosen->setOpacity(250);
     if (group.raisesChoice) chosen->setLocalZOrder(2);
-    chosen->runAction(beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
-                                 eng::ScaleTo::create(0.1f, POSX, POSY)}));
+    move(chosen, beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
+                            eng::ScaleTo::create(0.1f, POSX, POSY)}));
 
     if (isNextShown_) {
         if (nextItem_) {

@@ -388,7 +388,7 @@ void Phase2::jackStepChange() {
         for (eng::Sprite* p : group1_) {
             p->setPosition(p->position() - slideIn);
             p->setVisible(true);
-            p->runAction(eng::MoveBy::create(0.5f, slideIn));
+            move(p, eng::MoveBy::create(0.5f, slideIn));
         }
         scheduleOnce([this](float) { showNextButton(); }, 0.5f, "showNextButton");
         break;

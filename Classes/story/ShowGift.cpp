@@ -306,8 +306,7 @@ void ShowGift::voiceCues() { CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, 
 bool ShowGift::onTouchBegan(eng::Touch* /*touch*/) {
     if (steps_.takes(*this))
         onDone();
-    else if (touchHits(home_) && runsNoAction(home_))
-        onHome();
+    else if (touchHits(home_) && !moving(home_)) onHome();
     else if (particles_)
         particles_->tapResetParticle(touchPoint);
     return true;

@@ -64,6 +64,7 @@ void ParticleSetup::ResetTimer() {
         burst->setScale(POSX, POSY);
         burst->setPosition(burstPoint_);
         addChild(burst, kToolBurstZ, kBurstTag);
+        bursts_.push_back(burst);
     } else {
         playOnce(kPhaseSound);
         burst = eng::ParticleSystem::create(kPhaseFile);
@@ -72,6 +73,7 @@ void ParticleSetup::ResetTimer() {
         const eng::Size win = eng::Director::get().winSize();
         burst->setPosition(win.width / 2, win.height);
         addChild(burst, kPhaseBurstZ, kBurstTag);
+        bursts_.push_back(burst);
     }
 }
 
@@ -83,11 +85,10 @@ void ParticleSetup::tapResetParticle(eng::Vec2 point) {
 }
 
 void ParticleSetup::sweepFinishedBursts() {
-    std::vector<eng::Node*> done;
-    for (const eng::Ptr<eng::Node>& child : children()) {
-        if (child->tag() != kBurstTag) continue;
-        auto* ps = static_cast<eng::ParticleSystem*>(child.get());
-        if (!ps->isActive() && ps->particleCount() == 0) done.push_back(ps);
-    }
-    for (eng::Node* n : done) removeChild(n);
+    std::erase_if(bursts_, [this](const eng::Ptr<eng::ParticleSystem>& ps) {
+        if (ps->parent() != this) return true;
+        if (ps->isActive() || ps->particleCount() > 0) return false;
+        removeChild(ps.get());
+        return true;
+    });
 }

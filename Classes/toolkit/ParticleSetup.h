@@ -3,6 +3,8 @@
 // screen when a phase is done, and a particle effect at a tap on nothing.
 #pragma once
 
+#include <vector>
+
 #include "engine/node.h"
 #include "engine/particles.h"
 
@@ -39,6 +41,7 @@ private:
     bool phase_ = false;
     eng::Vec2 burstPoint_;
     eng::ParticleSystem* tapParticles_ = nullptr;
+    std::vector<eng::Ptr<eng::ParticleSystem>> bursts_;  // not yet swept
 };
 
 // A tool burst at `point` at once, on `layer` when the scene has one: the

@@ -147,6 +147,17 @@ void SceneFrame::freeButton(eng::Node* node, int tag) {
     node->setTag(tag);
 }
 
+void SceneFrame::move(eng::Node* node, eng::Ptr<eng::TimedAction> action) {
+    if (!node) return;
+    std::erase_if(motions_, [](const auto& m) { return !m.second.running(); });
+    motions_[node].start(node, std::move(action));
+}
+
+bool SceneFrame::moving(const eng::Node* node) const {
+    auto it = motions_.find(node);
+    return it != motions_.end() && it->second.running();
+}
+
 void SceneFrame::pressButton(eng::Node* button, std::function<void()> then, Pulse pulse) {
     if (!button) return;
     if (pulse.markBusy) markBusy(button);
@@ -156,7 +167,7 @@ void SceneFrame::pressButton(eng::Node* button, std::function<void()> then, Puls
         eng::ScaleTo::create(pulse.half, pulse.peak * sx, pulse.peak * sy),
         eng::ScaleTo::create(pulse.half, sx, sy)};
     if (then) parts.push_back(eng::Call::create(std::move(then)));
-    button->runAction(eng::Sequence::create(parts));
+    move(button, eng::Sequence::create(parts));
 }
 
 // --- layout ----------------------------------------------------------------

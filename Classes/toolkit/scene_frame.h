@@ -18,11 +18,13 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include "toolkit/cooldown.h"
 #include "toolkit/helpers.h"  // POSX, POSY
 
 // How a scene switches touches off around its animations.
@@ -152,10 +154,13 @@ public:
     bool isBusy(const eng::Node* node) const { return node && busy_.contains(node); }
     void markBusy(eng::Node* node);
     void freeButton(eng::Node* node, int tag);
-    static bool runsNoAction(const eng::Node* node) {
-        return node && node->numberOfRunningActions() == 0;
-    }
-    // The press of a button: the pulse, then `then` (if any) when it ends.
+    // A motion the scene waits for before `node` answers again (a press's
+    // pulse, an item sliding in): runs `action` on `node`; until it ends,
+    // moving(node) is true.
+    void move(eng::Node* node, eng::Ptr<eng::TimedAction> action);
+    bool moving(const eng::Node* node) const;
+    // The press of a button: the pulse (a motion), then `then` (if any) when
+    // it ends.
     void pressButton(eng::Node* button, std::function<void()> then = {}, Pulse pulse = {});
 
     // --- layout ---------------------------------------------------------
@@ -195,6 +200,7 @@ private:
     SceneFrameOptions opts_;
     bool stoppedForExit_ = false;  // stopped by leaveScene(nullptr), the exit still to come
     std::unordered_set<const eng::Node*> busy_;
+    std::unordered_map<const eng::Node*, Cooldown> motions_;
     eng::Ptr<eng::TouchListener> touchListener_;
     eng::Ptr<eng::KeyListener> keyListener_;
 };

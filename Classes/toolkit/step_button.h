@@ -20,6 +20,7 @@
 
 #include "engine/actions.h"
 #include "engine/node.h"
+#include "toolkit/cooldown.h"
 #include "toolkit/helpers.h"
 #include "toolkit/scene_frame.h"
 
@@ -49,11 +50,9 @@ public:
         if (tag_ == StepTag::Mirrored && button_) button_->setTag(static_cast<int>(step));
     }
 
-    // Whether the touch is on the button and the button is at rest (no pulse
-    // running), so that it answers once per press.
-    bool takes(const SceneFrame& scene) const {
-        return scene.touchHits(button_) && SceneFrame::runsNoAction(button_);
-    }
+    // Whether the touch is on the button and the button is at rest (none of
+    // its beats under way), so that it answers once per press.
+    bool takes(const SceneFrame& scene) const { return scene.touchHits(button_) && !moving_.running(); }
     // Hands the press to the scene's step handler with the current step.
     void press() {
         if (onStep_) onStep_(step_);
@@ -68,14 +67,14 @@ public:
     }
     void show() { run(showing()); }
     void hide() { run(hiding()); }
-    // Runs a beat of the scene's own on the button (a pulse inside a sequence).
-    void run(const eng::Ptr<eng::TimedAction>& action) {
-        if (button_ && action) button_->runAction(action.get());
-    }
+    // Runs a beat of the scene's own on the button (a pulse inside a
+    // sequence); the button answers no press until it has ended.
+    void run(const eng::Ptr<eng::TimedAction>& action) { moving_.start(button_, action); }
 
 private:
     Step step_;
     eng::Node* button_ = nullptr;
     Handler onStep_;
     StepTag tag_ = StepTag::Off;
+    Cooldown moving_;
 };

@@ -200,6 +200,7 @@ TEST_F(Kit, PressPulsesFromTheButtonsScaleThenActs) {
     int acted = 0;
     scene->pressButton(next, [&] { ++acted; });
     EXPECT_TRUE(scene->isBusy(next));
+    EXPECT_TRUE(scene->moving(next));
     h.step(0.1);
     EXPECT_NEAR(next->scaleX(), 0.55f, 1e-4);
     EXPECT_EQ(acted, 0);
@@ -207,7 +208,8 @@ TEST_F(Kit, PressPulsesFromTheButtonsScaleThenActs) {
     EXPECT_NEAR(next->scaleX(), 0.5f, 1e-4);
     h.frames(1);
     EXPECT_EQ(acted, 1);
-    EXPECT_TRUE(SceneFrame::runsNoAction(next));
+    EXPECT_FALSE(scene->moving(next));
+    EXPECT_EQ(next->numberOfRunningActions(), 0);
 }
 
 // --- leaving -------------------------------------------------------------------------
