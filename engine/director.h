@@ -113,7 +113,6 @@ public:
     unsigned long frames() const { return frames_; }
     void setAnimationInterval(double s) { interval_ = s; }
     double animationInterval() const { return interval_; }
-    void setDisplayStats(bool on) { stats_ = on; }
 
     // Input queue: events are delivered at the start of the next step.
     void queueTouchDown(Vec2 view);
@@ -177,7 +176,7 @@ private:
     Ptr<Scene> running_, pending_;
     ReplaceHook replaceHook_;
     RunHook runHook_;
-    bool paused_ = false, stats_ = false;
+    bool paused_ = false;
     double time_ = 0, interval_ = 1.0 / 60;
     unsigned long frames_ = 0;
     std::deque<InputEvent> input_;

@@ -435,7 +435,7 @@ void GlRenderer::beginFrame(int viewportW, int viewportH) {
     applyTarget();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     mask_ = {};
-    glClearColor(clear_.r, clear_.g, clear_.b, clear_.a);
+    glClearColor(0, 0, 0, 1);
     for (const PixelRect& r : frameRects_) {
         glScissor(r.x, r.y, r.w, r.h);
         glClear(GL_COLOR_BUFFER_BIT);

@@ -67,8 +67,10 @@ public:
     // Screen frames begun whole, and drawn only inside their damage.
     unsigned long framesWhole() const { return framesWhole_; }
     unsigned long framesDamaged() const { return framesDamaged_; }
-    void setViewportSize(int w, int h) { viewW_ = w; viewH_ = h; }
-    void setClearColor(Color4F c) { clear_ = c; }
+    void setViewportSize(int w, int h) {
+        viewW_ = w;
+        viewH_ = h;
+    }
 
     void drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx, int nIdx,
                        BlendFunc blend) override;
@@ -152,7 +154,6 @@ private:
     unsigned long frameStamp_ = 0;  // director frame the open frame belongs to
     int drawCalls_ = 0;
     unsigned long targetWrites_ = 0;
-    Color4F clear_{0, 0, 0, 1};
     // Damage: told for the next frame, the rectangles of the open frame (and
     // whether they are scissored), the frames presented before it.
     ScreenDamage damage_;

@@ -52,7 +52,7 @@ struct FontRef {
 
 // The fallbacks, by family, in order of preference: the fonts the bootstrap
 // installs, wherever the system keeps them.
-const char* kFallbackFamilies[] = {"DejaVu Sans", "Noto Sans"};
+const char* const kFallbackFamilies[] = {"DejaVu Sans", "Noto Sans"};
 
 // The font libraries' functions: reached only once ttfReady() or
 // fontConfig() found the library.

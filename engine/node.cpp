@@ -85,11 +85,6 @@ void Node::removeChildByTag(int tag, bool cleanup) {
     if (Node* c = childByTag(tag)) removeChild(c, cleanup);
 }
 
-void Node::removeAllChildren(bool cleanup) {
-    const std::vector<Ptr<Node>> kids = children_;
-    for (const Ptr<Node>& c : kids) removeChild(c, cleanup);
-}
-
 void Node::removeFromParent(bool cleanup) {
     if (parent_) parent_->removeChild(this, cleanup);
 }

@@ -36,7 +36,6 @@ public:
     // cleanup: stop the child's actions and schedules (always true in game use).
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
-    void removeAllChildren(bool cleanup = true);
     void removeFromParent(bool cleanup = true);
     Node* parent() const { return parent_; }
     // Sorted by z (stable). Do not keep the reference across tree changes.

@@ -1,6 +1,6 @@
 // The bridge to the app's host (the phone activity, or the desktop host).
 // The game calls out through Host; the host calls back through the game's
-// native callbacks (Classes/shell), always on the engine thread.
+// native callbacks (Classes/base/host_bridge.h), always on the engine thread.
 #pragma once
 
 #include <memory>

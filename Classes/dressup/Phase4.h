@@ -43,7 +43,6 @@ public:
     eng::Sprite* lips() const { return girl_ ? girl_->lips() : nullptr; }
     eng::Sprite* eyebrows() const { return girl_ ? girl_->eyebrows() : nullptr; }
     eng::Sprite* eyeball(int i) const { return eyeballs_[i]; }  // 0 right, 1 left
-    eng::Layer* girlLayer() const { return girl_; }
 
 private:
     struct Layout;

@@ -86,7 +86,6 @@ bool GameApplication::didFinishLaunching() {
     isIphone5 = true;
     I5_Width = 132;
     // 8. Engine settings: from here the window size is the design size.
-    director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
     director.setDesignSize(eng::Size(1024, 768));
     // 9. First scene.

@@ -51,7 +51,6 @@ public:
     ParticleSetup* particles() const { return particles_; }
     eng::Layer* inboxLayer() const { return inbox_; }
     eng::Sprite* inboxBackdrop() const { return inboxBackdrop_; }
-    eng::Sprite* inboxPage() const { return inboxPage_; }
     eng::Sprite* messagePanel() const { return messagePanel_; }
     eng::Sprite* message(int n) const { return messages_.at(size_t(n - 1)); }  // n = 1..3
     eng::Sprite* messageIcon() const { return icon_; }

@@ -30,7 +30,6 @@ public:
 
     eng::ParticleSystem* tapParticles() const { return tapParticles_; }
     bool phaseFlag() const { return phase_; }
-    eng::Vec2 burstPoint() const { return burstPoint_; }
 
     static constexpr int kTapZ = 10000;
     static constexpr int kToolBurstZ = 10000;

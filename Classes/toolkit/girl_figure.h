@@ -21,16 +21,11 @@ public:
     // eyes are shown and the eyelashes hidden, then back).
     void startBlinking();
 
-    eng::Sprite* backHair() const { return backHair_; }
-    eng::Sprite* eyeBack() const { return eyeBack_; }
     eng::Sprite* eyeballRight() const { return eyeballRight_; }
     eng::Sprite* eyeballLeft() const { return eyeballLeft_; }
     eng::Sprite* body() const { return body_; }
     eng::Sprite* lips() const { return lips_; }
-    eng::Sprite* eyelashes() const { return eyelashes_; }
-    eng::Sprite* closedEyes() const { return closedEyes_; }  // built hidden
     eng::Sprite* eyebrows() const { return eyebrows_; }
-    eng::Sprite* frontHair() const { return frontHair_; }
 
 private:
     struct Layout;
