@@ -101,6 +101,42 @@ const char* const kPraise[3] = {"wonderful.mp3", "perfect.mp3", "great job.mp3"}
 const char* const kPutOnSound[4] = {"Sparkle 1.mp3", "Sparkle 2.mp3", "Sparkle 3.mp3",
                                     "Sparkle 4.mp3"};
 
+// What a garment's tap leaves worn, by category (dress, bottom, top,
+// jacket): kept, taken off, the tapped number, or the category's last tried
+// number; what the girl then shows; whether the thumbnail pulses.
+using Worn = Phase4::Worn;
+using Look = Phase4::Look;
+struct Wearing {
+    Worn worn[4];
+    Look look;
+    bool pulses;
+};
+struct Garment {
+    const char* pattern;  // the worn piece's image, %d = number (1 when taken off)
+    Wearing takeOff, putOn;
+    eng::Vec2 (*wornAt)(int n);  // where the piece sits when put on; null: where it was
+};
+constexpr Worn K = Worn::Keep, Off = Worn::Off, Tap = Worn::Tapped, Tried = Worn::Tried;
+constexpr Garment kGarments[4] = {
+    {"Phase4_Dress%d.png",
+     {{Off, Tried, Tried, K}, Look::TwoPiece, true},
+     {{Tap, Off, Off, K}, Look::Dress, true},
+     dressPosition},
+    // A bottom taken off is the only take-off whose thumbnail does not pulse.
+    {"Phase4_Bottom%d.png",
+     {{K, Off, K, K}, Look::TwoPiece, false},
+     {{Off, Tap, Tried, K}, Look::TwoPiece, true},
+     nullptr},
+    {"Phase4_Top%d.png",
+     {{K, K, Off, K}, Look::TwoPiece, true},
+     {{Off, Tried, Tap, K}, Look::TwoPiece, true},
+     topPosition},
+    {"Phase4_Jacket%d.png",
+     {{K, K, K, Off}, Look::JacketOff, true},
+     {{K, K, K, Tap}, Look::JacketOn, true},
+     jacketPositionWorn},
+};
+
 }  // namespace
 
 struct Phase4::Layout {
@@ -331,96 +367,49 @@ void Phase4::putOnStart(Category c) {
     ApprSound();
 }
 
-void Phase4::showTwoPiece() {
-    if (top_) top_->setVisible(true);
-    if (bottom_) bottom_->setVisible(true);
-    if (dress_) dress_->setVisible(false);
+void Phase4::show(Look look) {
+    const bool twoPiece = look == Look::TwoPiece;
+    switch (look) {
+        case Look::TwoPiece:
+        case Look::Dress:
+            if (top_) top_->setVisible(twoPiece);
+            if (bottom_) bottom_->setVisible(twoPiece);
+            if (dress_) dress_->setVisible(!twoPiece);
+            break;
+        case Look::JacketOff:
+        case Look::JacketOn:
+            if (jacket_) jacket_->setVisible(look == Look::JacketOn);
+            break;
+    }
 }
 
 void Phase4::pulse(eng::Sprite* s) {
     if (s) ScaleInOutEffectOnce(s);
 }
 
+// A tap on thumbnail i: the category's last tried number becomes i; if the
+// girl wears i it comes off, else it goes on, each as its row says.
 void Phase4::onGarment(Category c, int i) {
-    eng::Sprite* thumb = thumbnail(c, i);
-    switch (c) {
-    case Dress:
-        DressNo = i;
-        if (WhichDress == i) {
-            WhichDress = 0;
-            WhichBottom = BottomNo;
-            WhichTop = TopNo;
-            if (dress_) dress_->setTexture(numbered("Phase4_Dress%d.png", 1));
-            showTwoPiece();
-            pulse(thumb);
-        } else {
-            putOnStart(c);
-            WhichBottom = 0;
-            WhichTop = 0;
-            WhichDress = i;
-            if (dress_) dress_->setTexture(numbered("Phase4_Dress%d.png", i));
-            if (top_) top_->setVisible(false);
-            if (bottom_) bottom_->setVisible(false);
-            if (dress_) dress_->setVisible(true);
-            pulse(thumb);
-            if (dress_) dress_->setPosition(dressPosition(i));
+    int* const tried[4] = {&DressNo, &BottomNo, &TopNo, &JacketNo};
+    int* const worn[4] = {&WhichDress, &WhichBottom, &WhichTop, &WhichJacket};
+    const Garment& rule = kGarments[c];
+    *tried[c] = i;
+    const bool takeOff = *worn[c] == i;
+    if (!takeOff) putOnStart(c);
+    const Wearing& after = takeOff ? rule.takeOff : rule.putOn;
+    for (int k = 0; k < 4; ++k) {
+        switch (after.worn[k]) {
+            case Worn::Keep: break;
+            case Worn::Off: *worn[k] = 0; break;
+            case Worn::Tapped: *worn[k] = i; break;
+            case Worn::Tried: *worn[k] = *tried[k]; break;
         }
-        break;
-    case Bottom:
-        BottomNo = i;
-        if (WhichBottom == i) {
-            WhichBottom = 0;
-            if (bottom_) bottom_->setTexture(numbered("Phase4_Bottom%d.png", 1));
-            showTwoPiece();
-        } else {
-            putOnStart(c);
-            WhichDress = 0;
-            WhichBottom = i;
-            WhichTop = TopNo;
-            if (bottom_) bottom_->setTexture(numbered("Phase4_Bottom%d.png", i));
-            showTwoPiece();
-            pulse(thumb);
-        }
-        break;
-    case Top:
-        TopNo = i;
-        if (WhichTop == i) {
-            WhichTop = 0;
-            if (top_) top_->setTexture(numbered("Phase4_Top%d.png", 1));
-            showTwoPiece();
-            pulse(thumb);
-        } else {
-            putOnStart(c);
-            WhichDress = 0;
-            WhichBottom = BottomNo;
-            WhichTop = i;
-            if (top_) top_->setTexture(numbered("Phase4_Top%d.png", i));
-            showTwoPiece();
-            pulse(thumb);
-            if (top_) top_->setPosition(topPosition(i));
-        }
-        break;
-    case Jacket:
-        JacketNo = i;
-        if (WhichJacket == i) {
-            WhichJacket = 0;
-            if (jacket_) {
-                jacket_->setVisible(false);
-                jacket_->setTexture(numbered("Phase4_Jacket%d.png", 1));
-            }
-            pulse(thumb);
-        } else {
-            putOnStart(c);
-            WhichJacket = i;
-            if (jacket_) {
-                jacket_->setVisible(true);
-                jacket_->setTexture(numbered("Phase4_Jacket%d.png", i));
-            }
-            pulse(thumb);
-            if (jacket_) jacket_->setPosition(jacketPositionWorn(i));
-        }
-        break;
     }
+    eng::Sprite* wornPiece = piece(c);
+    if (wornPiece) wornPiece->setTexture(numbered(rule.pattern, takeOff ? 1 : i));
+    show(after.look);
+    if (after.pulses) pulse(thumbnail(c, i));
+    if (!takeOff && rule.wornAt && wornPiece) wornPiece->setPosition(rule.wornAt(i));
 }
 
 void Phase4::onTouchMoved(eng::Touch* /*touch*/) {

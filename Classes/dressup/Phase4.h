@@ -20,6 +20,10 @@ public:
     // Wardrobe pages, in the order Next walks through them.
     enum Page { Tops = 0, Bottoms = 1, DressesA = 2, DressesB = 3, Jackets = 4 };
     enum Category { Dress = 0, Bottom = 1, Top = 2, Jacket = 3 };
+    // What a garment's tap does to one category's worn number, and what the
+    // girl shows after it.
+    enum class Worn { Keep, Off, Tapped, Tried };
+    enum class Look { TwoPiece, Dress, JacketOff, JacketOn };
 
     void Start_Vocal(float dt) override;
     void NextPrev();
@@ -54,7 +58,7 @@ private:
     bool turns(int step) const;
     void onGarment(Category c, int i);
     void putOnStart(Category c);
-    void showTwoPiece();
+    void show(Look look);
     void setFace(const char* lipsImage, const char* eyebrowsImage);
     void pulse(eng::Sprite* s);
     void onLevelButton();

@@ -278,11 +278,44 @@ TEST_F(DressUpTest, EyesFollowTheFingerAndReturn) {
     EXPECT_EQ(scene->eyeball(0)->position(), rest);
 }
 
+// Taking a garment off pulses its thumbnail as putting it on does, but for
+// a bottom: its thumbnail stays still.
+TEST_F(DressUpTest, TakingOffPulsesTheThumbnailButNotForABottom) {
+    struct Case {
+        Phase4::Category category;
+        int page, number;
+        bool pulses;
+    };
+    const Case cases[] = {
+        {Phase4::Top, Phase4::Tops, 2, true},
+        {Phase4::Bottom, Phase4::Bottoms, 2, false},
+        {Phase4::Dress, Phase4::DressesA, 1, true},
+        {Phase4::Jacket, Phase4::Jackets, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << int(c.category));
+        turnTo(c.page);
+        tapThumb(c.category, c.number);  // on
+        eng::Sprite* thumb = scene->thumbnail(c.category, c.number);
+        const float rest = thumb->scaleX();
+        tapOn(thumb);  // off
+        float peak = rest;
+        for (int f = 0; f < 30; ++f) {
+            h.frames(1);
+            peak = std::max(peak, thumb->scaleX());
+        }
+        EXPECT_EQ(peak > 1.05f * rest, c.pulses) << "peak " << peak << " from " << rest;
+        h.step(0.6);
+    }
+}
+
 TEST_F(DressUpTest, LevelButtonReturnsToTheLevelScreen) {
     eng::Sprite* level = scene->levelButton();
     tapOn(level);
-    EXPECT_EQ(level->tag(), 10);
-    EXPECT_TRUE(h.soundStarted("Other button.mp3"));
+    EXPECT_EQ(level->tag(), 10);  // how the dumps show the press
+    tapOn(level);                 // a second tap while it bounces is not heard
+    const std::vector<std::string> sounds = h.soundsStarted();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Other button.mp3"), 1);
     float peak = 0;  // the bounce, then the fade
     for (int f = 0; f < 12; ++f) {
         h.frames(1);
