@@ -161,27 +161,26 @@ TEST(LevelScreenBoards, SparkleBelowTheBoard) {
     }
 }
 
-TEST(LevelScreenBoards, BoardOneOpensTheDressUp) {
-    GameHarness h;
-    auto* level = enter<LevelScreen>(h);
-    h.step(1.0);
-    tapOn(h, level->board(1));
-    h.step(0.2);
-    tapOn(h, level->board(1));  // during the bounce: input is off
-    EXPECT_TRUE(stepUntilScene(h, "Phase4"));
-}
-
-TEST(LevelScreenBoards, BoardTwoOpensTheStory) {
-    GameHarness h;
-    auto* level = enter<LevelScreen>(h);
-    h.step(1.0);
-    tapOn(h, level->board(2));
-    h.step(0.2);
-    tapOn(h, level->board(2));  // during the bounce: input is off
-    EXPECT_TRUE(stepUntilScene(h, "GirlMainView"));
-    int stories = 0;
-    for (const auto& e : h.events("create")) stories += GameHarness::field(e, "scene") == "GirlMainView";
-    EXPECT_EQ(stories, 1);
+// Each board opens its level once, however often it is tapped while it
+// bounces (input is off by then).
+TEST(LevelScreenBoards, EachBoardOpensItsLevelOnce) {
+    const struct {
+        int board;
+        const char* level;
+    } cases[] = {{1, "Phase4"}, {2, "GirlMainView"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        GameHarness h;
+        auto* level = enter<LevelScreen>(h);
+        h.step(1.0);
+        tapOn(h, level->board(c.board));
+        h.step(0.2);
+        tapOn(h, level->board(c.board));
+        EXPECT_TRUE(stepUntilScene(h, c.level));
+        int made = 0;
+        for (const auto& e : h.events("create")) made += GameHarness::field(e, "scene") == c.level;
+        EXPECT_EQ(made, 1);
+    }
 }
 
 class LevelScreenButtons : public SceneTest<LevelScreen> {
@@ -193,12 +192,32 @@ TEST_F(LevelScreenButtons, HomeReturnsToTheMainScreen) {
     h.step(1.0);
     h.clearRecords();
     tapOn(level->homeButton());
-    EXPECT_EQ(level->homeButton()->tag(), LevelScreen::kBusyTag);
+    tapOn(level->homeButton());  // while it bounces: not heard again
     EXPECT_TRUE(h.hostCalled("hideMore"));
     EXPECT_EQ(h.soundsStarted(), std::vector<std::string>{"Other button.mp3"});
-    h.step(0.25);
+    h.step(0.18);  // 0.25 s after the first tap
     EXPECT_EQ(h.runningSceneName(), "LevelScreen");
     EXPECT_TRUE(stepUntilScene("MainScreen"));
+}
+
+// The window changes size after the screen is made and the picture
+// stretches to it: a tap where the language button now shows opens the
+// popup.
+TEST_F(LevelScreenButtons, ATapAfterTheWindowChangesSizePressesWhatIsShownThere) {
+    h.step(1.0);
+    eng::Director& d = eng::Director::get();
+    ASSERT_EQ(d.frameSize(), eng::Size(1024, 768));
+    const eng::Vec2 at = scene_test::screenCentre(level->languageButton());
+    d.setFrameSize({2048, 1152});  // twice as wide, 1.5 times as high
+    h.clearRecords();
+    // The button's centre in the new window's pixels (origin top-left).
+    const eng::Vec2 view(at.x * 2, (768 - at.y) * 1.5f);
+    d.queueTouchDown(view);
+    h.frames(1);
+    d.queueTouchUp(view);
+    h.frames(1);
+    EXPECT_EQ(h.soundsStarted(), std::vector<std::string>{"Other button.mp3"});
+    EXPECT_NE(level->childByTag(LevelScreen::kLanguagePopupTag), nullptr);
 }
 
 TEST_F(LevelScreenButtons, BackKeyClosesThePopupThenLeaves) {

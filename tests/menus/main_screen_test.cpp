@@ -14,6 +14,7 @@
 #include "menus/LevelScreen.h"
 #include "menus/MainScreen.h"
 #include "skeleton/skeleton.h"
+#include "toolkit/helpers.h"
 
 using menus_test::screenCentre;
 
@@ -199,8 +200,15 @@ TEST_F(MainScreenTest, CoupleReactsWithOneOfItsTwoTaps) {
     const skel::TrackEntry* e = screen->couple()->current(0);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->animationName(), first ? "Tap" : "Tap2");
-    // The sky holds the other buttons while the reaction plays.
-    EXPECT_GT(screen->sky()->numberOfRunningActions(), 0);
+    // The other buttons wait while the reaction plays, and answer after it.
+    const float reaction = GetAnimationDuration(screen->couple(), first ? "Tap" : "Tap2");
+    ASSERT_GT(reaction, 0.2f);
+    h.step(reaction - 0.1);
+    tapOn(screen->soundButton());
+    EXPECT_EQ(music, 1);
+    h.step(0.2);
+    tapOn(screen->soundButton());
+    EXPECT_EQ(music, 0);
 }
 
 TEST_F(MainScreenTest, BackKeyClosesThePopupFirstThenAsksTheHost) {

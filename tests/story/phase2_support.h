@@ -24,9 +24,11 @@ protected:
 
     explicit Workshop(GameHarness::Options opts = {}) : h(std::move(opts)) {}
 
-    // Launches and opens the workshop of `boy` (creation = now).
+    // Launches and opens the workshop of `boy` (creation = now); the
+    // records start with the workshop's creation.
     void enter(int boy) {
         h.launch();
+        h.clearRecords();
         Which_Char = boy;
         eng::Director::get().replaceScene(Phase2::createScene());
         h.frames(1);

@@ -35,7 +35,7 @@ TEST_F(Phase2Frame, BuildsTheLayersBoardBoyAndButtonsInTheirPlaces) {
         SCOPED_TRACE(c.boy);
         enter(c.boy);
         EXPECT_TRUE(h.hostCalled("sendScreen", "Lovrelle : Phase2"));
-        EXPECT_FALSE(h.hostCalled("QUORPromotion_HideMoreButton"));
+        EXPECT_FALSE(h.hostCalled("hideMore"));  // the workshop keeps the more button
         EXPECT_EQ(scene->boy(), c.boy);
 
         EXPECT_EQ(scene->popup()->localZOrder(), 50);
