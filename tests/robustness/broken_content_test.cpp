@@ -1,20 +1,26 @@
-// The broken-content tour (a long test, run on its own): every file of the
-// content pack in turn is truncated, emptied and replaced by random bytes,
-// and a tour of every scene must keep running: a scene on screen, input
-// back on within 5 s of game time, no crash and no sanitizer report. The
-// damaged file is the only copy (no folder to fall back to).
+// The broken-content tour: files of the content pack in turn are
+// truncated, emptied and replaced by random bytes, and a tour of every
+// scene must keep running: a scene on screen, input back on within 5 s of
+// game time, no crash and no sanitizer report. The damaged file is the only
+// copy (no folder to fall back to).
 //
-//     ./test_robustness --gtest_also_run_disabled_tests --gtest_filter='BrokenContent.*'
+// A run damages a sample of kSampled files, drawn with a seed it prints
+// (a new one each run; BROKEN_CONTENT_SEED=S draws that run's sample again).
+// The whole pack, which takes long, is
 //
-// (disabled in the normal run: it takes long). BROKEN_CONTENT_SHARD=I/N
-// runs every N-th file from the I-th (0-based), for processes side by side.
+//     BROKEN_CONTENT_ALL=1 ./test_robustness --gtest_filter='BrokenContent.*'
+//
+// and BROKEN_CONTENT_SHARD=I/N then runs every N-th file from the I-th
+// (0-based), for processes side by side.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,17 +141,35 @@ std::string tour(GameHarness& h, std::mt19937& rng) {
     return "";
 }
 
-TEST(BrokenContent, DISABLED_EveryDamagedFileKeepsTheTourRunning) {
+constexpr size_t kSampled = 6;
+
+// The files this run damages: the sample its seed draws, or with
+// BROKEN_CONTENT_ALL every file of its shard.
+std::vector<fs::path> filesOfThisRun(const std::vector<fs::path>& files) {
+    std::vector<fs::path> mine;
+    if (std::getenv("BROKEN_CONTENT_ALL")) {
+        unsigned shard = 0, shards = 1;
+        if (const char* v = std::getenv("BROKEN_CONTENT_SHARD")) std::sscanf(v, "%u/%u", &shard, &shards);
+        if (shards == 0 || shard >= shards) return mine;
+        for (size_t i = shard; i < files.size(); i += shards) mine.push_back(files[i]);
+        return mine;
+    }
+    unsigned seed = std::random_device{}();
+    if (const char* v = std::getenv("BROKEN_CONTENT_SEED")) seed = unsigned(std::strtoul(v, nullptr, 10));
+    std::fprintf(stderr, "broken content: sample of %zu files, BROKEN_CONTENT_SEED=%u\n", kSampled, seed);
+    std::mt19937 pick(seed);
+    std::sample(files.begin(), files.end(), std::back_inserter(mine), kSampled, pick);
+    return mine;
+}
+
+TEST(BrokenContent, DamagedFilesKeepTheTourRunning) {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(ENGINE_DEFAULT_CONTENT_DIR))
         if (e.is_regular_file()) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
-    unsigned shard = 0, shards = 1;
-    if (const char* v = std::getenv("BROKEN_CONTENT_SHARD")) std::sscanf(v, "%u/%u", &shard, &shards);
-    ASSERT_TRUE(shards > 0 && shard < shards);
-    std::vector<fs::path> mine;
-    for (size_t i = shard; i < files.size(); i += shards) mine.push_back(files[i]);
+    const std::vector<fs::path> mine = filesOfThisRun(files);
+    ASSERT_FALSE(mine.empty()) << "BROKEN_CONTENT_SHARD must be I/N with I < N";
     eng::setLogEcho(false);
     PackCopy pack(files);
     ASSERT_FALSE(pack.dir().empty());
