@@ -206,12 +206,13 @@ TEST_F(LevelScreenButtons, HomeReturnsToTheMainScreen) {
 TEST_F(LevelScreenButtons, ATapAfterTheWindowChangesSizePressesWhatIsShownThere) {
     h.step(1.0);
     eng::Director& d = eng::Director::get();
-    ASSERT_EQ(d.frameSize(), eng::Size(1024, 768));
     const eng::Vec2 at = scene_test::screenCentre(level->languageButton());
-    d.setFrameSize({2048, 1152});  // twice as wide, 1.5 times as high
+    const eng::Size before = d.frameSize(), design = d.winSize();
+    d.setFrameSize({2 * before.width, 1.5f * before.height});
     h.clearRecords();
     // The button's centre in the new window's pixels (origin top-left).
-    const eng::Vec2 view(at.x * 2, (768 - at.y) * 1.5f);
+    const eng::Vec2 view(at.x * 2 * before.width / design.width,
+                         (design.height - at.y) * 1.5f * before.height / design.height);
     d.queueTouchDown(view);
     h.frames(1);
     d.queueTouchUp(view);
