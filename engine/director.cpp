@@ -411,11 +411,11 @@ void Director::step(float dt) {
     drawScene();
 }
 
-void Director::queueTouchDown(Vec2 view) { input_.push_back({0, view, KeyCode::None}); }
-void Director::queueTouchMove(Vec2 view) { input_.push_back({1, view, KeyCode::None}); }
-void Director::queueTouchUp(Vec2 view) { input_.push_back({2, view, KeyCode::None}); }
-void Director::queueKeyDown(KeyCode k) { input_.push_back({3, {}, k}); }
-void Director::queueKeyUp(KeyCode k) { input_.push_back({4, {}, k}); }
+void Director::queueTouchDown(Vec2 view) { input_.push_back({InputKind::TouchDown, view, KeyCode::None}); }
+void Director::queueTouchMove(Vec2 view) { input_.push_back({InputKind::TouchMove, view, KeyCode::None}); }
+void Director::queueTouchUp(Vec2 view) { input_.push_back({InputKind::TouchUp, view, KeyCode::None}); }
+void Director::queueKeyDown(KeyCode k) { input_.push_back({InputKind::KeyDown, {}, k}); }
+void Director::queueKeyUp(KeyCode k) { input_.push_back({InputKind::KeyUp, {}, k}); }
 
 void Director::cancelTouch() {
     if (!touchDown_) return;
@@ -428,8 +428,8 @@ void Director::deliverInput() {
     std::deque<InputEvent> events;
     events.swap(input_);
     for (const InputEvent& e : events) {
-        switch (e.type) {
-            case 0: {
+        switch (e.kind) {
+            case InputKind::TouchDown: {
                 if (touchDown_) break;  // one finger at a time
                 touchDown_ = true;
                 touch_.id = 0;
@@ -438,14 +438,14 @@ void Director::deliverInput() {
                 dispatcher_->touchBegan(touch_);
                 break;
             }
-            case 1:
+            case InputKind::TouchMove:
                 if (!touchDown_) break;
                 touch_.previous = touch_.location;
                 touch_.view = e.view;
                 touch_.location = viewToDesign(e.view);
                 dispatcher_->touchMoved(touch_);
                 break;
-            case 2:
+            case InputKind::TouchUp:
                 if (!touchDown_) break;
                 touchDown_ = false;
                 touch_.previous = touch_.location;
@@ -453,17 +453,19 @@ void Director::deliverInput() {
                 touch_.location = viewToDesign(e.view);
                 dispatcher_->touchEnded(touch_);
                 break;
-            case 3: dispatcher_->keyPressed(e.key); break;
-            case 4: dispatcher_->keyReleased(e.key); break;
-            default: break;
+            case InputKind::KeyDown: dispatcher_->keyPressed(e.key); break;
+            case InputKind::KeyUp: dispatcher_->keyReleased(e.key); break;
         }
     }
 }
 
 void Director::drawScene() {
-    if (!renderer_ || !running_) return;
-    running_->visit(*renderer_, Affine::identity(), 255);
-    renderer_->flush();
+    if (renderer_ && running_) drawScene(*renderer_);
+}
+
+void Director::drawScene(Renderer& r) {
+    if (running_) running_->visit(r, Affine::identity(), 255);
+    r.flush();
 }
 
 void Director::reset() {

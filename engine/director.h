@@ -138,8 +138,11 @@ public:
     // Steps with a renderer that drew a new frame, and that kept the last one.
     unsigned long framesDrawn() const { return framesDrawn_; }
     unsigned long framesKept() const { return framesKept_; }
-    // Draws the running scene now (screenshots).
+    // Draws the running scene now with the director's renderer (none
+    // without a renderer or a scene), or into `r`, in a frame the caller
+    // has begun (the platform's screenshots and presented frames).
     void drawScene();
+    void drawScene(Renderer& r);
 
     // One triangle of a frame: a hash of its vertices and everything it is
     // drawn with, and the box (design units) it spans.
@@ -171,7 +174,12 @@ private:
     void setRunning(Scene* s);
     // A hash of what drawing the running scene now would draw.
     uint64_t frameSignature();
-    struct InputEvent { int type; Vec2 view; KeyCode key; };
+    enum class InputKind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp };
+    struct InputEvent {
+        InputKind kind;
+        Vec2 view;
+        KeyCode key;
+    };
     Size frame_{1024, 768}, design_;
     Ptr<Scene> running_, pending_;
     ReplaceHook replaceHook_;

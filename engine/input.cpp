@@ -87,7 +87,6 @@ void Dispatcher::removeAll() {
     for (const Ptr<Listener>& l : listeners_) l->registered_ = false;
     listeners_.clear();
     claimers_.clear();
-    touchDown_ = false;
 }
 
 void Dispatcher::setEnabled(bool on) {
@@ -137,8 +136,6 @@ std::vector<Ptr<Listener>> Dispatcher::ordered(bool touch) const {
 }
 
 void Dispatcher::touchBegan(Touch& t) {
-    if (touchDown_) return;  // one finger at a time
-    touchDown_ = true;
     claimers_.clear();
     if (!enabled_) return;
     // Switching off inside a handler takes effect for the next event: this
@@ -156,7 +153,7 @@ void Dispatcher::touchBegan(Touch& t) {
 }
 
 void Dispatcher::touchMoved(Touch& t) {
-    if (!touchDown_ || !enabled_) return;
+    if (!enabled_) return;
     const std::vector<Ptr<TouchListener>> claimers = claimers_;
     for (const Ptr<TouchListener>& l : claimers) {
         if (l->registered_ && l->enabled_ && l->onMoved) l->onMoved(&t);
@@ -164,8 +161,6 @@ void Dispatcher::touchMoved(Touch& t) {
 }
 
 void Dispatcher::finishTouch(Touch& t, std::function<void(Touch*)> TouchListener::*handler) {
-    if (!touchDown_) return;
-    touchDown_ = false;
     std::vector<Ptr<TouchListener>> claimers;
     claimers.swap(claimers_);
     if (!enabled_) return;

@@ -102,7 +102,9 @@ public:
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
 
-    // Delivery (the director calls these from its input queue).
+    // Delivery (the director calls these from its input queue, one finger
+    // at a time: a began after the last end or cancel, moves and the end
+    // between them).
     void touchBegan(Touch& t);
     void touchMoved(Touch& t);
     void touchEnded(Touch& t);
@@ -119,7 +121,6 @@ private:
     void finishTouch(Touch& t, std::function<void(Touch*)> TouchListener::*handler);
     std::vector<Ptr<Listener>> listeners_;
     std::vector<Ptr<TouchListener>> claimers_;
-    bool touchDown_ = false;
     bool enabled_ = true;
     unsigned switchOffs_ = 0;  // times the switch went off
 };

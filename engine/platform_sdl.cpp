@@ -280,20 +280,19 @@ public:
                 case SDL_QUIT:
                     if (ev.onQuit) ev.onQuit();
                     break;
+                // The left button is the finger; the director keeps it to
+                // one at a time and drops a move or lift without a press.
                 case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
-                        mouseDown_ = true;
+                    if (e.button.button == SDL_BUTTON_LEFT)
                         d.queueTouchDown(Vec2(float(e.button.x), float(e.button.y)));
-                    }
                     break;
                 case SDL_MOUSEMOTION:
-                    if (mouseDown_) d.queueTouchMove(Vec2(float(e.motion.x), float(e.motion.y)));
+                    if (e.motion.state & SDL_BUTTON_LMASK)
+                        d.queueTouchMove(Vec2(float(e.motion.x), float(e.motion.y)));
                     break;
                 case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-                        mouseDown_ = false;
+                    if (e.button.button == SDL_BUTTON_LEFT)
                         d.queueTouchUp(Vec2(float(e.button.x), float(e.button.y)));
-                    }
                     break;
                 case SDL_KEYDOWN:
                     if (ev.onDesktopKey && !e.key.repeat && e.key.keysym.sym == SDLK_F12)
@@ -384,15 +383,14 @@ private:
 
     void drawScene() {
         renderer_->beginFrame(drawW_, drawH_);
-        if (Scene* s = Director::get().runningScene()) s->visit(*renderer_, Affine::identity(), 255);
-        renderer_->flush();
+        Director::get().drawScene(*renderer_);
     }
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext ctx_ = nullptr;
     std::unique_ptr<GlRenderer> renderer_;
     int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
-    bool mouseDown_ = false, focused_ = true, ownsAudio_ = false;
+    bool focused_ = true, ownsAudio_ = false;
     bool firstFrameShown_ = false, restLoading_ = false;
     WindowSystem ws_;
 };

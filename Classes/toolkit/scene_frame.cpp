@@ -102,10 +102,7 @@ void SceneFrame::DisableKeyBack() {
 
 // --- touches ---------------------------------------------------------------
 
-eng::Vec2 SceneFrame::touchToLayer(const eng::Touch* touch) const {
-    eng::Vec2 engine = eng::Director::get().viewToDesign(touch->locationInView());
-    return toNodeSpace(engine);
-}
+eng::Vec2 SceneFrame::touchToLayer(const eng::Touch* touch) const { return toNodeSpace(touch->location); }
 
 bool SceneFrame::touchHits(const eng::Node* node) const {
     if (!node) return false;

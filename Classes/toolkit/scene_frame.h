@@ -134,7 +134,8 @@ public:
 
     // The latest touch location in this layer's own space.
     eng::Vec2 touchPoint;
-    // Converts a touch to this layer's space (view -> engine -> layer).
+    // A touch's design location (the director converts it from the view)
+    // in this layer's space.
     eng::Vec2 touchToLayer(const eng::Touch* touch) const;
     // Whether `node`'s bounding box holds touchPoint; `node` may sit at any
     // depth under this layer (or be this layer's child).
