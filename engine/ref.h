@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "engine/check.h"
+
 namespace eng {
 
 class Ref {
@@ -15,6 +17,7 @@ public:
     Ref& operator=(const Ref&) = delete;
     void retain() { ++refs_; }
     void release() {
+        ENG_CHECK(refs_ > 0);  // a release for every retain
         if (--refs_ <= 0) delete this;
     }
     int refCount() const { return refs_; }

@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
+#include "engine/check.h"
 #include "engine/director.h"
 #include "engine/random.h"
 #include "menus/LevelScreen.h"
@@ -258,8 +259,7 @@ void Phase4::NextPrev() {
     audio.stopEffect(int(pageVoiceId_));
     if (next_) next_->setOpacity(kBright);
     if (prev_) prev_->setOpacity(kBright);
-    if (page_ < Tops || page_ > Jackets) return;
-
+    ENG_CHECK(page_ >= Tops && page_ <= Jackets);  // the ends dim the buttons that lead off
     const PageView& view = kPages[page_];
     for (int n = view.showFrom; n <= view.showTo; ++n)
         if (eng::Sprite* s = thumbnail(view.show, n)) s->setScale(1.0f);
@@ -274,6 +274,7 @@ void Phase4::NextPrev() {
 // The first page dims Prev and the last dims Next: a dimmed button does
 // not turn the page.
 bool Phase4::turns(int step) const {
+    ENG_CHECK(page_ >= Tops && page_ <= Jackets);
     const PageView& view = kPages[page_];
     return step > 0 ? !view.dimNext : !view.dimPrev;
 }

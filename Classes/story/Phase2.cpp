@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
+#include "engine/check.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -206,6 +207,7 @@ bool Phase2::chooseItem() {
 void Phase2::select(const ItemGroup& group, size_t index) {
     const std::vector<eng::Sprite*>& list = this->*group.items;
     eng::Sprite* chosen = list[index];
+    ENG_CHECK(itemGroup_ >= 1 && size_t(itemGroup_) <= markedChoice_.size());
     int& marked = markedChoice_[size_t(itemGroup_ - 1)];
     const bool isNew = !group.marksChoice || marked != int(index + 1);
     if (group.marksChoice) marked = int(index + 1);

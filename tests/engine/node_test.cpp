@@ -283,3 +283,14 @@ TEST_F(SpriteDrawTest, MissingImageGivesASpriteWithoutTextureAndOneLogLine) {
 }
 
 }  // namespace
+
+// A release nobody retained is a programmer's error: the sanitizer build
+// stops at it with the broken invariant instead of freeing what nothing held.
+TEST(RefCheck, AReleaseWithoutARetainStopsTheSanitizerBuild) {
+#if defined(LOVRELLE_CHECKS)
+    struct Counted : Ref {};
+    EXPECT_DEATH((new Counted)->release(), "check failed: refs_ > 0");
+#else
+    GTEST_SKIP() << "checks are on in the sanitizer build only";
+#endif
+}
