@@ -241,7 +241,7 @@ private:
             Json c = constraintHead(ikNames_);
             c["target"] = bone(in_.varint());
             c["mix"] = in_.number();
-            if (v38_) in_.number();  // softness: not played
+            if (v38_) c["softness"] = in_.number();
             c["bendPositive"] = in_.sbyte() >= 0;
             c["compress"] = in_.boolean();
             c["stretch"] = in_.boolean();
@@ -540,7 +540,7 @@ private:
                 Json k = Json::object();
                 k["time"] = in_.number();
                 k["mix"] = in_.number();
-                if (v38_) in_.number();  // softness
+                if (v38_) k["softness"] = in_.number();
                 k["bendPositive"] = in_.sbyte() >= 0;
                 k["compress"] = in_.boolean();
                 k["stretch"] = in_.boolean();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -102,28 +103,23 @@ eng::Color4F color(const Json& o, const char* key, eng::Color4F def) {
 }
 
 Curve curve(const Json& key) {
-    Curve c;
     const Json* v = field(key, "curve");
-    if (!v) return c;
+    if (!v) return {};
     if (v->is_string()) {
         std::string s = v->get<std::string>();
-        if (s == "stepped") c.kind = Curve::Stepped;
-        else if (s != "linear") fail("unknown curve '" + s + "'");
-    } else if (v->is_array()) {
+        if (s == "stepped") return {Curve::Stepped};
+        if (s != "linear") fail("unknown curve '" + s + "'");
+        return {};
+    }
+    if (v->is_array()) {
         std::vector<float> p = numbers(*v, "curve");
         if (p.size() != 4) fail("a bezier curve needs four numbers");
-        c = {Curve::Bezier, p[0], p[1], p[2], p[3]};
-    } else if (v->is_number()) {
-        // Newer layout: curve = cx1, then c2, c3, c4.
-        c = {Curve::Bezier, num(key, "curve", 0), num(key, "c2", 0), num(key, "c3", 1), num(key, "c4", 1)};
-    } else {
-        fail("'curve' is neither a name nor numbers");
+        return Curve::bezier(p[0], p[1], p[2], p[3]);
     }
-    if (c.kind == Curve::Bezier) {
-        c.cx1 = std::clamp(c.cx1, 0.0f, 1.0f);
-        c.cx2 = std::clamp(c.cx2, 0.0f, 1.0f);
-    }
-    return c;
+    // Newer layout: curve = cx1, then c2, c3, c4.
+    if (v->is_number())
+        return Curve::bezier(num(key, "curve", 0), num(key, "c2", 0), num(key, "c3", 1), num(key, "c4", 1));
+    fail("'curve' is neither a name nor numbers");
 }
 
 // Key time, checked to be in order after `last`.
@@ -346,7 +342,7 @@ void readTransformTimelines(const Json& tj, const SkeletonData::Impl& d, Animati
     }
 }
 
-void readIk(const Json& root, SkeletonData::Impl& d) {
+void readIk(const Json& root, float scale, SkeletonData::Impl& d) {
     const Json* iks = field(root, "ik");
     if (!iks) return;
     for (const Json& j : arrayOf(*iks, "ik")) {
@@ -363,6 +359,7 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
         ik.compress = boolean(j, "compress", false);
         ik.stretch = boolean(j, "stretch", false);
         ik.uniform = boolean(j, "uniform", false);
+        ik.softness = num(j, "softness", 0) * scale;
         d.iks.push_back(std::move(ik));
     }
 }
@@ -426,7 +423,7 @@ void orderConstraints(SkeletonData::Impl& d) {
     for (const Item& it : items) d.constraintOrder.push_back(it.ref);
 }
 
-void readIkTimelines(const Json& ikJ, const SkeletonData::Impl& d, Animation& an) {
+void readIkTimelines(const Json& ikJ, float scale, const SkeletonData::Impl& d, Animation& an) {
     for (auto it = objectOf(ikJ, "ik").begin(); it != ikJ.end(); ++it) {
         int ik = findConstraint(d.iks, it.key());
         if (ik < 0) fail("animation '" + an.name + "' names an unknown ik constraint '" + it.key() + "'");
@@ -436,6 +433,7 @@ void readIkTimelines(const Json& ikJ, const SkeletonData::Impl& d, Animation& an
         for (const Json& k : arrayOf(it.value(), it.key())) {
             t.times.push_back(keyTime(k, last, an.duration, "ik"));
             t.mixes.push_back(num(k, "mix", 1));
+            t.softness.push_back(num(k, "softness", 0) * scale);
             t.bends.push_back(boolean(k, "bendPositive", true) ? 1 : -1);
             t.compress.push_back(boolean(k, "compress", false));
             t.stretch.push_back(boolean(k, "stretch", false));
@@ -929,7 +927,7 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "slots") readSlotTimelines(part.value(), d, an);
             else if (k == "deform" || k == "ffd") readDeformTimelines(part.value(), scale, d, an);
             else if (k == "drawOrder" || k == "draworder") readDrawOrder(part.value(), d, an);
-            else if (k == "ik") readIkTimelines(part.value(), d, an);
+            else if (k == "ik") readIkTimelines(part.value(), scale, d, an);
             else if (k == "events") readEventTimeline(part.value(), d, an);
             else if (k == "transform") readTransformTimelines(part.value(), d, an);
             else if (k == "paths" || k == "path") readPathTimelines(part.value(), scale, d, an);  // "path" from 3.8
@@ -949,17 +947,31 @@ void checkVersion(const std::string& version) {
         fail("format version " + version.substr(0, 20) + " is not supported (this runtime reads 3.x files)");
 }
 
+namespace {
+
+// "3.7.94" as 307; `def` when the text does not start with major.minor.
+int versionNumber(const std::string& version, int def) {
+    int major = 0, minor = 0;
+    if (std::sscanf(version.c_str(), "%d.%d", &major, &minor) != 2 || major < 0 || minor < 0 || minor > 99)
+        return def;
+    return major * 100 + minor;
+}
+
+}  // namespace
+
 void readSkeletonDocument(const Json& root, float scale, SkeletonData::Impl& d) {
     objectOf(root, "skeleton file");
     if (const Json* info = field(root, "skeleton")) {
         objectOf(*info, "skeleton");
-        checkVersion(str(*info, "spine", ""));
+        const std::string version = str(*info, "spine", "");
+        checkVersion(version);
+        d.version = versionNumber(version, d.version);
         d.width = num(*info, "width", 0) * scale;
         d.height = num(*info, "height", 0) * scale;
     }
     readBones(root, scale, d);
     readSlots(root, d);
-    readIk(root, d);
+    readIk(root, scale, d);
     readTransforms(root, scale, d);
     readPaths(root, scale, d);
     orderConstraints(d);

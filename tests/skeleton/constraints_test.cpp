@@ -120,32 +120,55 @@ TEST_F(Constraints, TransformConstraintsInEachMode) {
 
 namespace {
 
-// Reference arc-length walk along cubic bezier curves, finely sampled.
+// Distances along cubic bezier curves as the format measures them: each
+// curve's length by 4 chords finds the curve a distance falls in (and the
+// path's length); the same share of the curve's length by 10 chords, walked
+// chord by chord, places the point inside it. In double precision.
 struct RefPath {
-    std::vector<eng::Vec2> pts;  // dense samples along every curve
-    std::vector<float> at;       // distance of each sample from the start
+    std::vector<eng::Vec2> ctrl;  // every curve's four control points
+    std::vector<double> ends;     // length at the end of each curve
     bool closed = false;
     RefPath(const std::vector<float>& v, bool closedPath) : closed(closedPath) {
         size_t anchors = v.size() / 6, curves = closed ? anchors : anchors - 1;
         auto p = [&](size_t k) { k %= 3 * anchors; return eng::Vec2{v[2 * k], v[2 * k + 1]}; };
-        pts.push_back(p(1));
-        at.push_back(0);
         for (size_t c = 0; c < curves; ++c) {
-            eng::Vec2 a = p(3 * c + 1), b = p(3 * c + 2), cc = p(3 * c + 3), d = p(3 * c + 4);
-            for (int i = 1; i <= 20000; ++i) {
-                float t = float(i) / 20000, u = 1 - t;
-                eng::Vec2 q{u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * cc.x + t * t * t * d.x,
-                            u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * cc.y + t * t * t * d.y};
-                at.push_back(at.back() + std::hypot(q.x - pts.back().x, q.y - pts.back().y));
-                pts.push_back(q);
-            }
+            for (size_t k = 1; k <= 4; ++k) ctrl.push_back(p(3 * c + k));
+            ends.push_back((ends.empty() ? 0 : ends.back()) + chords(c, 4).back());
         }
     }
-    float length() const { return at.back(); }
-    eng::Vec2 point(float dist) const {
-        if (closed) dist = std::fmod(std::fmod(dist, length()) + length(), length());
-        size_t i = size_t(std::lower_bound(at.begin(), at.end(), dist) - at.begin());
-        return pts[std::clamp<size_t>(i, 0, pts.size() - 1)];
+    eng::Vec2 at(size_t c, double t) const {
+        const eng::Vec2 *q = &ctrl[4 * c];
+        double u = 1 - t, w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+        double x = 0, y = 0;
+        for (int k = 0; k < 4; ++k) {
+            x += w[k] * q[k].x;
+            y += w[k] * q[k].y;
+        }
+        return {float(x), float(y)};
+    }
+    // Cumulative lengths of n even chords of curve c.
+    std::vector<double> chords(size_t c, int n) const {
+        std::vector<double> out;
+        eng::Vec2 last = at(c, 0);
+        for (int i = 1; i <= n; ++i) {
+            eng::Vec2 q = at(c, double(i) / n);
+            out.push_back((out.empty() ? 0 : out.back()) + std::hypot(q.x - last.x, q.y - last.y));
+            last = q;
+        }
+        return out;
+    }
+    float length() const { return float(ends.back()); }
+    eng::Vec2 point(double dist) const {
+        if (closed) dist = std::fmod(std::fmod(dist, ends.back()) + ends.back(), ends.back());
+        size_t c = size_t(std::lower_bound(ends.begin(), ends.end(), dist) - ends.begin());
+        c = std::min(c, ends.size() - 1);
+        double before = c > 0 ? ends[c - 1] : 0;
+        std::vector<double> fine = chords(c, 10);
+        double into = (dist - before) / (ends[c] - before) * fine.back();
+        size_t k = size_t(std::lower_bound(fine.begin(), fine.end(), into) - fine.begin());
+        k = std::min<size_t>(k, 9);
+        double from = k > 0 ? fine[k - 1] : 0;
+        return at(c, (double(k) + (into - from) / (fine[k] - from)) / 10);
     }
 };
 
@@ -166,7 +189,7 @@ protected:
         };
         size_t curves = verts.size() / 6 - (closed ? 0 : 1);
         std::vector<float> lengths;
-        for (size_t c = 1; c <= curves; ++c) lengths.push_back(ref.at[c * 20000]);
+        for (size_t c = 0; c < curves; ++c) lengths.push_back(float(ref.ends[c]));
         fill("\"PATH\": 0", "\"closed\": " + std::string(closed ? "true" : "false") +
                                 ", \"vertexCount\": " + std::to_string(verts.size() / 2) +
                                 ", \"vertices\": " + numbersJson(verts) + ", \"lengths\": " + numbersJson(lengths));
@@ -222,14 +245,23 @@ TEST_F(PathConstraints, BonesAreLaidAlongThePath) {
             eng::Vec2 end = ref.point(ref.length()), before = ref.point(ref.length() - 0.01f);
             return towards(end, {2 * end.x - before.x, 2 * end.y - before.y}, d - ref.length());
         };
+        // In chain mode each bone after the first hangs at the tip of the
+        // one before (bones of 10), turned toward its own point on the path.
+        const bool chain = std::string(c.tip) == "chain";
         const char* bones[] = {"b0", "b1", "b2"};
-        for (int i = 0; i < 3; ++i) expectNear(n->bonePosition(bones[i]), beyond(start + space * float(i)), 0.05f);
+        eng::Vec2 want = beyond(start);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(bones[i]);
+            expectNear(n->bonePosition(bones[i]), want, 0.05f);
+            eng::Vec2 next = beyond(start + space * float(i + 1));
+            want = chain ? towards(want, next, 10) : next;
+        }
         eng::Vec2 b2 = n->bonePosition("b2"), next = beyond(start + space * 3);
         eng::Vec2 tip = n->bonePosition("tip");
         if (std::string(c.tip) == "scale") {
             expectNear(tip, next, 0.05f);
-        } else if (std::string(c.tip) == "chain") {
-            expectNear(tip, towards(b2, next, 10), 0.05f);
+        } else if (chain) {
+            expectNear(tip, want, 0.05f);
         } else {
             eng::Vec2 ahead = beyond(start + space * 2 + 0.05f);
             expectNear(tip, towards(b2, ahead, 10), 0.1f);

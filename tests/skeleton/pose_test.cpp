@@ -30,18 +30,22 @@ protected:
     eng::Ptr<SkeletonNode> node;
 };
 
-// Reference cubic bezier easing, solved in double precision by bisection.
+// A key's bezier curve as the format plays it: the curve sampled at ten
+// even steps of its parameter, then the line between the samples either
+// side of x. In double precision.
 double bezierEase(double cx1, double cy1, double cx2, double cy2, double x) {
     auto cubic = [](double p1, double p2, double s) {
         double u = 1 - s;
         return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
     };
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 60; ++i) {
-        double m = (lo + hi) / 2;
-        (cubic(cx1, cx2, m) < x ? lo : hi) = m;
+    double x0 = 0, y0 = 0;
+    for (int i = 1; i <= 10; ++i) {
+        double x1 = cubic(cx1, cx2, i / 10.0), y1 = cubic(cy1, cy2, i / 10.0);
+        if (x1 >= x) return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+        x0 = x1;
+        y0 = y1;
     }
-    return cubic(cy1, cy2, (lo + hi) / 2);
+    return 1;
 }
 
 void expectNear(eng::Vec2 got, eng::Vec2 want, float tol = 1e-3f) {
