@@ -181,9 +181,14 @@ std::string numbersJson(const std::vector<float>& v) {
 class PathConstraints : public Constraints {
 protected:
     // path.json with the path's vertices and the constraint's settings.
-    eng::Ptr<SkeletonNode> rig(const std::vector<float>& verts, bool closed, const std::string& settings) {
+    // `version`: the exporter's, and the first bone's scale along x.
+    eng::Ptr<SkeletonNode> rig(const std::vector<float>& verts, bool closed, const std::string& settings,
+                               const std::string& version = "3.8.99", float scaleX = 1) {
         RefPath ref(verts, closed);
         std::string text = *eng::Files::get().readText("path.json");
+        text.replace(text.find("3.8.99"), 6, version);
+        const std::string b0 = R"("name": "b0", "parent": "root",)";
+        text.replace(text.find(b0), b0.size(), b0 + R"( "scaleX": )" + std::to_string(scaleX) + ",");
         auto fill = [&](const std::string& hole, const std::string& with) {
             text.replace(text.find(hole), hole.size(), with);
         };
@@ -269,6 +274,25 @@ TEST_F(PathConstraints, BonesAreLaidAlongThePath) {
     }
 }
 
+TEST_F(PathConstraints, PercentSpacingGrowsWithTheBonesScaleBefore37) {
+    // Bones scaled 2 on a straight path of 30, chain scale, spacing 0.2 of
+    // the path: 6 apart from 3.7 on, before that 6 times the bones' scale.
+    const struct {
+        const char* version;
+        float space;
+    } cases[] = {{"3.4.02", 12}, {"3.6.53", 12}, {"3.7.94", 6}, {"3.8.99", 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        auto n = rig(kLine, false,
+                     R"("positionMode": "fixed", "spacingMode": "percent", "spacing": 0.2, "rotateMode": "chainScale")",
+                     c.version, 2);
+        ASSERT_TRUE(n);
+        expectNear(n->bonePosition("b0"), {0, 20});
+        expectNear(n->bonePosition("b1"), {c.space, 20});
+        expectNear(n->bonePosition("b2"), {2 * c.space, 20});
+    }
+}
+
 TEST_F(PathConstraints, PositionKeysAndMixes) {
     RefPath ref(kArc, false);
     auto n = rig(kArc, false, R"("positionMode": "fixed", "spacingMode": "fixed", "spacing": 10, "translateMix": 0.5)");
@@ -286,6 +310,38 @@ TEST_F(PathConstraints, PositionKeysAndMixes) {
 }  // namespace
 
 namespace {
+
+TEST_F(Constraints, TwoBoneIkMixTurnsEachBoneByItsShareOfItsOwnTurn) {
+    // An arm of 10 + 10 from the origin reaching for (5, 12): solved fully,
+    // then each bone turned by the mix of its own turn from the rest pose.
+    auto rig = [&](float mix, bool bendPositive) {
+        write("arm.json", R"({"skeleton":{"spine":"3.8.99"},"bones":[{"name":"root"},
+            {"name":"upper","parent":"root","length":10},{"name":"lower","parent":"upper","x":10,"length":10},
+            {"name":"hand","parent":"lower","x":10},{"name":"target","parent":"root","x":5,"y":12}],
+          "ik":[{"name":"arm","bones":["upper","lower"],"target":"target","mix":)" +
+                                  std::to_string(mix) + R"(,"bendPositive":)" + (bendPositive ? "true" : "false") +
+                                  "}]}");
+        return load("arm.json");
+    };
+    for (bool bend : {true, false}) {
+        auto full = rig(1, bend);
+        ASSERT_TRUE(full);
+        const eng::Vec2 joint = full->bonePosition("lower"), hand = full->bonePosition("hand");
+        ASSERT_NEAR(hand.x, 5, 1e-3f);
+        ASSERT_NEAR(hand.y, 12, 1e-3f);
+        const float upperTurn = std::atan2(joint.y, joint.x);
+        const float lowerTurn = std::remainder(std::atan2(hand.y - joint.y, hand.x - joint.x) - upperTurn, 2 * eng::kPi);
+        for (float mix : {0.25f, 0.5f, 0.75f}) {
+            SCOPED_TRACE(std::to_string(mix) + (bend ? " bending up" : " bending down"));
+            auto n = rig(mix, bend);
+            ASSERT_TRUE(n);
+            const float a = upperTurn * mix, b = a + lowerTurn * mix;
+            const eng::Vec2 j{10 * std::cos(a), 10 * std::sin(a)};
+            expectNear(n->bonePosition("lower"), j);
+            expectNear(n->bonePosition("hand"), {j.x + 10 * std::cos(b), j.y + 10 * std::sin(b)});
+        }
+    }
+}
 
 TEST_F(Constraints, IkCompressesAndStretchesToReach) {
     // A bone of 20 at the origin aiming at a target; a two-bone arm of 10 + 10.
@@ -314,6 +370,13 @@ TEST_F(Constraints, IkCompressesAndStretchesToReach) {
         {R"("stretch":true)", 40, 40, 10, 40},
         {R"("stretch":true,"uniform":true)", 40, 40, 20, 40},
         {R"("compress":true)", 40, 20, 10, 20},  // farther: compress alone does nothing
+        // Softness 4: the arm eases into its reach of 20 from 16 on, and is
+        // straight only once the target is 4 beyond it.
+        {R"("softness":4)", 16, 20, 10, 16},
+        {R"("softness":4)", 18, 20, 10, 17.75f},
+        {R"("softness":4)", 22, 20, 10, 19.75f},
+        {R"("softness":4)", 24, 20, 10, 20},
+        {R"("softness":4)", 30, 20, 10, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ik + " at " + std::to_string(c.tx));
