@@ -939,15 +939,34 @@ void Pose::applyPath(const PathData& p, const Path& st) {
     worldChanged(p.bones);
 }
 
+namespace {
+
+// A bone's local matrix: its x axis turned by rotation + shearX and scaled
+// by scaleX, its y axis a quarter turn on from rotation + shearY, scaled by
+// scaleY.
+void localMatrix(const Bone& b, float& la, float& lb, float& lc, float& ld) {
+    const float rx = (b.rotation + b.shearX) * kDegRad;
+    const float cx = std::cos(rx), sx = std::sin(rx);
+    float cy = cx, sy = sx;
+    if (b.shearY != b.shearX) {
+        const float ry = (b.rotation + b.shearY) * kDegRad;
+        cy = std::cos(ry);
+        sy = std::sin(ry);
+    }
+    la = cx * b.scaleX;
+    lc = sx * b.scaleX;
+    lb = -sy * b.scaleY;
+    ld = cy * b.scaleY;
+}
+
+}  // namespace
+
 void Pose::updateBone(size_t i) {
     {
         Bone& b = bones[i];
         const BoneData& d = data_->bones[i];
         if (d.parent < 0) {
-            b.a = cosDeg(b.rotation + b.shearX) * b.scaleX;
-            b.b = cosDeg(b.rotation + 90 + b.shearY) * b.scaleY;
-            b.c = sinDeg(b.rotation + b.shearX) * b.scaleX;
-            b.d = sinDeg(b.rotation + 90 + b.shearY) * b.scaleY;
+            localMatrix(b, b.a, b.b, b.c, b.d);
             b.worldX = b.x;
             b.worldY = b.y;
             return;
@@ -958,22 +977,15 @@ void Pose::updateBone(size_t i) {
         b.worldY = pc * b.x + pd * b.y + p.worldY;
         switch (d.inherit) {
         case Inherit::Normal: {
-            float la = cosDeg(b.rotation + b.shearX) * b.scaleX;
-            float lb = cosDeg(b.rotation + 90 + b.shearY) * b.scaleY;
-            float lc = sinDeg(b.rotation + b.shearX) * b.scaleX;
-            float ld = sinDeg(b.rotation + 90 + b.shearY) * b.scaleY;
+            float la, lb, lc, ld;
+            localMatrix(b, la, lb, lc, ld);
             b.a = pa * la + pb * lc;
             b.b = pa * lb + pb * ld;
             b.c = pc * la + pd * lc;
             b.d = pc * lb + pd * ld;
             break;
         }
-        case Inherit::OnlyTranslation:
-            b.a = cosDeg(b.rotation + b.shearX) * b.scaleX;
-            b.b = cosDeg(b.rotation + 90 + b.shearY) * b.scaleY;
-            b.c = sinDeg(b.rotation + b.shearX) * b.scaleX;
-            b.d = sinDeg(b.rotation + 90 + b.shearY) * b.scaleY;
-            break;
+        case Inherit::OnlyTranslation: localMatrix(b, b.a, b.b, b.c, b.d); break;
         case Inherit::NoRotationOrReflection: {
             // Keep the parent's scale and shear, drop its rotation.
             float s = pa * pa + pc * pc, prx;
