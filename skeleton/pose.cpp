@@ -16,7 +16,12 @@ float cosDeg(float d) { return std::cos(d * kDegRad); }
 float sinDeg(float d) { return std::sin(d * kDegRad); }
 
 // Brings an angle difference into -180..180 so rotations take the short way.
-float wrapAngle(float d) { return d - 360.0f * std::round(d / 360.0f); }
+float wrapAngle(float d) {
+    const float turns = d / 360.0f;
+    // Rounded by conversion where the whole turns fit an int (every real case).
+    if (std::fabs(turns) < 1e6f) return d - 360.0f * float(int(turns + (turns >= 0 ? 0.5f : -0.5f)));
+    return d - 360.0f * std::round(turns);
+}
 
 // Index of the last key at or before t (t >= times[0]).
 size_t keyIndex(const std::vector<float>& times, float t) {
@@ -78,7 +83,19 @@ float Curve::apply(float t) const {
 }
 
 Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
-    bones.resize(data.bones.size());
+    setupBones_.resize(data.bones.size());
+    for (size_t i = 0; i < setupBones_.size(); ++i) {
+        const BoneData& d = data.bones[i];
+        Bone& b = setupBones_[i];
+        b.x = d.x;
+        b.y = d.y;
+        b.rotation = d.rotation;
+        b.scaleX = d.scaleX;
+        b.scaleY = d.scaleY;
+        b.shearX = d.shearX;
+        b.shearY = d.shearY;
+    }
+    bones = setupBones_;
     slots.resize(data.slots.size());
     iks.resize(data.iks.size());
     transforms.resize(data.transforms.size());
@@ -170,17 +187,7 @@ void Pose::reset() {
         bool active = paths[i].active;
         paths[i] = {p.position, p.spacing, p.rotateMix, p.translateMix, active};
     }
-    const auto& bd = data_->bones;
-    for (size_t i = 0; i < bones.size(); ++i) {
-        Bone& b = bones[i];
-        b.x = bd[i].x;
-        b.y = bd[i].y;
-        b.rotation = bd[i].rotation;
-        b.scaleX = bd[i].scaleX;
-        b.scaleY = bd[i].scaleY;
-        b.shearX = bd[i].shearX;
-        b.shearY = bd[i].shearY;
-    }
+    bones = setupBones_;
     drawOrder.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
         Slot& s = slots[i];
@@ -621,14 +628,24 @@ void Pose::stretchBone(int bone, float wanted, float now, float mix, bool unifor
 
 void Pose::updateSubtree(int root) {
     const auto& bd = data_->bones;
-    moved_.assign(bones.size(), 0);
-    moved_[size_t(root)] = 1;
+    const uint32_t mark = nextMark();
+    moved_[size_t(root)] = mark;
     updateBone(size_t(root));
     for (size_t i = size_t(root) + 1; i < bones.size(); ++i)
-        if (moved_[size_t(bd[i].parent)]) {
-            moved_[i] = 1;
+        if (moved_[size_t(bd[i].parent)] == mark) {
+            moved_[i] = mark;
             updateBone(i);
         }
+}
+
+uint32_t Pose::nextMark() {
+    moved_.resize(bones.size());
+    if (++mark_ == 0) {
+        // Wrapped round: no stale mark may match.
+        std::fill(moved_.begin(), moved_.end(), 0);
+        mark_ = 1;
+    }
+    return mark_;
 }
 
 // Bones that do not take their parent's whole transform: the joint placed in
@@ -659,9 +676,11 @@ void Pose::solveTwoBonesInWorld(int first, int second, float tx, float ty, int b
 
 void Pose::worldChanged(const std::vector<int>& changed) {
     const auto& bd = data_->bones;
-    moved_.assign(bones.size(), 0);
+    const uint32_t mark = nextMark();
+    size_t first = bones.size();
     for (int i : changed) {
-        moved_[size_t(i)] = 1;
+        moved_[size_t(i)] = mark;
+        first = std::min(first, size_t(i));
         // Locals back from the world transform (exact for bones that take
         // their parent's whole transform; the others keep theirs).
         if (bd[size_t(i)].inherit != Inherit::Normal) continue;
@@ -683,10 +702,11 @@ void Pose::worldChanged(const std::vector<int>& changed) {
         b.scaleY = std::hypot(bx, by);
         b.shearY = wrapAngle(std::atan2(by, bx) * kRadDeg - 90 - b.rotation);
     }
-    for (size_t i = 1; i < bones.size(); ++i) {
+    // Children come after their parents.
+    for (size_t i = first + 1; i < bones.size(); ++i) {
         int p = bd[i].parent;
-        if (!moved_[i] && moved_[size_t(p)]) {
-            moved_[i] = 1;
+        if (moved_[i] != mark && moved_[size_t(p)] == mark) {
+            moved_[i] = mark;
             updateBone(i);
         }
     }
@@ -807,7 +827,7 @@ void Pose::curvePoints(const Attachment& path, int curve, const float* q[4]) con
     for (size_t k = 0; k < 4; ++k) q[k] = &pathVerts_[2 * ((3 * size_t(curve) + 1 + k) % points)];
 }
 
-void Pose::pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) const {
+void Pose::pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) {
     const int curves = int(pathLengths_.size());
     const float total = pathLengths_.back();
     auto at = [&](int c, float t) {
@@ -841,11 +861,13 @@ void Pose::pathPoint(const Attachment& path, float dist, float& x, float& y, flo
         at(c, share);
         return;
     }
-    // The same share of the curve's finer length.
-    const float* q[4];
-    curvePoints(path, c, q);
-    float fine[kFineChords];
-    chordLengths(q, kFineChords, fine);
+    // The same share of the curve's finer length (measured once a pass).
+    float* fine = &fineLengths_[size_t(c) * kFineChords];
+    if (!(fine[0] >= 0)) {
+        const float* q[4];
+        curvePoints(path, c, q);
+        chordLengths(q, kFineChords, fine);
+    }
     const float into = share * fine[kFineChords - 1];
     int k = 0;
     while (k < kFineChords - 1 && fine[k] < into) ++k;
@@ -877,6 +899,7 @@ void Pose::applyPath(const PathData& p, const Path& st) {
     }
     if (pathLengths_.empty()) return;
     const float total = pathLengths_.back();
+    fineLengths_.assign(pathLengths_.size() * kFineChords, -1);
 
     const size_t n = p.bones.size();
     const auto& bd = data_->bones;

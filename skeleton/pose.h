@@ -107,7 +107,7 @@ private:
     void applyPath(const PathData& p, const Path& state);
     // The point `dist` along the current path (pathVerts_), with the
     // tangent's angle in radians.
-    void pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) const;
+    void pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle);
     // The four control points of one curve of the current path.
     void curvePoints(const Attachment& path, int curve, const float* q[4]) const;
     void solveIk(const IkData& ik, const Ik& state);
@@ -136,10 +136,16 @@ private:
     void activate();
     std::vector<const Attachment*> setup_;  // per slot, through the skin
     std::vector<char> boneActive_;
-    std::vector<char> moved_;  // scratch for worldChanged
+    // Bones a constraint moved carry the pass's mark (marks only grow, so
+    // nothing needs clearing between passes).
+    std::vector<uint32_t> moved_;
+    uint32_t mark_ = 0;
+    uint32_t nextMark();
+    std::vector<Bone> setupBones_;  // the setup pose's locals
     // Scratch for path constraints: world control points, the length at the
     // end of each curve, spaces.
     std::vector<float> pathVerts_, pathLengths_, spaces_;
+    std::vector<float> fineLengths_;  // per curve, its finer lengths once measured (else -1)
 };
 
 }  // namespace skel

@@ -12,20 +12,16 @@
 #include <functional>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/files.h"
 #include "skeleton/build.h"
+#include "skeleton/json.h"
 
 namespace skel {
 
 namespace {
 
-// ordered_json keeps the file's order of animations.
-using Json = nlohmann::ordered_json;
-
-// No real file nests this deep; parsing stops here, before the library's
-// recursive copies and the key counting could run off the stack.
+// No real file nests this deep; parsing stops here, before the key counting
+// could run off the stack.
 constexpr int kMaxDepth = 64;
 const Json* field(const Json& o, const char* key) {
     if (!o.is_object()) fail(std::string("expected an object around '") + key + "'");
@@ -758,7 +754,7 @@ void readSkeletonDocument(const Json& root, float scale, SkeletonData::Impl& d) 
 }  // namespace
 
 struct SkeletonFile::Document {
-    Json root;
+    JsonDocument json;
 };
 
 SkeletonFile::SkeletonFile() = default;
@@ -780,11 +776,7 @@ std::shared_ptr<const SkeletonFile> SkeletonFile::parse(const std::string& text,
     f->path_ = path;
     try {
         auto doc = std::make_unique<Document>();
-        doc->root = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxDepth) fail("the file nests lists and objects too deeply");
-            return true;
-        });
-        f->doc_ = std::move(doc);
+        if (doc->json.parse(text, kMaxDepth, f->error_)) f->doc_ = std::move(doc);
     } catch (const std::exception& e) {
         f->error_ = e.what();
     }
@@ -803,7 +795,7 @@ bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl&
         return false;
     }
     try {
-        readSkeletonDocument(file.document()->root, scale, d);
+        readSkeletonDocument(file.document()->json.root(), scale, d);
         return true;
     } catch (const std::exception& e) {
         error = e.what();
