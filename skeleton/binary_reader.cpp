@@ -444,16 +444,7 @@ private:
             skinAttachments(0, slots);
         }
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            const std::string skinName = name();
-            if (skinName.empty()) fail("a skin has no name");
-            int index = skinName == "default" ? 0 : d_.findSkin(skinName);
-            if (index < 0) {
-                index = int(d_.skins.size());
-                d_.skins.push_back({});
-                d_.skins.back().name = skinName;
-            } else if (index > 0) {
-                fail("skin '" + skinName + "' is defined twice");
-            }
+            const int index = skinNamed(d_, name());
             fileSkins_.push_back(index);
             if (v38_) {
                 Skin& s = d_.skins[size_t(index)];

@@ -49,6 +49,18 @@ void addIk(SkeletonData::Impl& d, IkData ik) {
     d.iks.push_back(std::move(ik));
 }
 
+int skinNamed(SkeletonData::Impl& d, const std::string& name) {
+    if (name.empty()) fail("a skin has no name");
+    int index = name == "default" ? 0 : d.findSkin(name);
+    if (index > 0) fail("skin '" + name + "' is defined twice");
+    if (index < 0) {
+        index = int(d.skins.size());
+        d.skins.push_back({});
+        d.skins.back().name = name;
+    }
+    return index;
+}
+
 float keyTime(float t, float& last, float& duration, const std::string& what) {
     if (t > kMaxKeyTime) fail("a key of '" + what + "' lies more than an hour into its animation");
     if (!(t >= 0) || t < last) fail("keys of '" + what + "' are out of time order");

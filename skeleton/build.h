@@ -36,6 +36,10 @@ void addSlot(SkeletonData::Impl& d, SlotData s);
 // Checks an ik constraint's bones (one, or a bone and its child) and adds it.
 void addIk(SkeletonData::Impl& d, IkData ik);
 
+// The index of a skin read under `name`: "default" is the default skin
+// (0), any other a new skin (its name not yet taken).
+int skinNamed(SkeletonData::Impl& d, const std::string& name);
+
 // A key's time, checked to be in order after `last` and within the hour;
 // the animation's duration grows to it.
 float keyTime(float t, float& last, float& duration, const std::string& what);

@@ -512,15 +512,7 @@ void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
     d.skins.reserve(found.size() + 1);
     for (size_t k = 0; k < found.size(); ++k) {
         const std::string& name = found[k].first;
-        if (name.empty()) fail("a skin has no name");
-        int index = name == "default" ? 0 : d.findSkin(name);
-        if (index < 0) {
-            index = int(d.skins.size());
-            d.skins.push_back({});
-            d.skins.back().name = name;
-        } else if (index > 0) {
-            fail("skin '" + name + "' is defined twice");
-        }
+        const int index = skinNamed(d, name);
         Skin& skin = d.skins[size_t(index)];
         skin.attachments.resize(d.slots.size());
         if (const Json* s = entries[k]) {
