@@ -23,8 +23,15 @@ float wrapAngle(float d) {
     return d - 360.0f * std::round(turns);
 }
 
-// Index of the last key at or before t (t >= times[0]).
+// Index of the last key at or before t (t >= times[0]): walked for the few
+// keys most timelines have, else searched.
 size_t keyIndex(const std::vector<float>& times, float t) {
+    const size_t n = times.size();
+    if (n <= 8) {
+        size_t i = 0;
+        while (i + 1 < n && times[i + 1] <= t) ++i;
+        return i;
+    }
     auto it = std::upper_bound(times.begin(), times.end(), t);
     return size_t(it - times.begin()) - 1;
 }
@@ -985,29 +992,33 @@ void localMatrix(const Bone& b, float& la, float& lb, float& lc, float& ld) {
 }  // namespace
 
 void Pose::updateBone(size_t i) {
-    {
-        Bone& b = bones[i];
-        const BoneData& d = data_->bones[i];
-        if (d.parent < 0) {
-            localMatrix(b, b.a, b.b, b.c, b.d);
-            b.worldX = b.x;
-            b.worldY = b.y;
-            return;
-        }
-        const Bone& p = bones[size_t(d.parent)];
-        float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
-        b.worldX = pa * b.x + pb * b.y + p.worldX;
-        b.worldY = pc * b.x + pd * b.y + p.worldY;
-        switch (d.inherit) {
-        case Inherit::Normal: {
-            float la, lb, lc, ld;
-            localMatrix(b, la, lb, lc, ld);
-            b.a = pa * la + pb * lc;
-            b.b = pa * lb + pb * ld;
-            b.c = pc * la + pd * lc;
-            b.d = pc * lb + pd * ld;
-            break;
-        }
+    Bone& b = bones[i];
+    const BoneData& d = data_->bones[i];
+    if (d.parent < 0) {
+        localMatrix(b, b.a, b.b, b.c, b.d);
+        b.worldX = b.x;
+        b.worldY = b.y;
+        return;
+    }
+    const Bone& p = bones[size_t(d.parent)];
+    b.worldX = p.a * b.x + p.b * b.y + p.worldX;
+    b.worldY = p.c * b.x + p.d * b.y + p.worldY;
+    if (d.inherit != Inherit::Normal) {
+        inheritPartly(b, d.inherit, p);
+        return;
+    }
+    float la, lb, lc, ld;
+    localMatrix(b, la, lb, lc, ld);
+    b.a = p.a * la + p.b * lc;
+    b.b = p.a * lb + p.b * ld;
+    b.c = p.c * la + p.d * lc;
+    b.d = p.c * lb + p.d * ld;
+}
+
+void Pose::inheritPartly(Bone& b, Inherit inherit, const Bone& p) {
+    float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
+    switch (inherit) {
+        case Inherit::Normal:
         case Inherit::OnlyTranslation: localMatrix(b, b.a, b.b, b.c, b.d); break;
         case Inherit::NoRotationOrReflection: {
             // Keep the parent's scale and shear, drop its rotation.
@@ -1042,7 +1053,7 @@ void Pose::updateBone(size_t i) {
                 zc /= len;
             }
             len = std::sqrt(za * za + zc * zc);
-            if (d.inherit == Inherit::NoScale && (pa * pd - pb * pc < 0)) len = -len;
+            if (inherit == Inherit::NoScale && (pa * pd - pb * pc < 0)) len = -len;
             float r = eng::kPi / 2 + std::atan2(zc, za);
             float zb = std::cos(r) * len, zd = std::sin(r) * len;
             float la = cosDeg(b.shearX) * b.scaleX, lb = cosDeg(90 + b.shearY) * b.scaleY;
@@ -1052,7 +1063,6 @@ void Pose::updateBone(size_t i) {
             b.c = zc * la + zd * lc;
             b.d = zc * lb + zd * ld;
             break;
-        }
         }
     }
 }

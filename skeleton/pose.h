@@ -98,6 +98,8 @@ public:
 
 private:
     void updateBone(size_t i);
+    // The world axes of a bone that takes only part of its parent's transform.
+    static void inheritPartly(Bone& b, Inherit inherit, const Bone& parent);
     // A bone's world transform and its descendants'.
     void updateSubtree(int bone);
     // After a constraint set bones' world transforms: their locals follow
