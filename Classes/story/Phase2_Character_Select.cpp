@@ -89,8 +89,9 @@ bool Phase2_Character_Select::init() {
         hint_->BlinkHint(boys_[0]->position() + eng::Vec2(0, kHintAbove * POSY), -1);
 
     // Start_Vocal after 1.0 s, the back key after 2.0 s, touches, wide layout
-    // (the background keeps its width here).
+    // (the background keeps its width here, as long as it spans the screen).
     finishCreation();
+    fullScreenBackground(background_, 1);
     return true;
 }
 
@@ -101,6 +102,7 @@ void Phase2_Character_Select::buildBoys() {
         if (auto boy = createBoy(n)) {
             boy->setScale(POSX * b.scale, POSY * b.scale);
             boy->setPosition(design(b.at, b.edge));
+            markEdge(boy.get(), b.edge);
             addChild(boy, 0);
             boys_[i] = boy.get();
         }

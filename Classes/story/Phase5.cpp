@@ -82,7 +82,7 @@ struct Garment {
 
 struct Phase5::Layout {
     static constexpr Place<Phase5> kScene[] = {
-        {{}, "Phase5_BG.png", {512, 384}},
+        {&Phase5::background_, "Phase5_BG.png", {512, 384}},
         {.member = &Phase5::share_, .image = "Setting_Share.png", .at = {70, 85 - kButtonDrop},
          .edge = Edge::Left, .meanScale = true},
         {.member = &Phase5::home_, .image = "Setting_Level.png", .at = {190, 85 - kButtonDrop},
@@ -113,6 +113,7 @@ bool Phase5::init() {
     narrator_.addBubble(kPopupZ, Backdrop::None);
 
     buildLayout(*this, Layout::kScene);
+    fullScreenBackground(background_, 1);  // drawn wide
     for (eng::Sprite* b : {share_, home_, camera_}) {
         if (!b) continue;
         b->runAction(beat::seq({beat::delay(kButtonsRise),
@@ -149,6 +150,7 @@ void Phase5::buildGirl() {
     auto girl = GirlFigure::create();
     if (!girl) return;
     girl->setPosition(design(kGirlX, 0, Edge::HalfRight));
+    markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);
     girl_ = girl;
 

@@ -1,17 +1,58 @@
 #include "toolkit/layout.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/globals.h"
+#include "engine/director.h"
+#include "toolkit/scene_frame.h"
 
-eng::Vec2 design(float x, float y, Edge edge) {
-    float shift = 0;
-    if (edge == Edge::Left) shift = -float(I5_Width);
-    if (edge == Edge::Right) shift = float(I5_Width);
-    if (edge == Edge::HalfLeft) shift = -float(I5_Width) / 2;
-    if (edge == Edge::HalfRight) shift = float(I5_Width) / 2;
-    return {x * POSX + shift, y * POSY};
+namespace {
+
+// The window's shape as 16:9's over it: 1 at 16:9, 4/3 at 4:3, 0.8 at 20:9.
+// Exact sizes of 16:9 give exactly 1 (both products are whole numbers).
+float shapeAgainstWide(eng::Size f) {
+    if (f.width <= 0 || f.height <= 0) return 1;
+    const float r = (16 * f.height) / (9 * f.width);
+    return std::clamp(r, 16.0f / 21, 4.0f / 3);
 }
+
+// The layer scale and the screen's span in it at 16:9.
+constexpr float kWideLayerScaleX = 0.8f;
+constexpr float kWideVisibleWidth = 1280;
+
+}  // namespace
+
+float wideLayerScaleXFor(eng::Size frame) { return kWideLayerScaleX * shapeAgainstWide(frame); }
+
+float wideLayerScaleX() { return wideLayerScaleXFor(eng::Director::get().frameSize()); }
+
+float wideVisibleWidth() { return 1024 / wideLayerScaleX(); }
+
+float edgeSide(Edge edge) {
+    switch (edge) {
+        case Edge::Left: return -1;
+        case Edge::Right: return 1;
+        case Edge::HalfLeft: return -0.5f;
+        case Edge::HalfRight: return 0.5f;
+        case Edge::None: break;
+    }
+    return 0;
+}
+
+float edgeShift(Edge edge) {
+    // An edge element keeps the distance to the screen's edge it has at 16:9.
+    const float shift = I5_Width > 0 ? float(I5_Width) + (wideVisibleWidth() - kWideVisibleWidth) / 2 : 0;
+    return edgeSide(edge) * shift;
+}
+
+float backgroundScaleX(float base, float contentWidth) {
+    if (contentWidth <= 0) return base * POSX;
+    const float spanning = wideVisibleWidth() / contentWidth;
+    return std::max(base, spanning) * POSX;
+}
+
+eng::Vec2 design(float x, float y, Edge edge) { return {x * POSX + edgeShift(edge), y * POSY}; }
 
 std::string numbered(const char* pattern, int n) {
     char buf[160];
@@ -35,5 +76,10 @@ eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int 
     if (scale != 1) s->setScale(s->scaleX() * scale, s->scaleY() * scale);
     if (first == First::Hidden) s->setVisible(false);
     if (first == First::ScaleZero) s->setScale(0);
+    for (eng::Node* n = parent; n && edge != Edge::None; n = n->parent())
+        if (auto* frame = dynamic_cast<SceneFrame*>(n)) {
+            frame->markEdge(s, edge);
+            break;
+        }
     return s;
 }

@@ -1,7 +1,10 @@
 // The layout check: plays the demo's tour (every scene, every step it takes
-// a picture of) at a 16:9 and a 4:3 window and, at each of those steps,
-// looks at the screen as a parent would. It fails naming the window, step,
-// scene and node for:
+// a picture of) at the screen shapes of today's tablets and phones (4:3,
+// 16:10, 16:9, 19.5:9, 20:9) and, at each of those steps, looks at the
+// screen as a parent would. It fails naming the window, step, scene and node
+// for:
+// - a button or figure shown with other proportions than at 16:9, the shape
+//   the layouts are made for (round buttons turned ovals, squat children);
 // - a column of the screen no picture covers, on a scene with a full-screen
 //   background (black bands at the sides);
 // - text whose drawn ink leaves the picture it is written on (bubble, board,
@@ -45,6 +48,7 @@ constexpr float kInkMargin = 3;
 
 struct Step {
     std::string window, step, scene;
+    eng::Size frame;
     std::vector<app::DumpNode> nodes;
 };
 
@@ -259,6 +263,37 @@ void checkEdges(const Step& s, std::vector<std::string>& out) {
     }
 }
 
+// How much wider than tall a round picture of the layer shows at 16:9: the
+// 4:3 design stretched to 16:9 (4/3) under the layer's 0.8.
+constexpr float kWideProportions = 0.8f * 4 / 3;
+// How far another shape may stray from it.
+constexpr float kProportionsTolerance = 0.02f;
+
+// Width over height on the screen of a unit square of `d`'s own space, over
+// its own scales' ratio (1 for the round buttons and the figures, which are
+// scaled alike on both axes): how the screen stretches what it is drawn in.
+float screenProportions(const Step& s, const app::DumpNode& d) {
+    const eng::Affine w = d.node->nodeToWorld();
+    if (std::abs(w.b) > 1e-4f || std::abs(w.c) > 1e-4f || w.d == 0) return 0;  // turned: not measured
+    const float own = d.node->scaleY() != 0 ? d.node->scaleX() / d.node->scaleY() : 0;
+    if (own == 0) return 0;
+    return (w.a / w.d) / own * (s.frame.width / kW) / (s.frame.height / kH);
+}
+
+void checkProportions(const Step& s, std::vector<std::string>& out) {
+    for (const app::DumpNode& d : s.nodes) {
+        if (!d.shown || !(isButton(d) || isFigure(d)) || insideButton(s.nodes, d)) continue;
+        const float p = screenProportions(s, d);
+        if (p == 0) continue;
+        if (std::abs(p / kWideProportions - 1) > kProportionsTolerance) {
+            std::ostringstream o;
+            o << "shown " << p << " times as wide as tall as it is drawn, against " << kWideProportions
+              << " at 16:9";
+            out.push_back(fault(s, &d, o.str()));
+        }
+    }
+}
+
 // --- the walk -------------------------------------------------------------
 
 using Rule = void (*)(const Step&, std::vector<std::string>&);
@@ -268,7 +303,9 @@ struct Window {
     eng::Size frame;
 };
 void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
-constexpr Window kWindows[] = {{"1280x720", {1280, 720}}, {"1024x768", {1024, 768}}};
+constexpr Window kWindows[] = {{"4x3_1024x768", {1024, 768}},   {"16x10_1280x800", {1280, 800}},
+                               {"16x9_1280x720", {1280, 720}},   {"19_5x9_1560x720", {1560, 720}},
+                               {"20x9_1600x720", {1600, 720}}};
 
 // Plays the demo's tour and runs the rules at every step it takes a
 // picture of (the scene is looked at there and then: its nodes live only
@@ -280,14 +317,14 @@ std::vector<std::string> walkTheTour(const Window& w, std::initializer_list<Rule
     h.launch();
     app::Script script;
     std::string error;
-    EXPECT_TRUE(app::parseScript("demo", app::demoTour(), script, error)) << error;
+    EXPECT_TRUE(app::parseScript("demo", app::demoTour(w.frame), script, error)) << error;
     std::vector<std::string> faults;
     int steps = 0;
     app::PlayerIo io;
     io.frame = [&] { h.frames(1); };
     io.screenshot = [&](const std::string& name) {
         ++steps;
-        Step s{w.name, name.substr(0, name.size() - 4), h.runningSceneName(), {}};
+        Step s{w.name, name.substr(0, name.size() - 4), h.runningSceneName(), w.frame, {}};
         s.nodes = app::collectNodes(h.runningScene());
         if (h.inTransition()) faults.push_back(fault(s, nullptr, "taken during a transition"));
         else
@@ -306,6 +343,11 @@ std::string listed(const std::vector<std::string>& faults) {
 }
 
 class LayoutCheck : public ::testing::TestWithParam<Window> {};
+
+TEST_P(LayoutCheck, PicturesKeepTheirProportions) {
+    const auto faults = walkTheTour(GetParam(), {checkProportions});
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
 
 TEST_P(LayoutCheck, BackgroundsCoverTheScreen) {
     const auto faults = walkTheTour(GetParam(), {checkColumns});

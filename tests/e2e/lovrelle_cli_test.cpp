@@ -744,7 +744,7 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
 
     // Every picture the tour takes, named in its order, at the window's size.
     std::vector<std::string> shots;
-    for (const std::string& l : lines(app::demoTour()))
+    for (const std::string& l : lines(app::demoTour({1280, 720})))
         if (l.rfind("shot ", 0) == 0) shots.push_back(l.substr(5));
     EXPECT_THAT(shots, ::testing::IsSupersetOf({"20-girl-opening-line.png", "28-profile-page.png",
                                                 "32-boy-selection.png", "34-willion-workshop.png",
