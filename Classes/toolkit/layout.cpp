@@ -9,25 +9,24 @@
 
 namespace {
 
-// The window's shape as 16:9's over it: 1 at 16:9, 4/3 at 4:3, 0.8 at 20:9.
-// Exact sizes of 16:9 give exactly 1 (both products are whole numbers).
-float shapeAgainstWide(eng::Size f) {
-    if (f.width <= 0 || f.height <= 0) return 1;
-    const float r = (16 * f.height) / (9 * f.width);
-    return std::clamp(r, 16.0f / 21, 4.0f / 3);
-}
-
-// The layer scale and the screen's span in it at 16:9.
-constexpr float kWideLayerScaleX = 0.8f;
+// The screen's span in the layer at 16:9, where the layer's scale is 0.8.
 constexpr float kWideVisibleWidth = 1280;
+
+// How many layer units a window of this shape spans across: 16:9's 1280
+// stretched by the shape, 720 x width / height (960 at 4:3, 1600 at 20:9),
+// exact for the usual sizes. Shapes past 4:3 and 21:9 count as those.
+float visibleWidthFor(eng::Size f) {
+    if (f.width <= 0 || f.height <= 0) return kWideVisibleWidth;
+    return std::clamp(720 * f.width / f.height, 960.0f, 1680.0f);
+}
 
 }  // namespace
 
-float wideLayerScaleXFor(eng::Size frame) { return kWideLayerScaleX * shapeAgainstWide(frame); }
+float wideLayerScaleXFor(eng::Size frame) { return 1024 / visibleWidthFor(frame); }
 
 float wideLayerScaleX() { return wideLayerScaleXFor(eng::Director::get().frameSize()); }
 
-float wideVisibleWidth() { return 1024 / wideLayerScaleX(); }
+float wideVisibleWidth() { return visibleWidthFor(eng::Director::get().frameSize()); }
 
 float edgeSide(Edge edge) {
     switch (edge) {
@@ -46,6 +45,12 @@ float edgeShift(Edge edge) {
     return edgeSide(edge) * shift;
 }
 
+float figureEdgeShift(Edge edge) {
+    return edgeSide(edge) * std::max(edgeShift(Edge::Right), float(I5_Width));
+}
+
+float edgeShiftBeyondWide(Edge edge) { return figureEdgeShift(edge) - edgeSide(edge) * float(I5_Width); }
+
 float backgroundScaleX(float base, float contentWidth) {
     if (contentWidth <= 0) return base * POSX;
     const float spanning = wideVisibleWidth() / contentWidth;
@@ -53,6 +58,8 @@ float backgroundScaleX(float base, float contentWidth) {
 }
 
 eng::Vec2 design(float x, float y, Edge edge) { return {x * POSX + edgeShift(edge), y * POSY}; }
+
+eng::Vec2 designFigure(eng::Vec2 p, Edge edge) { return {p.x * POSX + figureEdgeShift(edge), p.y * POSY}; }
 
 std::string numbered(const char* pattern, int n) {
     char buf[160];

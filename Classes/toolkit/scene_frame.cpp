@@ -56,6 +56,7 @@ void SceneFrame::finishCreation() {
     if (opts_.touchSwitch == TouchSwitchKind::OwnListener) Touch_Enable();
 
     appliedShift_ = edgeShift(Edge::Right);
+    appliedFigureShift_ = figureEdgeShift(Edge::Right);
     if (opts_.wideLayout) setScaleX(wideLayerScaleX());
 }
 
@@ -156,8 +157,8 @@ void SceneFrame::fullScreenBackground(eng::Sprite* sprite, float widening) {
     backgrounds_.push_back({eng::Ptr<eng::Sprite>(sprite), widening});
 }
 
-void SceneFrame::markEdge(eng::Node* node, float side) {
-    if (node && side != 0) edges_.push_back({eng::Ptr<eng::Node>(node), side});
+void SceneFrame::markEdge(eng::Node* node, float side, bool figure) {
+    if (node && side != 0) edges_.push_back({eng::Ptr<eng::Node>(node), side, figure});
 }
 
 void SceneFrame::followWindowShape() {
@@ -166,13 +167,12 @@ void SceneFrame::followWindowShape() {
         b.sprite->setScaleX(backgroundScaleX(b.widening, b.sprite->contentSize().width));
     // Edge elements move by the change of the shift (a move under way ends
     // where it was aimed, by the shift it was built with).
-    const float shift = edgeShift(Edge::Right);
-    const float change = shift - appliedShift_;
+    const float shift = edgeShift(Edge::Right), figureShift = figureEdgeShift(Edge::Right);
+    const float change = shift - appliedShift_, figureChange = figureShift - appliedFigureShift_;
     appliedShift_ = shift;
-    if (change == 0) return;
-    for (const EdgeElement& e : edges_) {
-        e.node->setPosition(e.node->position() + eng::Vec2(e.side * change, 0));
-    }
+    appliedFigureShift_ = figureShift;
+    for (const EdgeElement& e : edges_)
+        e.node->setPosition(e.node->position() + eng::Vec2(e.side * (e.figure ? figureChange : change), 0));
 }
 
 // --- leaving ---------------------------------------------------------------

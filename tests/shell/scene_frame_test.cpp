@@ -1,5 +1,6 @@
 // The shared scene frame and the round fade, on small test scenes.
 
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -136,11 +137,12 @@ TEST_F(Frame, ATouchOnNothingIsClaimedAndLoggedInLayerSpace) {
     EXPECT_EQ(p->began, 1);
     EXPECT_EQ(p->moved, 1);
     EXPECT_EQ(p->ended, 1);
-    // The layer is squeezed to 0.8 about the centre: 150 units right of
-    // centre on screen are 187.5 in the layer.
-    EXPECT_FLOAT_EQ(p->touchPoint.x, 512 + 150 / 0.8f);
+    // The layer is squeezed about the centre (0.8 at 16:9): 150 units right
+    // of centre on screen are 150 / 0.8 = 187.5 in the layer there.
+    const float x = 512 + 150 / harnessWideLayout().layerScaleX;
+    EXPECT_FLOAT_EQ(p->touchPoint.x, x);
     EXPECT_FLOAT_EQ(p->touchPoint.y, 320);
-    EXPECT_TRUE(h.logged("Vec2(POSX*700,POSY*320)"));
+    EXPECT_TRUE(h.logged("Vec2(POSX*" + std::to_string(std::lround(x)) + ",POSY*320)"));
 }
 
 // The background takes the finger away: the scene hears the end of the
@@ -162,7 +164,7 @@ TEST_F(Frame, ACancelledTouchEndsAsALiftWithoutTheLogLine) {
 
 TEST_F(Frame, WideLayoutSqueezesTheLayerAndWidensBackgrounds) {
     ProbeScene* p = run(kOwn);
-    EXPECT_FLOAT_EQ(p->scaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(p->scaleX(), harnessWideLayout().layerScaleX);
     EXPECT_FLOAT_EQ(p->scaleY(), 1.0f);
     EXPECT_FLOAT_EQ(p->background->scaleX(), 1.3f * POSX);
     EXPECT_FLOAT_EQ(p->background->scaleY(), POSY);
