@@ -327,10 +327,10 @@ std::string fittedToWindow(const std::string& tour, eng::Size window) {
 std::string demoTour(eng::Size window) {
     // The drawing: two strokes, the finger lifted between them.
     const std::string tour = std::string(kMenusAndDressUp) + kInboxAndProfile + willionAndDavid() +
-                                    kJackBrowses + "\n# Jack's drawing\n" +
-                                    pencilStroke({610, 500}, "55-jack-drawing.png") + "up 300 630\nwait 1\n" +
-                                    shot("56-jack-pencil-lifted.png") + pencilStroke({390, 280, 170}, nullptr) +
-                                    "up 745 300\n" + kJackToTheJudging + quiz() + kPhoto;
+                             kJackBrowses + "\n# Jack's drawing\n" +
+                             pencilStroke({610, 500}, "55-jack-drawing.png") + "up 300 630\nwait 1\n" +
+                             shot("56-jack-pencil-lifted.png") + pencilStroke({390, 280, 170}, nullptr) +
+                             "up 745 300\n" + kJackToTheJudging + quiz() + kPhoto;
     return fittedToWindow(tour, window);
 }
 

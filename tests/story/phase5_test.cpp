@@ -437,7 +437,8 @@ TEST_F(Phase5PhotoTest, ThePhotoIsShownInAFrameAndKeptByTheHost) {
     // window: 0.77 of the screen's height, 0.75 of the layer's width.
     const eng::Affine world = scene->photo()->nodeToWorld();
     const eng::Size frame = eng::Director::get().frameSize();
-    EXPECT_NEAR(world.a * frame.width / 1024, world.d * frame.height / 768, 1e-4) << "the same scale both ways";
+    EXPECT_NEAR(world.a * frame.width / 1024, world.d * frame.height / 768, 1e-4)
+        << "the same scale both ways";
     EXPECT_NEAR(world.d * scene->photo()->contentSize().height, 0.77f * 768, 0.5f);
     EXPECT_NEAR(world.a * scene->photo()->contentSize().width, 0.75f * 1024 * scene->scaleX(), 0.5f);
     EXPECT_FALSE(h.hostCalled("SaveImageToGallery"));
