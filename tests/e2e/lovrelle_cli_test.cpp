@@ -151,6 +151,7 @@ TEST_F(Lovrelle, LaunchRunsTheSplashThenTheMainScreenWithItsSounds) {
     ASSERT_NE(voice, nullptr);
     EXPECT_TRUE(voice->contains("id"));
     EXPECT_EQ(voice->at("loop"), false);
+    EXPECT_EQ(voice->value("scene", ""), "MainScreen") << "a sound names the scene that played it";
 
     // Every line starts with the time and the event name, time never goes back.
     double last = 0;
