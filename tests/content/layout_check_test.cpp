@@ -8,7 +8,8 @@
 // - a column of the screen no picture covers, on a scene with a full-screen
 //   background (black bands at the sides);
 // - text whose drawn ink leaves the picture it is written on (bubble, board,
-//   card, tag), or lies on its outline;
+//   card, tag), or lies on its outline; an answer without a margin on its
+//   plate;
 // - a name tag on the boy selection that does not stand on its boy (a tap
 //   on it picks him);
 // - two buttons over each other;
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <ostream>
@@ -198,6 +200,55 @@ void checkLabels(const Step& s, std::vector<std::string>& out) {
     }
 }
 
+// How far an answer's ink keeps inside its plate (design units).
+constexpr float kPlateMargin = 6;
+
+// The answer card's options are written on plates, lighter bands of the
+// card: the ink of each keeps a margin inside its plate, found along the
+// row through the text's middle as the run of the colour the text starts on.
+void checkPlates(const Step& s, std::vector<std::string>& out) {
+    for (size_t i = 0; i < s.nodes.size(); ++i) {
+        const app::DumpNode& d = s.nodes[i];
+        const auto* label = dynamic_cast<const eng::Label*>(d.node);
+        const app::DumpNode* under = label && d.shown && !d.text.empty() ? pictureUnder(s.nodes, i) : nullptr;
+        const auto* card = under && under->image == "square_popup.png" ? dynamic_cast<const eng::Sprite*>(under->node)
+                                                                       : nullptr;
+        if (!card || !under->shown || label->position().x < 80) continue;  // the letters stand off the plates
+        eng::Ptr<eng::Texture> tex = eng::Texture::fromFile(card->imageName());
+        const std::vector<eng::Vec2> ink = label->inkPoints();
+        if (!tex || tex->pixels().empty() || ink.empty()) continue;
+        const eng::Affine toCard = card->nodeToWorld().inverse() * label->nodeToWorld();
+        float inkLeft = 1e9f, inkRight = -1e9f, midY = 0;
+        for (eng::Vec2 p : ink) {
+            const eng::Vec2 q = toCard.apply(p);
+            inkLeft = std::min(inkLeft, q.x), inkRight = std::max(inkRight, q.x), midY += q.y;
+        }
+        midY /= float(ink.size());
+        const eng::Size cs = card->contentSize();
+        const int row = std::clamp(int((1 - midY / cs.height) * float(tex->height())), 0, tex->height() - 1);
+        const float perUnit = float(tex->width()) / cs.width;
+        auto colourAt = [&](int x) {
+            const uint8_t* p = &tex->pixels()[(size_t(row) * size_t(tex->width()) + size_t(x)) * 4];
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        const int start = std::clamp(int(label->position().x * perUnit) + 2, 0, tex->width() - 1);
+        const auto plate = colourAt(start);
+        auto same = [&](int x) {
+            const auto c = colourAt(x);
+            return std::abs(c[0] - plate[0]) + std::abs(c[1] - plate[1]) + std::abs(c[2] - plate[2]) < 6;
+        };
+        int left = start, right = start;
+        while (left > 0 && same(left - 1)) --left;
+        while (right + 1 < tex->width() && same(right + 1)) ++right;
+        const float plateLeft = float(left) / perUnit, plateRight = float(right + 1) / perUnit;
+        if (inkLeft < plateLeft + kPlateMargin || inkRight > plateRight - kPlateMargin)
+            out.push_back(fault(s, &d, "its ink spans " + std::to_string(int(inkLeft)) + " to " +
+                                           std::to_string(int(inkRight)) + " on a plate from " +
+                                           std::to_string(int(plateLeft)) + " to " + std::to_string(int(plateRight)) +
+                                           ": no margin"));
+    }
+}
+
 // Boy n's skeleton file (the order of the story's boys).
 const char* const kBoySkeletons[] = {"boy-1 body - ani.json", "boy-3 body ani.json", "boy-2 body.json"};
 
@@ -356,6 +407,11 @@ TEST_P(LayoutCheck, BackgroundsCoverTheScreen) {
 
 TEST_P(LayoutCheck, TextStaysOnItsPicture) {
     const auto faults = walkTheTour(GetParam(), {checkLabels});
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+TEST_P(LayoutCheck, AnswersKeepAMarginOnTheirPlates) {
+    const auto faults = walkTheTour(GetParam(), {checkPlates});
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 
