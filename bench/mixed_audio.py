@@ -38,10 +38,31 @@ def main(mix_path, trace_path, content):
     events = [json.loads(line) for line in open(trace_path)]
     sounds = [e for e in events if e.get("ev") == "sound"]
     music = [e for e in events if e.get("ev") == "music"]
-    # The sound file starts when the device opens, the trace at the first
-    # frame: line them up on the music's first note.
+    # The sound file runs in wall time from the device's opening, the trace
+    # in game time: a frame that took longer than its 1/60 s (a "slow"
+    # event) put the game behind the sound by the difference. Lined up on
+    # the music's first note.
+    # The program's pacing, replayed: each frame is due 1/60 s after the
+    # last; one that comes early waits, one more than 0.25 s late lets the
+    # time it lost go.
+    step = 1 / 60
+    slow = {round(e["t"] / step): e["ms"] / 1000 for e in events if e.get("ev") == "slow"}
+    end = max((e["t"] for e in events), default=0)
+    walls, now, due = [], 0.0, 0.0
+    for k in range(int(end / step) + 2):
+        walls.append(now)
+        now += slow.get(k, 0.0)
+        due += step
+        if due > now:
+            now = due
+        elif now - due > 0.25:
+            due = now
+
+    def wall(t):
+        return walls[min(len(walls) - 1, max(0, round(t / step)))]
+
     onset = next((i for i, v in enumerate(frames) if abs(v) > 0.002), 0) / RATE
-    offset = onset - (music[0]["t"] if music else 0)
+    offset = onset - (wall(music[0]["t"]) if music else 0)
     print("mixed: %.1f s, %d samples, %d at full scale (%.3f %%)" % (len(frames) / RATE, n, clipped,
                                                                     100.0 * clipped / max(1, n)))
     starts = sorted(e["t"] for e in sounds)
@@ -55,7 +76,7 @@ def main(mix_path, trace_path, content):
             continue
         with wave.open(path) as w:
             seconds = w.getnframes() / w.getframerate()
-        t = e["t"] + offset
+        t = wall(e["t"]) + offset
         # The music alone: the half second before the line, when no other
         # sound started in the second before it.
         if any(e["t"] - 1.0 < s < e["t"] for s in starts):

@@ -16,12 +16,18 @@ prog=$(realpath "${1:-$here/../build/release/lovrelle}")
 content=$(realpath "${2:-$here/../build/content}")
 work=$(mktemp -d)
 xvfb=
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+# MIXED_AUDIO_KEEP=DIR keeps the mix and the trace there.
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  if [ -n "${MIXED_AUDIO_KEEP:-}" ]; then mkdir -p "$MIXED_AUDIO_KEEP" && cp "$work"/mix.raw "$work"/trace.jsonl "$MIXED_AUDIO_KEEP"/ 2>/dev/null; fi
+  rm -rf "$work"
+}
 trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/mix.raw" \
-   "$prog" --demo --size 1280x720 --writable "$work/home" --trace "$work/trace.jsonl" >/dev/null 2>&1) || true
+   "$prog" --demo --size 1280x720 --content "$content" --writable "$work/home" --trace "$work/trace.jsonl" \
+   >/dev/null 2>&1) || true
 python3 "$here/mixed_audio.py" "$work/mix.raw" "$work/trace.jsonl" "$content"

@@ -92,10 +92,15 @@ def iris():
     return img
 
 
+# The widest screen the layout serves (21:9) spans this many layer units.
+WIDEST = 1680
+
+
 def dim_backdrop():
-    # drawn at scale 1 under the wide layout's 0.8 too: wide enough to dim the
-    # whole screen
-    return new(WIDE, H, (40, 10, 50, 150))
+    # drawn at scale 1 under the wide layout's layer scale too: wide enough
+    # to dim the whole screen at every shape up to 21:9 (one colour, so a
+    # narrower screen shows the same)
+    return new(WIDEST, H, (40, 10, 50, 150))
 
 
 def intro_half(which):

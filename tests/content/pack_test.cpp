@@ -131,13 +131,16 @@ TEST_F(PackTest, FullScreenPicturesAreDesignSized) {
 // wide enough to span the screen.
 TEST_F(PackTest, BackgroundsAtScaleOneSpanTheWideLayout) {
     for (const char* name :
-         {"Phase5_BG.png", "Character_Bg.png", "Phs2_Boy1_BG.png", "Phs2_Boy2_BG.png", "Phs2_Boy3_BG2.png",
-          "PopUp_Bg.png"}) {
+         {"Phase5_BG.png", "Character_Bg.png", "Phs2_Boy1_BG.png", "Phs2_Boy2_BG.png", "Phs2_Boy3_BG2.png"}) {
         auto t = image(name);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->width(), 1280) << name;
         EXPECT_EQ(t->height(), 768) << name;
     }
+    // The dim backdrop of the popups spans the widest screen (21:9) too.
+    auto dim = image("PopUp_Bg.png");
+    ASSERT_TRUE(dim);
+    EXPECT_GE(dim->width(), 1680);
 }
 
 TEST_F(PackTest, InboxPageHoldsTheIconAreaUnderTheIcon) {

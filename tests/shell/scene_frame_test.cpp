@@ -28,6 +28,7 @@ public:
         addChild(bg);
         background = bg.get();
         fullScreenBackground(background);
+        edgeButton = buildPlace(this, "Setting_Prev.png", {60, 710}, 0, {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
         finishCreation();
         return true;
     }
@@ -43,6 +44,7 @@ public:
 
     int vocals = 0, began = 0, moved = 0, ended = 0, backs = 0;
     eng::Sprite* background = nullptr;
+    eng::Sprite* edgeButton = nullptr;
 
 private:
     std::string name_;
@@ -168,6 +170,35 @@ TEST_F(Frame, WideLayoutSqueezesTheLayerAndWidensBackgrounds) {
     EXPECT_FLOAT_EQ(p->scaleY(), 1.0f);
     EXPECT_FLOAT_EQ(p->background->scaleX(), 1.3f * POSX);
     EXPECT_FLOAT_EQ(p->background->scaleY(), POSY);
+}
+
+// The window changes shape under a running scene: the layer's scale, the
+// background's widening and the edge button's place follow it (numbers
+// worked out by hand: the screen spans 720 x width / height layer units),
+// and back.
+TEST_F(Frame, TheWideLayoutFollowsTheWindowWhenItIsResized) {
+    ProbeScene* p = run(kOwn);
+    const struct {
+        eng::Size frame;
+        float layerX, backgroundX, buttonX;
+    } shapes[] = {
+        {{1280, 720}, 0.8f, 1.3f, 60 - 132},                 // 16:9: as laid out
+        {{1600, 720}, 0.64f, 1600.0f / 1024, 60 - 292},      // 20:9: 1600 across, the shift 132 + 160
+        {{1024, 768}, 1024.0f / 960, 1.3f, 60 + 28},         // 4:3: 960 across, the shift 132 - 160
+        {{1280, 720}, 0.8f, 1.3f, 60 - 132},
+    };
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(std::to_string(int(s.frame.width)) + "x" + std::to_string(int(s.frame.height)));
+        eng::Director::get().setFrameSize(s.frame);
+        EXPECT_FLOAT_EQ(p->scaleX(), s.layerX);
+        EXPECT_FLOAT_EQ(p->background->scaleX(), s.backgroundX);
+        EXPECT_NEAR(p->edgeButton->position().x, s.buttonX, 1e-3);
+        // The button stays as far from the screen's edge as at 16:9: 56
+        // pixels of a 720-pixel-high window.
+        const float screenX = p->toWorldSpace(p->edgeButton->position()).x * s.frame.width / 1024;
+        EXPECT_NEAR(screenX * 720 / s.frame.height, 56, 0.5f);
+    }
+    eng::Director::get().setFrameSize(harnessDefaultFrame());
 }
 
 TEST_F(Frame, WholeDispatchOffSilencesEvenTheBackKey) {
