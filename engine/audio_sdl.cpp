@@ -103,7 +103,8 @@ public:
             mix().SetPostMix(
                 [](void* self, Uint8* stream, int len) {
                     auto* b = static_cast<SdlAudioBackend*>(self);
-                    b->limiter_->process(reinterpret_cast<int16_t*>(stream), size_t(len) / 2, b->outChannels_);
+                    b->limiter_->process(reinterpret_cast<int16_t*>(stream), size_t(len) / 2,
+                                         b->outChannels_);
                 },
                 this);
         } else {
@@ -272,7 +273,8 @@ private:
     int musicLevel() const { return int(musicVolume_ * kMixHeadroom * MIX_MAX_VOLUME + 0.5f); }
 
     void applyVolume(int ch) {
-        mix().Volume(ch, int(channels_[size_t(ch)].gain * effectsVolume_ * kMixHeadroom * MIX_MAX_VOLUME + 0.5f));
+        mix().Volume(ch,
+                     int(channels_[size_t(ch)].gain * effectsVolume_ * kMixHeadroom * MIX_MAX_VOLUME + 0.5f));
     }
 
     int maxChannels_;

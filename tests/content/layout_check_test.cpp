@@ -211,8 +211,9 @@ void checkPlates(const Step& s, std::vector<std::string>& out) {
         const app::DumpNode& d = s.nodes[i];
         const auto* label = dynamic_cast<const eng::Label*>(d.node);
         const app::DumpNode* under = label && d.shown && !d.text.empty() ? pictureUnder(s.nodes, i) : nullptr;
-        const auto* card = under && under->image == "square_popup.png" ? dynamic_cast<const eng::Sprite*>(under->node)
-                                                                       : nullptr;
+        const auto* card = under && under->image == "square_popup.png"
+                               ? dynamic_cast<const eng::Sprite*>(under->node)
+                               : nullptr;
         if (!card || !under->shown || label->position().x < 80) continue;  // the letters stand off the plates
         eng::Ptr<eng::Texture> tex = eng::Texture::fromFile(card->imageName());
         const std::vector<eng::Vec2> ink = label->inkPoints();
@@ -242,10 +243,11 @@ void checkPlates(const Step& s, std::vector<std::string>& out) {
         while (right + 1 < tex->width() && same(right + 1)) ++right;
         const float plateLeft = float(left) / perUnit, plateRight = float(right + 1) / perUnit;
         if (inkLeft < plateLeft + kPlateMargin || inkRight > plateRight - kPlateMargin)
-            out.push_back(fault(s, &d, "its ink spans " + std::to_string(int(inkLeft)) + " to " +
-                                           std::to_string(int(inkRight)) + " on a plate from " +
-                                           std::to_string(int(plateLeft)) + " to " + std::to_string(int(plateRight)) +
-                                           ": no margin"));
+            out.push_back(fault(s, &d,
+                                "its ink spans " + std::to_string(int(inkLeft)) + " to " +
+                                    std::to_string(int(inkRight)) + " on a plate from " +
+                                    std::to_string(int(plateLeft)) + " to " +
+                                    std::to_string(int(plateRight)) + ": no margin"));
     }
 }
 
@@ -354,8 +356,10 @@ struct Window {
     eng::Size frame;
 };
 void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
-constexpr Window kWindows[] = {{"4x3_1024x768", {1024, 768}},   {"16x10_1280x800", {1280, 800}},
-                               {"16x9_1280x720", {1280, 720}},   {"19_5x9_1560x720", {1560, 720}},
+constexpr Window kWindows[] = {{"4x3_1024x768", {1024, 768}},
+                               {"16x10_1280x800", {1280, 800}},
+                               {"16x9_1280x720", {1280, 720}},
+                               {"19_5x9_1560x720", {1560, 720}},
                                {"20x9_1600x720", {1600, 720}}};
 
 // Plays the demo's tour and runs the rules at every step it takes a

@@ -276,13 +276,25 @@ TEST_F(PackTest, ObjectsFitTheirLayouts) {
 // peaks far from full scale: what keeps the mix clear and unclipped.
 TEST_F(PackTest, SoundsFollowTheLoudnessPlan) {
     const std::set<std::string> music = {"main screen.mp3", "level screen.mp3"};
-    const std::set<std::string> effects = {
-        "Other button.mp3", "otherbutton.mp3", "Tap Button.mp3", "Up-Down Arrow Tap.mp3", "Sparkle 1.mp3",
-        "Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3", "Thinking pop up.mp3", "pop up Window open.mp3",
-        "pop up Window close.mp3", "Right-Wrong Sign popUp.mp3", "Camera Click.mp3", "Drawing Sketch.mp3",
-        "Tap.mp3", "Tap2.mp3"};
+    const std::set<std::string> effects = {"Other button.mp3",
+                                           "otherbutton.mp3",
+                                           "Tap Button.mp3",
+                                           "Up-Down Arrow Tap.mp3",
+                                           "Sparkle 1.mp3",
+                                           "Sparkle 2.mp3",
+                                           "Sparkle 3.mp3",
+                                           "Sparkle 4.mp3",
+                                           "Thinking pop up.mp3",
+                                           "pop up Window open.mp3",
+                                           "pop up Window close.mp3",
+                                           "Right-Wrong Sign popUp.mp3",
+                                           "Camera Click.mp3",
+                                           "Drawing Sketch.mp3",
+                                           "Tap.mp3",
+                                           "Tap2.mp3"};
     double loudestMusic = -200;
-    for (const std::string& m : music) loudestMusic = std::max(loudestMusic, loudnessDb(wavSamples(readAll(kPack / m))));
+    for (const std::string& m : music)
+        loudestMusic = std::max(loudestMusic, loudnessDb(wavSamples(readAll(kPack / m))));
     ASSERT_GT(loudestMusic, -60) << "the music sounds";
     int voices = 0;
     for (const auto& e : fs::directory_iterator(kPack)) {

@@ -66,7 +66,8 @@ TEST(PeakLimiter, AVoiceAfterALoudPopComesBackWithinAFewTenthsOfASecond) {
     const std::vector<int16_t> unlimited = voice;
     limiter.process(voice.data(), voice.size(), 2);
     // Back to within 1 % from half a second on.
-    EXPECT_GT(peakOf(voice, size_t(kRate), size_t(2 * kRate)), peakOf(unlimited, size_t(kRate), size_t(2 * kRate)) * 0.99);
+    EXPECT_GT(peakOf(voice, size_t(kRate), size_t(2 * kRate)),
+              peakOf(unlimited, size_t(kRate), size_t(2 * kRate)) * 0.99);
     EXPECT_GT(limiter.gain(), 0.999f);
 }
 

@@ -28,7 +28,8 @@ public:
         addChild(bg);
         background = bg.get();
         fullScreenBackground(background);
-        edgeButton = buildPlace(this, "Setting_Prev.png", {60, 710}, 0, {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
+        edgeButton =
+            buildPlace(this, "Setting_Prev.png", {60, 710}, 0, {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
         finishCreation();
         return true;
     }
@@ -182,9 +183,9 @@ TEST_F(Frame, TheWideLayoutFollowsTheWindowWhenItIsResized) {
         eng::Size frame;
         float layerX, backgroundX, buttonX;
     } shapes[] = {
-        {{1280, 720}, 0.8f, 1.3f, 60 - 132},                 // 16:9: as laid out
-        {{1600, 720}, 0.64f, 1600.0f / 1024, 60 - 292},      // 20:9: 1600 across, the shift 132 + 160
-        {{1024, 768}, 1024.0f / 960, 1.3f, 60 + 28},         // 4:3: 960 across, the shift 132 - 160
+        {{1280, 720}, 0.8f, 1.3f, 60 - 132},             // 16:9: as laid out
+        {{1600, 720}, 0.64f, 1600.0f / 1024, 60 - 292},  // 20:9: 1600 across, the shift 132 + 160
+        {{1024, 768}, 1024.0f / 960, 1.3f, 60 + 28},     // 4:3: 960 across, the shift 132 - 160
         {{1280, 720}, 0.8f, 1.3f, 60 - 132},
     };
     for (const auto& s : shapes) {
