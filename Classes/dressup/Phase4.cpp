@@ -147,8 +147,8 @@ bool Phase4::init() {
 void Phase4::buildGirl() {
     auto girl = GirlFigure::create();
     if (!girl) return;
-    girl->setPosition(figureEdgeShift(Edge::HalfRight), 0);
-    markFigureEdge(girl.get(), Edge::HalfRight);
+    girl->setPosition(edgeShift(Edge::HalfRight), 0);
+    markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);
     girl_ = girl;
     eyeballs_[0] = girl_->eyeballRight();

@@ -79,8 +79,8 @@ bool Phase2::init() {
                            {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
 
     if (auto boy = createBoy(boyNumber_)) {
-        boy->setPosition(designFigure(workshop_->at, Edge::Left));
-        markFigureEdge(boy.get(), Edge::Left);
+        boy->setPosition(design(workshop_->at, Edge::Left));
+        markEdge(boy.get(), Edge::Left);
         boy->setScale(workshop_->scale * POSX, workshop_->scale * POSY);
         addChild(boy, kFrameZ);
         boy_ = boy.get();

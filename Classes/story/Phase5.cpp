@@ -149,8 +149,8 @@ void Phase5::buildWinner() {
 void Phase5::buildGirl() {
     auto girl = GirlFigure::create();
     if (!girl) return;
-    girl->setPosition(designFigure({kGirlX, 0}, Edge::HalfRight));
-    markFigureEdge(girl.get(), Edge::HalfRight);
+    girl->setPosition(design(kGirlX, 0, Edge::HalfRight));
+    markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);
     girl_ = girl;
 

@@ -52,11 +52,11 @@ float edgeSide(Edge edge);
 // The edge shift for the window's shape (I5_Width at 16:9; 0 before launch,
 // while I5_Width is 0), signed for `edge`: negative to the left.
 float edgeShift(Edge edge);
-// The edge shift of a figure (a boy or the girl standing by an edge): as
-// edgeShift on a window wider than 16:9, and 16:9's on a narrower one,
-// where the screen shows less of the scene's width and a figure pulled in
-// would stand over its neighbour; there the edge cuts it, as the scene
-// places it past the edge already.
+// The edge shift of a figure standing beside others in a row across the
+// screen (the boys on the selection screen): as edgeShift on a window wider
+// than 16:9, and 16:9's on a narrower one, where the screen shows less of
+// the scene's width and a figure pulled in would stand over its neighbour;
+// there the edge cuts it, as the scene places it past the edge already.
 float figureEdgeShift(Edge edge);
 // What the edge shift for `edge` adds to 16:9's on the window's shape (0 at
 // 16:9): for an element that goes with an edge element but whose place is

@@ -55,7 +55,7 @@ TEST_F(Phase2Frame, BuildsTheLayersBoardBoyAndButtonsInTheirPlaces) {
         EXPECT_EQ(scene->backPart()->position(), eng::Vec2(165 - wide.edgeShift, 125));
         skel::SkeletonNode* boy = scene->boySkeleton();
         ASSERT_NE(boy, nullptr);
-        EXPECT_EQ(boy->position(), eng::Vec2(c.x - wide.figureEdgeShift, c.y));
+        EXPECT_EQ(boy->position(), eng::Vec2(c.x - wide.edgeShift, c.y));
         EXPECT_FLOAT_EQ(boy->scaleX(), c.scale);
         EXPECT_EQ(boy->localZOrder(), 100);
 

@@ -197,7 +197,7 @@ TEST_F(Phase5Test, TheGirlStandsOnTheRightAndBlinksEvery3Point2Seconds) {
     enter(1, {.top = 3, .bottom = 5, .jacket = 2, .whichJacket = 2});
     GirlFigure* girl = scene->girl();
     ASSERT_NE(girl, nullptr);
-    EXPECT_FLOAT_EQ(girl->position().x, float(I5_Width) / 2 - 170);
+    EXPECT_FLOAT_EQ(girl->position().x, harnessWideLayout().edgeShift / 2 - 170);
     expectAt(girl->body(), design(824, 340), "body");
     expectAt(scene->top(), design(822, 411), "top");
     expectAt(scene->bottom(), design(821, 186), "bottom");

@@ -37,7 +37,8 @@ eng::Size harnessDefaultFrame();
 // hand for the two shapes the scene tests run at: at 16:9 the layer's x
 // scale 0.8 and the edge shift 132; at 4:3 the layer 0.8 x 4/3 (the
 // screen spans 960 layer units instead of 1280) and the edge shift
-// 132 + (960 - 1280) / 2 = -28, while figures keep 16:9's 132.
+// 132 + (960 - 1280) / 2 = -28, while the boys of the selection screen keep
+// 16:9's 132.
 struct WideLayoutNumbers {
     float layerScaleX, edgeShift, figureEdgeShift;
 };
