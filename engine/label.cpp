@@ -235,6 +235,7 @@ FontRef fallbackFor(const std::string& name) {
 // cannot say).
 int weightOf(const FontRef& f) {
     int weight = FC_WEIGHT_REGULAR, count = 0;
+    if (!fontConfig()) return weight;
     FcPattern* face = fc().FreeTypeQuery(reinterpret_cast<const FcChar8*>(f.path.c_str()), unsigned(f.index),
                                          nullptr, &count);
     if (!face) return weight;
