@@ -782,9 +782,12 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
     };
     EXPECT_GT(shareDiffering(photo, background, onPhoto(640, 150, 720, 650), stretched), 0.8) << "the girl";
     EXPECT_GT(shareDiffering(photo, background, onPhoto(400, 250, 470, 550), stretched), 0.8) << "the winner";
-    EXPECT_LT(shareDiffering(photo, background, onPhoto(20, 515, 85, 600), stretched), 0.1) << "the camera button";
-    EXPECT_LT(shareDiffering(photo, background, onPhoto(20, 640, 85, 725), stretched), 0.1) << "the share button";
-    EXPECT_LT(shareDiffering(photo, background, onPhoto(120, 640, 180, 725), stretched), 0.1) << "the home button";
+    EXPECT_LT(shareDiffering(photo, background, onPhoto(20, 515, 85, 600), stretched), 0.1)
+        << "the camera button";
+    EXPECT_LT(shareDiffering(photo, background, onPhoto(20, 640, 85, 725), stretched), 0.1)
+        << "the share button";
+    EXPECT_LT(shareDiffering(photo, background, onPhoto(120, 640, 180, 725), stretched), 0.1)
+        << "the home button";
     EXPECT_TRUE(fs::is_regular_file(folder / "Image_Save.png")) << "the shared snapshot";
 
     // Just after it is taken, the photo shows in its frame, shrunk about the
@@ -799,8 +802,9 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
     const double fromShrunk = shareDiffering(framed, photo, inFrame, [&](int x, int y) {
         return std::pair{int(cx + (float(x) - cx) / 0.77f), int(cy + (float(y) - cy) / 0.77f)};
     });
-    const double fromScene =
-        shareDiffering(framed, photo, inFrame, [&](int x, int y) { return std::pair{x, y}; });
+    const double fromScene = shareDiffering(framed, photo, inFrame, [&](int x, int y) {
+        return std::pair{x, y};
+    });
     EXPECT_LT(fromShrunk, 0.1);
     EXPECT_GT(fromScene, fromShrunk + 0.1) << "the frame shows the photo, not the scene behind it";
 }
