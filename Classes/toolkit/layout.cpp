@@ -13,11 +13,14 @@ namespace {
 constexpr float kWideVisibleWidth = 1280;
 
 // How many layer units a window of this shape spans across: 16:9's 1280
-// stretched by the shape, 720 x width / height (960 at 4:3, 1600 at 20:9),
-// exact for the usual sizes. Shapes past 4:3 and 21:9 count as those.
+// stretched by the shape, 720 x width / height (1600 at 20:9), exact for the
+// usual sizes; shapes past 21:9 count as 21:9. A window narrower than 16:9
+// keeps 16:9's span: the layouts place things out to the 1280 units a wide
+// screen shows, and a narrower span would cut them at the sides (what those
+// screens need is room above and below, not less at the sides).
 float visibleWidthFor(eng::Size f) {
     if (f.width <= 0 || f.height <= 0) return kWideVisibleWidth;
-    return std::clamp(720 * f.width / f.height, 960.0f, 1680.0f);
+    return std::clamp(720 * f.width / f.height, kWideVisibleWidth, 1680.0f);
 }
 
 }  // namespace

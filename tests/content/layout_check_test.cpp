@@ -3,8 +3,9 @@
 // 16:10, 16:9, 19.5:9, 20:9) and, at each of those steps, looks at the
 // screen as a parent would. It fails naming the window, step, scene and node
 // for:
-// - a button or figure shown with other proportions than at 16:9, the shape
-//   the layouts are made for (round buttons turned ovals, squat children);
+// - on a screen as wide as 16:9 or wider, a button or figure shown with
+//   other proportions than at 16:9, the shape the layouts are made for
+//   (round buttons turned ovals, squat children);
 // - a column of the screen no picture covers, on a scene with a full-screen
 //   background (black bands at the sides);
 // - text whose drawn ink leaves the picture it is written on (bubble, board,
@@ -334,6 +335,9 @@ float screenProportions(const Step& s, const app::DumpNode& d) {
 }
 
 void checkProportions(const Step& s, std::vector<std::string>& out) {
+    // A screen narrower than 16:9 keeps 16:9's layer (nothing cut at its
+    // sides), so its pictures show thinner: the rule holds from 16:9 wider.
+    if (s.frame.width * 9 < s.frame.height * 16 - 0.5f) return;
     for (const app::DumpNode& d : s.nodes) {
         if (!d.shown || !(isButton(d) || isFigure(d)) || insideButton(s.nodes, d)) continue;
         const float p = screenProportions(s, d);

@@ -185,7 +185,7 @@ TEST_F(Frame, TheWideLayoutFollowsTheWindowWhenItIsResized) {
     } shapes[] = {
         {{1280, 720}, 0.8f, 1.3f, 60 - 132},             // 16:9: as laid out
         {{1600, 720}, 0.64f, 1600.0f / 1024, 60 - 292},  // 20:9: 1600 across, the shift 132 + 160
-        {{1024, 768}, 1024.0f / 960, 1.3f, 60 + 28},     // 4:3: 960 across, the shift 132 - 160
+        {{1024, 768}, 0.8f, 1.3f, 60 - 132},             // 4:3: 16:9's span kept, nothing cut
         {{1280, 720}, 0.8f, 1.3f, 60 - 132},
     };
     for (const auto& s : shapes) {
@@ -194,8 +194,9 @@ TEST_F(Frame, TheWideLayoutFollowsTheWindowWhenItIsResized) {
         EXPECT_FLOAT_EQ(p->scaleX(), s.layerX);
         EXPECT_FLOAT_EQ(p->background->scaleX(), s.backgroundX);
         EXPECT_NEAR(p->edgeButton->position().x, s.buttonX, 1e-3);
-        // The button stays as far from the screen's edge as at 16:9: 56
-        // pixels of a 720-pixel-high window.
+        // From 16:9 wider, the button stays as far from the screen's edge as
+        // at 16:9: 56 pixels of a 720-pixel-high window.
+        if (s.frame.width * 9 < s.frame.height * 16) continue;
         const float screenX = p->toWorldSpace(p->edgeButton->position()).x * s.frame.width / 1024;
         EXPECT_NEAR(screenX * 720 / s.frame.height, 56, 0.5f);
     }

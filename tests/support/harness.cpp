@@ -98,8 +98,7 @@ GameHarness::GameHarness() : GameHarness(Options{}) {}
 
 WideLayoutNumbers harnessWideLayout() {
     const eng::Size f = harnessDefaultFrame();
-    if (f.width * 3 == f.height * 4) return {0.8f * 4 / 3, -28, 132};
-    if (f.width * 9 != f.height * 16)
+    if (f.width * 9 > f.height * 16)
         std::fprintf(stderr, "harness: no wide-layout numbers for a %gx%g window; 16:9's used\n",
                      double(f.width), double(f.height));
     return {0.8f, 132, 132};

@@ -34,11 +34,10 @@
 eng::Size harnessDefaultFrame();
 
 // The wide layout's numbers on the harness's default window, worked out by
-// hand for the two shapes the scene tests run at: at 16:9 the layer's x
-// scale 0.8 and the edge shift 132; at 4:3 the layer 0.8 x 4/3 (the
-// screen spans 960 layer units instead of 1280) and the edge shift
-// 132 + (960 - 1280) / 2 = -28, while the boys of the selection screen keep
-// 16:9's 132.
+// hand for the two shapes the scene tests run at: the layer's x scale 0.8
+// and the edge shift 132 (the boys of the selection screen likewise), both at
+// 16:9 and at 4:3, which keeps 16:9's layer so that nothing is cut at its
+// sides.
 struct WideLayoutNumbers {
     float layerScaleX, edgeShift, figureEdgeShift;
 };
