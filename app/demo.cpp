@@ -2,7 +2,11 @@
 
 #include <ctime>
 #include <filesystem>
+#include <cmath>
 #include <initializer_list>
+#include <sstream>
+
+#include "toolkit/layout.h"
 
 namespace fs = std::filesystem;
 
@@ -298,16 +302,36 @@ std::string pencilStroke(std::initializer_list<int> markerRows, const char* shot
     return out;
 }
 
+// The tour's points are where a 16:9 window shows what they aim at; on
+// another shape the scene layer's scale moves them about the centre.
+std::string fittedToWindow(const std::string& tour, eng::Size window) {
+    const float squeeze = wideLayerScaleXFor(window) / wideLayerScaleXFor({16, 9});
+    if (squeeze == 1) return tour;
+    std::istringstream in(tour);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string verb;
+        float x = 0, y = 0;
+        if (words >> verb >> x >> y && (verb == "tap" || verb == "down" || verb == "move" || verb == "up")) {
+            const long fitted = std::lround(512 + (x - 512) * squeeze);
+            line = verb + " " + std::to_string(fitted) + " " + std::to_string(std::lround(y));
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
 }  // namespace
 
-const std::string& demoTour() {
+std::string demoTour(eng::Size window) {
     // The drawing: two strokes, the finger lifted between them.
-    static const std::string tour = std::string(kMenusAndDressUp) + kInboxAndProfile + willionAndDavid() +
-                                    kJackBrowses + "\n# Jack's drawing\n" +
-                                    pencilStroke({610, 500}, "55-jack-drawing.png") + "up 300 630\nwait 1\n" +
-                                    shot("56-jack-pencil-lifted.png") + pencilStroke({390, 280, 170}, nullptr) +
-                                    "up 745 300\n" + kJackToTheJudging + quiz() + kPhoto;
-    return tour;
+    const std::string tour = std::string(kMenusAndDressUp) + kInboxAndProfile + willionAndDavid() +
+                             kJackBrowses + "\n# Jack's drawing\n" +
+                             pencilStroke({610, 500}, "55-jack-drawing.png") + "up 300 630\nwait 1\n" +
+                             shot("56-jack-pencil-lifted.png") + pencilStroke({390, 280, 170}, nullptr) +
+                             "up 745 300\n" + kJackToTheJudging + quiz() + kPhoto;
+    return fittedToWindow(tour, window);
 }
 
 std::string makeDemoFolder(const std::string& parent, std::string& error) {

@@ -4,13 +4,17 @@
 
 #include <string>
 
+#include "engine/math.h"
+
 namespace app {
 
 // The tour, in the scripted-run language (see script.h): the menus, the
 // whole dress-up and the whole story up to the photo with the winner. Its
 // `shot` lines name pictures relative to the demo's folder, numbered in the
-// order they are taken.
-const std::string& demoTour();
+// order they are taken. Its taps and strokes land where the game draws
+// what they aim at in a window of `window` pixels (the scenes' layer is
+// narrower on a wider window).
+std::string demoTour(eng::Size window);
 
 // Makes a new folder for the demo's pictures in `parent`, named after the
 // local time ("lovrelle-demo-20261223-231500", with "-2", "-3", ... if that

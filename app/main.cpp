@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
     const bool scripted = !opts.script.empty() || opts.demo;
     app::Script script;
     if (opts.demo) {
-        if (!app::parseScript("demo", app::demoTour(), script, error)) {
+        if (!app::parseScript("demo", app::demoTour(eng::Size(float(opts.width), float(opts.height))), script,
+                              error)) {
             std::fprintf(stderr, "lovrelle: the built-in demo is broken: %s\n", error.c_str());
             return 1;
         }

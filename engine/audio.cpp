@@ -103,7 +103,9 @@ int Audio::playEffect(const std::string& file, bool loop, float pitch, float pan
     });
     if (!played && !Files::get().exists(file) && reportMissing(file))
         logWarning("Audio: sound file not found: %s", file.c_str());
-    traceEmit("sound", {{"file", file}, {"id", id}, {"loop", loop}});
+    TraceFields fields = {{"file", file}, {"id", id}, {"loop", loop}};
+    if (sceneNamer_) fields.emplace_back("scene", sceneNamer_());
+    traceEmit("sound", std::move(fields));
     return id;
 }
 

@@ -5,8 +5,10 @@
 // is what tests record.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace eng {
 
@@ -56,12 +58,18 @@ public:
     const std::string& currentMusic() const { return music_; }
     // After a scene change: the sounds the scene that went played are let go.
     void releaseIdle() { backend_->releaseIdle(); }
+    // Names the scene that plays a sound now, for the "sound" event's
+    // "scene" field (the game knows its scenes; without a namer the field
+    // is left out).
+    using SceneNamer = std::function<std::string()>;
+    void setSceneNamer(SceneNamer namer) { sceneNamer_ = std::move(namer); }
 
 private:
     Audio();
     std::unique_ptr<AudioBackend> backend_;
     float effectsVolume_ = 1, musicVolume_ = 1;
     std::string music_;
+    SceneNamer sceneNamer_;
 };
 
 // Backend that plays nothing but keeps ids, for headless logic tests.

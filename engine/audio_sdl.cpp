@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_limiter.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/media_libraries.h"
@@ -92,9 +93,27 @@ public:
         int n = std::min(kFirstChannels, maxChannels_);
         mix().AllocateChannels(n);
         channels_.resize(size_t(n));
+        // The limiter on the mixed output (see audio_limiter.h); the mixer
+        // was opened for 16-bit samples, which SDL converts to the device's.
+        int rate = 0, outChannels = 0;
+        Uint16 format = 0;
+        if (mix().QuerySpec(&rate, &format, &outChannels) && format == AUDIO_S16SYS) {
+            limiter_.emplace(rate);
+            outChannels_ = outChannels;
+            mix().SetPostMix(
+                [](void* self, Uint8* stream, int len) {
+                    auto* b = static_cast<SdlAudioBackend*>(self);
+                    b->limiter_->process(reinterpret_cast<int16_t*>(stream), size_t(len) / 2,
+                                         b->outChannels_);
+                },
+                this);
+        } else {
+            log("Audio: the mixer's output is not 16-bit; it is not limited");
+        }
     }
 
     ~SdlAudioBackend() override {
+        mix().SetPostMix(nullptr, nullptr);
         mix().HaltChannel(-1);
         mix().HaltMusic();
         if (music_) mix().FreeMusic(music_);
@@ -173,7 +192,7 @@ public:
             return;
         }
         musicPath_ = path;
-        mix().VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
+        mix().VolumeMusic(musicLevel());
         if (mix().PlayMusic(music_, loop ? -1 : 1) != 0)
             log("Audio: cannot play music '%s': %s", path.c_str(), Mix_GetError());
     }
@@ -187,7 +206,7 @@ public:
 
     void setMusicVolume(float v) override {
         musicVolume_ = std::clamp(v, 0.0f, 1.0f);
-        mix().VolumeMusic(int(musicVolume_ * MIX_MAX_VOLUME));
+        mix().VolumeMusic(musicLevel());
     }
 
     bool isPlaying(int id) const override {
@@ -250,11 +269,17 @@ private:
         return best;
     }
 
+    // The music's mixer volume: its switch, under the mix's headroom.
+    int musicLevel() const { return int(musicVolume_ * kMixHeadroom * MIX_MAX_VOLUME + 0.5f); }
+
     void applyVolume(int ch) {
-        mix().Volume(ch, int(channels_[size_t(ch)].gain * effectsVolume_ * MIX_MAX_VOLUME + 0.5f));
+        mix().Volume(ch,
+                     int(channels_[size_t(ch)].gain * effectsVolume_ * kMixHeadroom * MIX_MAX_VOLUME + 0.5f));
     }
 
     int maxChannels_;
+    std::optional<PeakLimiter> limiter_;
+    int outChannels_ = 2;
     std::vector<Slot> channels_;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::set<std::string> failed_;

@@ -239,7 +239,9 @@ void Director::setFrameSize(Size pixels) {
         log("Director: bad frame size %gx%g ignored", double(pixels.width), double(pixels.height));
         return;
     }
+    const bool changed = pixels.width != frame_.width || pixels.height != frame_.height;
     frame_ = pixels;
+    if (changed && frameSizeHook_) frameSizeHook_();
 }
 
 void Director::setDesignSize(Size design) {

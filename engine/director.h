@@ -98,6 +98,9 @@ public:
     // new scene becomes current: (outgoing, incoming). The game installs it.
     using ReplaceHook = std::function<void(Scene* outgoing, Scene* incoming)>;
     void setReplaceHook(ReplaceHook h) { replaceHook_ = std::move(h); }
+    // Called when setFrameSize changed the frame size (a window resized).
+    using FrameSizeHook = std::function<void()>;
+    void setFrameSizeHook(FrameSizeHook h) { frameSizeHook_ = std::move(h); }
     // Called whenever a scene becomes the running scene (trace "run").
     using RunHook = std::function<void(Scene*)>;
     void setRunHook(RunHook h) { runHook_ = std::move(h); }
@@ -183,6 +186,7 @@ private:
     Size frame_{1024, 768}, design_;
     Ptr<Scene> running_, pending_;
     ReplaceHook replaceHook_;
+    FrameSizeHook frameSizeHook_;
     RunHook runHook_;
     bool paused_ = false;
     double time_ = 0, interval_ = 1.0 / 60;

@@ -231,13 +231,28 @@ FontRef fallbackFor(const std::string& name) {
     return f;
 }
 
-// The installed faces fontconfig sorts first for these characters, best
-// coverage first (faces that add nothing are left out).
-std::vector<FontRef> facesCovering(const std::vector<uint32_t>& chars) {
+// The weight of a font file's face as fontconfig reads it (regular when it
+// cannot say).
+int weightOf(const FontRef& f) {
+    int weight = FC_WEIGHT_REGULAR, count = 0;
+    if (!fontConfig()) return weight;
+    FcPattern* face = fc().FreeTypeQuery(reinterpret_cast<const FcChar8*>(f.path.c_str()), unsigned(f.index),
+                                         nullptr, &count);
+    if (!face) return weight;
+    if (fc().PatternGetInteger(face, FC_WEIGHT, 0, &weight) != FcResultMatch) weight = FC_WEIGHT_REGULAR;
+    fc().PatternDestroy(face);
+    return weight;
+}
+
+// The installed faces fontconfig sorts first for these characters in this
+// weight (a bold label's text stays bold), best coverage first (faces that
+// add nothing are left out).
+std::vector<FontRef> facesCovering(const std::vector<uint32_t>& chars, int weight) {
     std::vector<FontRef> out;
     FcConfig* config = fontConfig();
     if (!config) return out;
     FcPattern* want = fc().NameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    fc().PatternAddInteger(want, FC_WEIGHT, weight);
     FcCharSet* set = fc().CharSetCreate();
     for (uint32_t c : chars) fc().CharSetAddChar(set, c);
     fc().PatternAddCharSet(want, FC_CHARSET, set);
@@ -501,12 +516,13 @@ FontRef coverFont(const FontRef& chosen, const std::string& text) {
     // One question to fontconfig per set of missing characters.
     std::sort(missing.begin(), missing.end());
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-    static std::map<std::vector<uint32_t>, std::vector<FontRef>> asked;
+    static std::map<std::pair<std::string, std::vector<uint32_t>>, std::vector<FontRef>> asked;
     if (asked.size() > 256) asked.clear();
-    auto it = asked.find(missing);
+    auto key = std::make_pair(chosen.path + "#" + std::to_string(chosen.index), missing);
+    auto it = asked.find(key);
     if (it == asked.end()) {
         std::lock_guard<std::mutex> lock(fontConfigMutex());
-        it = asked.emplace(missing, facesCovering(missing)).first;
+        it = asked.emplace(std::move(key), facesCovering(missing, weightOf(chosen))).first;
     }
     FontRef best = chosen;
     size_t bestCount = 0;

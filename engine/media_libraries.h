@@ -37,7 +37,8 @@ namespace eng::media {
     X(Mix_, Init) X(Mix_, Quit) X(Mix_, OpenAudio) X(Mix_, CloseAudio) X(Mix_, AllocateChannels)            \
     X(Mix_, LoadWAV_RW) X(Mix_, FreeChunk) X(Mix_, LoadMUS_RW) X(Mix_, FreeMusic) X(Mix_, PlayChannel)      \
     X(Mix_, HaltChannel) X(Mix_, Pause) X(Mix_, Resume) X(Mix_, Playing) X(Mix_, Volume) X(Mix_, SetPanning) \
-    X(Mix_, PlayMusic) X(Mix_, HaltMusic) X(Mix_, PlayingMusic) X(Mix_, VolumeMusic) X(Mix_, GetChunk)
+    X(Mix_, PlayMusic) X(Mix_, HaltMusic) X(Mix_, PlayingMusic) X(Mix_, VolumeMusic) X(Mix_, GetChunk)      \
+    X(Mix_, SetPostMix) X(Mix_, QuerySpec)
 #define ENGINE_FONT_FUNCTIONS(X)                                                                           \
     X(TTF_, Init) X(TTF_, WasInit) X(TTF_, OpenFontIndex) X(TTF_, CloseFont) X(TTF_, SetFontOutline)        \
     X(TTF_, SetFontScriptName) X(TTF_, SetFontDirection) X(TTF_, FontLineSkip) X(TTF_, GlyphIsProvided32)   \
@@ -47,7 +48,8 @@ namespace eng::media {
     X(Fc, PatternAddInteger) X(Fc, PatternAddCharSet) X(Fc, PatternGetString) X(Fc, PatternGetInteger)      \
     X(Fc, NameParse) X(Fc, ConfigSubstitute) X(Fc, DefaultSubstitute) X(Fc, FontMatch) X(Fc, FontSort)      \
     X(Fc, FontRenderPrepare) X(Fc, FontList) X(Fc, FontSetDestroy) X(Fc, ObjectSetBuild)                    \
-    X(Fc, ObjectSetDestroy) X(Fc, CharSetCreate) X(Fc, CharSetAddChar) X(Fc, CharSetDestroy)
+    X(Fc, ObjectSetDestroy) X(Fc, CharSetCreate) X(Fc, CharSetAddChar) X(Fc, CharSetDestroy)             \
+    X(Fc, FreeTypeQuery)
 // clang-format on
 
 #define ENGINE_MEDIA_FIELD(prefix, name) decltype(&::prefix##name) name;

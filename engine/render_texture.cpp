@@ -155,12 +155,14 @@ void RenderTexture::clear(Color4F c) {
     if (!wasActive) end();
 }
 
-void RenderTexture::visitInto(Node* n) {
+void RenderTexture::visitInto(Node* n) { visitInto(n, Affine::identity()); }
+
+void RenderTexture::visitInto(Node* n, const Affine& parentWorld) {
     Renderer* r = renderer();
     if (!r || !n) return;
     bool wasActive = active_;
     if (!wasActive) begin();
-    n->visit(*r, Affine::identity(), 255);
+    n->visit(*r, parentWorld, 255);
     if (!wasActive) end();
 }
 

@@ -33,6 +33,9 @@ public:
     // Draws `n` into the target as if the target were the world; the node's
     // blend function is replaced by `blend` for this draw when given.
     void visitInto(Node* n);
+    // The same under `parentWorld` in place of the world (a picture at
+    // another size than the design's: a scaling).
+    void visitInto(Node* n, const Affine& parentWorld);
     void visitInto(Node* n, BlendFunc blend, ColorMask mask = {});
     void end();
 

@@ -92,10 +92,15 @@ def iris():
     return img
 
 
+# The widest screen the layout serves (21:9) spans this many layer units.
+WIDEST = 1680
+
+
 def dim_backdrop():
-    # drawn at scale 1 under the wide layout's 0.8 too: wide enough to dim the
-    # whole screen
-    return new(WIDE, H, (40, 10, 50, 150))
+    # drawn at scale 1 under the wide layout's layer scale too: wide enough
+    # to dim the whole screen at every shape up to 21:9 (one colour, so a
+    # narrower screen shows the same)
+    return new(WIDEST, H, (40, 10, 50, 150))
 
 
 def intro_half(which):
@@ -1086,14 +1091,16 @@ def scoreboard():
 
 
 def answer_card():
-    w, h = 310, 300
+    # The option texts start 87 in and fit 207 across: the plates reach 16
+    # past them, so a text that fills its box keeps a margin on its plate.
+    w, h = 322, 300
     c = Canvas(w, h)
     c.rect((4, 6, w - 1, h - 1), (0, 0, 0, 60), radius=20)
     c.rect((0, 0, w - 5, h - 7), (255, 248, 225), outline=(62, 7, 105), width=5, radius=20)
     c.rect((0, 0, w - 5, 44), (120, 70, 170), radius=20)
     c.text((w / 2, 24), "Answer", 24, fill=WHITE)
     for y in (h - 226, h - 168, h - 104):
-        c.rect((24, y - 24, w - 20, y + 24), (250, 238, 210), radius=12)
+        c.rect((24, y - 24, 87 + 207 + 16, y + 24), (250, 238, 210), radius=12)
     return c.done()
 
 

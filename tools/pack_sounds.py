@@ -300,13 +300,60 @@ def voice_line(text, voice, seconds, seed):
     return fit(seq(tone(base, dur / 2, 0.3, release=0.1), tone(base * 1.25, dur / 2, 0.3, release=0.1)), dur)
 
 
+# --------------------------------------------------------------------------
+# The loudness plan: a story told by voice, so the voice lines are the
+# loudest, the music stays well under a voice (13 dB), and the effects are
+# short with their peaks far from full scale, so that overlaps keep headroom
+# in the mix.
+
+MUSIC = {"main screen.mp3", "level screen.mp3"}
+
+
+def db(d):
+    return 10 ** (d / 20)
+
+
+VOICE_RMS, VOICE_PEAK = db(-16), db(-1)
+MUSIC_RMS = db(-29)
+EFFECT_PEAK = db(-8)
+
+
+def loudness(samples, window=441, floor=db(-45)):
+    """RMS over the 20 ms windows that sound (pauses left out)."""
+    total, n = 0.0, 0
+    for a in range(0, len(samples), window):
+        w = samples[a:a + window]
+        p = sum(v * v for v in w)
+        if w and (p / len(w)) ** 0.5 > floor:
+            total, n = total + p, n + len(w)
+    return (total / n) ** 0.5 if n else 0.0
+
+
+def scaled(samples, gain):
+    return [v * gain for v in samples]
+
+
+def to_plan(name, samples):
+    peak = max((abs(v) for v in samples), default=0.0)
+    if peak == 0:
+        return samples
+    if name in VOICES or name in MUSIC:
+        rms = loudness(samples)
+        target = VOICE_RMS if name in VOICES else MUSIC_RMS
+        gain = target / rms if rms else 1.0
+        if name in VOICES:
+            gain = min(gain, VOICE_PEAK / peak)
+        return scaled(samples, gain)
+    return scaled(samples, EFFECT_PEAK / peak)
+
+
 def _make(name):
     if name in VOICES:
         text, voice, seconds = VOICES[name]
         samples = voice_line(text, voice, seconds, len(name))
     else:
         samples = EFFECTS[name]()
-    return name, wav_bytes(samples)
+    return name, wav_bytes(to_plan(name, samples))
 
 
 def names():

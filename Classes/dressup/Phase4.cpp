@@ -171,7 +171,7 @@ bool Phase4::init() {
     if (girl_) girl_->startBlinking();
 
     // The wide layout; this background is drawn wider than the others.
-    if (background_) background_->setScaleX(1.5f);
+    fullScreenBackground(background_, 1.5f);
 
     scheduleSadFace();
 
@@ -184,7 +184,8 @@ bool Phase4::init() {
 void Phase4::buildGirl() {
     auto girl = GirlFigure::create();
     if (!girl) return;
-    girl->setPosition(float(I5_Width) / 2, 0);
+    girl->setPosition(edgeShift(Edge::HalfRight), 0);
+    markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);
     girl_ = girl;
     eyeballs_[0] = girl_->eyeballRight();
@@ -204,7 +205,8 @@ void Phase4::buildGirl() {
 
 void Phase4::buildWardrobe() {
     buildLayout(*this, Layout::kPageButtons);
-    const eng::Vec2 edge(float(I5_Width) / 2, 0);
+    const eng::Vec2 edge(edgeShift(Edge::HalfRight), 0);
+    for (eng::Sprite* page : {next_, prev_}) markEdge(page, Edge::HalfLeft);
     if (next_) {
         next_->setPosition(next_->position() - edge);
         next_->setOpacity(kBright);
@@ -220,9 +222,12 @@ void Phase4::buildWardrobe() {
         const ThumbSet& set = kWardrobe[c];
         for (int i = 0; i < set.count; ++i) {
             const Thumb& t = set.thumbs[i];
+            // The offsets are shares of the edge shift at 16:9 (I5_Width).
+            const float side = -t.offset / 132;
             eng::Sprite* s = createSprite(this, numbered(set.pattern, i + 1),
-                                          design(t.x, t.y) - eng::Vec2(t.offset, 0));
+                                          design(t.x, t.y) + eng::Vec2(side * edgeShift(Edge::Right), 0));
             if (!s) continue;
+            markEdge(s, side);
             if (c != Top) s->setScale(0);
             thumbs_[c][i] = s;
         }

@@ -217,7 +217,7 @@ void MainScreen::startMainScreen(float /*dt*/) {
     if (introBottom_) introBottom_->runAction(eng::MoveTo::create(1.0f, design(512, -150)));
 
     setScale(1.3f);
-    runAction(eng::ScaleTo::create(1.0f, 0.8f, 1.0f));
+    runAction(eng::ScaleTo::create(1.0f, wideLayerScaleX(), 1.0f));
 
     if (play_) {
         play_->setScale(0);
@@ -234,10 +234,11 @@ void MainScreen::startMainScreen(float /*dt*/) {
         eng::Sprite* b = column[i];
         if (!b) continue;
         const float y = b->position().y;
-        b->setPosition(kButtonOffX * POSX + float(I5_Width), y);
+        b->setPosition(kButtonOffX * POSX + edgeShift(Edge::Right), y);
+        markEdge(b, Edge::Right);
         b->runAction(beat::seq(
             {beat::delay(waits[i]),
-             eng::BounceOut::create(eng::MoveTo::create(0.6f, {kButtonX * POSX + float(I5_Width), y})),
+             eng::BounceOut::create(eng::MoveTo::create(0.6f, {kButtonX * POSX + edgeShift(Edge::Right), y})),
              rock()}));
     }
 

@@ -62,6 +62,20 @@ bool GameApplication::didFinishLaunching() {
     }
     // Every scene change gets the banner scaling; every run is traced.
     installSceneReplaceScaling();
+    // A resized window refits the wide layout of the scenes on screen.
+    director.setFrameSizeHook([] {
+        eng::Scene* s = eng::Director::get().runningScene();
+        auto* fade = dynamic_cast<eng::TransitionScene*>(s);
+        for (eng::Scene* each : {s, fade ? fade->incoming() : nullptr, fade ? fade->outgoing() : nullptr})
+            if (SceneFrame* frame = sceneFrameOf(each)) frame->followWindowShape();
+    });
+    // A sound is the running scene's; during a fade the incoming one's (the
+    // scene that went was stopped as it left).
+    eng::Audio::get().setSceneNamer([] {
+        eng::Scene* s = eng::Director::get().runningScene();
+        if (auto* fade = dynamic_cast<eng::TransitionScene*>(s)) s = fade->incoming();
+        return sceneNameOf(s);
+    });
     director.setRunHook([](eng::Scene* s) {
         bool transition = dynamic_cast<eng::TransitionScene*>(s) != nullptr;
         eng::traceEmit("run", {{"scene", transition ? std::string("transition") : sceneNameOf(s)}});

@@ -47,6 +47,7 @@ eng::Ptr<eng::Scene> FacebookView::createScene() { return sceneWithLayer<Faceboo
 bool FacebookView::init() {
     if (!beginCreation(kFrame)) return false;
     buildLayout(*this, Layout::kRows);
+    fullScreenBackground(backdrop_, 1);  // drawn wide
     for (eng::Sprite* glow : {lowerGlow_, upperGlow_})
         if (glow) glow->runAction(beat::blinking(0.5f));
     particles_ = ParticleSetup::addTo(this, kParticlesZ);

@@ -81,6 +81,7 @@ bool Phase2::init() {
 
     if (auto boy = createBoy(boyNumber_)) {
         boy->setPosition(design(workshop_->at, Edge::Left));
+        markEdge(boy.get(), Edge::Left);
         boy->setScale(workshop_->scale * POSX, workshop_->scale * POSY);
         addChild(boy, kFrameZ);
         boy_ = boy.get();
@@ -93,6 +94,7 @@ bool Phase2::init() {
         if (!item || !m) return static_cast<eng::MenuItemImage*>(nullptr);
         item->setScale(mean);
         m->setPosition(at);
+        markEdge(m.get(), Edge::Right);
         addChild(m, kFrameZ);
         menu = m;
         return item.get();
@@ -124,6 +126,7 @@ eng::Layer* Phase2::addGroupLayer(float x) {
 void Phase2::addBackground(const char* image) {
     const eng::Size win = eng::Director::get().winSize();
     background_ = createSprite(this, image, win.width / 2, win.height / 2, 0);
+    fullScreenBackground(background_, 1);  // drawn wide
 }
 
 const std::vector<eng::Sprite*>* Phase2::items(int group) const {

@@ -89,8 +89,9 @@ bool Phase2_Character_Select::init() {
         hint_->BlinkHint(boys_[0]->position() + eng::Vec2(0, kHintAbove * POSY), -1);
 
     // Start_Vocal after 1.0 s, the back key after 2.0 s, touches, wide layout
-    // (the background keeps its width here).
+    // (the background keeps its width here, as long as it spans the screen).
     finishCreation();
+    fullScreenBackground(background_, 1);
     return true;
 }
 
@@ -100,11 +101,16 @@ void Phase2_Character_Select::buildBoys() {
         const int n = i + 1;
         if (auto boy = createBoy(n)) {
             boy->setScale(POSX * b.scale, POSY * b.scale);
-            boy->setPosition(design(b.at, b.edge));
+            boy->setPosition(designFigure(b.at, b.edge));
+            markFigureEdge(boy.get(), b.edge);
             addChild(boy, 0);
             boys_[i] = boy.get();
         }
         if (eng::Sprite* tag = buildRow(*this, Layout::kTags[i])) {
+            // The tag stays over its boy on a window wider or narrower than
+            // 16:9, where he moves with the screen's edge.
+            tag->setPosition(tag->position() + eng::Vec2(edgeShiftBeyondWide(b.edge), 0));
+            markFigureEdge(tag, b.edge);
             if (Is_Phase2_Char_Done[n]) tag->setVisible(false);  // it goes on animating unseen
             eng::FrameAnimation frames;
             frames.frames = {numbered("Char%d_Name_Anim2.png", n), numbered("Char%d_Name_Anim1.png", n)};

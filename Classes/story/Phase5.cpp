@@ -82,7 +82,7 @@ struct Garment {
 
 struct Phase5::Layout {
     static constexpr Place<Phase5> kScene[] = {
-        {{}, "Phase5_BG.png", {512, 384}},
+        {&Phase5::background_, "Phase5_BG.png", {512, 384}},
         {.member = &Phase5::share_, .image = "Setting_Share.png", .at = {70, 85 - kButtonDrop},
          .edge = Edge::Left, .meanScale = true},
         {.member = &Phase5::home_, .image = "Setting_Level.png", .at = {190, 85 - kButtonDrop},
@@ -113,6 +113,7 @@ bool Phase5::init() {
     narrator_.addBubble(kPopupZ, Backdrop::None);
 
     buildLayout(*this, Layout::kScene);
+    fullScreenBackground(background_, 1);  // drawn wide
     for (eng::Sprite* b : {share_, home_, camera_}) {
         if (!b) continue;
         b->runAction(beat::seq({beat::delay(kButtonsRise),
@@ -149,6 +150,7 @@ void Phase5::buildGirl() {
     auto girl = GirlFigure::create();
     if (!girl) return;
     girl->setPosition(design(kGirlX, 0, Edge::HalfRight));
+    markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);
     girl_ = girl;
 
@@ -256,21 +258,25 @@ void Phase5::onCamera() {
         eng::log("Photo could not be saved; nothing to show or keep");
 }
 
-// The photo holds the screen as it was drawn, the layer's squeeze
-// included: drawn under the layer as it is, its people would be squeezed a
-// second time. It is drawn with their proportions (kPhotoScale's height of
-// the screen), cut to the middle that the frame's window (kPhotoScale's
-// width of the screen) shows. The saved file is not touched.
+// The photo holds the screen as a person saw it, in the window's pixels:
+// drawn under the layer as it is, the layer's squeeze and the screen's
+// stretch would distort it. It is drawn with its own proportions on the
+// screen (a photo pixel as wide as it is tall there), filling the frame's
+// window (kPhotoScale: 0.75 of the layer's width, 0.77 of the screen's
+// height) and cut to the middle of what overflows it. The saved file is
+// not touched.
 void Phase5::fitPhotoInFrame() {
     const eng::Size px = photo_->contentSize();
     const eng::Size win = eng::Director::get().winSize();
+    const eng::Size frame = eng::Director::get().frameSize();
     const float squeeze = scaleX() != 0 ? scaleX() : 1.0f;
-    if (px.width <= 0 || px.height <= 0) return;
-    const float sy = kPhotoScale.y * win.height / px.height;
-    const float sx = kPhotoScale.y * win.width / px.width / squeeze;
-    const float shown = std::min(px.width, kPhotoScale.x * win.width / sx);
-    photo_->setTextureRect(eng::Rect((px.width - shown) / 2, 0, shown, px.height));
-    photo_->setScale(sx, sy);
+    if (px.width <= 0 || px.height <= 0 || frame.width <= 0 || frame.height <= 0) return;
+    // The frame's window in screen pixels, and screen pixels per photo pixel.
+    const float windowW = kPhotoScale.x * squeeze * frame.width, windowH = kPhotoScale.y * frame.height;
+    const float unit = std::max(windowW / px.width, windowH / px.height);
+    const float shownW = std::min(px.width, windowW / unit), shownH = std::min(px.height, windowH / unit);
+    photo_->setTextureRect(eng::Rect((px.width - shownW) / 2, (px.height - shownH) / 2, shownW, shownH));
+    photo_->setScale(unit * win.width / (frame.width * squeeze), unit * win.height / frame.height);
 }
 
 void Phase5::create_Photo_Layer() {

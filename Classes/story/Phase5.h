@@ -66,6 +66,7 @@ private:
     void onShare();
     void onCamera();
 
+    eng::Sprite* background_ = nullptr;
     eng::Sprite* share_ = nullptr;
     eng::Sprite* home_ = nullptr;
     eng::Sprite* camera_ = nullptr;

@@ -163,6 +163,7 @@ eng::Sprite* ShowGift::buildGift(int boy) {
     if (*g.selection <= 0) return nullptr;
     eng::Sprite* s = createSprite(this, numbered(g.image, *g.selection), design(g.at, g.edge));
     if (!s) return nullptr;
+    markEdge(s, g.edge);
     s->setScale(g.scale.x * POSX, g.scale.y * POSY);
     s->setRotation(g.rotation);
     if (boy == 3) {

@@ -1,17 +1,68 @@
 #include "toolkit/layout.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/globals.h"
+#include "engine/director.h"
+#include "toolkit/scene_frame.h"
 
-eng::Vec2 design(float x, float y, Edge edge) {
-    float shift = 0;
-    if (edge == Edge::Left) shift = -float(I5_Width);
-    if (edge == Edge::Right) shift = float(I5_Width);
-    if (edge == Edge::HalfLeft) shift = -float(I5_Width) / 2;
-    if (edge == Edge::HalfRight) shift = float(I5_Width) / 2;
-    return {x * POSX + shift, y * POSY};
+namespace {
+
+// The screen's span in the layer at 16:9, where the layer's scale is 0.8.
+constexpr float kWideVisibleWidth = 1280;
+
+// How many layer units a window of this shape spans across: 16:9's 1280
+// stretched by the shape, 720 x width / height (1600 at 20:9), exact for the
+// usual sizes; shapes past 21:9 count as 21:9. A window narrower than 16:9
+// keeps 16:9's span: the layouts place things out to the 1280 units a wide
+// screen shows, and a narrower span would cut them at the sides (what those
+// screens need is room above and below, not less at the sides).
+float visibleWidthFor(eng::Size f) {
+    if (f.width <= 0 || f.height <= 0) return kWideVisibleWidth;
+    return std::clamp(720 * f.width / f.height, kWideVisibleWidth, 1680.0f);
 }
+
+}  // namespace
+
+float wideLayerScaleXFor(eng::Size frame) { return 1024 / visibleWidthFor(frame); }
+
+float wideLayerScaleX() { return wideLayerScaleXFor(eng::Director::get().frameSize()); }
+
+float wideVisibleWidth() { return visibleWidthFor(eng::Director::get().frameSize()); }
+
+float edgeSide(Edge edge) {
+    switch (edge) {
+        case Edge::Left: return -1;
+        case Edge::Right: return 1;
+        case Edge::HalfLeft: return -0.5f;
+        case Edge::HalfRight: return 0.5f;
+        case Edge::None: break;
+    }
+    return 0;
+}
+
+float edgeShift(Edge edge) {
+    // An edge element keeps the distance to the screen's edge it has at 16:9.
+    const float shift = I5_Width > 0 ? float(I5_Width) + (wideVisibleWidth() - kWideVisibleWidth) / 2 : 0;
+    return edgeSide(edge) * shift;
+}
+
+float figureEdgeShift(Edge edge) {
+    return edgeSide(edge) * std::max(edgeShift(Edge::Right), float(I5_Width));
+}
+
+float edgeShiftBeyondWide(Edge edge) { return figureEdgeShift(edge) - edgeSide(edge) * float(I5_Width); }
+
+float backgroundScaleX(float base, float contentWidth) {
+    if (contentWidth <= 0) return base * POSX;
+    const float spanning = wideVisibleWidth() / contentWidth;
+    return std::max(base, spanning) * POSX;
+}
+
+eng::Vec2 design(float x, float y, Edge edge) { return {x * POSX + edgeShift(edge), y * POSY}; }
+
+eng::Vec2 designFigure(eng::Vec2 p, Edge edge) { return {p.x * POSX + figureEdgeShift(edge), p.y * POSY}; }
 
 std::string numbered(const char* pattern, int n) {
     char buf[160];
@@ -35,5 +86,10 @@ eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int 
     if (scale != 1) s->setScale(s->scaleX() * scale, s->scaleY() * scale);
     if (first == First::Hidden) s->setVisible(false);
     if (first == First::ScaleZero) s->setScale(0);
+    for (eng::Node* n = parent; n && edge != Edge::None; n = n->parent())
+        if (auto* frame = dynamic_cast<SceneFrame*>(n)) {
+            frame->markEdge(s, edge);
+            break;
+        }
     return s;
 }

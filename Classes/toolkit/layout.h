@@ -28,14 +28,50 @@
 #include "toolkit/helpers.h"
 
 // The wide layout's edge shift: elements at the screen's edges move out by
-// I5_Width so that they stay at the edges of a wider screen; a figure that
-// stands half way to an edge moves by half of it.
+// edgeShift() so that they stay at the edges of a wider screen; a figure
+// that stands half way to an edge moves by half of it.
 enum class Edge { None, Left, Right, HalfLeft, HalfRight };
 
+// The wide layout, fitted to the window's shape. The layouts are made for a
+// 16:9 screen, where the 4:3 design surface is stretched by a third: there
+// the scene layer's horizontal scale of 0.8 gives back the pictures'
+// proportions (within 7 %), the backgrounds widen by 1.3 and the edge
+// elements move out by I5_Width (132). On any other shape (4:3 to 21:9,
+// others are taken as the nearest of those) the three follow the shape so
+// that the picture keeps the proportions it has at 16:9; at 16:9 they are
+// exactly those numbers. Read from the window at every use.
+float wideLayerScaleX();
+// The same for a window of `frame` pixels.
+float wideLayerScaleXFor(eng::Size frame);
+// How many layer units the screen spans across under that scale (1280 at
+// 16:9).
+float wideVisibleWidth();
+// Which way and how far an edge moves: -1 Left, 1 Right, -0.5 HalfLeft,
+// 0.5 HalfRight, 0 None.
+float edgeSide(Edge edge);
+// The edge shift for the window's shape (I5_Width at 16:9; 0 before launch,
+// while I5_Width is 0), signed for `edge`: negative to the left.
+float edgeShift(Edge edge);
+// The edge shift of a figure standing beside others in a row across the
+// screen (the boys on the selection screen): as edgeShift on a window wider
+// than 16:9, and 16:9's on a narrower one, where the screen shows less of
+// the scene's width and a figure pulled in would stand over its neighbour;
+// there the edge cuts it, as the scene places it past the edge already.
+float figureEdgeShift(Edge edge);
+// What the edge shift for `edge` adds to 16:9's on the window's shape (0 at
+// 16:9): for an element that goes with an edge element but whose place is
+// given without the shift (a name tag over a boy at the edge).
+float edgeShiftBeyondWide(Edge edge);
+// The horizontal scale a full-screen background takes: `base` x POSX, or
+// wider when a picture `contentWidth` wide would not span the screen so.
+float backgroundScaleX(float base, float contentWidth);
+
 // Design units (1024 x 768) to window units: (x * POSX, y * POSY), moved by
-// I5_Width to the left or right for an edge element.
+// the edge shift to the left or right for an edge element.
 eng::Vec2 design(float x, float y, Edge edge = Edge::None);
 inline eng::Vec2 design(eng::Vec2 p, Edge edge = Edge::None) { return design(p.x, p.y, edge); }
+// The same for a figure (figureEdgeShift).
+eng::Vec2 designFigure(eng::Vec2 p, Edge edge);
 
 // A file name with a number in it: numbered("facebook_msg_%d.png", 2).
 std::string numbered(const char* pattern, int n);
@@ -99,7 +135,8 @@ struct Place {
 };
 
 // Builds one sprite as a row describes it (anchor, extra scale, first
-// state); null when the parent is missing or the engine gave no sprite.
+// state); null when the parent is missing or the engine gave no sprite. An
+// edge row is marked on the scene frame it is built in (markEdge).
 eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z,
                         eng::Vec2 anchor, Edge edge, First first, float scale,
                         bool meanScale = false);

@@ -55,7 +55,9 @@ void SceneFrame::finishCreation() {
     eng::Director::get().dispatcher().addWithSceneGraphPriority(touchListener_, this);
     if (opts_.touchSwitch == TouchSwitchKind::OwnListener) Touch_Enable();
 
-    if (opts_.wideLayout) setScaleX(0.8f);
+    appliedShift_ = edgeShift(Edge::Right);
+    appliedFigureShift_ = figureEdgeShift(Edge::Right);
+    if (opts_.wideLayout) setScaleX(wideLayerScaleX());
 }
 
 bool SceneFrame::initFrame(const SceneFrameOptions& opts) {
@@ -169,8 +171,28 @@ void SceneFrame::pressButton(eng::Node* button, std::function<void()> then, Puls
 
 // --- layout ----------------------------------------------------------------
 
-void SceneFrame::fullScreenBackground(eng::Sprite* sprite) {
-    if (sprite) sprite->setScale(1.3f * POSX, POSY);
+void SceneFrame::fullScreenBackground(eng::Sprite* sprite, float widening) {
+    if (!sprite) return;
+    sprite->setScale(backgroundScaleX(widening, sprite->contentSize().width), POSY);
+    backgrounds_.push_back({eng::Ptr<eng::Sprite>(sprite), widening});
+}
+
+void SceneFrame::markEdge(eng::Node* node, float side, bool figure) {
+    if (node && side != 0) edges_.push_back({eng::Ptr<eng::Node>(node), side, figure});
+}
+
+void SceneFrame::followWindowShape() {
+    if (opts_.wideLayout) setScaleX(wideLayerScaleX());
+    for (const Background& b : backgrounds_)
+        b.sprite->setScaleX(backgroundScaleX(b.widening, b.sprite->contentSize().width));
+    // Edge elements move by the change of the shift (a move under way ends
+    // where it was aimed, by the shift it was built with).
+    const float shift = edgeShift(Edge::Right), figureShift = figureEdgeShift(Edge::Right);
+    const float change = shift - appliedShift_, figureChange = figureShift - appliedFigureShift_;
+    appliedShift_ = shift;
+    appliedFigureShift_ = figureShift;
+    for (const EdgeElement& e : edges_)
+        e.node->setPosition(e.node->position() + eng::Vec2(e.side * (e.figure ? figureChange : change), 0));
 }
 
 // --- leaving ---------------------------------------------------------------

@@ -20,12 +20,14 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "toolkit/cooldown.h"
 #include "toolkit/helpers.h"  // POSX, POSY
+#include "toolkit/layout.h"   // Edge
 
 // How a scene switches touches off around its animations.
 enum class TouchSwitchKind {
@@ -71,7 +73,7 @@ struct SceneFrameOptions {
     TouchSwitchKind touchSwitch = TouchSwitchKind::OwnListener;
     BackKeyCreation backKey = BackKeyCreation::AtCreation;
     bool hidePromotion = true;  // hide the host's home-screen popup and more button
-    bool wideLayout = true;     // layer scale x 0.8
+    bool wideLayout = true;     // layer scale x wideLayerScaleX() (0.8 at 16:9)
     const char* tapSound = "otherbutton.mp3";  // what Tap_Sound plays
 };
 
@@ -166,8 +168,23 @@ public:
 
     // --- layout ---------------------------------------------------------
     // A full-screen background under the wide-layout correction: scale
-    // (1.3 x POSX, POSY), so that it still spans the whole width.
-    static void fullScreenBackground(eng::Sprite* sprite);
+    // (widening x POSX, POSY), wider where the window's shape needs it, so
+    // that it spans the whole width at every shape. The widening is 1.3 for
+    // a background of the design's width; 1 keeps a background drawn wider.
+    // Refitted when the window changes shape.
+    void fullScreenBackground(eng::Sprite* sprite, float widening = 1.3f);
+    // An element placed at an edge (moved out by edgeShift(edge)): it keeps
+    // to the edge when the window changes shape. buildPlace marks the rows
+    // it builds with an edge. `side` is the share of the edge shift it moves
+    // by (edgeSide: -1 for the left edge, 0.5 half way to the right one).
+    void markEdge(eng::Node* node, Edge edge) { markEdge(node, edgeSide(edge)); }
+    void markEdge(eng::Node* node, float side, bool figure = false);
+    // A figure placed by designFigure (or a tag that goes with one).
+    void markFigureEdge(eng::Node* node, Edge edge) { markEdge(node, edgeSide(edge), true); }
+    // Fits the wide layout to the window's shape as it is now: the layer's
+    // scale, the backgrounds' widths and the edge elements' places. The
+    // game calls it when the window changes size.
+    void followWindowShape();
 
     // --- leaving --------------------------------------------------------
     // Replaces the running scene with `next` through the round fade.
@@ -198,6 +215,21 @@ private:
     // director is already changing scenes (then `next` is not called).
     static void changeScene(const SceneFactory& next, float fade);
     void createBackKeyListener();
+    // The layer's backgrounds and edge elements, refitted by
+    // followWindowShape; appliedShift_ is the edge shift (to the right) their
+    // places were built or last refitted for.
+    struct Background {
+        eng::Ptr<eng::Sprite> sprite;
+        float widening;
+    };
+    struct EdgeElement {
+        eng::Ptr<eng::Node> node;
+        float side;
+        bool figure;
+    };
+    std::vector<Background> backgrounds_;
+    std::vector<EdgeElement> edges_;
+    float appliedShift_ = 0, appliedFigureShift_ = 0;
     SceneFrameOptions opts_;
     bool stoppedForExit_ = false;  // stopped by leaveScene(nullptr), the exit still to come
     std::unordered_set<const eng::Node*> busy_;

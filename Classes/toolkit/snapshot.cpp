@@ -10,7 +10,8 @@ bool saveSnapshot(eng::Node* layer, const std::string& file, std::initializer_li
     if (!layer) return false;
     eng::Director& director = eng::Director::get();
     const eng::Size win = director.winSize();
-    auto target = eng::RenderTexture::create(int(win.width), int(win.height));
+    const eng::Size px = director.frameSize();
+    auto target = eng::RenderTexture::create(int(px.width), int(px.height));
     if (!target) return false;
     target->setPosition(win.width / 2, win.height / 2);
 
@@ -25,7 +26,8 @@ bool saveSnapshot(eng::Node* layer, const std::string& file, std::initializer_li
     if (scene) scene->setScaleY(1.0f);
 
     target->beginWithClear({0, 0, 0, 1});
-    target->visitInto(layer);
+    target->visitInto(layer, eng::Affine::scaling(float(target->pixelWidth()) / win.width,
+                                                  float(target->pixelHeight()) / win.height));
     target->end();
 
     for (const auto& [n, visible] : putAway) n->setVisible(visible);

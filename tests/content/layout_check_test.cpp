@@ -1,11 +1,16 @@
 // The layout check: plays the demo's tour (every scene, every step it takes
-// a picture of) at a 16:9 and a 4:3 window and, at each of those steps,
-// looks at the screen as a parent would. It fails naming the window, step,
-// scene and node for:
+// a picture of) at the screen shapes of today's tablets and phones (4:3,
+// 16:10, 16:9, 19.5:9, 20:9) and, at each of those steps, looks at the
+// screen as a parent would. It fails naming the window, step, scene and node
+// for:
+// - on a screen as wide as 16:9 or wider, a button or figure shown with
+//   other proportions than at 16:9, the shape the layouts are made for
+//   (round buttons turned ovals, squat children);
 // - a column of the screen no picture covers, on a scene with a full-screen
 //   background (black bands at the sides);
 // - text whose drawn ink leaves the picture it is written on (bubble, board,
-//   card, tag), or lies on its outline;
+//   card, tag), or lies on its outline; an answer without a margin on its
+//   plate;
 // - a name tag on the boy selection that does not stand on its boy (a tap
 //   on it picks him);
 // - two buttons over each other;
@@ -14,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <ostream>
@@ -45,6 +51,7 @@ constexpr float kInkMargin = 3;
 
 struct Step {
     std::string window, step, scene;
+    eng::Size frame;
     std::vector<app::DumpNode> nodes;
 };
 
@@ -194,6 +201,57 @@ void checkLabels(const Step& s, std::vector<std::string>& out) {
     }
 }
 
+// How far an answer's ink keeps inside its plate (design units).
+constexpr float kPlateMargin = 6;
+
+// The answer card's options are written on plates, lighter bands of the
+// card: the ink of each keeps a margin inside its plate, found along the
+// row through the text's middle as the run of the colour the text starts on.
+void checkPlates(const Step& s, std::vector<std::string>& out) {
+    for (size_t i = 0; i < s.nodes.size(); ++i) {
+        const app::DumpNode& d = s.nodes[i];
+        const auto* label = dynamic_cast<const eng::Label*>(d.node);
+        const app::DumpNode* under = label && d.shown && !d.text.empty() ? pictureUnder(s.nodes, i) : nullptr;
+        const auto* card = under && under->image == "square_popup.png"
+                               ? dynamic_cast<const eng::Sprite*>(under->node)
+                               : nullptr;
+        if (!card || !under->shown || label->position().x < 80) continue;  // the letters stand off the plates
+        eng::Ptr<eng::Texture> tex = eng::Texture::fromFile(card->imageName());
+        const std::vector<eng::Vec2> ink = label->inkPoints();
+        if (!tex || tex->pixels().empty() || ink.empty()) continue;
+        const eng::Affine toCard = card->nodeToWorld().inverse() * label->nodeToWorld();
+        float inkLeft = 1e9f, inkRight = -1e9f, midY = 0;
+        for (eng::Vec2 p : ink) {
+            const eng::Vec2 q = toCard.apply(p);
+            inkLeft = std::min(inkLeft, q.x), inkRight = std::max(inkRight, q.x), midY += q.y;
+        }
+        midY /= float(ink.size());
+        const eng::Size cs = card->contentSize();
+        const int row = std::clamp(int((1 - midY / cs.height) * float(tex->height())), 0, tex->height() - 1);
+        const float perUnit = float(tex->width()) / cs.width;
+        auto colourAt = [&](int x) {
+            const uint8_t* p = &tex->pixels()[(size_t(row) * size_t(tex->width()) + size_t(x)) * 4];
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        const int start = std::clamp(int(label->position().x * perUnit) + 2, 0, tex->width() - 1);
+        const auto plate = colourAt(start);
+        auto same = [&](int x) {
+            const auto c = colourAt(x);
+            return std::abs(c[0] - plate[0]) + std::abs(c[1] - plate[1]) + std::abs(c[2] - plate[2]) < 6;
+        };
+        int left = start, right = start;
+        while (left > 0 && same(left - 1)) --left;
+        while (right + 1 < tex->width() && same(right + 1)) ++right;
+        const float plateLeft = float(left) / perUnit, plateRight = float(right + 1) / perUnit;
+        if (inkLeft < plateLeft + kPlateMargin || inkRight > plateRight - kPlateMargin)
+            out.push_back(fault(s, &d,
+                                "its ink spans " + std::to_string(int(inkLeft)) + " to " +
+                                    std::to_string(int(inkRight)) + " on a plate from " +
+                                    std::to_string(int(plateLeft)) + " to " +
+                                    std::to_string(int(plateRight)) + ": no margin"));
+    }
+}
+
 // Boy n's skeleton file (the order of the story's boys).
 const char* const kBoySkeletons[] = {"boy-1 body - ani.json", "boy-3 body ani.json", "boy-2 body.json"};
 
@@ -259,6 +317,40 @@ void checkEdges(const Step& s, std::vector<std::string>& out) {
     }
 }
 
+// How much wider than tall a round picture of the layer shows at 16:9: the
+// 4:3 design stretched to 16:9 (4/3) under the layer's 0.8.
+constexpr float kWideProportions = 0.8f * 4 / 3;
+// How far another shape may stray from it.
+constexpr float kProportionsTolerance = 0.02f;
+
+// Width over height on the screen of a unit square of `d`'s own space, over
+// its own scales' ratio (1 for the round buttons and the figures, which are
+// scaled alike on both axes): how the screen stretches what it is drawn in.
+float screenProportions(const Step& s, const app::DumpNode& d) {
+    const eng::Affine w = d.node->nodeToWorld();
+    if (std::abs(w.b) > 1e-4f || std::abs(w.c) > 1e-4f || w.d == 0) return 0;  // turned: not measured
+    const float own = d.node->scaleY() != 0 ? d.node->scaleX() / d.node->scaleY() : 0;
+    if (own == 0) return 0;
+    return (w.a / w.d) / own * (s.frame.width / kW) / (s.frame.height / kH);
+}
+
+void checkProportions(const Step& s, std::vector<std::string>& out) {
+    // A screen narrower than 16:9 keeps 16:9's layer (nothing cut at its
+    // sides), so its pictures show thinner: the rule holds from 16:9 wider.
+    if (s.frame.width * 9 < s.frame.height * 16 - 0.5f) return;
+    for (const app::DumpNode& d : s.nodes) {
+        if (!d.shown || !(isButton(d) || isFigure(d)) || insideButton(s.nodes, d)) continue;
+        const float p = screenProportions(s, d);
+        if (p == 0) continue;
+        if (std::abs(p / kWideProportions - 1) > kProportionsTolerance) {
+            std::ostringstream o;
+            o << "shown " << p << " times as wide as tall as it is drawn, against " << kWideProportions
+              << " at 16:9";
+            out.push_back(fault(s, &d, o.str()));
+        }
+    }
+}
+
 // --- the walk -------------------------------------------------------------
 
 using Rule = void (*)(const Step&, std::vector<std::string>&);
@@ -268,7 +360,11 @@ struct Window {
     eng::Size frame;
 };
 void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
-constexpr Window kWindows[] = {{"1280x720", {1280, 720}}, {"1024x768", {1024, 768}}};
+constexpr Window kWindows[] = {{"4x3_1024x768", {1024, 768}},
+                               {"16x10_1280x800", {1280, 800}},
+                               {"16x9_1280x720", {1280, 720}},
+                               {"19_5x9_1560x720", {1560, 720}},
+                               {"20x9_1600x720", {1600, 720}}};
 
 // Plays the demo's tour and runs the rules at every step it takes a
 // picture of (the scene is looked at there and then: its nodes live only
@@ -280,14 +376,14 @@ std::vector<std::string> walkTheTour(const Window& w, std::initializer_list<Rule
     h.launch();
     app::Script script;
     std::string error;
-    EXPECT_TRUE(app::parseScript("demo", app::demoTour(), script, error)) << error;
+    EXPECT_TRUE(app::parseScript("demo", app::demoTour(w.frame), script, error)) << error;
     std::vector<std::string> faults;
     int steps = 0;
     app::PlayerIo io;
     io.frame = [&] { h.frames(1); };
     io.screenshot = [&](const std::string& name) {
         ++steps;
-        Step s{w.name, name.substr(0, name.size() - 4), h.runningSceneName(), {}};
+        Step s{w.name, name.substr(0, name.size() - 4), h.runningSceneName(), w.frame, {}};
         s.nodes = app::collectNodes(h.runningScene());
         if (h.inTransition()) faults.push_back(fault(s, nullptr, "taken during a transition"));
         else
@@ -307,6 +403,11 @@ std::string listed(const std::vector<std::string>& faults) {
 
 class LayoutCheck : public ::testing::TestWithParam<Window> {};
 
+TEST_P(LayoutCheck, PicturesKeepTheirProportions) {
+    const auto faults = walkTheTour(GetParam(), {checkProportions});
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
 TEST_P(LayoutCheck, BackgroundsCoverTheScreen) {
     const auto faults = walkTheTour(GetParam(), {checkColumns});
     EXPECT_TRUE(faults.empty()) << listed(faults);
@@ -314,6 +415,11 @@ TEST_P(LayoutCheck, BackgroundsCoverTheScreen) {
 
 TEST_P(LayoutCheck, TextStaysOnItsPicture) {
     const auto faults = walkTheTour(GetParam(), {checkLabels});
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+TEST_P(LayoutCheck, AnswersKeepAMarginOnTheirPlates) {
+    const auto faults = walkTheTour(GetParam(), {checkPlates});
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 

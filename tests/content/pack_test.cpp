@@ -2,6 +2,7 @@
 // range, sound lengths, skeleton animations and the dictionary's shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -71,6 +72,46 @@ double wavSeconds(const std::string& b) {
     return double(data) / (rate * channels * (bits / 8));
 }
 
+// The 16-bit mono samples of a RIFF/WAVE file (the pack's kind), as shares
+// of full scale; empty when it is not one.
+std::vector<float> wavSamples(const std::string& b) {
+    std::vector<float> out;
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return out;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        uint32_t len;
+        std::memcpy(&len, b.data() + at + 4, 4);
+        if (b.compare(at, 4, "data") == 0)
+            for (size_t i = at + 8; i + 2 <= std::min(b.size(), at + 8 + size_t(len)); i += 2) {
+                int16_t v;
+                std::memcpy(&v, b.data() + i, 2);
+                out.push_back(float(v) / 32767);
+            }
+        at += 8 + len + (len & 1);
+    }
+    return out;
+}
+
+double dB(double level) { return 20 * std::log10(std::max(level, 1e-9)); }
+
+// Loudness as the mix hears it: RMS over the 20 ms stretches that sound.
+double loudnessDb(const std::vector<float>& s) {
+    double total = 0;
+    size_t n = 0;
+    for (size_t a = 0; a < s.size(); a += 441) {
+        double p = 0;
+        const size_t end = std::min(s.size(), a + 441);
+        for (size_t i = a; i < end; ++i) p += double(s[i]) * s[i];
+        if (std::sqrt(p / double(end - a)) > 0.0056) total += p, n += end - a;  // -45 dBFS
+    }
+    return n ? dB(std::sqrt(total / double(n))) : -200;
+}
+
+double peakDb(const std::vector<float>& s) {
+    float p = 0;
+    for (float v : s) p = std::max(p, std::fabs(v));
+    return dB(p);
+}
+
 }  // namespace
 
 TEST_F(PackTest, FullScreenPicturesAreDesignSized) {
@@ -90,13 +131,16 @@ TEST_F(PackTest, FullScreenPicturesAreDesignSized) {
 // wide enough to span the screen.
 TEST_F(PackTest, BackgroundsAtScaleOneSpanTheWideLayout) {
     for (const char* name :
-         {"Phase5_BG.png", "Character_Bg.png", "Phs2_Boy1_BG.png", "Phs2_Boy2_BG.png", "Phs2_Boy3_BG2.png",
-          "PopUp_Bg.png"}) {
+         {"Phase5_BG.png", "Character_Bg.png", "Phs2_Boy1_BG.png", "Phs2_Boy2_BG.png", "Phs2_Boy3_BG2.png"}) {
         auto t = image(name);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->width(), 1280) << name;
         EXPECT_EQ(t->height(), 768) << name;
     }
+    // The dim backdrop of the popups spans the widest screen (21:9) too.
+    auto dim = image("PopUp_Bg.png");
+    ASSERT_TRUE(dim);
+    EXPECT_GE(dim->width(), 1680);
 }
 
 TEST_F(PackTest, InboxPageHoldsTheIconAreaUnderTheIcon) {
@@ -226,6 +270,47 @@ TEST_F(PackTest, ObjectsFitTheirLayouts) {
     auto pencil = image("Phs2_Boy3_Pencil1_1.png");
     ASSERT_TRUE(pencil);
     EXPECT_NEAR(pencil->height() / 2.0, 230, 10);
+}
+
+// Voices loudest, the music at least 6 dB under every voice line, effects'
+// peaks far from full scale: what keeps the mix clear and unclipped.
+TEST_F(PackTest, SoundsFollowTheLoudnessPlan) {
+    const std::set<std::string> music = {"main screen.mp3", "level screen.mp3"};
+    const std::set<std::string> effects = {"Other button.mp3",
+                                           "otherbutton.mp3",
+                                           "Tap Button.mp3",
+                                           "Up-Down Arrow Tap.mp3",
+                                           "Sparkle 1.mp3",
+                                           "Sparkle 2.mp3",
+                                           "Sparkle 3.mp3",
+                                           "Sparkle 4.mp3",
+                                           "Thinking pop up.mp3",
+                                           "pop up Window open.mp3",
+                                           "pop up Window close.mp3",
+                                           "Right-Wrong Sign popUp.mp3",
+                                           "Camera Click.mp3",
+                                           "Drawing Sketch.mp3",
+                                           "Tap.mp3",
+                                           "Tap2.mp3"};
+    double loudestMusic = -200;
+    for (const std::string& m : music)
+        loudestMusic = std::max(loudestMusic, loudnessDb(wavSamples(readAll(kPack / m))));
+    ASSERT_GT(loudestMusic, -60) << "the music sounds";
+    int voices = 0;
+    for (const auto& e : fs::directory_iterator(kPack)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() != ".mp3" || music.count(name)) continue;
+        const std::vector<float> s = wavSamples(readAll(e.path()));
+        SCOPED_TRACE(name);
+        if (effects.count(name)) {
+            EXPECT_LE(peakDb(s), -6.0) << "an effect's peak";
+            continue;
+        }
+        ++voices;
+        EXPECT_LE(peakDb(s), -0.5) << "a voice's peak";
+        EXPECT_GE(loudnessDb(s), loudestMusic + 6) << "a voice over the music";
+    }
+    EXPECT_GT(voices, 50);
 }
 
 TEST_F(PackTest, SoundsAreWaveDataOfTheLengthsTheScenesExpect) {

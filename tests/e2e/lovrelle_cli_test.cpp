@@ -151,6 +151,7 @@ TEST_F(Lovrelle, LaunchRunsTheSplashThenTheMainScreenWithItsSounds) {
     ASSERT_NE(voice, nullptr);
     EXPECT_TRUE(voice->contains("id"));
     EXPECT_EQ(voice->at("loop"), false);
+    EXPECT_EQ(voice->value("scene", ""), "MainScreen") << "a sound names the scene that played it";
 
     // Every line starts with the time and the event name, time never goes back.
     double last = 0;
@@ -392,8 +393,8 @@ TEST_F(Lovrelle, SharingWritesTheSnapshotIntoTheWritableFolder) {
     ASSERT_NE(findEvent(events, "host", "call", "SaveImageAndroidJNI"), nullptr);
     SDL_Surface* img = IMG_Load(path("data/Image_Save.png").c_str());
     ASSERT_NE(img, nullptr) << IMG_GetError();
-    EXPECT_EQ(img->w, 1024);
-    EXPECT_EQ(img->h, 768);
+    EXPECT_EQ(img->w, 1280) << "the window's pixels, what the screen showed";
+    EXPECT_EQ(img->h, 720);
     SDL_FreeSurface(img);
 }
 
@@ -423,8 +424,10 @@ TEST_F(Lovrelle, ContentFolderIsSearchedBeforeThePack) {
     ASSERT_EQ(ownSky.size(), 4u);
     EXPECT_DOUBLE_EQ(packSky[3].get<double>(), 768);
     EXPECT_DOUBLE_EQ(ownSky[3].get<double>(), 50);
-    // Same stretch as the pack's picture: 1.3 across, under the layer's 0.8.
-    EXPECT_NEAR(ownSky[2].get<double>(), 104, 0.01);
+    // A background too narrow to span the screen at 1.3 across is widened
+    // until it does: the 1280 layer units of a 16:9 window, 1024 on the
+    // surface under the layer's 0.8.
+    EXPECT_NEAR(ownSky[2].get<double>(), 1024, 0.01);
 }
 
 TEST_F(Lovrelle, TapnodeWithNothingToTapStopsWithStatus3) {
@@ -744,7 +747,7 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
 
     // Every picture the tour takes, named in its order, at the window's size.
     std::vector<std::string> shots;
-    for (const std::string& l : lines(app::demoTour()))
+    for (const std::string& l : lines(app::demoTour({1280, 720})))
         if (l.rfind("shot ", 0) == 0) shots.push_back(l.substr(5));
     EXPECT_THAT(shots, ::testing::IsSupersetOf({"20-girl-opening-line.png", "28-profile-page.png",
                                                 "32-boy-selection.png", "34-willion-workshop.png",
@@ -766,31 +769,41 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
     Picture background(fs::path(ENGINE_DEFAULT_CONTENT_DIR) / "Phase5_BG.png");
     ASSERT_TRUE(photo.loaded());
     ASSERT_TRUE(background.loaded());
-    ASSERT_EQ(photo.width(), 1024);
-    ASSERT_EQ(photo.height(), 768);
+    // The window's pixels, what the screen showed.
+    ASSERT_EQ(photo.width(), 1280);
+    ASSERT_EQ(photo.height(), 720);
     auto stretched = [&](int x, int y) {
-        return std::pair{x * background.width() / 1024, y * background.height() / 768};
+        return std::pair{x * background.width() / photo.width(), y * background.height() / photo.height()};
     };
-    EXPECT_GT(shareDiffering(photo, background, {640, 150, 720, 650}, stretched), 0.8) << "the girl";
-    EXPECT_GT(shareDiffering(photo, background, {400, 250, 470, 550}, stretched), 0.8) << "the winner";
-    EXPECT_LT(shareDiffering(photo, background, {20, 515, 85, 600}, stretched), 0.1) << "the camera button";
-    EXPECT_LT(shareDiffering(photo, background, {20, 640, 85, 725}, stretched), 0.1) << "the share button";
-    EXPECT_LT(shareDiffering(photo, background, {120, 640, 180, 725}, stretched), 0.1) << "the home button";
+    // Places on the 1024 x 768 surface (from the top), in the photo's pixels.
+    auto onPhoto = [&](int x0, int y0, int x1, int y1) {
+        const float sx = float(photo.width()) / 1024, sy = float(photo.height()) / 768;
+        return Region{int(float(x0) * sx), int(float(y0) * sy), int(float(x1) * sx), int(float(y1) * sy)};
+    };
+    EXPECT_GT(shareDiffering(photo, background, onPhoto(640, 150, 720, 650), stretched), 0.8) << "the girl";
+    EXPECT_GT(shareDiffering(photo, background, onPhoto(400, 250, 470, 550), stretched), 0.8) << "the winner";
+    EXPECT_LT(shareDiffering(photo, background, onPhoto(20, 515, 85, 600), stretched), 0.1)
+        << "the camera button";
+    EXPECT_LT(shareDiffering(photo, background, onPhoto(20, 640, 85, 725), stretched), 0.1)
+        << "the share button";
+    EXPECT_LT(shareDiffering(photo, background, onPhoto(120, 640, 180, 725), stretched), 0.1)
+        << "the home button";
     EXPECT_TRUE(fs::is_regular_file(folder / "Image_Save.png")) << "the shared snapshot";
 
     // Just after it is taken, the photo shows in its frame, shrunk about the
-    // window's centre by 0.77 both ways (its people keep their proportions:
-    // the layer's squeeze is in the picture already), over the scene itself.
-    // The screenshot is of the 16:9 window; the photo is of the design surface.
+    // window's centre by 0.77 both ways in the window's pixels (its people
+    // keep the proportions a person saw), over the scene itself. The
+    // screenshot and the photo are both of the window.
     Picture framed(folder / "84-photo-taken.png");
     ASSERT_TRUE(framed.loaded());
     const float toDesignX = 1024.0f / float(framed.width()), toDesignY = 768.0f / float(framed.height());
     const Region inFrame{int(260 / toDesignX), int(120 / toDesignY), int(770 / toDesignX), int(650 / toDesignY)};
+    const float cx = float(framed.width()) / 2, cy = float(framed.height()) / 2;
     const double fromShrunk = shareDiffering(framed, photo, inFrame, [&](int x, int y) {
-        return std::pair{int(512 + (float(x) * toDesignX - 512) / 0.77f), int(384 + (float(y) * toDesignY - 384) / 0.77f)};
+        return std::pair{int(cx + (float(x) - cx) / 0.77f), int(cy + (float(y) - cy) / 0.77f)};
     });
     const double fromScene = shareDiffering(framed, photo, inFrame, [&](int x, int y) {
-        return std::pair{int(float(x) * toDesignX), int(float(y) * toDesignY)};
+        return std::pair{x, y};
     });
     EXPECT_LT(fromShrunk, 0.1);
     EXPECT_GT(fromScene, fromShrunk + 0.1) << "the frame shows the photo, not the scene behind it";

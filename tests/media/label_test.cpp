@@ -213,6 +213,31 @@ TEST(Label, ScriptsWithoutGlyphsInTheFontPickACoveringFont) {
     EXPECT_GE(cjk->textSize().width, 150);
 }
 
+// A bold label in a script its font lacks stays bold: the covering font is
+// asked for in the label font's weight, so the same text in a bold font
+// lays down clearly more ink than in the regular one.
+TEST(Label, ScriptsWithoutGlyphsInABoldFontPickABoldCoveringFont) {
+    const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const struct {
+        const char* script;
+        const char* text;
+    } cases[] = {
+        {"Chinese", "\xe9\x80\x89\xe6\x8b\xa9\xe7\xba\xa7\xe5\x88\xab"},
+        {"Japanese", "\xe3\x83\xac\xe3\x83\x99\xe3\x83\xab\xe3\x82\x92\xe9\x81\xb8\xe6\x8a\x9e"},
+        {"Korean", "\xeb\xa0\x88\xeb\xb2\xa8 \xec\x84\xa0\xed\x83\x9d"},
+        {"Hindi",
+         "\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa4\xb0 "
+         "\xe0\xa4\x9a\xe0\xa5\x81\xe0\xa4\xa8\xe0\xa5\x87\xe0\xa4\x82"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const size_t regular = Label::create(c.text, kFont, 40)->inkPoints().size();
+        const size_t bold = Label::create(c.text, kBold, 40)->inkPoints().size();
+        ASSERT_GT(regular, 100u);
+        EXPECT_GT(double(bold), 1.15 * double(regular)) << "regular " << regular << ", bold " << bold;
+    }
+}
+
 TEST(Label, RendersTextColourAndOutline) {
     REQUIRE_GL();
     Ptr<Label> l = Label::create("HH", kFont, 60);

@@ -240,7 +240,7 @@ TEST_F(MainScreenTest, OtherKeysNeverAct) {
 
 TEST_F(MainScreenTest, ButtonsFlyBackToTheirColumn) {
     h.step(4.0);  // the last button lands at about 3.0 s
-    const float x = 959 * POSX + float(I5_Width);
+    const float x = 959 * POSX + harnessWideLayout().edgeShift;
     const struct {
         eng::Sprite* button;
         float y;

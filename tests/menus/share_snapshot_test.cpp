@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/director.h"
 #include "engine/files.h"
 #include "engine/render_texture.h"
 #include "engine/texture.h"
@@ -47,8 +48,8 @@ TEST(ShareSnapshot, ShowsTheGardenWithoutTheButtons) {
     auto with = eng::Texture::fromFile(dir + "with_buttons.png");
     auto without = eng::Texture::fromFile(dir + "without_buttons.png");
     ASSERT_TRUE(snapshot && with && without);
-    EXPECT_EQ(snapshot->width(), 1024);
-    EXPECT_EQ(snapshot->height(), 768);
+    EXPECT_EQ(snapshot->width(), int(eng::Director::get().frameSize().width));
+    EXPECT_EQ(snapshot->height(), int(eng::Director::get().frameSize().height));
 
     EXPECT_GT(difference(pixelAt(*snapshot, play), pixelAt(*with, play)), 60);
     EXPECT_LT(difference(pixelAt(*snapshot, play), pixelAt(*without, play)), 24);
@@ -93,7 +94,7 @@ TEST(ShareSnapshot, OnTheNullRendererTheSnapshotIsSavedAndSharedWithoutGl) {
     EXPECT_TRUE(drewIntoTarget);
     auto snapshot = eng::Texture::fromFile(eng::Files::get().writablePath() + "Image_Save.png");
     ASSERT_TRUE(snapshot);
-    EXPECT_EQ(snapshot->width(), 1024);
+    EXPECT_EQ(snapshot->width(), int(eng::Director::get().frameSize().width));
     EXPECT_EQ(pixelAt(*snapshot, {10, 10}), (eng::Color4B{0, 0, 0, 255})) << "the clear colour";
 }
 

@@ -156,6 +156,7 @@ TEST_P(AfterAnExit, OnlyThePressAndTheLevelScreenAreHeard) {
         else
             h.back();
         const size_t heardBefore = h.soundsStarted().size();  // the press is heard
+        const size_t soundEventsBefore = h.events("sound").size();
         for (int f = 0; f < 30 && !h.inTransition(); ++f) h.frames(1);  // a delayed exit
         // Not an exit: the key closed a popup, or a step of the scene led on.
         auto* fade = dynamic_cast<eng::TransitionScene*>(h.runningScene());
@@ -166,6 +167,14 @@ TEST_P(AfterAnExit, OnlyThePressAndTheLevelScreenAreHeard) {
         const std::vector<std::string> heard = h.soundsStarted();
         for (size_t i = heardBefore; i < heard.size(); ++i)
             EXPECT_TRUE(level.count(heard[i])) << heard[i] << " after the exit";
+        // And the trace says so: every sound since the press is the level screen's.
+        const std::vector<eng::TraceEvent> sounds = h.events("sound");
+        for (size_t i = soundEventsBefore; i < sounds.size(); ++i) {
+            std::string by;
+            for (const auto& [key, value] : sounds[i].fields)
+                if (key == "scene") by = std::get<std::string>(value);
+            EXPECT_EQ(by, "LevelScreen") << "a sound after the exit from " << scene;
+        }
     }
     EXPECT_GE(exits, 3);
 }

@@ -96,7 +96,7 @@ const Tour& tour() {
         Tour out;
         app::Script script;
         std::string error;
-        if (!app::parseScript("tour", app::demoTour(), script, error)) {
+        if (!app::parseScript("tour", app::demoTour(harnessDefaultFrame()), script, error)) {
             std::fprintf(stderr, "random play: the tour does not parse: %s\n", error.c_str());
             return out;
         }

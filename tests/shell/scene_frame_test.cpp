@@ -1,5 +1,6 @@
 // The shared scene frame and the round fade, on small test scenes.
 
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ public:
         addChild(bg);
         background = bg.get();
         fullScreenBackground(background);
+        edgeButton =
+            buildPlace(this, "Setting_Prev.png", {60, 710}, 0, {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
         finishCreation();
         return true;
     }
@@ -42,6 +45,7 @@ public:
 
     int vocals = 0, began = 0, moved = 0, ended = 0, backs = 0;
     eng::Sprite* background = nullptr;
+    eng::Sprite* edgeButton = nullptr;
 
 private:
     std::string name_;
@@ -136,11 +140,12 @@ TEST_F(Frame, ATouchOnNothingIsClaimedAndLoggedInLayerSpace) {
     EXPECT_EQ(p->began, 1);
     EXPECT_EQ(p->moved, 1);
     EXPECT_EQ(p->ended, 1);
-    // The layer is squeezed to 0.8 about the centre: 150 units right of
-    // centre on screen are 187.5 in the layer.
-    EXPECT_FLOAT_EQ(p->touchPoint.x, 512 + 150 / 0.8f);
+    // The layer is squeezed about the centre (0.8 at 16:9): 150 units right
+    // of centre on screen are 150 / 0.8 = 187.5 in the layer there.
+    const float x = 512 + 150 / harnessWideLayout().layerScaleX;
+    EXPECT_FLOAT_EQ(p->touchPoint.x, x);
     EXPECT_FLOAT_EQ(p->touchPoint.y, 320);
-    EXPECT_TRUE(h.logged("Vec2(POSX*700,POSY*320)"));
+    EXPECT_TRUE(h.logged("Vec2(POSX*" + std::to_string(std::lround(x)) + ",POSY*320)"));
 }
 
 // The background takes the finger away: the scene hears the end of the
@@ -162,10 +167,40 @@ TEST_F(Frame, ACancelledTouchEndsAsALiftWithoutTheLogLine) {
 
 TEST_F(Frame, WideLayoutSqueezesTheLayerAndWidensBackgrounds) {
     ProbeScene* p = run(kOwn);
-    EXPECT_FLOAT_EQ(p->scaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(p->scaleX(), harnessWideLayout().layerScaleX);
     EXPECT_FLOAT_EQ(p->scaleY(), 1.0f);
     EXPECT_FLOAT_EQ(p->background->scaleX(), 1.3f * POSX);
     EXPECT_FLOAT_EQ(p->background->scaleY(), POSY);
+}
+
+// The window changes shape under a running scene: the layer's scale, the
+// background's widening and the edge button's place follow it (numbers
+// worked out by hand: the screen spans 720 x width / height layer units),
+// and back.
+TEST_F(Frame, TheWideLayoutFollowsTheWindowWhenItIsResized) {
+    ProbeScene* p = run(kOwn);
+    const struct {
+        eng::Size frame;
+        float layerX, backgroundX, buttonX;
+    } shapes[] = {
+        {{1280, 720}, 0.8f, 1.3f, 60 - 132},             // 16:9: as laid out
+        {{1600, 720}, 0.64f, 1600.0f / 1024, 60 - 292},  // 20:9: 1600 across, the shift 132 + 160
+        {{1024, 768}, 0.8f, 1.3f, 60 - 132},             // 4:3: 16:9's span kept, nothing cut
+        {{1280, 720}, 0.8f, 1.3f, 60 - 132},
+    };
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(std::to_string(int(s.frame.width)) + "x" + std::to_string(int(s.frame.height)));
+        eng::Director::get().setFrameSize(s.frame);
+        EXPECT_FLOAT_EQ(p->scaleX(), s.layerX);
+        EXPECT_FLOAT_EQ(p->background->scaleX(), s.backgroundX);
+        EXPECT_NEAR(p->edgeButton->position().x, s.buttonX, 1e-3);
+        // From 16:9 wider, the button stays as far from the screen's edge as
+        // at 16:9: 56 pixels of a 720-pixel-high window.
+        if (s.frame.width * 9 < s.frame.height * 16) continue;
+        const float screenX = p->toWorldSpace(p->edgeButton->position()).x * s.frame.width / 1024;
+        EXPECT_NEAR(screenX * 720 / s.frame.height, 56, 0.5f);
+    }
+    eng::Director::get().setFrameSize(harnessDefaultFrame());
 }
 
 TEST_F(Frame, WholeDispatchOffSilencesEvenTheBackKey) {

@@ -98,13 +98,14 @@ TEST_F(Kit, LayoutRowsBuildInOrderOnTheirParentsWithTheirFirstState) {
     EXPECT_TRUE(scene->messages[0]->isVisible());
     EXPECT_EQ(scene->messages[0]->position(), eng::Vec2(848, 571));
 
-    // The edge shift moves edge elements out by I5_Width; the extra scale
-    // multiplies the layout scale.
+    // The edge shift moves edge elements out (by I5_Width at 16:9); the
+    // extra scale multiplies the layout scale.
     ASSERT_EQ(I5_Width, 132);
-    EXPECT_EQ(scene->next->position(), eng::Vec2(87 - 132, 77));
+    const float edge = harnessWideLayout().edgeShift;
+    EXPECT_EQ(scene->next->position(), eng::Vec2(87 - edge, 77));
     EXPECT_EQ(scene->next->scaleX(), 0.5f);
     EXPECT_EQ(scene->next->localZOrder(), 99);
-    EXPECT_EQ(scene->level->position(), eng::Vec2(938 + 132, 77));
+    EXPECT_EQ(scene->level->position(), eng::Vec2(938 + edge, 77));
     EXPECT_EQ(scene->level->parent(), scene);
 }
 
@@ -361,7 +362,7 @@ TEST_F(Speech, ABurstLineHoldsTheIdleCycleForItsLength) {
     const skel::TrackEntry* e = skeleton->current(1);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->animation, "Lipasing_EB");
-    EXPECT_EQ(popup->bubble()->position(), eng::Vec2(190 - 132, 207));
+    EXPECT_EQ(popup->bubble()->position(), eng::Vec2(190 - harnessWideLayout().edgeShift, 207));
     EXPECT_NEAR(secondsUntil([&] { return skeleton->numberOfRunningActions() == 0; }), 1.64, 0.05);
 }
 

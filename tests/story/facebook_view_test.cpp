@@ -45,8 +45,8 @@ TEST_F(FacebookViewTest, PageSitsInItsFrameWithTheButtonsAndGlows) {
         {s.backdrop(), "Character_Bg.png", {512, 384}, 0, false},
         {s.page(), "GitlMain_infoimg.png", {574, -357}, 0, false},
         {s.frame(), "GitlMain_faceBook.png", {512, 384}, 0, false},
-        {s.nextButton(), "Setting_Next.png", {87 - float(I5_Width), 77}, 100, true},
-        {s.levelButton(), "Setting_Level.png", {938 + float(I5_Width), 77}, 100, false},
+        {s.nextButton(), "Setting_Next.png", {87 - harnessWideLayout().edgeShift, 77}, 100, true},
+        {s.levelButton(), "Setting_Level.png", {938 + harnessWideLayout().edgeShift, 77}, 100, false},
         {s.glow(1), "Yellow_glow.png", {855, 127}, 0, false},
         {s.glow(2), "Yellow_glow.png", {855, 433}, 0, false},
     };
@@ -66,7 +66,7 @@ TEST_F(FacebookViewTest, PageSitsInItsFrameWithTheButtonsAndGlows) {
         if (s.children()[i].get() == s.frame()) frameIndex = int(i);
     }
     EXPECT_LT(pageIndex, frameIndex);
-    EXPECT_FLOAT_EQ(s.scaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(s.scaleX(), harnessWideLayout().layerScaleX);
     EXPECT_FLOAT_EQ(s.backdrop()->scaleX(), POSX);  // not widened here
     EXPECT_TRUE(Is_Girl_Main_View);
     EXPECT_FALSE(s.scrolling());

@@ -74,7 +74,7 @@ TEST_F(GirlMainViewTest, TheRoomShowsFirstAndEverythingElseWaitsUnseen) {
     EXPECT_EQ(s.hint()->parent(), s.inboxLayer());
     EXPECT_EQ(s.hint()->localZOrder(), 1000);
     // The wide layout: the layer narrower, the room's background wider.
-    EXPECT_FLOAT_EQ(s.scaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(s.scaleX(), harnessWideLayout().layerScaleX);
     EXPECT_FLOAT_EQ(s.background()->scaleX(), 1.3f);
     EXPECT_EQ(playing(s.girl(), 0), "Idle");
     EXPECT_TRUE(Is_Girl_Main_View);

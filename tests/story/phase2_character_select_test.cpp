@@ -69,7 +69,7 @@ TEST_F(CharacterSelectTest, BoysStandWithTheirTagsAndTheHintAboveTheFirst) {
         float scale;
         eng::Vec2 tag;
     };
-    const float edge = float(I5_Width);
+    const float edge = harnessWideLayout().figureEdgeShift;
     const Row rows[] = {
         {1, {154 - 0.5f * edge, -483}, 1.2f, {285, 630}},
         {2, {448, -370}, 0.9f, {440, 320}},
@@ -91,11 +91,11 @@ TEST_F(CharacterSelectTest, BoysStandWithTheirTagsAndTheHintAboveTheFirst) {
         EXPECT_TRUE(tag->isVisible());
     }
     EXPECT_EQ(scene->homeButton()->imageName(), "Setting_Level.png");
-    EXPECT_EQ(scene->homeButton()->position(), eng::Vec2(60 - edge, 710));
+    EXPECT_EQ(scene->homeButton()->position(), eng::Vec2(60 - harnessWideLayout().edgeShift, 710));
     EXPECT_EQ(scene->homeButton()->localZOrder(), 100);
     EXPECT_EQ(scene->background()->imageName(), "Character_Bg.png");
     EXPECT_FLOAT_EQ(scene->background()->scaleX(), POSX);  // not widened here
-    EXPECT_FLOAT_EQ(scene->scaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(scene->scaleX(), harnessWideLayout().layerScaleX);
     EXPECT_EQ(scene->hint()->localZOrder(), 1000);
     EXPECT_EQ(scene->particles()->localZOrder(), 1000);
     EXPECT_EQ(scene->hint()->hand()->position(), scene->boy(1)->position() + eng::Vec2(0, 800));

@@ -76,11 +76,12 @@ TEST_F(Jack, BuildsTheSheetArrowsPencilEraserSurfaceMarkersAndPapers) {
     }
     EXPECT_EQ(scene->portrait()->imageName(), "Phs2_Boy3_Drawing_Paper1.png");
     EXPECT_FALSE(scene->frame()->isVisible());
-    EXPECT_EQ(scene->nextArrow()->position(), eng::Vec2(900 + 132, 386));
-    EXPECT_EQ(scene->prevArrow()->position(), eng::Vec2(120 - 132, 384));
+    const float edge = harnessWideLayout().edgeShift;
+    EXPECT_EQ(scene->nextArrow()->position(), eng::Vec2(900 + edge, 386));
+    EXPECT_EQ(scene->prevArrow()->position(), eng::Vec2(120 - edge, 384));
     h.step(0.5);
-    EXPECT_NEAR(scene->nextArrow()->position().x, 900 + 132 + 10, 0.5f);  // bobbing
-    EXPECT_NEAR(scene->prevArrow()->position().x, 120 - 132 - 10, 0.5f);
+    EXPECT_NEAR(scene->nextArrow()->position().x, 900 + edge + 10, 0.5f);  // bobbing
+    EXPECT_NEAR(scene->prevArrow()->position().x, 120 - edge - 10, 0.5f);
 
     eng::Sprite* eraser = scene->eraser();
     EXPECT_EQ(eraser->parent(), scene);
@@ -408,7 +409,7 @@ TEST_F(Jack, FramesAndWrappingPapersToTheEnd) {
     EXPECT_EQ(bubbleText(), "Let me wrap my gift! Please help me choose a wrapping paper!");
     h.step(0.55);
     EXPECT_GT(scene->frame()->position().x, 1400);  // the sheet and the arrows are gone right
-    EXPECT_GT(scene->nextArrow()->position().x, 2400);
+    EXPECT_GT(scene->nextArrow()->position().x, 2000);  // far past the screen at every shape
     for (int k = 1; k <= 3; ++k) EXPECT_TRUE(scene->item(1, k)->isVisible());
     EXPECT_EQ(scene->item(1, 1)->position(), eng::Vec2(170, 384));
     EXPECT_TRUE(nextShown());

@@ -51,22 +51,23 @@ TEST_F(Phase2Frame, BuildsTheLayersBoardBoyAndButtonsInTheirPlaces) {
                   eng::Vec2(board->contentSize().width / 2, board->contentSize().height / 2 - 20));
 
         EXPECT_EQ(scene->backPart()->imageName(), "Phs2_Boy" + std::to_string(c.boy) + "_Back_Part.png");
-        EXPECT_EQ(scene->backPart()->position(), eng::Vec2(165 - 132, 125));
+        const WideLayoutNumbers wide = harnessWideLayout();
+        EXPECT_EQ(scene->backPart()->position(), eng::Vec2(165 - wide.edgeShift, 125));
         skel::SkeletonNode* boy = scene->boySkeleton();
         ASSERT_NE(boy, nullptr);
-        EXPECT_EQ(boy->position(), eng::Vec2(c.x - 132, c.y));
+        EXPECT_EQ(boy->position(), eng::Vec2(c.x - wide.edgeShift, c.y));
         EXPECT_FLOAT_EQ(boy->scaleX(), c.scale);
         EXPECT_EQ(boy->localZOrder(), 100);
 
-        EXPECT_EQ(scene->nextMenu()->position(), eng::Vec2(800 + 132, 70));
-        EXPECT_EQ(scene->homeMenu()->position(), eng::Vec2(920 + 132, 70));
+        EXPECT_EQ(scene->nextMenu()->position(), eng::Vec2(800 + wide.edgeShift, 70));
+        EXPECT_EQ(scene->homeMenu()->position(), eng::Vec2(920 + wide.edgeShift, 70));
         EXPECT_EQ(scene->nextItem()->imageName(), "Setting_Done.png");
         EXPECT_EQ(scene->homeItem()->imageName(), "Setting_Level.png");
         EXPECT_TRUE(nextShown());
         EXPECT_EQ(scene->nextMenu()->localZOrder(), 100);
 
         // The wide layout narrows the layer but not the workshop's background.
-        EXPECT_FLOAT_EQ(scene->scaleX(), 0.8f);
+        EXPECT_FLOAT_EQ(scene->scaleX(), wide.layerScaleX);
         EXPECT_EQ(scene->background()->imageName(), c.background);
         EXPECT_FLOAT_EQ(scene->background()->scaleX(), 1.0f);
         EXPECT_EQ(scene->background()->localZOrder(), 0);
@@ -105,7 +106,7 @@ TEST_F(Phase2Frame, FirstLineIsSpokenHalfASecondAfterCreation) {
         h.step(0.3);
         EXPECT_EQ(bubbleText(), c.text);
         eng::Sprite* bubble = scene->popup()->bubble();
-        EXPECT_EQ(bubble->position(), eng::Vec2(190 - 132, 207));
+        EXPECT_EQ(bubble->position(), eng::Vec2(190 - harnessWideLayout().edgeShift, 207));
         EXPECT_FLOAT_EQ(bubble->scaleX(), -1);
         EXPECT_FLOAT_EQ(bubble->scaleY(), 1);
 

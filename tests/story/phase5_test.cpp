@@ -197,7 +197,7 @@ TEST_F(Phase5Test, TheGirlStandsOnTheRightAndBlinksEvery3Point2Seconds) {
     enter(1, {.top = 3, .bottom = 5, .jacket = 2, .whichJacket = 2});
     GirlFigure* girl = scene->girl();
     ASSERT_NE(girl, nullptr);
-    EXPECT_FLOAT_EQ(girl->position().x, float(I5_Width) / 2 - 170);
+    EXPECT_FLOAT_EQ(girl->position().x, harnessWideLayout().edgeShift / 2 - 170);
     expectAt(girl->body(), design(824, 340), "body");
     expectAt(scene->top(), design(822, 411), "top");
     expectAt(scene->bottom(), design(821, 186), "bottom");
@@ -432,13 +432,14 @@ TEST_F(Phase5PhotoTest, ThePhotoIsShownInAFrameAndKeptByTheHost) {
     EXPECT_EQ(scene->flash()->opacity(), 0);
     EXPECT_TRUE(h.shown("Phs5_Frame.png"));
     EXPECT_FLOAT_EQ(scene->photoFrame()->scaleX(), POSX);
-    // On the screen the photo keeps its people's proportions (the layer's
-    // squeeze is in the picture already) and fills the frame's window:
-    // 0.77 of the screen's height, 0.75 of its width under the squeeze.
+    // On the screen the photo keeps the proportions a person saw (a photo
+    // pixel as wide as tall in the window's pixels) and fills the frame's
+    // window: 0.77 of the screen's height, 0.75 of the layer's width.
     const eng::Affine world = scene->photo()->nodeToWorld();
-    const eng::Size px = scene->photo()->texture()->size();
-    EXPECT_NEAR(world.a * px.width / 1024, world.d * px.height / 768, 1e-4) << "the same scale both ways";
-    EXPECT_NEAR(world.d * px.height, 0.77f * 768, 0.5f);
+    const eng::Size frame = eng::Director::get().frameSize();
+    EXPECT_NEAR(world.a * frame.width / 1024, world.d * frame.height / 768, 1e-4)
+        << "the same scale both ways";
+    EXPECT_NEAR(world.d * scene->photo()->contentSize().height, 0.77f * 768, 0.5f);
     EXPECT_NEAR(world.a * scene->photo()->contentSize().width, 0.75f * 1024 * scene->scaleX(), 0.5f);
     EXPECT_FALSE(h.hostCalled("SaveImageToGallery"));
     EXPECT_FALSE(eng::Director::get().dispatcher().isEnabled());
@@ -601,8 +602,9 @@ protected:
         auto saved = load(file), all = load("ref_all.png"), sceneOnly = load("ref_scene.png"),
              bare = load("ref_bare.png");
         ASSERT_TRUE(saved && all && sceneOnly && bare);
-        EXPECT_EQ(saved->width(), 1024);
-        EXPECT_EQ(saved->height(), 768);
+        // The window's pixels: the screen as a person saw it.
+        EXPECT_EQ(saved->width(), int(eng::Director::get().frameSize().width));
+        EXPECT_EQ(saved->height(), int(eng::Director::get().frameSize().height));
         for (eng::Vec2 p : people()) {
             EXPECT_GT(difference(pixelAt(*sceneOnly, p), pixelAt(*bare, p)), 60) << p.x << "," << p.y;
             EXPECT_LT(difference(pixelAt(*saved, p), pixelAt(*sceneOnly, p)), 24) << p.x << "," << p.y;

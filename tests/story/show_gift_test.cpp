@@ -188,7 +188,7 @@ TEST_F(ShowGiftTest, GiftsComeFromTheWorkshopChoicesAndNoneForAZero) {
         ASSERT_EQ(dress != nullptr, c.dress > 0);
         if (dress) {
             EXPECT_EQ(dress->imageName(), "Phs2_Dress" + std::to_string(c.dress) + "_1.png");
-            expectAt(dress, 133 - 132, 537);
+            expectAt(dress, 133 - harnessWideLayout().edgeShift, 537);
         }
         eng::Sprite* box = scene->gift(2);
         ASSERT_EQ(box != nullptr, c.box > 0);
@@ -203,7 +203,7 @@ TEST_F(ShowGiftTest, GiftsComeFromTheWorkshopChoicesAndNoneForAZero) {
         ASSERT_EQ(paper != nullptr, c.photo > 0);
         if (paper) {
             EXPECT_EQ(paper->imageName(), "Phs2_Boy3_Drawing_Blank_Paper.png");
-            expectAt(paper, 86 - 132, 223);
+            expectAt(paper, 86 - harnessWideLayout().edgeShift, 223);
             EXPECT_FLOAT_EQ(paper->scaleX(), 0.3f);
             EXPECT_FLOAT_EQ(paper->scaleY(), 0.34f);
             std::vector<std::string> onPaper;

@@ -96,6 +96,14 @@ std::unique_ptr<eng::Platform> makeGlPlatform(eng::Size frame) {
 
 GameHarness::GameHarness() : GameHarness(Options{}) {}
 
+WideLayoutNumbers harnessWideLayout() {
+    const eng::Size f = harnessDefaultFrame();
+    if (f.width * 9 > f.height * 16)
+        std::fprintf(stderr, "harness: no wide-layout numbers for a %gx%g window; 16:9's used\n",
+                     double(f.width), double(f.height));
+    return {0.8f, 132, 132};
+}
+
 eng::Size harnessDefaultFrame() {
     int w = 0, h = 0;
     if (const char* s = std::getenv("HARNESS_WINDOW"); s && std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0)

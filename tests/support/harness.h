@@ -33,6 +33,16 @@
 // in a 16:9 window that way).
 eng::Size harnessDefaultFrame();
 
+// The wide layout's numbers on the harness's default window, worked out by
+// hand for the two shapes the scene tests run at: the layer's x scale 0.8
+// and the edge shift 132 (the boys of the selection screen likewise), both at
+// 16:9 and at 4:3, which keeps 16:9's layer so that nothing is cut at its
+// sides.
+struct WideLayoutNumbers {
+    float layerScaleX, edgeShift, figureEdgeShift;
+};
+WideLayoutNumbers harnessWideLayout();
+
 class GameHarness {
 public:
     struct Options {

@@ -13,10 +13,11 @@
 
 namespace pixels {
 
-// The colour at `p` (window units, origin bottom-left) of a picture stored
-// top row first, as a loaded PNG is.
+// The colour at `p` (design units of the 1024 x 768 surface, origin
+// bottom-left) of a picture of the screen at any pixel size, stored top row
+// first, as a loaded PNG is.
 inline eng::Color4B pixelAt(const eng::Texture& t, eng::Vec2 p) {
-    const int x = int(p.x), y = t.height() - 1 - int(p.y);
+    const int x = int(p.x * float(t.width()) / 1024), y = t.height() - 1 - int(p.y * float(t.height()) / 768);
     const size_t i = (size_t(y) * size_t(t.width()) + size_t(x)) * 4;
     const auto& px = t.pixels();
     return {px[i], px[i + 1], px[i + 2], px[i + 3]};
