@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# What an idle screen costs in a 1280 x 720 window: the main screen, and the
+# level screen, standing still for a while, for one or more builds in turn,
+# each on an X server of its own (Xvfb, software GL).
+#
+#   bench/idle.sh [-c CORES] [-n ROUNDS] [-s SECONDS] PROGRAM...
+#
+# Every PROGRAM, once per round and screen, plays a script that reaches the
+# screen and waits; over SECONDS of that wait (after the screen has
+# settled) it samples /proc and prints, per second of wall time: the whole
+# process's CPU (user + system s), the main thread's CPU and its minor page
+# faults; then the load average before the run and the process's peak
+# resident memory (MB).
+set -euo pipefail
+cores=2,3
+rounds=1
+seconds=10
+while getopts c:n:s: opt; do
+  case $opt in
+    c) cores=$OPTARG ;;
+    n) rounds=$OPTARG ;;
+    s) seconds=$OPTARG ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+[ $# -ge 1 ] || { echo "usage: $0 [-c CORES] [-n ROUNDS] [-s SECONDS] PROGRAM..." >&2; exit 2; }
+work=$(mktemp -d)
+xvfb=
+cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+export SDL_AUDIODRIVER=dummy
+tick=$(getconf CLK_TCK)
+settle=8
+printf 'wait %s\n' $((settle + seconds + 2)) >"$work/main.txt"
+printf 'wait 5.5\ntapnode MainScreen_play.png\nwait %s\n' $((settle + seconds + 2)) >"$work/level.txt"
+
+# utime + stime (ticks) and minor faults of a /proc stat file.
+cpu_of() { awk '{ sub(/.*\) /, ""); print $12 + $13, $8 }' "$1"; }
+
+for round in $(seq "$rounds"); do
+  for screen in main level; do
+    for prog in "$@"; do
+      load=$(cut -d' ' -f1 /proc/loadavg)
+      start_at=$settle
+      [ $screen = level ] && start_at=$((settle + 6))
+      rm -rf "$work/run" && mkdir "$work/run"
+      (cd "$work/run" && exec /usr/bin/time -o "$work/time" -f '%M' taskset -c "$cores" \
+         "$(realpath "$prog")" --script "$work/$screen.txt" --size 1280x720 \
+         --writable "$work/run" >/dev/null 2>&1) &
+      sleep 0.5
+      pid=$(pgrep -n -f -- "--script $work/$screen.txt" || true)
+      sleep $((start_at)) 2>/dev/null
+      read -r p0 _ < <(cpu_of "/proc/$pid/stat")
+      read -r m0 f0 < <(cpu_of "/proc/$pid/task/$pid/stat")
+      t0=$(date +%s.%N)
+      sleep "$seconds"
+      read -r p1 _ < <(cpu_of "/proc/$pid/stat")
+      read -r m1 f1 < <(cpu_of "/proc/$pid/task/$pid/stat")
+      t1=$(date +%s.%N)
+      wait
+      mem=$(($(cat "$work/time") / 1024))
+      awk -v p="$prog" -v s="$screen" -v r="$round" -v dt="$(echo "$t1 - $t0" | bc)" -v tk="$tick" \
+        -v pc=$((p1 - p0)) -v mc=$((m1 - m0)) -v mf=$((f1 - f0)) -v l="$load" -v m="$mem" \
+        'BEGIN { printf "%s %s round %s: process %.3f main %.3f CPU-s/s, main faults %d/s, load %s, peak %d MB\n",
+                 p, s, r, pc / tk / dt, mc / tk / dt, mf / dt, l, m }'
+    done
+  done
+done
