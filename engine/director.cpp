@@ -222,8 +222,10 @@ void Director::step(float dt) {
             Audio::get().releaseIdle();
         }
     }
-    // Decoded pictures come in here, just before the frame is drawn.
-    TextureCache::get().settle();
+    // Decoded pictures come in here, just before the frame is drawn; the
+    // first frame drawn waits for those asked for so far, so that it shows
+    // them (the splash's picture) rather than the clear colour alone.
+    TextureCache::get().settle(renderer_ && framesDrawn_ == 0);
     ++frames_;
     if (!renderer_) return;
     if (!paused_) {

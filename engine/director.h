@@ -7,17 +7,13 @@
 // replacement (then release the pictures and sounds no scene holds any
 // more); flush the settings these steps stored, once; take in
 // decoded pictures (waiting for them unless the texture cache is told not
-// to); let the renderer upload a few arrived pictures ahead of their first
-// draw; draw (when a renderer is set and the director is not paused).
-// Told to keep unchanged frames, the director has its FrameDamage record what
-// the frame would draw and draws only when that differs from the last frame
-// drawn; frameChanged() tells the caller whether there is anything new to
-// present. A frame it draws comes with its damage (setScreenDamage): the
-// triangles that changed, appeared or went since the last frame drawn, or
-// the whole screen after an off-screen write, a new window or design size,
-// or invalidateFrame().
-// While paused, input is still delivered but actions, updates and schedules
-// do not run.
+// to, and always before the first frame drawn); let the renderer upload a few arrived pictures ahead of their
+// first draw; draw (when a renderer is set and the director is not paused). Told to keep unchanged frames,
+// the director has its FrameDamage record what the frame would draw and draws only when that differs from the
+// last frame drawn; frameChanged() tells the caller whether there is anything new to present. A frame it
+// draws comes with its damage (setScreenDamage): the triangles that changed, appeared or went since the last
+// frame drawn, or the whole screen after an off-screen write, a new window or design size, or
+// invalidateFrame(). While paused, input is still delivered but actions, updates and schedules do not run.
 //
 // One replacement at a time: from a request until it is done (a transition
 // has handed over to its incoming scene), every further request is dropped
