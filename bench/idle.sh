@@ -52,6 +52,7 @@ for round in $(seq "$rounds"); do
       (cd "$work/run" && exec /usr/bin/time -o "$work/time" -f '%M' taskset -c "$cores" \
          "$(realpath "$prog")" --script "$work/$screen.txt" --size 1280x720 \
          --writable "$work/run" >/dev/null 2>&1) &
+      job=$!
       sleep 0.5
       pid=$(pgrep -n -f -- "--script $work/$screen.txt" || true)
       sleep $((start_at)) 2>/dev/null
@@ -62,8 +63,8 @@ for round in $(seq "$rounds"); do
       read -r p1 _ < <(cpu_of "/proc/$pid/stat")
       read -r m1 f1 < <(cpu_of "/proc/$pid/task/$pid/stat")
       t1=$(date +%s.%N)
-      wait
-      mem=$(($(cat "$work/time") / 1024))
+      wait "$job" || true
+      mem=$(($(tail -n 1 "$work/time") / 1024))
       awk -v p="$prog" -v s="$screen" -v r="$round" -v dt="$(echo "$t1 - $t0" | bc)" -v tk="$tick" \
         -v pc=$((p1 - p0)) -v mc=$((m1 - m0)) -v mf=$((f1 - f0)) -v l="$load" -v m="$mem" \
         'BEGIN { printf "%s %s round %s: process %.3f main %.3f CPU-s/s, main faults %d/s, load %s, peak %d MB\n",
