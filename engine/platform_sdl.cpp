@@ -409,9 +409,9 @@ private:
 // heap's trim threshold, at 128 KB: the GL driver's buffers of each draw,
 // below the mapping threshold, grow the heap's top and are freed, and the
 // top handed back, draw after draw, each time faulting its pages in again.
-// A few megabytes of free top kept end that.
+// Eight megabytes of free top kept end that (four were not enough).
 constexpr int kOwnMappingFrom = 256 * 1024;
-constexpr int kHeapTopKept = 4 * 1024 * 1024;
+constexpr int kHeapTopKept = 8 * 1024 * 1024;
 
 std::unique_ptr<Platform> Platform::create(const PlatformConfig& cfg) {
     mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
