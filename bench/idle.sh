@@ -28,15 +28,8 @@ while getopts c:n:s:f: opt; do
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: $0 [-c CORES] [-n ROUNDS] [-s SECONDS] PROGRAM..." >&2; exit 2; }
-work=$(mktemp -d)
-xvfb=
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+[ $# -ge 1 ] || { echo "usage: $0 [-c CORES] [-n ROUNDS] [-s SECONDS] [-f FLOOR] PROGRAM..." >&2; exit 2; }
+. "$(dirname "$0")/own_display.sh"
 export SDL_AUDIODRIVER=dummy
 tick=$(getconf CLK_TCK)
 settle=8
