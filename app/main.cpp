@@ -232,6 +232,9 @@ int main(int argc, char** argv) {
     cfg.vsync = !opts.headless;
     cfg.fitScreen = !opts.sizeGiven;
     game->glContextAttributes(cfg);
+    // In a window the first frame shows the splash: its picture decodes
+    // while the window and its GL context are made.
+    if (!opts.headless) game->loadFirstPictures();
     std::unique_ptr<eng::Platform> platform = eng::Platform::create(cfg);
     if (!platform) {
         std::fprintf(stderr, "lovrelle: cannot open the %s\n", opts.headless ? "offscreen GL context" : "window");

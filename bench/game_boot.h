@@ -45,13 +45,17 @@ public:
         lovrelle_native_entry();
         return eng::Application::instance() != nullptr;
     }
-    // The platform: a window, or the offscreen context.
-    bool openPlatform(bool headless) {
+    // The platform: a window, or the offscreen context; with `audio`, an
+    // audio device as the game opens one (SDL's dummy driver unless
+    // SDL_AUDIODRIVER says another).
+    bool openPlatform(bool headless, bool audio = false) {
         eng::PlatformConfig cfg;
         cfg.headless = headless;
-        cfg.audio = false;
+        cfg.audio = audio;
+        if (audio) setenv("SDL_AUDIODRIVER", "dummy", 0);
         cfg.vsync = false;  // each frame's own cost, not the display's pace
         eng::Application::instance()->glContextAttributes(cfg);
+        eng::Application::instance()->loadFirstPictures();  // as app/main.cpp does in a window
         platform_ = eng::Platform::create(cfg);
         return platform_ != nullptr;
     }
@@ -59,7 +63,7 @@ public:
         eng::SettingsFlushBatch oneWrite;  // as app/main.cpp launches it
         return eng::Application::instance()->didFinishLaunching();
     }
-    bool launch(bool headless) { return openPlatform(headless) && launchGame(); }
+    bool launch(bool headless, bool audio = false) { return openPlatform(headless, audio) && launchGame(); }
     eng::Platform& platform() { return *platform_; }
     // One fixed-step frame, its events taken, drawn and presented as the
     // desktop program does (only when it changed, once told to keep

@@ -1,5 +1,6 @@
-// Launch to the splash's first drawn frame, as a new process, beside the
-// least SDL + GL program that draws a first frame (bench_minimal_gl):
+// Launch to the first frame that shows the splash's picture, as a new
+// process, beside the least SDL + GL program that draws a first frame
+// (bench_minimal_gl):
 //
 //     bench_launch [RUNS] [--window] [--also OTHER_BENCH_LAUNCH]
 //
@@ -8,7 +9,8 @@
 // window on $DISPLAY, and prints the median milliseconds from the exec to
 // each step of a launch: main reached (program loading), the host and the
 // native entry, the GL context, the game's launch, and the first frame
-// drawn, presented and finished (glFinish) by the GL renderer; then each
+// that shows the splash's picture, drawn, presented and finished
+// (glFinish) by the GL renderer; then each
 // program's figure over the minimal one's. --also adds a third program in
 // the same turns: the bench_launch of another build (run as
 // `OTHER --child [--window]`), so that two builds are measured side by side.
@@ -23,13 +25,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl_renderer.h"
 #include "game_boot.h"
 
 namespace {
 
 constexpr const char* kSteps[] = {"main reached", "host + native entry", "GL context", "game launched",
-                                  "first frame drawn"};
+                                  "first picture"};
 constexpr int kStepCount = 5;
+// Frames a launch may take to show the splash's picture (about 5 s).
+constexpr int kMostFrames = 300;
 
 // The child: one launch, its wall-clock milestones on stdout.
 int launchOnce(bool headless) {
@@ -42,8 +47,14 @@ int launchOnce(bool headless) {
     at[2] = bench::wallMs();
     if (!game.launchGame()) return 1;
     at[3] = bench::wallMs();
-    game.frame();
-    glFinish();
+    // The first frame that shows the splash's picture: a frame drawn while
+    // it is still decoding holds only the clear colour (no draw call).
+    for (int n = 0; n < kMostFrames; ++n) {
+        game.frame();
+        glFinish();
+        const eng::GlRenderer* gl = eng::GlRenderer::current();
+        if (gl && gl->drawCalls() > 0) break;
+    }
     at[4] = bench::wallMs();
     for (double t : at) std::printf("%.3f\n", t);
     return 0;

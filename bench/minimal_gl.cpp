@@ -4,7 +4,7 @@
 // attributes, clears it, draws one textured quad, presents it and finishes
 // (glFinish). It links SDL2 and GL ES 2 only.
 //
-//     bench_minimal_gl [--window] [--memory]
+//     bench_minimal_gl [--window] [--memory | --redraw SECONDS]
 //
 // Prints the milliseconds of the steady clock (the one bench_launch reads)
 // at each of bench_launch's steps, one a line; the steps it has none of
@@ -13,6 +13,10 @@
 // With --memory it is the floor of bench/memory.sh instead: after the first
 // frame it uploads one 1024 x 768 picture, draws it over 60 frames and
 // prints its resident memory (anonymous and file-backed) and its peak.
+//
+// With --redraw it is the floor of bench/idle.sh: the window at 1280 x 720
+// shows one picture of its size, redrawn whole at 60 frames a second for
+// SECONDS.
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
@@ -99,6 +103,32 @@ void drawPictureFrames(SDL_Window* w) {
     glFinish();
 }
 
+// One full-window picture, drawn whole each 1/60 s for `seconds`.
+void redrawWhole(SDL_Window* w, double seconds) {
+    const int pw = 1280, ph = 720;
+    SDL_SetWindowSize(w, pw, ph);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    glViewport(0, 0, dw, dh);
+    std::vector<unsigned char> texels(size_t(pw) * ph * 4);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned char>(i * 7);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const float quad[] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, 1, 1, 0};
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), quad);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), quad + 2);
+    const double start = wallMs();
+    for (int f = 0; wallMs() - start < seconds * 1000; ++f) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        SDL_GL_SwapWindow(w);
+        const double due = start + (f + 1) * 1000.0 / 60;
+        if (due > wallMs()) SDL_Delay(Uint32(due - wallMs()));
+    }
+}
+
 void printMemory(bool window) {
     double rss = 0, anon = 0, kb = 0;
     char key[64], line[256];
@@ -121,9 +151,11 @@ void printMemory(bool window) {
 int main(int argc, char** argv) {
     double mainReached = wallMs();
     bool window = false, memory = false;
+    double redraw = 0;
     for (int i = 1; i < argc; ++i) {
         window = window || std::strcmp(argv[i], "--window") == 0;
         memory = memory || std::strcmp(argv[i], "--memory") == 0;
+        if (std::strcmp(argv[i], "--redraw") == 0 && i + 1 < argc) redraw = std::atof(argv[++i]);
     }
     if (!window) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -165,6 +197,10 @@ int main(int argc, char** argv) {
     SDL_GL_SwapWindow(w);
     glFinish();
     const double drawn = wallMs();
+    if (redraw > 0) {
+        redrawWhole(w, redraw);
+        return 0;
+    }
     if (memory) {
         drawPictureFrames(w);
         printMemory(window);

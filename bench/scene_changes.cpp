@@ -21,7 +21,8 @@
 // In a window, frames are kept when nothing on them changed, as the desktop
 // program keeps them; the share kept is printed. `headless` plays as the
 // program does without a window (nothing drawn) for the memory figures,
-// which are given after each tour.
+// which are given after each tour. An audio device is open (SDL's dummy
+// driver), as the game opens one: sounds are decoded and played.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bench::GameBoot game;
-    if (!game.prepare() || !game.launch(headless)) {
+    if (!game.prepare() || !game.launch(headless, true)) {
         std::fprintf(stderr, "the game did not launch\n");
         return 1;
     }

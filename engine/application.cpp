@@ -2,6 +2,7 @@
 #include "engine/application.h"
 
 #include "engine/log.h"
+#include "engine/texture.h"
 
 namespace eng {
 
@@ -19,5 +20,9 @@ Application::~Application() {
 }
 
 Application* Application::instance() { return gInstance; }
+
+void Application::loadFirstPictures() const {
+    for (const std::string& name : firstPictures()) TextureCache::get().load(name);
+}
 
 }  // namespace eng

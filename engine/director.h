@@ -7,18 +7,13 @@
 // replacement (then release the pictures and sounds no scene holds any
 // more); flush the settings these steps stored, once; take in
 // decoded pictures (waiting for them unless the texture cache is told not
-// to); let the renderer upload a few arrived pictures ahead of their first
-// draw; draw (when a renderer is set and the director is not paused).
-// Told to keep unchanged frames, the director first takes a signature of what
-// the frame would draw (every draw's texture, vertices, indices, blend and
-// mask, and the renderer's writes into off-screen targets) and draws only
-// when it differs from the last frame drawn; frameChanged() tells the
-// caller whether there is anything new to present. A frame it draws comes
-// with its damage (setScreenDamage): the boxes of the draws that changed,
-// appeared or went since the last frame drawn, or the whole screen after an
-// off-screen write, a new window or design size, or invalidateFrame().
-// While paused, input is still delivered but actions, updates and schedules
-// do not run.
+// to, and always before the first frame drawn); let the renderer upload a few arrived pictures ahead of their
+// first draw; draw (when a renderer is set and the director is not paused). Told to keep unchanged frames,
+// the director has its FrameDamage record what the frame would draw and draws only when that differs from the
+// last frame drawn; frameChanged() tells the caller whether there is anything new to present. A frame it
+// draws comes with its damage (setScreenDamage): the triangles that changed, appeared or went since the last
+// frame drawn, or the whole screen after an off-screen write, a new window or design size, or
+// invalidateFrame(). While paused, input is still delivered but actions, updates and schedules do not run.
 //
 // One replacement at a time: from a request until it is done (a transition
 // has handed over to its incoming scene), every further request is dropped
@@ -38,6 +33,8 @@
 #include "engine/scheduler.h"
 
 namespace eng {
+
+class FrameDamage;
 
 // Base for transition scenes. The director runs it in place of the incoming
 // scene; it keeps the outgoing and incoming scenes, draws what it chooses,
@@ -137,7 +134,7 @@ public:
     bool frameChanged() const { return frameChanged_; }
     // The next step draws whatever it finds (the window was uncovered or
     // resized, say).
-    void invalidateFrame() { signatureValid_ = false; }
+    void invalidateFrame();
     // Steps with a renderer that drew a new frame, and that kept the last one.
     unsigned long framesDrawn() const { return framesDrawn_; }
     unsigned long framesKept() const { return framesKept_; }
@@ -146,17 +143,6 @@ public:
     // has begun (the platform's screenshots and presented frames).
     void drawScene();
     void drawScene(Renderer& r);
-
-    // One triangle of a frame: a hash of its vertices and everything it is
-    // drawn with, and the box (design units) it spans.
-    struct DrawRecord {
-        uint64_t hash;
-        Rect bounds;
-    };
-    // The boxes of the triangles that changed, appeared or went between two
-    // frames (never whole).
-    static ScreenDamage damageSince(const std::vector<DrawRecord>& before,
-                                    const std::vector<DrawRecord>& now);
 
     Scheduler& scheduler() { return *scheduler_; }
     ActionManager& actions() { return *actions_; }
@@ -175,8 +161,6 @@ private:
     bool applyPendingScene();
     void deliverInput();
     void setRunning(Scene* s);
-    // A hash of what drawing the running scene now would draw.
-    uint64_t frameSignature();
     enum class InputKind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp };
     struct InputEvent {
         InputKind kind;
@@ -195,17 +179,12 @@ private:
     Touch touch_;
     bool touchDown_ = false;
     Renderer* renderer_ = nullptr;
-    bool keepUnchanged_ = false, frameChanged_ = true, signatureValid_ = false;
-    uint64_t signature_ = 0;
-    // The draws of the last frame drawn and of the one just visited, and
-    // what the last one was drawn onto.
-    std::vector<DrawRecord> drawn_, recorded_;
-    unsigned long drawnTargetWrites_ = 0;
-    Size drawnFrame_, drawnDesign_;
+    bool keepUnchanged_ = false, frameChanged_ = true;
     unsigned long framesDrawn_ = 0, framesKept_ = 0;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<FrameDamage> frameDamage_;
 };
 
 }  // namespace eng

@@ -169,17 +169,68 @@ void addDisjoint(std::vector<PixelRect>& out, PixelRect r) {
 // Side of the cells damage is counted in, in pixels.
 constexpr int kCell = 16;
 
-// Disjoint rectangles covering `rs` within w x h, at most `most` of them:
-// the cells they touch, joined along each row and into the row below where
-// a run spans the same cells; then, while too many, the pairs whose join
-// adds the least area.
-std::vector<PixelRect> disjointCover(const std::vector<PixelRect>& rs, int w, int h, size_t most) {
-    const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
-    std::vector<uint8_t> cells(size_t(cols) * size_t(rows), 0);
-    for (const PixelRect& r : rs)
-        for (int y = r.y / kCell; y <= (r.y + r.h - 1) / kCell && y < rows; ++y)
-            for (int x = r.x / kCell; x <= (r.x + r.w - 1) / kCell && x < cols; ++x)
-                cells[size_t(y) * size_t(cols) + size_t(x)] = 1;
+// The cells of a w x h viewport that damage reaches.
+class DamageCells {
+public:
+    DamageCells(int w, int h)
+        : w_(w),
+          h_(h),
+          cols_((w + kCell - 1) / kCell),
+          rows_((h + kCell - 1) / kCell),
+          cells_(size_t(cols_) * size_t(rows_), 0) {}
+
+    void markRect(const PixelRect& r) {
+        for (int y = r.y / kCell; y <= (r.y + r.h - 1) / kCell && y < rows_; ++y)
+            markRun(y, r.x, r.x + r.w - 1);
+    }
+
+    // The cells a triangle (pixels, origin bottom-left) reaches, a pixel
+    // wider on every side: in each row of cells, the triangle's span over
+    // that row's pixels (and one more above and below).
+    void markTriangle(const float x[3], const float y[3]) {
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(x[c]) || !std::isfinite(y[c])) return markRect({0, 0, w_, h_});
+        const float top = std::max({y[0], y[1], y[2]}), bottom = std::min({y[0], y[1], y[2]});
+        const int first = within(std::floor((bottom - 1) / kCell), rows_);
+        const int last = within(std::floor((top + 1) / kCell), rows_ - 1);
+        for (int row = first; row <= last; ++row) {
+            const float lo = float(row * kCell - 1), hi = float((row + 1) * kCell + 1);
+            float x0 = INFINITY, x1 = -INFINITY;
+            auto reach = [&](float v) {
+                x0 = std::min(x0, v);
+                x1 = std::max(x1, v);
+            };
+            for (int c = 0; c < 3; ++c) {
+                if (y[c] >= lo && y[c] <= hi) reach(x[c]);
+                const int n = (c + 1) % 3;
+                for (const float edge : {lo, hi})
+                    if ((y[c] - edge) * (y[n] - edge) < 0)
+                        reach(x[c] + (x[n] - x[c]) * (edge - y[c]) / (y[n] - y[c]));
+            }
+            if (x0 > x1 || x1 + 1 < 0 || x0 - 1 > float(w_)) continue;  // off the screen
+            markRun(row, within(std::floor(x0) - 1, w_ - 1), within(std::ceil(x1) + 1, w_ - 1));
+        }
+    }
+
+    // Disjoint rectangles covering the marked cells, at most `most` of them:
+    // the cells joined along each row and into the row below where a run
+    // spans the same cells; then, while too many, the pairs whose join adds
+    // the least area.
+    std::vector<PixelRect> cover(size_t most) const;
+
+private:
+    // Marks the cells of `row` from pixel column x0 to x1.
+    void markRun(int row, int x0, int x1) {
+        for (int x = x0 / kCell; x <= x1 / kCell && x < cols_; ++x)
+            cells_[size_t(row) * size_t(cols_) + size_t(x)] = 1;
+    }
+    int w_, h_, cols_, rows_;
+    std::vector<uint8_t> cells_;
+};
+
+std::vector<PixelRect> DamageCells::cover(size_t most) const {
+    const int cols = cols_, rows = rows_, w = w_, h = h_;
+    const std::vector<uint8_t>& cells = cells_;
     std::vector<PixelRect> out;      // in cells while building
     std::vector<size_t> open, next;  // runs of the row above, still growing
     for (int y = 0; y < rows; ++y) {
@@ -448,20 +499,17 @@ std::vector<GlRenderer::PixelRect> GlRenderer::damagedRects() {
     // frames since changed must be drawn again too.
     const size_t age = size_t(std::max(backBufferAge_, 0));
     if (d.whole || age == 0 || history_.size() < age || historyW_ != viewW_ || historyH_ != viewH_) return {};
-    std::vector<PixelRect> rs;
-    for (size_t k = 0; k + 1 < age; ++k) rs.insert(rs.end(), history_[k].begin(), history_[k].end());
-    // Design units to pixels as the projection maps them, a pixel wider on
-    // every side, within the viewport (far off or not a number: its edge).
+    DamageCells cells(viewW_, viewH_);
+    for (size_t k = 0; k + 1 < age; ++k)
+        for (const PixelRect& r : history_[k]) cells.markRect(r);
+    // Design units to pixels as the projection maps them.
     const Size ds = designSurface();
     const float sx = float(viewW_) / ds.width, sy = float(viewH_) / ds.height;
-    for (const Rect& r : d.rects) {
-        const int x0 = within(std::floor(r.minX() * sx) - 1, viewW_);
-        const int y0 = within(std::floor(r.minY() * sy) - 1, viewH_);
-        const int x1 = within(std::ceil(r.maxX() * sx) + 1, viewW_);
-        const int y1 = within(std::ceil(r.maxY() * sy) + 1, viewH_);
-        if (x1 > x0 && y1 > y0) rs.push_back({x0, y0, x1 - x0, y1 - y0});
+    for (const ScreenDamage::Triangle& t : d.triangles) {
+        const float x[3] = {t.a.x * sx, t.b.x * sx, t.c.x * sx}, y[3] = {t.a.y * sy, t.b.y * sy, t.c.y * sy};
+        cells.markTriangle(x, y);
     }
-    std::vector<PixelRect> cover = disjointCover(rs, viewW_, viewH_, kMaxDamageRects);
+    std::vector<PixelRect> cover = cells.cover(kMaxDamageRects);
     long covered = 0;
     for (const PixelRect& r : cover) covered += area(r);
     // Nothing changed on screen: one pixel keeps the frame a frame.

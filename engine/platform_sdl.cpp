@@ -403,11 +403,17 @@ private:
 // freed so far, so after the first scene change such blocks come from the
 // heap, whose freed space stays with the process, fragmented between the
 // small blocks around it. A fixed threshold gives each large block its own
-// mapping, handed back to the system when it is freed.
+// mapping, handed back to the system when it is freed. It also fixes the
+// heap's trim threshold, at 128 KB: the GL driver's buffers of each draw,
+// below the mapping threshold, grow the heap's top and are freed, and the
+// top handed back, draw after draw, each time faulting its pages in again.
+// Eight megabytes of free top kept end that (four were not enough).
 constexpr int kOwnMappingFrom = 256 * 1024;
+constexpr int kHeapTopKept = 8 * 1024 * 1024;
 
 std::unique_ptr<Platform> Platform::create(const PlatformConfig& cfg) {
     mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+    mallopt(M_TRIM_THRESHOLD, kHeapTopKept);
     auto p = std::make_unique<SdlPlatform>();
     if (!p->open(cfg)) return nullptr;
     return p;

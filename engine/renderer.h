@@ -63,10 +63,15 @@ struct TintVertex {
 };
 
 // What the next screen frame must draw again: the whole screen, or only the
-// parts of it (design units) that changed since the last frame drawn.
+// triangles (design units) that changed since the last frame drawn.
 struct ScreenDamage {
+    struct Triangle {
+        Vec2 a, b, c;
+        // Twice the signed area: 0 for a flat triangle, which covers no pixel.
+        float cross() const { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+    };
     bool whole = true;
-    std::vector<Rect> rects;
+    std::vector<Triangle> triangles;
 };
 
 class Renderer {

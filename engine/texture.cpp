@@ -391,8 +391,12 @@ Texture* TextureCache::load(const std::string& name) {
         t->h_ = h;
         t->name_ = name;
         t->fromCache_ = true;
-        t->decode_ = d;
-        pool().submit(std::move(d));
+        if (keep_) {
+            t->decode_ = d;
+            pool().submit(std::move(d));
+        } else {
+            t->released_ = true;  // nothing would keep them: read when asked
+        }
     } else {
         t = Texture::fromFile(name);
     }
@@ -441,9 +445,9 @@ void TextureCache::clear() {
     pool().stop();
 }
 
-void TextureCache::settle() {
+void TextureCache::settle(bool waitForAll) {
     for (const auto& [name, t] : cache_)
-        if (t->decode_ && (wait_ || pool().done(*t->decode_))) {
+        if (t->decode_ && (wait_ || waitForAll || pool().done(*t->decode_))) {
             t->pixels();
             if (!keep_) t->releasePixels();
         }

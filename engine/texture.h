@@ -133,12 +133,13 @@ public:
     Held held() const;
 
     // Takes in decoded pixels: all outstanding ones when waiting (the
-    // default), else those that have arrived.
-    void settle();
+    // default) or told to, else those that have arrived.
+    void settle(bool waitForAll = false);
     void setWaitForDecodes(bool wait) { wait_ = wait; }
     bool waitsForDecodes() const { return wait_; }
-    // Without a GL context nothing takes a copy of the pixels: let them go
-    // as soon as they are in (they are read again if a picture needs them).
+    // Without a GL context nothing takes a copy of the pixels: pictures
+    // loaded then are not decoded until somebody asks for their pixels (a
+    // screenshot drawing them), and pixels that come in are let go at once.
     void setKeepPixels(bool keep) { keep_ = keep; }
     // Decodes started and not yet taken in.
     int outstanding() const;

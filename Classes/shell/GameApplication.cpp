@@ -22,6 +22,8 @@
 GameApplication::GameApplication() = default;
 GameApplication::~GameApplication() = default;
 
+std::vector<std::string> GameApplication::firstPictures() const { return {kSplashPicture}; }
+
 void GameApplication::glContextAttributes(eng::PlatformConfig& cfg) {
     cfg.red = 8;
     cfg.green = 8;

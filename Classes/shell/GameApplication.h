@@ -10,6 +10,8 @@ public:
 
     // Red, green, blue and alpha 8 bits, depth 24, stencil 8.
     void glContextAttributes(eng::PlatformConfig& cfg) override;
+    // The splash's picture.
+    std::vector<std::string> firstPictures() const override;
     // The launch sequence; ends by running the splash scene.
     bool didFinishLaunching() override;
     // Pauses the engine and all effects and mutes both channels.

@@ -44,7 +44,7 @@ bool SplashScreen::init() {
     // Only the layer: the splash sends no analytics and takes no input.
     if (!eng::Layer::init()) return false;
     demoClass::QUORPromotion_HideMoreButton();
-    auto sprite = eng::Sprite::create("splash.png");
+    auto sprite = eng::Sprite::create(kSplashPicture);
     if (sprite) {
         sprite->setPosition(512 * POSX, 384 * POSY);
         sprite->setScale(POSX, POSY);

@@ -7,6 +7,9 @@
 #include "engine/texture.h"
 #include "toolkit/scene_frame.h"
 
+// The picture it shows.
+constexpr const char* kSplashPicture = "splash.png";
+
 class SplashScreen : public SceneFrame {
 public:
     static eng::Ptr<eng::Scene> createScene();

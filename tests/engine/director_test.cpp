@@ -321,11 +321,19 @@ public:
     unsigned long writes = 0;
 };
 
-// The box around every damaged rectangle (empty for none).
+// The box around a damaged triangle.
+Rect around(const ScreenDamage::Triangle& t) {
+    const float x0 = std::min({t.a.x, t.b.x, t.c.x}), y0 = std::min({t.a.y, t.b.y, t.c.y});
+    return {x0, y0, std::max({t.a.x, t.b.x, t.c.x}) - x0, std::max({t.a.y, t.b.y, t.c.y}) - y0};
+}
+
+// The box around every damaged triangle (empty for none).
 Rect around(const ScreenDamage& d) {
-    if (d.rects.empty()) return {};
-    float x0 = d.rects[0].minX(), y0 = d.rects[0].minY(), x1 = d.rects[0].maxX(), y1 = d.rects[0].maxY();
-    for (const Rect& r : d.rects) {
+    if (d.triangles.empty()) return {};
+    const Rect first = around(d.triangles[0]);
+    float x0 = first.minX(), y0 = first.minY(), x1 = first.maxX(), y1 = first.maxY();
+    for (const ScreenDamage::Triangle& t : d.triangles) {
+        const Rect r = around(t);
         x0 = std::min(x0, r.minX());
         y0 = std::min(y0, r.minY());
         x1 = std::max(x1, r.maxX());
@@ -385,8 +393,8 @@ TEST_F(DirectorTest, DamageIsWhereSomethingMovedAppearedOrWent) {
         ASSERT_EQ(r.told.size(), 1u);
         EXPECT_FALSE(r.told[0].whole);
         EXPECT_EQ(around(r.told[0]), c.damaged);
-        for (const Rect& d : r.told[0].rects)
-            EXPECT_FALSE(d.intersects({795, 595, 10, 10})) << "the still sprite";
+        for (const ScreenDamage::Triangle& t : r.told[0].triangles)
+            EXPECT_FALSE(around(t).intersects({795, 595, 10, 10})) << "the still sprite";
     }
     // What may change any picture, or what it is drawn onto, damages all.
     const std::pair<const char*, std::function<void()>> whole[] = {

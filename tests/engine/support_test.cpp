@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/files.h"
+#include "engine/null_renderer.h"
 #include "engine/plist.h"
 #include "engine/random.h"
 #include "engine/settings.h"
@@ -251,6 +253,42 @@ TEST_F(SupportTest, PixelsArriveByTheFrameThatLoadedThem) {
     EXPECT_EQ(green->pixels().size(), 16u);
     EXPECT_TRUE(green->pixelsArrived());
     TextureCache::get().setWaitForDecodes(true);
+}
+
+// Played by hand, frames take only the pictures that have arrived; the
+// first frame drawn still waits for those asked for before it, so that it
+// shows them (a large picture, which a worker cannot have decoded yet), and
+// a later one does not.
+TEST_F(SupportTest, TheFirstFrameDrawnWaitsForItsPictures) {
+    writeBmp(dir / "pack" / "big.png", 1500, 1500);
+    writeBmp(dir / "pack" / "later.png", 1500, 1500);
+    NullRenderer r;
+    Director::get().setRenderer(&r);
+    TextureCache::get().setWaitForDecodes(false);
+    Ptr<Sprite> big = Sprite::create("big.png");
+    steps(1);
+    EXPECT_TRUE(big->texture()->pixelsArrived()) << "the first frame drawn";
+    Ptr<Sprite> later = Sprite::create("later.png");
+    steps(1);
+    EXPECT_FALSE(later->texture()->pixelsArrived()) << "a later frame does not wait";
+    TextureCache::get().setWaitForDecodes(true);
+    Director::get().setRenderer(nullptr);
+}
+
+// With nothing to keep decoded pixels (no GL context), a picture is sized
+// at its load and decoded only when its pixels are asked for (a screenshot
+// drawing it): not on a worker as well, only to be let go.
+TEST_F(SupportTest, WithoutAKeeperPicturesDecodeOnlyWhenAsked) {
+    writeBmp(dir / "pack" / "red.png", 3, 2);
+    TextureCache::get().setKeepPixels(false);
+    Ptr<Sprite> red = Sprite::create("red.png");
+    EXPECT_EQ(red->contentSize(), Size(3, 2));
+    EXPECT_EQ(TextureCache::get().outstanding(), 0) << "no decode started";
+    steps(1);
+    EXPECT_EQ(TextureCache::get().held().pixelBytes, 0u);
+    ASSERT_EQ(red->texture()->pixels().size(), 24u);
+    EXPECT_EQ(red->texture()->pixels()[0], 200);
+    TextureCache::get().setKeepPixels(true);
 }
 
 // What the worker meets is said by the main thread, in the frame: a damaged

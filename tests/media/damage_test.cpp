@@ -205,3 +205,30 @@ TEST_F(DamagedFrames, OffScreenWritesAndResizesMatchAWholeRedraw) {
     };
     expectSameAsWhole(build, frame, 18);
 }
+
+// A long thin picture turned across the screen, turning a little more each
+// frame: its triangles reach a band of cells along the diagonal, not the box
+// around them, and the band still holds every pixel that changed.
+TEST_F(DamagedFrames, ATurnedSliverDamagesTheCellsItCrossesNotItsBox) {
+    Sprite* sliver = nullptr;
+    auto build = [&](Scene* s) {
+        Ptr<Sprite> back = Sprite::createWithTexture(pattern(256, 192, 255));
+        back->setPosition(kW / 2.0f, kH / 2.0f);
+        back->setScale(4);
+        s->addChild(back);
+        Ptr<Sprite> sp = Sprite::createWithTexture(pattern(700, 6, 200));
+        sp->setPosition(kW / 2.0f, kH / 2.0f);
+        s->addChild(sp, 1);
+        sliver = sp.get();
+    };
+    auto frame = [&](int k) { sliver->setRotation(-35.0f - 0.4f * float(k)); };
+    expectSameAsWhole(build, frame, 12);
+    // The frame after a small turn: the band is a small part of the box
+    // (700 * cos 35 by 700 * sin 35 pixels, 400 x 560 or so).
+    play(
+        build, [&](int k) { frame(k < 2 ? 0 : 2); }, 3, true);
+    long drawn = 0;
+    for (const GlRenderer::PixelRect& r : media_test::gl().frameRects()) drawn += long(r.w) * long(r.h);
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, 700L * 560 / 3) << "pixels redrawn for the turn";
+}
