@@ -5,10 +5,10 @@
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
+#include <future>
 
 #include "engine/log.h"
+#include "engine/workers.h"
 
 namespace eng::media {
 
@@ -84,11 +84,11 @@ const Table* get(Slot<Table>& s) {
     return nullptr;
 }
 
-// The loading thread, joined when the program ends (it may end first).
-std::thread gLoader;
+// The loading job, waited for when the program ends (it may end first).
+std::future<void> gLoader;
 struct JoinAtExit {
     ~JoinAtExit() {
-        if (gLoader.joinable()) gLoader.join();
+        if (gLoader.valid()) gLoader.wait();
     }
 } gJoinAtExit;
 
@@ -100,19 +100,15 @@ const FontLibrary* font() { return get(gFont); }
 const FontConfigLibrary* fontConfig() { return get(gFontConfig); }
 
 void startLoading() {
-    if (gLoader.joinable()) return;
-    try {
-        // The audio device and the first pictures have opened theirs by
-        // now, as a rule; the first label comes with the next scene.
-        gLoader = std::thread([] {
-            open(gFont);
-            open(gFontConfig);
-            open(gImage);
-            open(gMixer);
-        });
-    } catch (const std::system_error&) {
-        // No thread: each library opens at its first use instead.
-    }
+    if (gLoader.valid()) return;
+    // The audio device and the first pictures have opened theirs by now, as
+    // a rule; the first label comes with the next scene.
+    gLoader = workers::run([] {
+        open(gFont);
+        open(gFontConfig);
+        open(gImage);
+        open(gMixer);
+    });
 }
 
 }  // namespace eng::media

@@ -65,7 +65,8 @@ struct FontConfigLibrary {
 };
 #undef ENGINE_MEDIA_FIELD
 
-// Opens every library not yet opened on a thread of its own (once).
+// Opens every library not yet opened on a thread of its own (once; inline
+// where workers run inline).
 void startLoading();
 
 // Null when the library is missing (said once in the log).
