@@ -26,7 +26,11 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_mixer.h>
 #include <SDL2/SDL_ttf.h>
+#ifdef __EMSCRIPTEN__
+#include "engine/fonts_web.h"  // the faces that travel with the page
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace eng::media {
 
