@@ -38,14 +38,19 @@ constexpr int kTouchStart = 0, kTouchMove = 1;  // 2: ended or cancelled
 // from them. (Emscripten's own touch callbacks give whole pixels only.)
 EM_JS(void, listenForTouches, (), {
     const canvas = Module.canvas;
-    const kinds = {touchstart: 0, touchmove: 1, touchend: 2, touchcancel: 2};
+    const kinds = {touchstart : 0, touchmove : 1, touchend : 2, touchcancel : 2};
     for (const type of Object.keys(kinds)) {
-        canvas.addEventListener(type, (e) => {
-            e.preventDefault();
-            const box = canvas.getBoundingClientRect();
-            for (const t of e.changedTouches)
-                Module._lovrelle_web_touch(kinds[type], t.identifier, t.clientX - box.left, t.clientY - box.top);
-        }, {passive: false});
+        canvas.addEventListener(type,
+                                (e) = >
+                                      {
+                                          e.preventDefault();
+                                          const box = canvas.getBoundingClientRect();
+                                          for (const t of e.changedTouches)
+                                              Module._lovrelle_web_touch(kinds[type], t.identifier,
+                                                                         t.clientX - box.left,
+                                                                         t.clientY - box.top);
+                                      },
+                                {passive : false});
     }
 });
 
@@ -138,7 +143,8 @@ private:
         emscripten_get_element_css_size(kCanvas, &cw, &ch);
         const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
         const int w = std::max(1, int(std::lround(cw))), h = std::max(1, int(std::lround(ch)));
-        const int dw = std::max(1, int(std::lround(cw * ratio))), dh = std::max(1, int(std::lround(ch * ratio)));
+        const int dw = std::max(1, int(std::lround(cw * ratio))),
+                  dh = std::max(1, int(std::lround(ch * ratio)));
         if (w == cssW_ && h == cssH_ && dw == drawW_ && dh == drawH_) return false;
         cssW_ = w;
         cssH_ = h;

@@ -38,8 +38,8 @@ namespace fs = std::filesystem;
 
 // The ask is also handed to window.lovrelleAsk where the driver put one.
 EM_JS(void, askPage, (const char* kind, double x, double y, const char* name), {
-    Module.lovrelleWanted = {kind: UTF8ToString(kind), x: x, y: y, name: UTF8ToString(name)};
-    if (typeof window.lovrelleAsk === 'function') window.lovrelleAsk(Module.lovrelleWanted);
+    Module.lovrelleWanted = {kind : UTF8ToString(kind), x : x, y : y, name : UTF8ToString(name)};
+    if (typeof window.lovrelleAsk == = 'function') window.lovrelleAsk(Module.lovrelleWanted);
 });
 
 namespace {
@@ -63,7 +63,11 @@ std::unique_ptr<host::Host> makePageHost(const std::string& lang) {
 
 // Tells the page how the run went (lovrelle-page.js).
 void tellPage(int status) {
-    EM_ASM({ if (Module.lovrelleEnded) Module.lovrelleEnded($0); }, status);
+    EM_ASM(
+        {
+            if (Module.lovrelleEnded) Module.lovrelleEnded($0);
+        },
+        status);
 }
 
 struct PageRun {
@@ -200,7 +204,9 @@ int start(int argc, char** argv) {
     game->glContextAttributes(cfg);
     r->platform = eng::Platform::create(cfg);
     if (!r->platform) {
-        EM_ASM({ if (Module.lovrelleNoWebGL) Module.lovrelleNoWebGL(); });
+        EM_ASM({
+            if (Module.lovrelleNoWebGL) Module.lovrelleNoWebGL();
+        });
         return 1;
     }
     bool launched = false;
@@ -239,8 +245,11 @@ int start(int argc, char** argv) {
         };
         if (r->driven) {
             r->io.touch = [r](app::TouchKind kind, eng::Vec2 view) {
-                want(*r, kind == app::TouchKind::Down ? "down" : kind == app::TouchKind::Move ? "move" : "up", view,
-                     "");
+                want(*r,
+                     kind == app::TouchKind::Down   ? "down"
+                     : kind == app::TouchKind::Move ? "move"
+                                                    : "up",
+                     view, "");
             };
         }
         r->run = std::make_unique<app::ScriptRun>(r->script, r->io);
