@@ -36,23 +36,20 @@ constexpr int kTouchStart = 0, kTouchMove = 1;  // 2: ended or cancelled
 // The canvas's touch events, each changed finger handed to
 // lovrelle_web_touch; the page neither scrolls nor makes up mouse events
 // from them. (Emscripten's own touch callbacks give whole pixels only.)
+// clang-format off
 EM_JS(void, listenForTouches, (), {
     const canvas = Module.canvas;
-    const kinds = {touchstart : 0, touchmove : 1, touchend : 2, touchcancel : 2};
+    const kinds = {touchstart: 0, touchmove: 1, touchend: 2, touchcancel: 2};
     for (const type of Object.keys(kinds)) {
-        canvas.addEventListener(type,
-                                (e) = >
-                                      {
-                                          e.preventDefault();
-                                          const box = canvas.getBoundingClientRect();
-                                          for (const t of e.changedTouches)
-                                              Module._lovrelle_web_touch(kinds[type], t.identifier,
-                                                                         t.clientX - box.left,
-                                                                         t.clientY - box.top);
-                                      },
-                                {passive : false});
+        canvas.addEventListener(type, (e) => {
+            e.preventDefault();
+            const box = canvas.getBoundingClientRect();
+            for (const t of e.changedTouches)
+                Module._lovrelle_web_touch(kinds[type], t.identifier, t.clientX - box.left, t.clientY - box.top);
+        }, {passive: false});
     }
 });
+// clang-format on
 
 bool isBackKey(const EmscriptenKeyboardEvent& e) {
     return std::strcmp(e.key, "Escape") == 0 || std::strcmp(e.key, "Backspace") == 0 ||

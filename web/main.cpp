@@ -37,10 +37,12 @@
 namespace fs = std::filesystem;
 
 // The ask is also handed to window.lovrelleAsk where the driver put one.
+// clang-format off
 EM_JS(void, askPage, (const char* kind, double x, double y, const char* name), {
-    Module.lovrelleWanted = {kind : UTF8ToString(kind), x : x, y : y, name : UTF8ToString(name)};
-    if (typeof window.lovrelleAsk == = 'function') window.lovrelleAsk(Module.lovrelleWanted);
+    Module.lovrelleWanted = {kind: UTF8ToString(kind), x: x, y: y, name: UTF8ToString(name)};
+    if (typeof window.lovrelleAsk === 'function') window.lovrelleAsk(Module.lovrelleWanted);
 });
+// clang-format on
 
 namespace {
 
