@@ -247,6 +247,7 @@ public:
             logWarning("Platform: the GL renderer did not start");
             return false;
         }
+        if (cfg.fullscreen && !cfg.headless) setFullscreen(true);
         updateSizes();
         Director::get().setRenderer(renderer_.get());
         // In a window, a frame may draw only what changed when the back
@@ -298,6 +299,10 @@ public:
                 case SDL_KEYDOWN:
                     if (ev.onDesktopKey && !e.key.repeat && e.key.keysym.sym == SDLK_F12)
                         ev.onDesktopKey(DesktopKey::F12);
+                    if (isFullscreenKey(e.key.keysym)) {
+                        if (!e.key.repeat) setFullscreen(!fullscreen());
+                        break;
+                    }
                     if (!e.key.repeat) d.queueKeyDown(mapKey(e.key.keysym.sym));
                     break;
                 case SDL_KEYUP:
@@ -318,13 +323,23 @@ public:
                             }
                             break;
                         case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            // A partial copy goes by the window's new size while the back
+                            // buffer keeps the old one until a swap (software GLX: the top
+                            // rows stale, or an X error that ends the program). Swaps
+                            // follow every size: this window's frames are whole from now on.
+                            if (ws_.present == Present::CopyRects) {
+                                ws_.present = Present::Swap;
+                                log("Platform: the window changed size: frames are drawn whole");
+                            }
                             updateSizes();
+                            // Software GL may draw the first frame after a size change in
+                            // the buffer of the old size: the one after it shows the new.
+                            showWholeFrames(2);
                             if (ev.onResize) ev.onResize(winW_, winH_);
                             break;
                         case SDL_WINDOWEVENT_EXPOSED:
-                            // The window lost what it showed; the back buffer still has it.
-                            if (ws_.present == Present::CopyRects && firstFrameShown_)
-                                ws_.copySubBuffer(ws_.display, ws_.drawable, 0, 0, drawW_, drawH_);
+                            // The window lost what it showed (covered, restored, ...).
+                            showWholeFrames(1);
                             break;
                         default: break;
                     }
@@ -352,6 +367,7 @@ public:
             case Present::Swap: SDL_GL_SwapWindow(window_); break;
         }
         firstFrameShown_ = true;
+        if (wholeFrames_ > 0 && --wholeFrames_ > 0) showWholeFrames(wholeFrames_);
     }
 
     bool screenshot(const std::string& path) override {
@@ -370,6 +386,24 @@ public:
     }
 
 private:
+    // F11, or Alt+Enter.
+    static bool isFullscreenKey(const SDL_Keysym& k) {
+        return k.sym == SDLK_F11 || ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+    }
+    bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+    // Desktop full screen: the window at the display's size, no mode change.
+    void setFullscreen(bool on) {
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            logWarning("Platform: cannot %s full screen: %s", on ? "go to" : "leave", SDL_GetError());
+    }
+
+    // The next n frames are drawn and presented whole, even if nothing changed.
+    void showWholeFrames(int n) {
+        wholeFrames_ = std::max(wholeFrames_, n);
+        renderer_->setBackBufferAge(0);
+        Director::get().invalidateFrame();
+    }
+
     void updateSizes() {
         SDL_GetWindowSize(window_, &winW_, &winH_);
         SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
@@ -394,6 +428,7 @@ private:
     int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
     bool mouseDown_ = false, focused_ = true, ownsAudio_ = false;
     bool firstFrameShown_ = false, restLoading_ = false;
+    int wholeFrames_ = 0;  // frames still to present whole (showWholeFrames)
     WindowSystem ws_;
 };
 

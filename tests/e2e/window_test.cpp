@@ -76,3 +76,14 @@ TEST(Window, OpensTwentyTimesInARowWithAQuietConsole) {
     const WindowRun r = runWindowScript("window_opens.sh", "20", "-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER");
     EXPECT_EQ(r.status, 0) << r.err;
 }
+
+// Resizing, maximising, full screen (F11, Alt+Enter) and back, a window over
+// it, minimised and restored: after each, the window shows the program's
+// fresh whole frame, on each way frames reach the screen (Mesa's software GL
+// copies parts of the back buffer under GLX, and swaps whole under EGL).
+TEST(Window, ShowsTheWholeFrameAfterEverythingAWindowManagerDoes) {
+    for (const char* presentPath : {"-u SDL_VIDEO_X11_FORCE_EGL", "SDL_VIDEO_X11_FORCE_EGL=1"}) {
+        const WindowRun r = runWindowScript("window_resize.sh", "", std::string("-u SDL_VIDEODRIVER ") + presentPath);
+        EXPECT_EQ(r.status, 0) << presentPath << ": " << r.err;
+    }
+}
