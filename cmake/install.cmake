@@ -33,6 +33,7 @@ install(CODE "set(_font ${LOVRELLE_FONT})
               endif()
               set(_link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${LOVRELLE_PACK_DIR}/ARLRDBD.ttf\")
               file(CREATE_LINK \${_font} \${_link} SYMBOLIC)
+              list(APPEND CMAKE_INSTALL_MANIFEST_FILES \${_link})
               message(STATUS \"Installing: \${_link} -> \${_font}\")")
 
 set(LOVRELLE_EXEC lovrelle)
