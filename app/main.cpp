@@ -318,17 +318,18 @@ int main(int argc, char** argv) {
         }
     } else {
         double last = platform->nowSeconds();
-        // A second copy on the same folder says so in its window too, once
-        // a scene is there to show it on.
+        // A second copy on the same folder says so in its window too: in
+        // its title, and on the main screen, once it is there.
         bool toldNotSaving = eng::settings().keepsChanges() || opts.headless;
+        if (!toldNotSaving) platform->setTitle("Lovrelle (another copy is running: settings are not saved)");
         while (!quit && !gStopSignal) {
             platform->pumpEvents(events);
             const double now = platform->nowSeconds();
             if (presentFrames) slowFrames.frameStarted(now, shownSceneName);
             director.step(float(now - last));  // the director clamps long pauses
-            if (!toldNotSaving && director.runningScene()) {
+            if (!toldNotSaving && sceneNameOf(director.runningScene()) == "MainScreen") {
                 toldNotSaving = true;
-                showInGameNotice("", "Another copy of the game is running: this one will not save settings");
+                showInGameNotice("", "Another copy is running: settings are not saved");
             }
             last = now;
             if (presentFrames && director.frameChanged()) platform->renderFrame();

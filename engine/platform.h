@@ -56,6 +56,8 @@ public:
     // (savePixelsAsPng).
     virtual bool screenshot(const std::string& path) = 0;
     virtual Size windowPixels() const = 0;
+    // The window's title (nothing without a window).
+    virtual void setTitle(const std::string& /*title*/) {}
     virtual double nowSeconds() const = 0;
 };
 

@@ -381,6 +381,8 @@ public:
 
     Size windowPixels() const override { return Size(float(winW_), float(winH_)); }
 
+    void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
     double nowSeconds() const override {
         return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
     }
