@@ -217,11 +217,13 @@ int main(int argc, char** argv) {
     trace.start();
 
     // Photos go to the user's Pictures folder; a run on a folder of its own
-    // (--writable, or a script's fresh install) keeps them in it.
+    // (--writable, or a script's fresh install) keeps them in it. A fresh
+    // install goes at the end of its run: nothing to tell about its copies.
+    const bool freshInstall = opts.writable.empty() && scripted;
     const std::string gallery = opts.writable.empty() && !scripted
                                     ? host::picturesFolder() + "/Lovrelle"
                                     : eng::Files::get().writablePath() + "Pictures/Lovrelle";
-    host::install(host::makeDesktopHost(opts.lang, eng::Files::get().writablePath(), gallery));
+    host::install(host::makeDesktopHost(opts.lang, eng::Files::get().writablePath(), gallery, freshInstall));
     // Message boxes become an in-game notice in the window (a log line headless).
     if (!opts.headless) host::setNoticeHandler(showInGameNotice);
     const uint32_t seed = opts.seed ? *opts.seed : scripted ? 1u : uint32_t(std::time(nullptr));

@@ -117,8 +117,11 @@ std::optional<std::string> userDirsValue(const std::string& file, const std::str
 
 class DesktopHost final : public Host {
 public:
-    DesktopHost(std::string lang, std::string writable, std::string gallery)
-        : lang_(std::move(lang)), writable_(withSlash(std::move(writable))), gallery_(withSlash(std::move(gallery))) {}
+    DesktopHost(std::string lang, std::string writable, std::string gallery, bool quietGallery)
+        : lang_(std::move(lang)),
+          writable_(withSlash(std::move(writable))),
+          gallery_(withSlash(std::move(gallery))),
+          quietGallery_(quietGallery) {}
 
     void call(const std::string& method, const std::string& arg) override {
         eng::traceEmit("host", {{"call", method}, {"arg", arg}});
@@ -182,7 +185,7 @@ private:
             const std::string copy = nextGalleryName(dir, name);
             const std::string to = dir + copy;
             if (eng::Files::writePath(to, *bytes, why, eng::Files::Existing::Keep)) {
-                eng::logInfo("photo saved: %s", to.c_str());
+                eng::logLine("photo saved: " + to, quietGallery_ ? eng::LogLevel::Debug : eng::LogLevel::Info);
                 // Named by the folder it is in: the trace holds no path of this machine.
                 eng::traceEmit("file", {{"folder", "gallery"}, {"path", copy}});
                 return;
@@ -195,6 +198,7 @@ private:
     std::string lang_;
     std::string writable_;
     std::string gallery_;
+    bool quietGallery_;
 };
 
 }  // namespace
@@ -224,8 +228,8 @@ std::string picturesFolder() {
 }
 
 std::unique_ptr<Host> makeDesktopHost(const std::string& lang, const std::string& writableDir,
-                                      const std::string& galleryDir) {
-    return std::make_unique<DesktopHost>(lang, writableDir, galleryDir);
+                                      const std::string& galleryDir, bool quietGallery) {
+    return std::make_unique<DesktopHost>(lang, writableDir, galleryDir, quietGallery);
 }
 
 }  // namespace host

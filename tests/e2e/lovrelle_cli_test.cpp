@@ -853,3 +853,24 @@ TEST_F(Lovrelle, TheSettingsFileKeepsAContentFolder) {
     EXPECT_THAT(r.err, HasSubstr("content: " + path("other").string() + "\n"));
     EXPECT_THAT(r.err, Not(HasSubstr("lovrelle.conf")));
 }
+
+// The photo the tour takes, on a folder of the run's own: its gallery copy
+// stays in that folder (never in the user's Pictures), the console says
+// where it went, and the trace names it by its folder.
+TEST_F(Lovrelle, APhotoOfARunOnItsOwnFolderStaysInIt) {
+    fs::create_directories(path("home"));
+    const RunResult r = run({"--headless", "--demo", "--writable", "data", "--trace", "trace.jsonl"},
+                            {"HOME=" + path("home").string(), "XDG_CONFIG_HOME=", "XDG_PICTURES_DIR="});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path copy = path("data/Pictures/Lovrelle/Camera_Image_Save-000001.png");
+    EXPECT_TRUE(fs::is_regular_file(copy));
+    EXPECT_THAT(r.err, HasSubstr("photo saved: " + copy.string() + "\n"));
+    EXPECT_TRUE(fs::is_empty(path("home"))) << "nothing written into the home";
+    int traced = 0;
+    for (const std::string& l : lines(readFile(path("trace.jsonl")))) {
+        const json e = json::parse(l);
+        traced += e["ev"] == "file" && e.value("folder", "") == "gallery" &&
+                  e["path"] == "Camera_Image_Save-000001.png";
+    }
+    EXPECT_EQ(traced, 1);
+}
