@@ -150,8 +150,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         } else if (arg == "--fullscreen") {
             if (!flag()) return false;
             out.fullscreen = true;
-        } else if (arg == "--script" || arg == "--trace" || arg == "--writable" ||
-                   arg == "--content") {
+        } else if (arg == "--script" || arg == "--trace" || arg == "--writable" || arg == "--content") {
             if (!takeValue()) return false;
             if (value.empty()) return fail(arg, "needs a non-empty path");
             if (arg == "--script") out.script = value;

@@ -168,8 +168,8 @@ private:
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (!std::filesystem::is_directory(dir, ec)) {
-            eng::logWarning("host: %s not saved to the gallery (cannot create the folder %s: %s)", name.c_str(),
-                            dir.c_str(), ec ? ec.message().c_str() : "not a folder");
+            eng::logWarning("host: %s not saved to the gallery (cannot create the folder %s: %s)",
+                            name.c_str(), dir.c_str(), ec ? ec.message().c_str() : "not a folder");
             return;
         }
         const std::string from = withSlash(writable) + name;
@@ -185,7 +185,8 @@ private:
             const std::string copy = nextGalleryName(dir, name);
             const std::string to = dir + copy;
             if (eng::Files::writePath(to, *bytes, why, eng::Files::Existing::Keep)) {
-                eng::logLine("photo saved: " + to, quietGallery_ ? eng::LogLevel::Debug : eng::LogLevel::Info);
+                eng::logLine("photo saved: " + to,
+                             quietGallery_ ? eng::LogLevel::Debug : eng::LogLevel::Info);
                 // Named by the folder it is in: the trace holds no path of this machine.
                 eng::traceEmit("file", {{"folder", "gallery"}, {"path", copy}});
                 return;
@@ -221,7 +222,8 @@ std::string picturesFolder() {
     const char* h = std::getenv("HOME");
     const std::string home = h && h[0] == '/' ? h : std::filesystem::temp_directory_path().string();
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string dirs = (config && config[0] == '/' ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
+    const std::string dirs =
+        (config && config[0] == '/' ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
     if (auto v = userDirsValue(dirs, "XDG_PICTURES_DIR", home)) return *v;
     if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && env[0] == '/') return env;
     return home + "/Pictures";

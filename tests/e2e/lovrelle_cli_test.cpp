@@ -839,7 +839,8 @@ TEST_F(Lovrelle, TheSettingsFileKeepsAContentFolder) {
     writeScript("quit.txt", "wait 0.1\n");
     for (const auto& c : cases) {
         auto fill = [&](std::string s) {
-            for (size_t at; (at = s.find("{home}")) != std::string::npos;) s.replace(at, 6, path("home").string());
+            for (size_t at; (at = s.find("{home}")) != std::string::npos;)
+                s.replace(at, 6, path("home").string());
             return s;
         };
         std::ofstream(path("home/.config/lovrelle/lovrelle.conf")) << fill(c.conf);

@@ -83,7 +83,8 @@ TEST(Window, OpensTwentyTimesInARowWithAQuietConsole) {
 // copies parts of the back buffer under GLX, and swaps whole under EGL).
 TEST(Window, ShowsTheWholeFrameAfterEverythingAWindowManagerDoes) {
     for (const char* presentPath : {"-u SDL_VIDEO_X11_FORCE_EGL", "SDL_VIDEO_X11_FORCE_EGL=1"}) {
-        const WindowRun r = runWindowScript("window_resize.sh", "", std::string("-u SDL_VIDEODRIVER ") + presentPath);
+        const WindowRun r =
+            runWindowScript("window_resize.sh", "", std::string("-u SDL_VIDEODRIVER ") + presentPath);
         EXPECT_EQ(r.status, 0) << presentPath << ": " << r.err;
     }
 }

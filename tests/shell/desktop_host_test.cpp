@@ -222,7 +222,8 @@ TEST_F(DesktopHost, GalleryNumbersSortInTheOrderTakenAndNeverJam) {
     std::vector<std::string> names = galleryNames();
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names.size(), 1001u);
-    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(read(root_ + "/gallery/" + names[i]), std::to_string(i));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(read(root_ + "/gallery/" + names[i]), std::to_string(i));
 }
 
 // The trace names the copy by the folder it is in, never by a path of this
@@ -233,7 +234,8 @@ TEST_F(DesktopHost, AGalleryCopyIsTracedByItsFolder) {
         if (e.ev == "file") files.push_back(e);
     });
     std::ofstream(writable_ + "/Camera_Image_Save.png") << "photo";
-    host::makeDesktopHost("en", writable_, root_ + "/Pictures/Lovrelle")->call("SaveImageToGallery", "Camera_Image_Save.png");
+    host::makeDesktopHost("en", writable_, root_ + "/Pictures/Lovrelle")
+        ->call("SaveImageToGallery", "Camera_Image_Save.png");
     eng::removeTraceListener(listener);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(text(files[0], "folder"), "gallery");
