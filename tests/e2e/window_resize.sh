@@ -89,22 +89,23 @@ size_is() {
 
 # The window on the X screen against the program's whole frame of now: the
 # same picture, but for a few pixels (of a still scene). What is on screen
-# may lag a frame behind, so it is grabbed until it matches, for up to 5 s.
+# may lag a frame or two behind, so it is grabbed until it matches, for up
+# to 15 s (a loaded machine; a stale picture stays stale for ever).
 shots=0
 matches() {
   local shot
   shots=$((shots + 1))
   shot=$(printf '%s/screenshot-%03d.png' "$writable" "$shots")
   xdotool key --window "$wid" F12
+  # Written whole under a temporary name, then renamed: there means whole.
   until_true test -s "$shot" || fail "$1: F12 saved no screenshot"
-  sleep 0.2  # the file is whole once it has its name; a moment for the rename
   "$python" - "$DISPLAY" "$wid" "$shot" "$work/$1.png" <<'PY' || fail "$1: the window does not show the frame (see above)"
 import subprocess, sys, time
 # xwininfo: the window's place on the screen, inside the window manager's frame.
 from PIL import Image, ImageChops, ImageGrab
 display, wid, shot, grabbed = sys.argv[1:]
 frame = Image.open(shot).convert("RGB")
-for attempt in range(25):
+for attempt in range(75):
     info = dict(l.strip().split(": ", 1) for l in subprocess.check_output(
         ["xwininfo", "-id", wid], text=True).splitlines() if ": " in l)
     x, y, w, h = (int(info[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
