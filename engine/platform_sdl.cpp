@@ -77,6 +77,9 @@ struct WindowSystem {
     void (*copySubBuffer)(void*, unsigned long, int, int, int, int) = nullptr;
     void (*queryDrawable)(void*, unsigned long, int, unsigned*) = nullptr;
     unsigned (*querySurface)(void*, void*, int, int*) = nullptr;
+    // The same calls for the drawable's size, whatever the present mode.
+    void (*glxQueryDrawable)(void*, unsigned long, int, unsigned*) = nullptr;
+    unsigned (*eglQuerySurface)(void*, void*, int, int*) = nullptr;
 
     // The one of the current context: GLX's buffer age, else its copy of
     // part of the back buffer, else EGL's buffer age, else plain swaps.
@@ -98,6 +101,21 @@ struct WindowSystem {
         int age = 0;
         if (querySurface && !querySurface(display, surface, 0x313D /* EGL_BUFFER_AGE_EXT */, &age)) return 0;
         return age;
+    }
+
+    // The drawable's size as the window system has it now (false: unknown).
+    // It may lag behind the size SDL reports.
+    bool drawableSize(int& w, int& h) const {
+        if (glxQueryDrawable) {
+            unsigned uw = 0, uh = 0;
+            glxQueryDrawable(display, drawable, 0x801D /* GLX_WIDTH */, &uw);
+            glxQueryDrawable(display, drawable, 0x801E /* GLX_HEIGHT */, &uh);
+            w = int(uw);
+            h = int(uh);
+            return uw > 0 && uh > 0;
+        }
+        return eglQuerySurface && eglQuerySurface(display, surface, 0x3057 /* EGL_WIDTH */, &w) &&
+               eglQuerySurface(display, surface, 0x3056 /* EGL_HEIGHT */, &h);
     }
 
 private:
@@ -124,6 +142,7 @@ private:
         auto proc = [&](const char* name) {
             return procAddress(reinterpret_cast<const unsigned char*>(name));
         };
+        glxQueryDrawable = reinterpret_cast<decltype(glxQueryDrawable)>(proc("glXQueryDrawable"));
         if (hasExtension(list, "GLX_EXT_buffer_age") &&
             (queryDrawable = reinterpret_cast<decltype(queryDrawable)>(proc("glXQueryDrawable")))) {
             present = Present::SwapWithAge;
@@ -143,6 +162,7 @@ private:
         querySurface = symbol<decltype(querySurface)>(lib, "eglQuerySurface");
         display = currentDisplay ? currentDisplay() : nullptr;
         surface = display && currentSurface ? currentSurface(0x3059 /* EGL_DRAW */) : nullptr;
+        if (surface) eglQuerySurface = querySurface;
         if (surface && queryString && querySurface &&
             hasExtension(queryString(display, 0x3055 /* EGL_EXTENSIONS */), "EGL_EXT_buffer_age")) {
             present = Present::SwapWithAge;
@@ -332,6 +352,7 @@ public:
                                 log("Platform: the window changed size: frames are drawn whole");
                             }
                             updateSizes();
+                            presentsSinceResize_ = 0;
                             // Software GL may draw the first frame after a size change in
                             // the buffer of the old size: the one after it shows the new.
                             showWholeFrames(2);
@@ -367,10 +388,22 @@ public:
             case Present::Swap: SDL_GL_SwapWindow(window_); break;
         }
         firstFrameShown_ = true;
-        if (wholeFrames_ > 0 && --wholeFrames_ > 0) showWholeFrames(wholeFrames_);
+        presentsSinceResize_ = std::min(presentsSinceResize_ + 1, kBackBuffersAtMost);
+        if (wholeFrames_ > 0) {
+            // Until the window system's drawable has the new size, frames may
+            // go to a buffer of the old one: they stay whole till it has it.
+            int w = 0, h = 0;
+            if (ws_.drawableSize(w, h) && (w != drawW_ || h != drawH_) && ++framesBehind_ <= kMaxFramesBehind)
+                wholeFrames_ = 3;  // this one, then two more
+            if (--wholeFrames_ > 0) showWholeFrames(wholeFrames_);
+            else framesBehind_ = 0;
+        }
     }
 
     bool screenshot(const std::string& path) override {
+        // After a size change a back buffer keeps its old size until it is
+        // next presented: go once round all of them before drawing into one.
+        while (presentsSinceResize_ < kBackBuffersAtMost) renderFrame();
         SDL_GL_MakeCurrent(window_, ctx_);
         // The back buffer is undefined after a swap: draw the same scene again.
         drawScene();
@@ -431,6 +464,14 @@ private:
     bool mouseDown_ = false, focused_ = true, ownsAudio_ = false;
     bool firstFrameShown_ = false, restLoading_ = false;
     int wholeFrames_ = 0;  // frames still to present whole (showWholeFrames)
+    // Frames presented whole while the drawable lagged behind the window's
+    // size; a window system that never catches up is not waited for longer.
+    int framesBehind_ = 0;
+    static constexpr int kMaxFramesBehind = 600;
+    // Presents since the last size change (up to the most back buffers a
+    // window system keeps: three).
+    static constexpr int kBackBuffersAtMost = 3;
+    int presentsSinceResize_ = kBackBuffersAtMost;
     WindowSystem ws_;
 };
 

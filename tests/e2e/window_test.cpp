@@ -42,8 +42,10 @@ WindowRun runWindowScript(const std::string& name, const std::string& args, cons
     r.err = readFile(dir / "err.txt");
     r.log = readFile(dir / "program.log");
     r.window = readFile(dir / "window.txt");
+    // A failed run's files (its pictures, the program's log) stay to be looked at.
     std::error_code ec;
-    fs::remove_all(dir, ec);
+    if (r.status == 0) fs::remove_all(dir, ec);
+    else r.err += "(the run's files are kept in " + dir.string() + ")\n";
     return r;
 }
 
