@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a window manager does to the game's window, on a still picture (the
 # game in the background): shrink, grow, full screen and back (F11 and
-# Alt+Enter), another window over it, unmapped and mapped again. After each,
+# Alt+Enter), maximised and back, another window over it, minimised and
+# restored, and a start with --fullscreen. After each,
 # what the X server shows of the window must be the program's own fresh
 # whole frame (its F12 screenshot), and the program must still run.
 #
@@ -166,10 +167,26 @@ xdotool windowminimize --sync "$wid"
 xdotool windowactivate --sync "$wid"
 matches restored
 
+# Asked to stop, the program quits as from its window (its exit status is
+# checked below); then it starts in full screen.
 kill "$pid" 2>/dev/null
 wait "$pid"
 status=$?
 pid=
+if [ "$status" -eq 0 ] || "$(dirname "$0")/../support/sanitized.sh" --tool-fault-only "$work/program.log"; then
+  rm -f "$trace"
+  "$program" --fullscreen --script "$work/still.txt" --writable "$writable" --trace "$trace" \
+    >"$work/program.log" 2>&1 &
+  pid=$!
+  until_true grep -q '"ev":"pauseAll"' "$trace" 2>/dev/null || fail "the game never went to the background"
+  until_true eval 'wid=$(xdotool search --name "^Lovrelle$" 2>/dev/null | head -1); [ -n "$wid" ]' || fail "no window"
+  until_true size_is "$screen" || fail "--fullscreen did not start in full screen"
+  matches started-fullscreen
+  kill "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+  pid=
+fi
 if [ "$status" -ne 0 ] && ! "$(dirname "$0")/../support/sanitized.sh" --tool-fault-only "$work/program.log"; then
   echo "window test: the program exited with status $status; its output:" >&2
   cat "$work/program.log" >&2
