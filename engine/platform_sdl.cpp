@@ -75,11 +75,8 @@ struct WindowSystem {
     unsigned long drawable = 0;  // GLX
     void* surface = nullptr;     // EGL
     void (*copySubBuffer)(void*, unsigned long, int, int, int, int) = nullptr;
-    void (*queryDrawable)(void*, unsigned long, int, unsigned*) = nullptr;
-    unsigned (*querySurface)(void*, void*, int, int*) = nullptr;
-    // The same calls for the drawable's size, whatever the present mode.
-    void (*glxQueryDrawable)(void*, unsigned long, int, unsigned*) = nullptr;
-    unsigned (*eglQuerySurface)(void*, void*, int, int*) = nullptr;
+    void (*queryDrawable)(void*, unsigned long, int, unsigned*) = nullptr;  // GLX
+    unsigned (*querySurface)(void*, void*, int, int*) = nullptr;            // EGL
 
     // The one of the current context: GLX's buffer age, else its copy of
     // part of the back buffer, else EGL's buffer age, else plain swaps.
@@ -106,16 +103,16 @@ struct WindowSystem {
     // The drawable's size as the window system has it now (false: unknown).
     // It may lag behind the size SDL reports.
     bool drawableSize(int& w, int& h) const {
-        if (glxQueryDrawable) {
+        if (queryDrawable) {
             unsigned uw = 0, uh = 0;
-            glxQueryDrawable(display, drawable, 0x801D /* GLX_WIDTH */, &uw);
-            glxQueryDrawable(display, drawable, 0x801E /* GLX_HEIGHT */, &uh);
+            queryDrawable(display, drawable, 0x801D /* GLX_WIDTH */, &uw);
+            queryDrawable(display, drawable, 0x801E /* GLX_HEIGHT */, &uh);
             w = int(uw);
             h = int(uh);
             return uw > 0 && uh > 0;
         }
-        return eglQuerySurface && eglQuerySurface(display, surface, 0x3057 /* EGL_WIDTH */, &w) &&
-               eglQuerySurface(display, surface, 0x3056 /* EGL_HEIGHT */, &h);
+        return querySurface && querySurface(display, surface, 0x3057 /* EGL_WIDTH */, &w) &&
+               querySurface(display, surface, 0x3056 /* EGL_HEIGHT */, &h);
     }
 
 private:
@@ -142,9 +139,8 @@ private:
         auto proc = [&](const char* name) {
             return procAddress(reinterpret_cast<const unsigned char*>(name));
         };
-        glxQueryDrawable = reinterpret_cast<decltype(glxQueryDrawable)>(proc("glXQueryDrawable"));
-        if (hasExtension(list, "GLX_EXT_buffer_age") &&
-            (queryDrawable = reinterpret_cast<decltype(queryDrawable)>(proc("glXQueryDrawable")))) {
+        queryDrawable = reinterpret_cast<decltype(queryDrawable)>(proc("glXQueryDrawable"));
+        if (hasExtension(list, "GLX_EXT_buffer_age") && queryDrawable) {
             present = Present::SwapWithAge;
             api = "GLX_EXT_buffer_age";
         } else if (hasExtension(list, "GLX_MESA_copy_sub_buffer") &&
@@ -162,13 +158,12 @@ private:
         querySurface = symbol<decltype(querySurface)>(lib, "eglQuerySurface");
         display = currentDisplay ? currentDisplay() : nullptr;
         surface = display && currentSurface ? currentSurface(0x3059 /* EGL_DRAW */) : nullptr;
-        if (surface) eglQuerySurface = querySurface;
         if (surface && queryString && querySurface &&
             hasExtension(queryString(display, 0x3055 /* EGL_EXTENSIONS */), "EGL_EXT_buffer_age")) {
             present = Present::SwapWithAge;
             api = "EGL_EXT_buffer_age";
-        } else {
-            querySurface = nullptr;
+        } else if (!surface) {
+            querySurface = nullptr;  // kept with a surface: its size
         }
     }
 };
