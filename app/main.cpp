@@ -69,8 +69,6 @@ std::string contentPack() {
 
 // A scripted run without --writable starts from a fresh install in a
 // temporary folder, so the same script always meets the same stored state.
-// The folder is nested so that the desktop gallery ("<writable>/../gallery")
-// stays inside it too.
 class TempInstall {
 public:
     bool create(std::string& error) {
@@ -127,8 +125,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }
-    if (opts.help) {
-        std::fputs(app::usageText().c_str(), stdout);
+    if (opts.help || opts.version) {
+        std::fputs((opts.help ? app::usageText() : app::versionText()).c_str(), stdout);
         return 0;
     }
     // The game's debug log goes to the trace; on the console it would bury
@@ -202,9 +200,16 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     std::vector<std::string> search;
-    if (!opts.content.empty()) search.push_back(fs::absolute(opts.content).string());
+    if (!opts.content.empty()) {
+        search.push_back(fs::absolute(opts.content).string());
+    } else {
+        std::string conf;
+        if (auto kept = app::keptContentFolder(conf, error)) search.push_back(*kept);
+        else if (!error.empty()) eng::logWarning("%s; playing without it", error.c_str());
+    }
     search.push_back(contentPack());
-    eng::log("content: %s", search.back().c_str());  // before the trace: a path of this machine
+    // Before the trace: paths of this machine.
+    for (const std::string& dir : search) eng::log("content: %s", dir.c_str());
     eng::Files::get().setSearchPaths(search);
     // Absolute, as the content folders: a saved picture is read back by its
     // full path (the photo in its frame), which the content search would
@@ -212,7 +217,14 @@ int main(int argc, char** argv) {
     eng::Files::get().setWritablePath(fs::absolute(writable).lexically_normal().string());
     trace.start();
 
-    host::install(host::makeDesktopHost(opts.lang, eng::Files::get().writablePath()));
+    // Photos go to the user's Pictures folder; a run on a folder of its own
+    // (--writable, or a script's fresh install) keeps them in it. A fresh
+    // install goes at the end of its run: nothing to tell about its copies.
+    const bool freshInstall = opts.writable.empty() && scripted;
+    const std::string gallery = opts.writable.empty() && !scripted
+                                    ? host::picturesFolder() + "/Lovrelle"
+                                    : eng::Files::get().writablePath() + "Pictures/Lovrelle";
+    host::install(host::makeDesktopHost(opts.lang, eng::Files::get().writablePath(), gallery, freshInstall));
     // Message boxes become an in-game notice in the window (a log line headless).
     if (!opts.headless) host::setNoticeHandler(showInGameNotice);
     const uint32_t seed = opts.seed ? *opts.seed : scripted ? 1u : uint32_t(std::time(nullptr));
@@ -231,6 +243,7 @@ int main(int argc, char** argv) {
     cfg.headless = opts.headless;
     cfg.vsync = !opts.headless;
     cfg.fitScreen = !opts.sizeGiven;
+    cfg.fullscreen = opts.fullscreen;
     game->glContextAttributes(cfg);
     // In a window the first frame shows the splash: its picture decodes
     // while the window and its GL context are made.
@@ -311,11 +324,19 @@ int main(int argc, char** argv) {
         }
     } else {
         double last = platform->nowSeconds();
+        // A second copy on the same folder says so in its window too: in
+        // its title, and on the main screen, once it is there.
+        bool toldNotSaving = eng::settings().keepsChanges() || opts.headless;
+        if (!toldNotSaving) platform->setTitle("Lovrelle (another copy is running: settings are not saved)");
         while (!quit && !gStopSignal) {
             platform->pumpEvents(events);
             const double now = platform->nowSeconds();
             if (presentFrames) slowFrames.frameStarted(now, shownSceneName);
             director.step(float(now - last));  // the director clamps long pauses
+            if (!toldNotSaving && sceneNameOf(director.runningScene()) == "MainScreen") {
+                toldNotSaving = true;
+                showInGameNotice("", "Another copy is running: settings are not saved");
+            }
             last = now;
             if (presentFrames && director.frameChanged()) platform->renderFrame();
             // Without vsync (headless, or a driver that ignores it) keep to

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -46,10 +48,55 @@ std::string usageText() {
            "  --content DIR     folder of real content, searched before the pack\n"
            "  --size WxH        window size in pixels (default 1280x720, or\n"
            "                    smaller to fit the screen)\n"
+           "  --fullscreen      start in full screen (F11 or Alt+Enter toggles it)\n"
            "  --verbose         show the game's debug log on stderr (the trace\n"
            "                    always has it)\n"
-           "  --help            this text\n";
+           "  --version         the program's version\n"
+           "  --help            this text\n"
+           "\n"
+           "A content folder kept for every start: a line content = DIR in\n"
+           "$XDG_CONFIG_HOME/lovrelle/lovrelle.conf (~/.config/lovrelle/lovrelle.conf).\n";
 }
+
+std::optional<std::string> keptContentFolder(std::string& file, std::string& error) {
+    namespace fs = std::filesystem;
+    const char* h = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') file = std::string(config) + "/lovrelle/lovrelle.conf";
+    else if (h && h[0] == '/') file = std::string(h) + "/.config/lovrelle/lovrelle.conf";
+    else return std::nullopt;
+    std::ifstream in(file);
+    if (!in) return std::nullopt;
+    std::optional<std::string> folder;
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        auto trim = [](std::string t) {
+            t.erase(0, t.find_first_not_of(" \t\r"));
+            t.erase(t.find_last_not_of(" \t\r") + 1);
+            return t;
+        };
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find('=');
+        const std::string key = trim(line.substr(0, eq));
+        std::string value = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
+        const std::string where = file + ":" + std::to_string(n) + ": ";
+        if (key != "content") {
+            error = where + "unknown setting '" + key + "' (the one there is: content = DIR)";
+            return std::nullopt;
+        }
+        if (value.compare(0, 2, "~/") == 0 && h && h[0] == '/') value = h + value.substr(1);
+        std::error_code ec;
+        if (value.empty() || value[0] != '/' || !fs::is_directory(value, ec)) {
+            error = where + "content: '" + value + "' is not a folder (a full path, or one starting with ~/)";
+            return std::nullopt;
+        }
+        folder = value;
+    }
+    return folder;
+}
+
+std::string versionText() { return std::string("lovrelle ") + LOVRELLE_VERSION + "\n"; }
 
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
     out = Options{};
@@ -97,8 +144,13 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         } else if (arg == "--help" || arg == "-h") {
             if (!flag()) return false;
             out.help = true;
-        } else if (arg == "--script" || arg == "--trace" || arg == "--writable" ||
-                   arg == "--content") {
+        } else if (arg == "--version") {
+            if (!flag()) return false;
+            out.version = true;
+        } else if (arg == "--fullscreen") {
+            if (!flag()) return false;
+            out.fullscreen = true;
+        } else if (arg == "--script" || arg == "--trace" || arg == "--writable" || arg == "--content") {
             if (!takeValue()) return false;
             if (value.empty()) return fail(arg, "needs a non-empty path");
             if (arg == "--script") out.script = value;

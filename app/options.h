@@ -12,6 +12,8 @@ struct Options {
     bool help = false;
     bool demo = false;     // play the built-in tour
     bool verbose = false;  // the game's debug log on stderr too
+    bool version = false;
+    bool fullscreen = false;  // start in desktop full screen
     std::string script;    // play this script, then quit
     std::string trace;     // JSON-lines trace file
     std::string lang;      // device language (two letters), empty: the user's locale
@@ -29,5 +31,15 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
 
 // The --help text.
 std::string usageText();
+
+// The content folder kept for every start: the line "content = DIR" of
+// $XDG_CONFIG_HOME/lovrelle/lovrelle.conf (~/.config/...; '#' starts a
+// comment line, DIR is a full path or starts with ~/). Sets `file` to the
+// file looked at; nullopt without one, or with `error` set to one line when
+// it is wrong.
+std::optional<std::string> keptContentFolder(std::string& file, std::string& error);
+
+// The --version text: "lovrelle VERSION\n".
+std::string versionText();
 
 }  // namespace app

@@ -41,7 +41,7 @@ public:
         root_ = tmpl;
         eng::Files::get().setSearchPaths({ENGINE_DEFAULT_CONTENT_DIR});
         eng::Files::get().setWritablePath(root_ + "/data");
-        host::install(host::makeDesktopHost("en", eng::Files::get().writablePath()));
+        host::install(host::makeDesktopHost("en", eng::Files::get().writablePath(), root_ + "/Pictures"));
         lovrelle_native_entry();
         return eng::Application::instance() != nullptr;
     }

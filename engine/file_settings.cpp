@@ -147,6 +147,8 @@ public:
         put(key, Kind::String, v);
     }
 
+    bool keepsChanges() const override { return !readOnly_; }
+
     void flush() override {
         if (!dirty_ || readOnly_) return;
         std::string why;

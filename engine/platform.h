@@ -21,12 +21,15 @@ struct PlatformConfig {
     // Shrinks a window that would not fit the screen's usable area to fit
     // it, keeping its shape (the default size; a size asked for is kept).
     bool fitScreen = false;
+    // Starts in desktop full screen (F11 or Alt+Enter toggles it in a window).
+    bool fullscreen = false;
     // GL context attributes the application asks for.
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
 };
 
 // Keys the desktop program answers itself; the game never sees them (Esc
-// and Backspace go to the director as the back key).
+// and Backspace go to the director as the back key; F11 and Alt+Enter
+// toggle full screen in the platform).
 enum class DesktopKey { F12 };
 
 struct PlatformEvents {
@@ -53,6 +56,8 @@ public:
     // (savePixelsAsPng).
     virtual bool screenshot(const std::string& path) = 0;
     virtual Size windowPixels() const = 0;
+    // The window's title (nothing without a window).
+    virtual void setTitle(const std::string& /*title*/) {}
     virtual double nowSeconds() const = 0;
 };
 

@@ -75,8 +75,8 @@ struct WindowSystem {
     unsigned long drawable = 0;  // GLX
     void* surface = nullptr;     // EGL
     void (*copySubBuffer)(void*, unsigned long, int, int, int, int) = nullptr;
-    void (*queryDrawable)(void*, unsigned long, int, unsigned*) = nullptr;
-    unsigned (*querySurface)(void*, void*, int, int*) = nullptr;
+    void (*queryDrawable)(void*, unsigned long, int, unsigned*) = nullptr;  // GLX
+    unsigned (*querySurface)(void*, void*, int, int*) = nullptr;            // EGL
 
     // The one of the current context: GLX's buffer age, else its copy of
     // part of the back buffer, else EGL's buffer age, else plain swaps.
@@ -98,6 +98,21 @@ struct WindowSystem {
         int age = 0;
         if (querySurface && !querySurface(display, surface, 0x313D /* EGL_BUFFER_AGE_EXT */, &age)) return 0;
         return age;
+    }
+
+    // The drawable's size as the window system has it now (false: unknown).
+    // It may lag behind the size SDL reports.
+    bool drawableSize(int& w, int& h) const {
+        if (queryDrawable) {
+            unsigned uw = 0, uh = 0;
+            queryDrawable(display, drawable, 0x801D /* GLX_WIDTH */, &uw);
+            queryDrawable(display, drawable, 0x801E /* GLX_HEIGHT */, &uh);
+            w = int(uw);
+            h = int(uh);
+            return uw > 0 && uh > 0;
+        }
+        return querySurface && querySurface(display, surface, 0x3057 /* EGL_WIDTH */, &w) &&
+               querySurface(display, surface, 0x3056 /* EGL_HEIGHT */, &h);
     }
 
 private:
@@ -124,8 +139,8 @@ private:
         auto proc = [&](const char* name) {
             return procAddress(reinterpret_cast<const unsigned char*>(name));
         };
-        if (hasExtension(list, "GLX_EXT_buffer_age") &&
-            (queryDrawable = reinterpret_cast<decltype(queryDrawable)>(proc("glXQueryDrawable")))) {
+        queryDrawable = reinterpret_cast<decltype(queryDrawable)>(proc("glXQueryDrawable"));
+        if (hasExtension(list, "GLX_EXT_buffer_age") && queryDrawable) {
             present = Present::SwapWithAge;
             api = "GLX_EXT_buffer_age";
         } else if (hasExtension(list, "GLX_MESA_copy_sub_buffer") &&
@@ -147,8 +162,8 @@ private:
             hasExtension(queryString(display, 0x3055 /* EGL_EXTENSIONS */), "EGL_EXT_buffer_age")) {
             present = Present::SwapWithAge;
             api = "EGL_EXT_buffer_age";
-        } else {
-            querySurface = nullptr;
+        } else if (!surface) {
+            querySurface = nullptr;  // kept with a surface: its size
         }
     }
 };
@@ -247,6 +262,7 @@ public:
             logWarning("Platform: the GL renderer did not start");
             return false;
         }
+        if (cfg.fullscreen && !cfg.headless) setFullscreen(true);
         updateSizes();
         Director::get().setRenderer(renderer_.get());
         // In a window, a frame may draw only what changed when the back
@@ -297,6 +313,10 @@ public:
                 case SDL_KEYDOWN:
                     if (ev.onDesktopKey && !e.key.repeat && e.key.keysym.sym == SDLK_F12)
                         ev.onDesktopKey(DesktopKey::F12);
+                    if (isFullscreenKey(e.key.keysym)) {
+                        if (!e.key.repeat) setFullscreen(!fullscreen());
+                        break;
+                    }
                     if (!e.key.repeat) d.queueKeyDown(mapKey(e.key.keysym.sym));
                     break;
                 case SDL_KEYUP:
@@ -317,13 +337,24 @@ public:
                             }
                             break;
                         case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            // A partial copy goes by the window's new size while the back
+                            // buffer keeps the old one until a swap (software GLX: the top
+                            // rows stale, or an X error that ends the program). Swaps
+                            // follow every size: this window's frames are whole from now on.
+                            if (ws_.present == Present::CopyRects) {
+                                ws_.present = Present::Swap;
+                                log("Platform: the window changed size: frames are drawn whole");
+                            }
                             updateSizes();
+                            presentsSinceResize_ = 0;
+                            // Software GL may draw the first frame after a size change in
+                            // the buffer of the old size: the one after it shows the new.
+                            showWholeFrames(2);
                             if (ev.onResize) ev.onResize(winW_, winH_);
                             break;
                         case SDL_WINDOWEVENT_EXPOSED:
-                            // The window lost what it showed; the back buffer still has it.
-                            if (ws_.present == Present::CopyRects && firstFrameShown_)
-                                ws_.copySubBuffer(ws_.display, ws_.drawable, 0, 0, drawW_, drawH_);
+                            // The window lost what it showed (covered, restored, ...).
+                            showWholeFrames(1);
                             break;
                         default: break;
                     }
@@ -351,9 +382,22 @@ public:
             case Present::Swap: SDL_GL_SwapWindow(window_); break;
         }
         firstFrameShown_ = true;
+        presentsSinceResize_ = std::min(presentsSinceResize_ + 1, kBackBuffersAtMost);
+        if (wholeFrames_ > 0) {
+            // Until the window system's drawable has the new size, frames may
+            // go to a buffer of the old one: they stay whole till it has it.
+            int w = 0, h = 0;
+            if (ws_.drawableSize(w, h) && (w != drawW_ || h != drawH_) && ++framesBehind_ <= kMaxFramesBehind)
+                wholeFrames_ = 3;  // this one, then two more
+            if (--wholeFrames_ > 0) showWholeFrames(wholeFrames_);
+            else framesBehind_ = 0;
+        }
     }
 
     bool screenshot(const std::string& path) override {
+        // After a size change a back buffer keeps its old size until it is
+        // next presented: go once round all of them before drawing into one.
+        while (presentsSinceResize_ < kBackBuffersAtMost) renderFrame();
         SDL_GL_MakeCurrent(window_, ctx_);
         // The back buffer is undefined after a swap: draw the same scene again.
         drawScene();
@@ -364,11 +408,31 @@ public:
 
     Size windowPixels() const override { return Size(float(winW_), float(winH_)); }
 
+    void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
     double nowSeconds() const override {
         return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
     }
 
 private:
+    // F11, or Alt+Enter.
+    static bool isFullscreenKey(const SDL_Keysym& k) {
+        return k.sym == SDLK_F11 || ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+    }
+    bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+    // Desktop full screen: the window at the display's size, no mode change.
+    void setFullscreen(bool on) {
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            logWarning("Platform: cannot %s full screen: %s", on ? "go to" : "leave", SDL_GetError());
+    }
+
+    // The next n frames are drawn and presented whole, even if nothing changed.
+    void showWholeFrames(int n) {
+        wholeFrames_ = std::max(wholeFrames_, n);
+        renderer_->setBackBufferAge(0);
+        Director::get().invalidateFrame();
+    }
+
     void updateSizes() {
         SDL_GetWindowSize(window_, &winW_, &winH_);
         SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
@@ -392,6 +456,15 @@ private:
     int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
     bool focused_ = true, ownsAudio_ = false;
     bool firstFrameShown_ = false, restLoading_ = false;
+    int wholeFrames_ = 0;  // frames still to present whole (showWholeFrames)
+    // Frames presented whole while the drawable lagged behind the window's
+    // size; a window system that never catches up is not waited for longer.
+    int framesBehind_ = 0;
+    static constexpr int kMaxFramesBehind = 600;
+    // Presents since the last size change (up to the most back buffers a
+    // window system keeps: three).
+    static constexpr int kBackBuffersAtMost = 3;
+    int presentsSinceResize_ = kBackBuffersAtMost;
     WindowSystem ws_;
 };
 

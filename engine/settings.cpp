@@ -43,6 +43,7 @@ public:
     bool getBool(const std::string& key, bool def) const override { return inner->getBool(key, def); }
     int getInt(const std::string& key, int def) const override { return inner->getInt(key, def); }
     float getFloat(const std::string& key, float def) const override { return inner->getFloat(key, def); }
+    bool keepsChanges() const override { return inner->keepsChanges(); }
     std::string getString(const std::string& key, const std::string& def) const override {
         return inner->getString(key, def);
     }

@@ -22,6 +22,8 @@ public:
     virtual void setString(const std::string& key, const std::string& v) = 0;
     // Makes the writes so far durable.
     virtual void flush() = 0;
+    // False when the store will never write (another copy of the game holds its folder).
+    virtual bool keepsChanges() const { return true; }
 };
 
 // The process's store; an in-memory store until one is installed.

@@ -1,20 +1,19 @@
 // The desktop host: plays the part of the phone activity. Promotion and
 // analytics calls and share requests are recorded (trace and log), the
-// gallery is a folder beside the writable folder that keeps a numbered copy
-// of every picture saved to it, the device language is
-// the --lang option or the user's locale, and message boxes never block.
+// gallery is a folder (the user's Pictures/Lovrelle) that keeps a numbered
+// copy of every picture saved to it, the device language is the --lang
+// option or the user's locale, and message boxes never block.
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -45,45 +44,84 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
-// "<writable>/../gallery/": the folder beside the writable one.
-std::string galleryDirFor(const std::string& writable) {
-    std::string w = withSlash(writable);
-    if (w.size() > 1) w.pop_back();
-    auto slash = w.find_last_of('/');
-    if (slash == std::string::npos) return "./gallery/";
-    if (slash == 0) return "/gallery/";
-    return w.substr(0, slash) + "/gallery/";
-}
+// Copies of "Photo.png" are "Photo-000001.png", "Photo-000002.png", ...:
+// the number is zero-padded wide enough that the names sort in the order
+// the copies were taken.
+constexpr int kGalleryDigits = 6;
+// Numbers of more digits than this are not counted (too large to add one to).
+constexpr size_t kMaxCountedDigits = 18;
 
-// The gallery keeps every picture, as a phone's does: a copy of "Photo.png"
-// is named "Photo-001.png", "Photo-002.png", ..., each one number past the
-// highest already there, so the names sort in the order they were taken.
+// The gallery keeps every picture, as a phone's does: each copy takes the
+// number one past the highest already there. When that cannot be counted on
+// (a planted name with a number too large to go on from), it takes the
+// lowest number nobody has, so a copy is always possible.
 std::string nextGalleryName(const std::string& dir, const std::string& name) {
     const auto dot = name.find_last_of('.');
     const std::string stem = name.substr(0, dot) + "-";
     const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-    long highest = 0;
+    unsigned long long highest = 0;
+    bool uncounted = false;
+    std::vector<unsigned long long> taken;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             const std::string n = e->d_name;
             if (n.size() <= stem.size() + ext.size() || n.compare(0, stem.size(), stem) != 0 ||
                 n.compare(n.size() - ext.size(), ext.size(), ext) != 0)
                 continue;
-            const std::string digits = n.substr(stem.size(), n.size() - stem.size() - ext.size());
-            if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-            highest = std::max(highest, std::stol(digits));
+            std::string digits = n.substr(stem.size(), n.size() - stem.size() - ext.size());
+            if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+            digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+            if (digits.size() > kMaxCountedDigits) {
+                uncounted = true;
+                continue;
+            }
+            taken.push_back(std::stoull(digits));
+            highest = std::max(highest, taken.back());
         }
         ::closedir(d);
     }
-    char number[24];
-    std::snprintf(number, sizeof number, "%03ld", highest + 1);
+    unsigned long long next = highest + 1;
+    if (uncounted) {
+        std::sort(taken.begin(), taken.end());
+        next = 1;
+        for (unsigned long long t : taken)
+            if (t == next) ++next;
+    }
+    char number[32];
+    std::snprintf(number, sizeof number, "%0*llu", kGalleryDigits, next);
     return stem + number + ext;
+}
+
+// One variable of user-dirs.dirs (lines NAME="$HOME/folder" or
+// NAME="/folder"; the last one counts, as when the shell reads the file).
+std::optional<std::string> userDirsValue(const std::string& file, const std::string& name,
+                                         const std::string& home) {
+    auto bytes = eng::Files::readPath(file);  // often a link into a dotfiles folder
+    if (!bytes) return std::nullopt;
+    std::optional<std::string> found;
+    std::string text(bytes->begin(), bytes->end());
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.compare(0, name.size() + 1, name + "=") != 0) continue;
+        std::string v = line.substr(name.size() + 1);
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.compare(0, 5, "$HOME") == 0 && (v.size() == 5 || v[5] == '/')) v = home + v.substr(5);
+        if (!v.empty() && v[0] == '/') found = v;
+    }
+    return found;
 }
 
 class DesktopHost final : public Host {
 public:
-    DesktopHost(std::string lang, std::string writable)
-        : lang_(std::move(lang)), writable_(withSlash(std::move(writable))) {}
+    DesktopHost(std::string lang, std::string writable, std::string gallery, bool quietGallery)
+        : lang_(std::move(lang)),
+          writable_(withSlash(std::move(writable))),
+          gallery_(withSlash(std::move(gallery))),
+          quietGallery_(quietGallery) {}
 
     void call(const std::string& method, const std::string& arg) override {
         eng::traceEmit("host", {{"call", method}, {"arg", arg}});
@@ -126,9 +164,12 @@ private:
             eng::log("host: gallery refused \"%s\" (not a plain file name)", name.c_str());
             return;
         }
-        std::string dir = galleryDirFor(writable);
-        if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-            eng::log("host: cannot create gallery folder %s: %s", dir.c_str(), std::strerror(errno));
+        const std::string& dir = gallery_;
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (!std::filesystem::is_directory(dir, ec)) {
+            eng::logWarning("host: %s not saved to the gallery (cannot create the folder %s: %s)",
+                            name.c_str(), dir.c_str(), ec ? ec.message().c_str() : "not a folder");
             return;
         }
         const std::string from = withSlash(writable) + name;
@@ -141,19 +182,24 @@ private:
         // Another copy of the game may take the same number meanwhile: the
         // copy never replaces a picture, it takes the next number.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            const std::string to = dir + nextGalleryName(dir, name);
+            const std::string copy = nextGalleryName(dir, name);
+            const std::string to = dir + copy;
             if (eng::Files::writePath(to, *bytes, why, eng::Files::Existing::Keep)) {
-                eng::log("host: saved %s to the gallery as %s", name.c_str(), to.c_str());
-                eng::Files::get().noteWritten(to);
+                eng::logLine("photo saved: " + to,
+                             quietGallery_ ? eng::LogLevel::Debug : eng::LogLevel::Info);
+                // Named by the folder it is in: the trace holds no path of this machine.
+                eng::traceEmit("file", {{"folder", "gallery"}, {"path", copy}});
                 return;
             }
             if (::access(to.c_str(), F_OK) != 0) break;  // not a lost race
         }
-        eng::log("host: %s not saved to the gallery (%s)", name.c_str(), why.c_str());
+        eng::logWarning("host: %s not saved to the gallery (%s)", name.c_str(), why.c_str());
     }
 
     std::string lang_;
     std::string writable_;
+    std::string gallery_;
+    bool quietGallery_;
 };
 
 }  // namespace
@@ -172,8 +218,20 @@ std::string languageFromLocale(const std::string& locale) {
     return code;
 }
 
-std::unique_ptr<Host> makeDesktopHost(const std::string& lang, const std::string& writableDir) {
-    return std::make_unique<DesktopHost>(lang, writableDir);
+std::string picturesFolder() {
+    const char* h = std::getenv("HOME");
+    const std::string home = h && h[0] == '/' ? h : std::filesystem::temp_directory_path().string();
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string dirs =
+        (config && config[0] == '/' ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
+    if (auto v = userDirsValue(dirs, "XDG_PICTURES_DIR", home)) return *v;
+    if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && env[0] == '/') return env;
+    return home + "/Pictures";
+}
+
+std::unique_ptr<Host> makeDesktopHost(const std::string& lang, const std::string& writableDir,
+                                      const std::string& galleryDir, bool quietGallery) {
+    return std::make_unique<DesktopHost>(lang, writableDir, galleryDir, quietGallery);
 }
 
 }  // namespace host

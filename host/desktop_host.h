@@ -15,4 +15,9 @@ void setNoticeHandler(NoticeHandler h);
 // "en" for "C", "POSIX", empty or malformed values.
 std::string languageFromLocale(const std::string& locale);
 
+// The user's Pictures folder as `xdg-user-dir PICTURES` gives it
+// (XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs, else of the
+// environment), except that where neither sets it, it is ~/Pictures.
+std::string picturesFolder();
+
 }  // namespace host

@@ -26,8 +26,11 @@ Host& current();
 void install(std::unique_ptr<Host> h);
 
 // The desktop host: language from `lang` (else the user's locale), gallery
-// copies under "<writable>/../gallery/", share requests and promotion and
-// analytics calls recorded (trace + log), the language question traced.
-std::unique_ptr<Host> makeDesktopHost(const std::string& lang, const std::string& writableDir);
+// copies in `galleryDir` (made as needed; each one said on the console
+// unless `quietGallery`, for a folder removed at exit), share requests and
+// promotion and analytics calls recorded (trace + log), the language
+// question traced.
+std::unique_ptr<Host> makeDesktopHost(const std::string& lang, const std::string& writableDir,
+                                      const std::string& galleryDir, bool quietGallery = false);
 
 }  // namespace host

@@ -11,6 +11,7 @@ import hashlib
 import json
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
@@ -43,6 +44,10 @@ def digest(paths):
 
 
 def main():
+    for tool in ("clang-tidy", "ninja"):
+        if shutil.which(tool) is None:
+            print(f"tidy: {tool} is not installed (./bootstrap installs it); the check did not run", file=sys.stderr)
+            return 1
     build = os.path.abspath(sys.argv[1])
     jobs = int(sys.argv[2]) if len(sys.argv) > 2 else 2
     stamps = os.path.join(build, "tidy-clean")

@@ -82,7 +82,7 @@ struct Phase2::JackLayout {
                                                  .global = &Which_Photo_Frame_Wrapper_Selected}};
 
     static constexpr phase2_parts::WorkshopLine kLines[] = {
-        {said("I don't want to buy her anything. I will draw her portrait. She will definitly like it.",
+        {said("I don't want to buy her anything. I will draw her portrait. She will definitely like it.",
               "i don't want to buy her anything..i will draw.mp3", 4.87f),
          true, NextOnLine::Unchanged},
         {said("How should I draw her? Please choose a portrait!",

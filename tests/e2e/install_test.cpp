@@ -42,7 +42,15 @@ TEST(Install, TheInstalledProgramPlaysTheDemoFromItsPrefix) {
     const fs::path program = prefix / "bin" / "lovrelle", pack = prefix / "share" / "lovrelle" / "content";
     EXPECT_TRUE(fs::is_regular_file(program));
     EXPECT_TRUE(fs::is_regular_file(pack / "MainScreen_play.png"));
-    EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "pixmaps" / "lovrelle.png"));
+    for (const char* icon : {"16x16/apps/lovrelle.png", "48x48/apps/lovrelle.png",
+                             "512x512/apps/lovrelle.png", "scalable/apps/lovrelle.svg"})
+        EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "icons" / "hicolor" / icon)) << icon;
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "man" / "man6" / "lovrelle.6.gz"));
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "doc" / "lovrelle" / "copyright"));
+    // The pack's font is fonts-quicksand's, by a link; the generator's stamp stays behind.
+    EXPECT_EQ(fs::read_symlink(pack / "ARLRDBD.ttf"),
+              "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pack / ".complete")));
     const std::string entry = readFile(prefix / "share" / "applications" / "lovrelle.desktop");
     EXPECT_THAT(entry, HasSubstr("\nExec=lovrelle\n"));
     EXPECT_THAT(entry, HasSubstr("\nIcon=lovrelle\n"));

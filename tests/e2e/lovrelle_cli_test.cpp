@@ -30,6 +30,7 @@
 namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -529,7 +530,7 @@ TEST_F(Lovrelle, OptionErrorsStopBeforeAnythingRuns) {
         {{"--content", "no/such/folder"}, "--content: 'no/such/folder' is not a folder"},
         {{"--script"}, "--script: needs a value"},
         {{"--headless=yes"}, "--headless: takes no value"},
-        {{"--fullscreen"}, "--fullscreen: unknown option"},
+        {{"--full-screen"}, "--full-screen: unknown option"},
         {{"--script", "a.txt", "--script", "b.txt"}, "--script: given twice"},
         {{"--seed", "1", "--seed=2"}, "--seed: given twice"},
     };
@@ -854,4 +855,65 @@ TEST_F(Lovrelle, DemoRefusesAScriptOfItsOwn) {
     RunResult r = run({"--demo", "--script", "s.txt"});
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, HasSubstr("--demo"));
+}
+
+TEST_F(Lovrelle, VersionSaysTheProgramsVersion) {
+    const RunResult r = run({"--version"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "lovrelle " LOVRELLE_TEST_VERSION "\n");
+}
+
+// A content folder named once in the settings file is searched first at
+// every start; a wrong line says what is wrong and the game plays on.
+TEST_F(Lovrelle, TheSettingsFileKeepsAContentFolder) {
+    fs::create_directories(path("home/.config/lovrelle"));
+    fs::create_directories(path("home/art"));
+    const std::vector<std::string> env{"HOME=" + path("home").string(), "XDG_CONFIG_HOME="};
+    const struct {
+        const char* conf;
+        const char* said;  // on the console (--verbose)
+    } cases[] = {
+        {"# my art\ncontent = ~/art\n", "content: {home}/art\n"},
+        {"content={home}/art\n", "content: {home}/art\n"},
+        {"content = ~/nothing\n", "lovrelle.conf:1: content: '{home}/nothing' is not a folder"},
+        {"colour = red\n", "lovrelle.conf:1: unknown setting 'colour'"},
+    };
+    writeScript("quit.txt", "wait 0.1\n");
+    for (const auto& c : cases) {
+        auto fill = [&](std::string s) {
+            for (size_t at; (at = s.find("{home}")) != std::string::npos;)
+                s.replace(at, 6, path("home").string());
+            return s;
+        };
+        std::ofstream(path("home/.config/lovrelle/lovrelle.conf")) << fill(c.conf);
+        const RunResult r = run({"--headless", "--script", "quit.txt", "--verbose"}, env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(fill(c.said))) << c.conf;
+    }
+    // --content wins over the file.
+    fs::create_directories(path("other"));
+    const RunResult r = run({"--headless", "--script", "quit.txt", "--verbose", "--content", "other"}, env);
+    EXPECT_THAT(r.err, HasSubstr("content: " + path("other").string() + "\n"));
+    EXPECT_THAT(r.err, Not(HasSubstr("lovrelle.conf")));
+}
+
+// The photo the tour takes, on a folder of the run's own: its gallery copy
+// stays in that folder (never in the user's Pictures), the console says
+// where it went, and the trace names it by its folder.
+TEST_F(Lovrelle, APhotoOfARunOnItsOwnFolderStaysInIt) {
+    fs::create_directories(path("home"));
+    const RunResult r = run({"--headless", "--demo", "--writable", "data", "--trace", "trace.jsonl"},
+                            {"HOME=" + path("home").string(), "XDG_CONFIG_HOME=", "XDG_PICTURES_DIR="});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path copy = path("data/Pictures/Lovrelle/Camera_Image_Save-000001.png");
+    EXPECT_TRUE(fs::is_regular_file(copy));
+    EXPECT_THAT(r.err, HasSubstr("photo saved: " + copy.string() + "\n"));
+    EXPECT_TRUE(fs::is_empty(path("home"))) << "nothing written into the home";
+    int traced = 0;
+    for (const std::string& l : lines(readFile(path("trace.jsonl")))) {
+        const json e = json::parse(l);
+        traced += e["ev"] == "file" && e.value("folder", "") == "gallery" &&
+                  e["path"] == "Camera_Image_Save-000001.png";
+    }
+    EXPECT_EQ(traced, 1);
 }

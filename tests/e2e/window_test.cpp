@@ -42,8 +42,10 @@ WindowRun runWindowScript(const std::string& name, const std::string& args, cons
     r.err = readFile(dir / "err.txt");
     r.log = readFile(dir / "program.log");
     r.window = readFile(dir / "window.txt");
+    // A failed run's files (its pictures, the program's log) stay to be looked at.
     std::error_code ec;
-    fs::remove_all(dir, ec);
+    if (r.status == 0) fs::remove_all(dir, ec);
+    else r.err += "(the run's files are kept in " + dir.string() + ")\n";
     return r;
 }
 
@@ -75,4 +77,16 @@ TEST(Window, OnASmallScreenTheWindowShrinksToFitKeepingItsShape) {
 TEST(Window, OpensTwentyTimesInARowWithAQuietConsole) {
     const WindowRun r = runWindowScript("window_opens.sh", "20", "-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER");
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// Resizing, maximising, full screen (F11, Alt+Enter) and back, a window over
+// it, minimised and restored: after each, the window shows the program's
+// fresh whole frame, on each way frames reach the screen (Mesa's software GL
+// copies parts of the back buffer under GLX, and swaps whole under EGL).
+TEST(Window, ShowsTheWholeFrameAfterEverythingAWindowManagerDoes) {
+    for (const char* presentPath : {"-u SDL_VIDEO_X11_FORCE_EGL", "SDL_VIDEO_X11_FORCE_EGL=1"}) {
+        const WindowRun r =
+            runWindowScript("window_resize.sh", "", std::string("-u SDL_VIDEODRIVER ") + presentPath);
+        EXPECT_EQ(r.status, 0) << presentPath << ": " << r.err;
+    }
 }

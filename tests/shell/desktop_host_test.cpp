@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +72,7 @@ protected:
 };
 
 TEST_F(DesktopHost, EveryCallIsTraced) {
-    auto h = host::makeDesktopHost("en", writable_);
+    auto h = host::makeDesktopHost("en", writable_, root_ + "/gallery");
     h->call("hideMore", "");
     h->call("sendScreen", "Lovrelle : MainScreen");
     h->call("SaveImageAndroidJNI", "Image_Save.png");
@@ -80,7 +83,7 @@ TEST_F(DesktopHost, EveryCallIsTraced) {
 
     // The language question shows up too, with its answer.
     events_.clear();
-    EXPECT_EQ(host::makeDesktopHost("de", writable_)->deviceLanguage(), "de");
+    EXPECT_EQ(host::makeDesktopHost("de", writable_, root_ + "/gallery")->deviceLanguage(), "de");
     ASSERT_EQ(events_.size(), 1u);
     EXPECT_EQ(text(events_[0], "call"), "getCurrentLanguage");
     EXPECT_EQ(text(events_[0], "result"), "de");
@@ -89,13 +92,13 @@ TEST_F(DesktopHost, EveryCallIsTraced) {
 // A phone's gallery keeps every photo: each copy takes a new number, one past
 // the highest there, and never replaces an earlier one.
 TEST_F(DesktopHost, GalleryKeepsEveryPhotoUnderANewNumber) {
-    auto h = host::makeDesktopHost("en", writable_);
+    auto h = host::makeDesktopHost("en", writable_, root_ + "/gallery");
     for (const char* pixels : {"first", "second"}) {
         std::ofstream(writable_ + "/Camera_Image_Save.png") << pixels;
         h->call("SaveImageToGallery", "Camera_Image_Save.png");
     }
-    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-001.png"), "first");
-    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-002.png"), "second");
+    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-000001.png"), "first");
+    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-000002.png"), "second");
     EXPECT_EQ(read(writable_ + "/Camera_Image_Save.png"), "second") << "the game's own file keeps its name";
 
     // Numbers go on from the highest, whatever else the folder holds.
@@ -104,8 +107,8 @@ TEST_F(DesktopHost, GalleryKeepsEveryPhotoUnderANewNumber) {
     std::ofstream(root_ + "/gallery/Image_Save-040.png") << "another picture";
     h->call("SaveImageToGallery", "Camera_Image_Save.png");
     EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-007.png"), "kept");
-    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-008.png"), "second");
-    EXPECT_TRUE(logged("saved Camera_Image_Save.png to the gallery as " + root_ + "/gallery/Camera_Image_Save-008.png"));
+    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-000008.png"), "second");
+    EXPECT_TRUE(logged("photo saved: " + root_ + "/gallery/Camera_Image_Save-000008.png"));
     EXPECT_EQ(galleryNames().size(), 6u);
 }
 
@@ -113,7 +116,7 @@ TEST_F(DesktopHost, GalleryKeepsEveryPhotoUnderANewNumber) {
 // regular file leaves no file and no temporary file, says why in one line
 // and never says "saved".
 TEST_F(DesktopHost, AGalleryCopyThatFailsLeavesNothing) {
-    auto h = host::makeDesktopHost("en", writable_);
+    auto h = host::makeDesktopHost("en", writable_, root_ + "/gallery");
     std::ofstream(writable_ + "/Camera_Image_Save.png") << std::string(5000, 'p');
     {
         FileSizeLimit limit(1000);
@@ -138,7 +141,7 @@ TEST_F(DesktopHost, AGalleryCopyThatFailsLeavesNothing) {
     std::ofstream(writable_ + "/Camera_Image_Save.png") << "photo";
     fs::create_directories(root_ + "/gallery/Camera_Image_Save-001.png");
     h->call("SaveImageToGallery", "Camera_Image_Save.png");
-    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-002.png"), "photo");
+    EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-000002.png"), "photo");
     fs::remove_all(root_ + "/gallery");
     std::ofstream(root_ + "/gallery") << "not a folder";
     h->call("SaveImageToGallery", "Camera_Image_Save.png");
@@ -158,7 +161,7 @@ TEST_F(DesktopHost, AGalleryCopyThatFailsLeavesNothing) {
 
 TEST_F(DesktopHost, GalleryRefusesNamesThatLeaveTheWritableFolder) {
     std::ofstream(root_ + "/secret.txt") << "secret";
-    auto h = host::makeDesktopHost("en", writable_);
+    auto h = host::makeDesktopHost("en", writable_, root_ + "/gallery");
     for (const char* name : {"../secret.txt", "/etc/passwd", "sub/file.png", "..", ""}) {
         h->call("SaveImageToGallery", name);
     }
@@ -172,8 +175,121 @@ TEST_F(DesktopHost, GalleryRefusesNamesThatLeaveTheWritableFolder) {
     EXPECT_EQ(refused, 6);
 }
 
+// The next copy's name, whatever the gallery holds: the names sort by name in
+// the order taken, and no name there, however large or odd its number, stops
+// the next copy.
+TEST_F(DesktopHost, GalleryNumbersSortInTheOrderTakenAndNeverJam) {
+    const std::string big = "Camera_Image_Save-" + std::string(30, '9') + ".png";
+    const struct {
+        std::vector<std::string> there;
+        const char* next;
+    } cases[] = {
+        {{}, "Camera_Image_Save-000001.png"},
+        {{"Camera_Image_Save-000041.png", "Image_Save-000090.png"}, "Camera_Image_Save-000042.png"},
+        // Numbers of any width count, earlier three-digit ones too.
+        {{"Camera_Image_Save-999.png"}, "Camera_Image_Save-001000.png"},
+        {{"Camera_Image_Save-999999.png"}, "Camera_Image_Save-1000000.png"},
+        {{"Camera_Image_Save-999999999.png", "Camera_Image_Save-1000000000.png"},
+         "Camera_Image_Save-1000000001.png"},
+        // Not numbers: passed over.
+        {{"Camera_Image_Save-12a.png", "Camera_Image_Save-.png", "Camera_Image_Save--5.png",
+          "Camera_Image_Save- 7.png", "Camera_Image_Save-0x10.png", "Camera_Image_Save-8.jpg"},
+         "Camera_Image_Save-000001.png"},
+        // Too large to go on from: the lowest number nobody has.
+        {{big}, "Camera_Image_Save-000001.png"},
+        {{big, "Camera_Image_Save-000001.png", "Camera_Image_Save-3.png"}, "Camera_Image_Save-000002.png"},
+        {{"Camera_Image_Save-18446744073709551615.png"}, "Camera_Image_Save-000001.png"},
+    };
+    auto h = host::makeDesktopHost("en", writable_, root_ + "/gallery");
+    std::ofstream(writable_ + "/Camera_Image_Save.png") << "photo";
+    for (const auto& c : cases) {
+        fs::remove_all(root_ + "/gallery");
+        fs::create_directories(root_ + "/gallery");
+        for (const std::string& n : c.there) std::ofstream(root_ + "/gallery/" + n) << "earlier";
+        events_.clear();
+        h->call("SaveImageToGallery", "Camera_Image_Save.png");
+        EXPECT_EQ(read(root_ + "/gallery/" + c.next), "photo") << c.next;
+        EXPECT_EQ(galleryNames().size(), c.there.size() + 1) << c.next;
+    }
+
+    // A thousand copies in a row: sorted by name, they are in the order taken.
+    fs::remove_all(root_ + "/gallery");
+    std::vector<std::string> taken;
+    for (int i = 0; i < 1001; ++i) {
+        std::ofstream(writable_ + "/Camera_Image_Save.png") << i;
+        h->call("SaveImageToGallery", "Camera_Image_Save.png");
+    }
+    std::vector<std::string> names = galleryNames();
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 1001u);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(read(root_ + "/gallery/" + names[i]), std::to_string(i));
+}
+
+// The trace names the copy by the folder it is in, never by a path of this
+// machine; the console's one line says where it went.
+TEST_F(DesktopHost, AGalleryCopyIsTracedByItsFolder) {
+    std::vector<eng::TraceEvent> files;
+    const int listener = eng::addTraceListener([&](const eng::TraceEvent& e) {
+        if (e.ev == "file") files.push_back(e);
+    });
+    std::ofstream(writable_ + "/Camera_Image_Save.png") << "photo";
+    host::makeDesktopHost("en", writable_, root_ + "/Pictures/Lovrelle")
+        ->call("SaveImageToGallery", "Camera_Image_Save.png");
+    eng::removeTraceListener(listener);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(text(files[0], "folder"), "gallery");
+    EXPECT_EQ(text(files[0], "path"), "Camera_Image_Save-000001.png");
+    EXPECT_EQ(read(root_ + "/Pictures/Lovrelle/Camera_Image_Save-000001.png"), "photo") << "made as needed";
+    EXPECT_TRUE(logged("photo saved: " + root_ + "/Pictures/Lovrelle/Camera_Image_Save-000001.png"));
+}
+
+// The Pictures folder is the one `xdg-user-dir PICTURES` names, and
+// ~/Pictures where nothing names one.
+TEST_F(DesktopHost, PicturesFolderIsTheUsersAsXdgUserDirSaysIt) {
+    const std::string home = root_ + "/home", config = root_ + "/config";
+    fs::create_directories(config);
+    const struct {
+        const char* userDirs;  // user-dirs.dirs, or null for none
+        const char* env;       // XDG_PICTURES_DIR, or null
+    } cases[] = {
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr},
+        {"# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"/srv/photos\"\n", "/elsewhere"},
+        {"XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", nullptr},
+        {"XDG_MUSIC_DIR=\"$HOME/Music\"\n", "/from/the/environment"},
+        {nullptr, "/from/the/environment"},
+    };
+    struct Env {
+        std::string name;
+        std::optional<std::string> was;
+        explicit Env(const char* n) : name(n) {
+            if (const char* v = std::getenv(n)) was = v;
+        }
+        ~Env() {
+            if (was) ::setenv(name.c_str(), was->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    } keepHome("HOME"), keepConfig("XDG_CONFIG_HOME"), keepPictures("XDG_PICTURES_DIR");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    for (const auto& c : cases) {
+        fs::remove(config + "/user-dirs.dirs");
+        if (c.userDirs) std::ofstream(config + "/user-dirs.dirs") << c.userDirs;
+        if (c.env) ::setenv("XDG_PICTURES_DIR", c.env, 1);
+        else ::unsetenv("XDG_PICTURES_DIR");
+        const std::string out = root_ + "/xdg-user-dir.txt";
+        ASSERT_EQ(std::system(("xdg-user-dir PICTURES >'" + out + "'").c_str()), 0);
+        std::string said = read(out);
+        while (!said.empty() && said.back() == '\n') said.pop_back();
+        EXPECT_EQ(host::picturesFolder(), said) << (c.userDirs ? c.userDirs : "no user-dirs.dirs");
+    }
+    fs::remove(config + "/user-dirs.dirs");
+    ::unsetenv("XDG_PICTURES_DIR");
+    EXPECT_EQ(host::picturesFolder(), home + "/Pictures") << "xdg-user-dir says the home itself";
+}
+
 TEST_F(DesktopHost, MessageBoxesGoToTheLogAndTheNoticeHook) {
-    auto h = host::makeDesktopHost("en", writable_);
+    auto h = host::makeDesktopHost("en", writable_, root_ + "/gallery");
     h->messageBox("AdColony ad Available", "AdColony ad Available");
     std::vector<std::string> notices;
     host::setNoticeHandler([&](const std::string& t, const std::string& m) { notices.push_back(t + "|" + m); });
@@ -185,7 +301,7 @@ TEST_F(DesktopHost, MessageBoxesGoToTheLogAndTheNoticeHook) {
 }
 
 TEST_F(DesktopHost, LanguageFromTheOptionElseTheLocale) {
-    EXPECT_EQ(host::makeDesktopHost("fr", writable_)->deviceLanguage(), "fr");
+    EXPECT_EQ(host::makeDesktopHost("fr", writable_, root_ + "/gallery")->deviceLanguage(), "fr");
     const std::pair<const char*, const char*> locales[] = {
         {"de_DE.UTF-8", "de"}, {"zh_CN", "zh"}, {"PT_br", "pt"}, {"ja", "ja"},  {"C", "en"},
         {"C.UTF-8", "en"},     {"POSIX", "en"}, {"", "en"},      {"fil_PH", "en"}, {"1x", "en"},

@@ -221,6 +221,12 @@ TEST_F(SettingsFile, ASecondStoreOnTheSameFolderNeverWrites) {
     first->flush();
     auto second = eng::makeFileSettings(path_);
     EXPECT_EQ(logsMentioning("another copy of the game"), 1);
+    EXPECT_TRUE(first->keepsChanges());
+    EXPECT_FALSE(second->keepsChanges()) << "the program tells the player in its window";
+    eng::installSettings(eng::makeFileSettings(path_));  // one more, as the program asks it
+    EXPECT_FALSE(eng::settings().keepsChanges());
+    eng::installSettings(nullptr);
+    EXPECT_TRUE(eng::settings().keepsChanges());
     EXPECT_EQ(second->getInt("SpineIndex"), 1);
     second->setInt("SpineIndex", 2);
     second->flush();

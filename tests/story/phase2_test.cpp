@@ -91,7 +91,7 @@ TEST_F(Phase2Frame, FirstLineIsSpokenHalfASecondAfterCreation) {
         {1, "Let me choose a beautiful dress for her!", "Let me choose a beautiful dress for her.mp3", 2.37f},
         {2, "Each and every girl loves chocolate. so I'm gonna gift her a box full of chocolate.",
          "Each and every girl loves chocolate.mp3", 5.21f},
-        {3, "I don't want to buy her anything. I will draw her portrait. She will definitly like it.",
+        {3, "I don't want to buy her anything. I will draw her portrait. She will definitely like it.",
          "i don't want to buy her anything..i will draw.mp3", 4.87f},
     };
     for (const Case& c : cases) {

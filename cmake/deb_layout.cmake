@@ -1,0 +1,16 @@
+# Run by cpack once the package's files are staged (CPACK_PRE_BUILD_SCRIPTS):
+# Debian's games section wants the program in /usr/games.
+file(GLOB_RECURSE _programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/usr/bin/lovrelle")
+if(NOT _programs)
+  file(GLOB_RECURSE _programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/lovrelle")
+endif()
+foreach(_program ${_programs})
+  get_filename_component(_bin ${_program} DIRECTORY)
+  get_filename_component(_usr ${_bin} DIRECTORY)
+  file(MAKE_DIRECTORY ${_usr}/games)
+  file(RENAME ${_program} ${_usr}/games/lovrelle)
+  file(GLOB _left ${_bin}/*)
+  if(NOT _left)
+    file(REMOVE_RECURSE ${_bin})
+  endif()
+endforeach()
