@@ -92,6 +92,37 @@ size_t covered(const FcPattern& face, const std::set<uint32_t>& chars) {
         std::count_if(chars.begin(), chars.end(), [&](uint32_t c) { return face.chars.count(c) > 0; }));
 }
 
+// A TrueType or OpenType file's weight class (100 to 900) from its OS/2
+// table, 0 when the file does not say.
+int openTypeWeight(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    auto u16 = [&](std::streamoff at) {
+        unsigned char b[2] = {0, 0};
+        in.seekg(at);
+        in.read(reinterpret_cast<char*>(b), 2);
+        return in ? unsigned(b[0]) << 8 | b[1] : 0u;
+    };
+    auto u32 = [&](std::streamoff at) { return u16(at) << 16 | u16(at + 2); };
+    const unsigned tables = u16(4);
+    for (unsigned t = 0; t < tables && in; ++t) {
+        const std::streamoff entry = 12 + 16 * std::streamoff(t);
+        if (u32(entry) == 0x4F532F32) return int(u16(std::streamoff(u32(entry + 8)) + 4));  // 'OS/2'
+    }
+    return 0;
+}
+
+// fontconfig's scale for an OpenType weight class.
+int fontconfigWeight(int openType) {
+    constexpr struct {
+        int openType, fc;
+    } kScale[] = {{100, 0}, {200, 40}, {300, 50}, {350, 55}, {380, 75}, {400, 80},
+                  {500, 100}, {600, 180}, {700, 200}, {800, 205}, {900, 210}};
+    int fc = kScale[0].fc;
+    for (const auto& s : kScale)
+        if (openType >= s.openType) fc = s.fc;
+    return fc;
+}
+
 }  // namespace
 
 extern "C" {
@@ -216,5 +247,19 @@ FcBool FcCharSetAddChar(FcCharSet* c, FcChar32 ucs4) {
 }
 
 void FcCharSetDestroy(FcCharSet* c) { delete c; }
+
+FcPattern* FcFreeTypeQuery(const FcChar8* file, unsigned int, FcBlanks*, int* count) {
+    if (count) *count = 1;
+    const std::string path = reinterpret_cast<const char*>(file);
+    if (FcConfig* config = FcInitLoadConfigAndFonts())
+        for (const FcPattern& face : config->faces)
+            if (const std::string* f = firstString(face, FC_FILE); f && *f == path) return new FcPattern(face);
+    const int weight = openTypeWeight(path);
+    if (weight <= 0) return nullptr;
+    auto* p = new FcPattern();
+    p->strings[FC_FILE] = {path};
+    p->ints[FC_WEIGHT] = fontconfigWeight(weight);
+    return p;
+}
 
 }  // extern "C"

@@ -20,6 +20,7 @@ struct FcConfig;
 struct FcPattern;
 struct FcObjectSet;
 struct FcCharSet;
+struct FcBlanks;
 struct FcFontSet {
     int nfont;
     int sfont;
@@ -62,5 +63,8 @@ void FcObjectSetDestroy(FcObjectSet* os);
 FcCharSet* FcCharSetCreate();
 FcBool FcCharSetAddChar(FcCharSet* c, FcChar32 ucs4);
 void FcCharSetDestroy(FcCharSet* c);
+// A font file's face: its weight, from the list or from the file's own OS/2
+// table (null when neither says).
+FcPattern* FcFreeTypeQuery(const FcChar8* file, unsigned int id, FcBlanks* blanks, int* count);
 
 }  // extern "C"

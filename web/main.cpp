@@ -60,7 +60,8 @@ constexpr const char* kShots = "/shots";
 
 // The host behind the host bridge: the one place that chooses it.
 std::unique_ptr<host::Host> makePageHost(const std::string& lang) {
-    return host::makeDesktopHost(lang, eng::Files::get().writablePath());
+    const std::string writable = eng::Files::get().writablePath();
+    return host::makeDesktopHost(lang, writable, writable + "Pictures/Lovrelle", false);
 }
 
 // Tells the page how the run went (lovrelle-page.js).
@@ -171,12 +172,7 @@ int start(int argc, char** argv) {
     }
     eng::setLogEchoLevel(r->opts.verbose ? eng::LogLevel::Debug : eng::LogLevel::Info);
     r->scripted = !r->opts.script.empty() || r->opts.demo;
-    if (r->opts.demo) {
-        if (!app::parseScript("demo", app::demoTour(), r->script, error)) {
-            std::fprintf(stderr, "lovrelle: the built-in demo is broken: %s\n", error.c_str());
-            return 1;
-        }
-    } else if (r->scripted && !app::loadScript(r->opts.script, r->script, error)) {
+    if (!r->opts.demo && r->scripted && !app::loadScript(r->opts.script, r->script, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }
@@ -222,6 +218,11 @@ int start(int argc, char** argv) {
     }
 
     eng::Director& director = eng::Director::get();
+    // The demo's taps are placed for the canvas's shape.
+    if (r->opts.demo && !app::parseScript("demo", app::demoTour(director.frameSize()), r->script, error)) {
+        std::fprintf(stderr, "lovrelle: the built-in demo is broken: %s\n", error.c_str());
+        return 1;
+    }
     director.setKeepUnchangedFrames(true);
     eng::TextureCache::get().setKeepPixels(true);
     eng::TextureCache::get().setWaitForDecodes(r->scripted);

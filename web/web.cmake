@@ -71,6 +71,7 @@ function(web_program)
   add_executable(lovrelle_web ${web_sources} ${app_sources})
   target_include_directories(lovrelle_web PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(lovrelle_web PRIVATE game)
+  target_compile_definitions(lovrelle_web PRIVATE LOVRELLE_VERSION="${PROJECT_VERSION}")
   set(faces ${CMAKE_BINARY_DIR}/web-fonts)
   add_custom_command(OUTPUT ${faces}/.complete
                      COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/subset_fonts.py ${CONTENT_DIR} ${faces}

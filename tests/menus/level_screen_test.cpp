@@ -206,11 +206,13 @@ TEST_F(LevelScreenButtons, HomeReturnsToTheMainScreen) {
 TEST_F(LevelScreenButtons, ATapAfterTheWindowChangesSizePressesWhatIsShownThere) {
     h.step(1.0);
     eng::Director& d = eng::Director::get();
-    const eng::Vec2 at = scene_test::screenCentre(level->languageButton());
     const eng::Size before = d.frameSize(), design = d.winSize();
     d.setFrameSize({2 * before.width, 1.5f * before.height});
+    h.frames(1);  // the layout follows the new shape
     h.clearRecords();
-    // The button's centre in the new window's pixels (origin top-left).
+    // The button's centre, where it is shown now, in the new window's
+    // pixels (origin top-left).
+    const eng::Vec2 at = scene_test::screenCentre(level->languageButton());
     const eng::Vec2 view(at.x * 2 * before.width / design.width,
                          (design.height - at.y) * 1.5f * before.height / design.height);
     d.queueTouchDown(view);
