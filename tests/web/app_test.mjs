@@ -10,14 +10,25 @@ import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
+import {execFileSync} from 'node:child_process';
 import {after, before, describe, test} from 'node:test';
 
-import {browse, open, PHONE, pngSize, serve, TABLET, until} from './app_support.mjs';
+import {browse, open, PHONE, pngSize, serve, TABLET, tempDir, until} from './app_support.mjs';
 
 const WEB_DIR = path.resolve(process.env.WEB_DIR || '');
 if (!process.env.WEB_DIR || !fs.existsSync(path.join(WEB_DIR, 'index.html'))) {
   throw new Error('WEB_DIR must name a built web folder (got "' + (process.env.WEB_DIR || '') + '")');
 }
+
+// The app's installer (web/app/install_app.py) and the pack it draws icons from.
+const INSTALLER = process.env.APP_INSTALLER;
+const CONTENT_DIR = process.env.CONTENT_DIR;
+// A copy of the build that a test may change.
+const tempSite = () => {
+  const dir = tempDir('site');
+  fs.cpSync(WEB_DIR, dir, {recursive: true});
+  return dir;
+};
 
 // --- in the page ---------------------------------------------------------------
 
@@ -63,6 +74,8 @@ const storeSettled = (page) => page.evaluate(() => new Promise((resolve) => {
     tx.objectStore('files').count();
   };
 }));
+const workerActive = (page) => until('the service worker active', () =>
+  page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))));
 const reload = async (page) => {
   await page.reload({waitUntil: 'load'});
   await started(page);
@@ -278,7 +291,7 @@ describe('offline and installable', () => {
     try {
       const {page} = await open(b, server.origin + '/');
       await started(page);
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      await workerActive(page);
       const cdp = await page.createCDPSession();
       const manifest = await cdp.send('Page.getAppManifest');
       assert.deepEqual(manifest.errors, []);
@@ -302,7 +315,7 @@ describe('offline and installable', () => {
     try {
       const {page, lines} = await open(b, own.origin + '/');
       await started(page);
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      await workerActive(page);
       await until('the page under its worker', () => page.evaluate(() => !!navigator.serviceWorker.controller));
       await own.off();
       await reload(page);
@@ -318,6 +331,64 @@ describe('offline and installable', () => {
       assert.deepEqual(outside, []);
     } finally {
       await b.close();
+    }
+  });
+
+  test('a new build replaces the old one whole, and a half-updated server changes nothing', async () => {
+    const site = tempSite();
+    const own = await serve(site);
+    const b = await browse('update');
+    const build = (marker) => {
+      fs.appendFileSync(path.join(site, 'index.html'), '<!-- ' + marker + ' -->\n');
+      execFileSync('/usr/bin/python3', [INSTALLER, site, CONTENT_DIR]);
+    };
+    const shown = async () => {
+      const {page} = await open(b, own.origin + '/');
+      await started(page);
+      const seen = {
+        page: (await page.content()).match(/<!-- (build \w) -->/g) || [],
+        caches: await page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('lovrelle-'))),
+      };
+      return {page, seen};
+    };
+    try {
+      let {page, seen} = await shown();
+      await workerActive(page);
+      const first = await page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('lovrelle-')));
+      assert.equal(first.length, 1);
+      // The server holds half a new build: its worker refuses to keep it.
+      const script = fs.readFileSync(path.join(site, 'lovrelle.js'));
+      build('build B');
+      fs.appendFileSync(path.join(site, 'lovrelle.js'), '\n// half way\n');
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await until('the half build refused', () => page.evaluate(() =>
+        navigator.serviceWorker.getRegistration().then((r) => !r.installing && !r.waiting)));
+      await page.close();
+      ({page, seen} = await shown());
+      assert.deepEqual(seen, {page: [], caches: first});
+      // The whole new build: once no page of the old one is open, it is all there is.
+      fs.writeFileSync(path.join(site, 'lovrelle.js'), script);
+      execFileSync('/usr/bin/python3', [INSTALLER, site, CONTENT_DIR]);
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await until('the new build waiting', () => page.evaluate(() =>
+        navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)));
+      await page.close();
+      ({page, seen} = await shown());
+      await until('the new build active', () => page.evaluate(async () =>
+        (await caches.keys()).filter((n) => n.startsWith('lovrelle-')).length === 1));
+      await own.off();
+      await reload(page);
+      seen = {
+        page: (await page.content()).match(/<!-- (build \w) -->/g) || [],
+        caches: await page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('lovrelle-'))),
+      };
+      assert.equal(seen.caches.length, 1);
+      assert.notDeepEqual(seen.caches, first);
+      assert.deepEqual(seen.page, ['<!-- build B -->']);
+    } finally {
+      await b.close();
+      await own.off().catch(() => {});
+      fs.rmSync(site, {recursive: true, force: true});
     }
   });
 });

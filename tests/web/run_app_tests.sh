@@ -20,6 +20,7 @@ if ! cmp -s "$here/package-lock.json" "$work/node_modules/.lockfile-installed" 2
   (cd "$work" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   cp "$here/package-lock.json" "$work/node_modules/.lockfile-installed"
 fi
+export APP_INSTALLER=$here/../../web/app/install_app.py CONTENT_DIR=$content
 export SHOTS_DIR=${SHOTS_DIR:-$work/shots}
 mkdir -p "$SHOTS_DIR"
 cd "$work" && exec node --test-reporter=spec app_test.mjs
