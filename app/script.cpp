@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string_view>
@@ -63,11 +65,40 @@ std::vector<std::string_view> words(std::string_view s) {
     return out;
 }
 
+// Whether s is a plain decimal number: [-]digits[.digits][e[+-]digits],
+// a digit at least before the exponent.
+bool isDecimal(std::string_view s) {
+    size_t i = 0, digits = 0;
+    auto run = [&] {
+        size_t n = 0;
+        for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) ++n;
+        return n;
+    };
+    if (i < s.size() && s[i] == '-') ++i;
+    digits += run();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        digits += run();
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (run() == 0) return false;
+    }
+    return i == s.size();
+}
+
+// A finite number as from_chars reads one (which not every C++ library
+// has for floating point): a leading '+' allowed; too large, or too small
+// to be told from 0, refused (a subnormal value is kept).
 bool parseNumber(std::string_view s, double& out) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
+    if (!isDecimal(s)) return false;
+    const std::string text(s);  // the C locale: the program never sets another
+    errno = 0;
+    const double v = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(v) || (errno == ERANGE && v == 0)) return false;
     out = v;
     return true;
 }

@@ -48,38 +48,62 @@ bool writeText(const std::string& path, const std::string& text, std::string& wh
 
 }  // namespace
 
-int playScript(const Script& script, const PlayerIo& io) {
-    eng::Director& d = eng::Director::get();
-    auto report = [&](const Command& c, const std::string& what) {
-        std::fprintf(stderr, "%s:%d: %s\n", script.file.c_str(), c.line, what.c_str());
-    };
-    auto quit = [&]() { return io.quitRequested && io.quitRequested(); };
+ScriptRun::ScriptRun(const Script& script, const PlayerIo& io) : script_(script), io_(io) {}
 
-    for (const Command& c : script.commands) {
-        if (quit()) return kExitOk;
+void ScriptRun::report(const Command& c, const std::string& what) const {
+    std::fprintf(stderr, "%s:%d: %s\n", script_.file.c_str(), c.line, what.c_str());
+}
+
+bool ScriptRun::end(int status) {
+    status_ = status;
+    next_ = script_.commands.size();
+    return false;
+}
+
+bool ScriptRun::frame(bool commandDone) {
+    if (commandDone) {
+        ++next_;
+        phase_ = 0;
+    } else {
+        ++phase_;
+    }
+    io_.frame();
+    return true;
+}
+
+bool ScriptRun::next() {
+    eng::Director& d = eng::Director::get();
+    auto quit = [&]() { return io_.quitRequested && io_.quitRequested(); };
+    while (next_ < script_.commands.size()) {
+        const Command& c = script_.commands[next_];
+        // Between commands and between a wait's frames (a press is never
+        // left without its release).
+        if ((phase_ == 0 || c.op == Op::Wait) && quit()) return end(kExitOk);
         switch (c.op) {
             case Op::Wait:
-                for (long i = framesFor(c.seconds); i > 0 && !quit(); --i) io.frame();
+                if (phase_ < framesFor(c.seconds)) return frame(phase_ + 1 == framesFor(c.seconds));
                 break;
             case Op::Tap:
-                d.queueTouchDown(toView(c.x, c.y));
-                io.frame();
+                if (phase_ == 0) {
+                    d.queueTouchDown(toView(c.x, c.y));
+                    return frame(false);
+                }
                 d.queueTouchUp(toView(c.x, c.y));
-                io.frame();
-                break;
+                return frame(true);
             case Op::Down:
                 d.queueTouchDown(toView(c.x, c.y));
-                io.frame();
-                break;
+                return frame(true);
             case Op::Move:
                 d.queueTouchMove(toView(c.x, c.y));
-                io.frame();
-                break;
+                return frame(true);
             case Op::Up:
                 d.queueTouchUp(toView(c.x, c.y));
-                io.frame();
-                break;
+                return frame(true);
             case Op::TapNode: {
+                if (phase_ == 1) {
+                    d.queueTouchUp(d.designToView(tapAt_));
+                    return frame(true);
+                }
                 // "FILE.json BOX": one of the skeleton's bounding boxes.
                 std::string image = c.text, box;
                 if (size_t p = c.text.find(".json "); p != std::string::npos) {
@@ -90,28 +114,26 @@ int playScript(const Script& script, const PlayerIo& io) {
                 if (!found) {
                     report(c, "tapnode: no shown node has the image or skeleton '" + image + "' (scene " +
                                   runningName() + ")");
-                    return kExitNoNode;
+                    return end(kExitNoNode);
                 }
                 const std::optional<eng::Vec2> inBox = box.empty() ? std::nullopt : boxTapPoint(*found, box);
                 if (!box.empty() && !inBox) {
                     report(c, "tapnode: the skeleton '" + image + "' shows no bounding box '" + box + "'");
-                    return kExitNoNode;
+                    return end(kExitNoNode);
                 }
-                const eng::Vec2 centre = inBox ? *inBox : tapPoint(*found, d.winSize());
-                d.queueTouchDown(d.designToView(centre));
-                io.frame();
-                d.queueTouchUp(d.designToView(centre));
-                io.frame();
-                break;
+                tapAt_ = inBox ? *inBox : tapPoint(*found, d.winSize());
+                d.queueTouchDown(d.designToView(tapAt_));
+                return frame(false);
             }
             case Op::Back:
             case Op::Key: {
                 const eng::KeyCode k = c.op == Op::Back ? eng::KeyCode::Back : eng::KeyCode(c.key);
-                d.queueKeyDown(k);
-                io.frame();
+                if (phase_ == 0) {
+                    d.queueKeyDown(k);
+                    return frame(false);
+                }
                 d.queueKeyUp(k);
-                io.frame();
-                break;
+                return frame(true);
             }
             case Op::Background:
                 if (auto* a = eng::Application::instance()) a->didEnterBackground();
@@ -123,9 +145,9 @@ int playScript(const Script& script, const PlayerIo& io) {
                 deliverHost(c);
                 break;
             case Op::Shot:
-                if (!io.screenshot || !io.screenshot(c.text)) {
+                if (!io_.screenshot || !io_.screenshot(c.text)) {
                     report(c, "shot: cannot write '" + c.text + "'");
-                    return kExitFailed;
+                    return end(kExitFailed);
                 }
                 break;
             case Op::Dump: {
@@ -133,13 +155,23 @@ int playScript(const Script& script, const PlayerIo& io) {
                 const std::string json = dumpJson(d.time(), runningName(), collectNodes(d.runningScene()));
                 if (!writeText(c.text, json, why)) {
                     report(c, "dump: cannot write '" + c.text + "': " + why);
-                    return kExitFailed;
+                    return end(kExitFailed);
                 }
                 break;
             }
         }
+        // A command without frames of its own (or a wait of none) is done.
+        ++next_;
+        phase_ = 0;
     }
-    return kExitOk;
+    return false;
+}
+
+int playScript(const Script& script, const PlayerIo& io) {
+    ScriptRun run(script, io);
+    while (run.next()) {
+    }
+    return run.status();
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/script.h"
+#include "engine/math.h"
 
 namespace app {
 
@@ -23,5 +24,28 @@ constexpr int kExitNoNode = 3;     // tapnode found nothing to tap
 // Runs every command in order; returns the exit code. Problems are reported
 // as one line "FILE:LINE: what" on stderr.
 int playScript(const Script& script, const PlayerIo& io);
+
+// The same run a frame at a time, for a program whose frames come from
+// outside (a browser's animation frames): each next() plays commands up
+// to and including the next frame.
+class ScriptRun {
+public:
+    ScriptRun(const Script& script, const PlayerIo& io);
+    // False once the run is over (then status() is its exit code).
+    bool next();
+    int status() const { return status_; }
+
+private:
+    bool frame(bool commandDone);
+    bool end(int status);
+    void report(const Command& c, const std::string& what) const;
+
+    const Script& script_;
+    const PlayerIo& io_;
+    size_t next_ = 0;  // the command being played
+    long phase_ = 0;   // frames of it played
+    eng::Vec2 tapAt_;  // a tapnode's point, between its press and release
+    int status_ = kExitOk;
+};
 
 }  // namespace app

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#ifndef __EMSCRIPTEN__
 #include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdarg>
@@ -265,6 +267,7 @@ private:
     unsigned long sequence_ = 0;
 };
 
+#ifndef __EMSCRIPTEN__
 // ALSA writes a few lines of its own to stderr while SDL looks for a sound
 // card that is not there (a machine or container without one); they go to
 // the debug log, and a device that does not open says so in one line below.
@@ -276,12 +279,15 @@ void alsaToDebugLog(const char* file, int line, const char* function, int err, c
     va_end(ap);
     log("Audio: ALSA %s:%d (%s): %s%s%s", file, line, function, text, err ? ": " : "", err ? snd_strerror(err) : "");
 }
+#endif
 
 }  // namespace
 
 std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels) {
     if (!media::mixer()) return nullptr;  // the media module said why
+#ifndef __EMSCRIPTEN__
     snd_lib_error_set_handler(alsaToDebugLog);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logWarning("Audio: no sound: no audio device: %s", SDL_GetError());
         return nullptr;

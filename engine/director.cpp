@@ -86,7 +86,7 @@ uint64_t hashBytes(uint64_t h, const void* p, size_t n) {
     }
     w = 0;
     std::memcpy(&w, b, n);
-    return mixHash(h, w ^ n << 56);
+    return mixHash(h, w ^ uint64_t(n) << 56);  // size_t may be 32 bits
 }
 
 // Visits a frame drawing nothing: hashes what it would draw and keeps, for

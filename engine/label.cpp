@@ -25,6 +25,7 @@
 #include "engine/log.h"
 #include "engine/media_libraries.h"
 #include "engine/utf8.h"
+#include "engine/workers.h"
 
 namespace eng {
 
@@ -646,7 +647,7 @@ class LayoutThread {
 public:
     void submit(std::shared_ptr<Label::Ahead> a) {
         std::lock_guard<std::mutex> lock(m_);
-        if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+        if (!thread_.joinable() && !workers::runInline()) thread_ = workers::startThread([this] { work(); });
         queue_.push_back(std::move(a));
         work_.notify_one();
     }
@@ -881,7 +882,7 @@ void Label::resolveFontsAhead(const std::vector<std::string>& names) {
     std::erase_if(threads, [](const std::future<void>& f) {
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    threads.push_back(std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+    threads.push_back(workers::run([jobs = std::move(jobs)]() mutable {
         for (auto& [name, found] : jobs) found.set_value(installedOrFallback(name, {}, "is not installed"));
     }));
 }

@@ -1,14 +1,16 @@
 #include "engine/media_libraries.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
+#include <future>
 
 #include "engine/log.h"
+#include "engine/workers.h"
 
 namespace eng::media {
 
@@ -32,6 +34,7 @@ Slot<MixerLibrary> gMixer{"libSDL2_mixer-2.0.so.0", "SDL_mixer: no sound"};
 Slot<FontLibrary> gFont{"libSDL2_ttf-2.0.so.0", "SDL_ttf: labels show no text"};
 Slot<FontConfigLibrary> gFontConfig{"libfontconfig.so.1", "fontconfig: only the content's fonts are used"};
 
+#ifndef __EMSCRIPTEN__
 template <class F>
 bool bind(void* lib, const char* name, F& fn, std::string& why) {
     fn = reinterpret_cast<F>(dlsym(lib, name));
@@ -53,12 +56,36 @@ ENGINE_MEDIA_FILL(FontConfigLibrary, ENGINE_FONTCONFIG_FUNCTIONS)
 #undef ENGINE_MEDIA_FILL
 #undef ENGINE_MEDIA_BIND
 
+#endif
+
 // What a library needs once opened, before its first caller has it.
 void started(const ImageLibrary& t) { t.Init(IMG_INIT_PNG); }  // not racing in the decoding workers
 void started(const MixerLibrary&) {}
 void started(const FontLibrary&) {}
 void started(const FontConfigLibrary&) {}
 
+#ifdef __EMSCRIPTEN__
+// The browser build links the libraries in (there is no dlopen on a page):
+// each table points at them.
+#define ENGINE_MEDIA_LINK(prefix, name) t.name = &::prefix##name;
+#define ENGINE_MEDIA_LINKED(Table, functions) \
+    void link(Table& t) { functions(ENGINE_MEDIA_LINK) }
+ENGINE_MEDIA_LINKED(ImageLibrary, ENGINE_IMAGE_FUNCTIONS)
+ENGINE_MEDIA_LINKED(MixerLibrary, ENGINE_MIXER_FUNCTIONS)
+ENGINE_MEDIA_LINKED(FontLibrary, ENGINE_FONT_FUNCTIONS)
+ENGINE_MEDIA_LINKED(FontConfigLibrary, ENGINE_FONTCONFIG_FUNCTIONS)
+#undef ENGINE_MEDIA_LINKED
+#undef ENGINE_MEDIA_LINK
+
+template <class Table>
+void open(Slot<Table>& s) {
+    std::call_once(s.once, [&s] {
+        link(s.table);
+        s.ok = true;
+        started(s.table);
+    });
+}
+#else
 // Opens the library unless it is open already, or being opened on another
 // thread (then waits for it). Never logs: it may run on the loading thread
 // while the program ends. The library stays loaded for the whole process.
@@ -75,6 +102,7 @@ void open(Slot<Table>& s) {
         if (s.ok) started(s.table);
     });
 }
+#endif
 
 template <class Table>
 const Table* get(Slot<Table>& s) {
@@ -84,11 +112,11 @@ const Table* get(Slot<Table>& s) {
     return nullptr;
 }
 
-// The loading thread, joined when the program ends (it may end first).
-std::thread gLoader;
+// The loading job, waited for when the program ends (it may end first).
+std::future<void> gLoader;
 struct JoinAtExit {
     ~JoinAtExit() {
-        if (gLoader.joinable()) gLoader.join();
+        if (gLoader.valid()) gLoader.wait();
     }
 } gJoinAtExit;
 
@@ -100,19 +128,15 @@ const FontLibrary* font() { return get(gFont); }
 const FontConfigLibrary* fontConfig() { return get(gFontConfig); }
 
 void startLoading() {
-    if (gLoader.joinable()) return;
-    try {
-        // The audio device and the first pictures have opened theirs by
-        // now, as a rule; the first label comes with the next scene.
-        gLoader = std::thread([] {
-            open(gFont);
-            open(gFontConfig);
-            open(gImage);
-            open(gMixer);
-        });
-    } catch (const std::system_error&) {
-        // No thread: each library opens at its first use instead.
-    }
+    if (gLoader.valid()) return;
+    // The audio device and the first pictures have opened theirs by now, as
+    // a rule; the first label comes with the next scene.
+    gLoader = workers::run([] {
+        open(gFont);
+        open(gFontConfig);
+        open(gImage);
+        open(gMixer);
+    });
 }
 
 }  // namespace eng::media

@@ -26,7 +26,11 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_mixer.h>
 #include <SDL2/SDL_ttf.h>
+#ifdef __EMSCRIPTEN__
+#include "engine/fonts_web.h"  // the faces that travel with the page
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace eng::media {
 
@@ -65,7 +69,8 @@ struct FontConfigLibrary {
 };
 #undef ENGINE_MEDIA_FIELD
 
-// Opens every library not yet opened on a thread of its own (once).
+// Opens every library not yet opened on a thread of its own (once; inline
+// where workers run inline).
 void startLoading();
 
 // Null when the library is missing (said once in the log).

@@ -18,6 +18,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/media_libraries.h"
+#include "engine/workers.h"
 
 namespace eng {
 
@@ -203,16 +204,21 @@ namespace {
 
 // The decoding threads: a queue of decodes, started on first use, joined by
 // stop(). A decode somebody waits for and no worker has begun runs on the
-// waiting thread instead.
+// waiting thread instead (inline, every decode does).
 class DecodePool {
 public:
     void submit(std::shared_ptr<ImageDecode> d) {
         std::lock_guard<std::mutex> lock(m_);
-        if (threads_.empty()) start();
+        if (threads_.empty() && !workers::runInline()) start();
         queue_.push_back(std::move(d));
         work_.notify_one();
     }
-    bool done(const ImageDecode& d) {
+    // Inline, a decode is done when first asked about: here.
+    bool done(ImageDecode& d) {
+        if (workers::runInline()) {
+            wait(d);
+            return true;
+        }
         std::lock_guard<std::mutex> lock(m_);
         return d.done;
     }
@@ -249,7 +255,7 @@ public:
 private:
     void start() {
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < std::min(4u, cores - 1); ++i) threads_.emplace_back([this] { work(); });
+        for (unsigned i = 0; i < std::min(4u, cores - 1); ++i) threads_.push_back(workers::startThread([this] { work(); }));
     }
     void work() {
         std::unique_lock<std::mutex> lock(m_);

@@ -12,6 +12,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "engine/workers.h"
 #include "skeleton/skeleton.h"
 
 namespace {
@@ -120,7 +121,7 @@ void prefetchSkeletonFiles(const std::vector<std::string>& jsonFiles) {
     std::erase_if(readers, [](const std::future<void>& f) {
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    readers.push_back(std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+    readers.push_back(eng::workers::run([jobs = std::move(jobs)]() mutable {
         for (auto& [path, read] : jobs) read.set_value(skel::SkeletonFile::read(path));
     }));
 }

@@ -1,0 +1,69 @@
+// The page around the game: checks for WebGL, turns the page's address into
+// the program's arguments, starts the sound on the first gesture and keeps
+// what a scripted run wrote for whoever asked for it.
+//
+// Address: ?demo plays the built-in tour; ?script=TEXT plays a script (its
+// lines, URL-encoded); seed=N, lang=xx as on the desktop. A scripted run
+// writes its trace; when it ends, window.lovrelleRun holds
+// {status, trace, shots} (shots: the demo's file names in /shots).
+'use strict';
+(function () {
+  const canvas = document.getElementById('canvas');
+  const say = (text) => {
+    const m = document.getElementById('message');
+    m.textContent = text;
+    m.style.display = 'flex';
+    canvas.style.display = 'none';
+  };
+  const probe = document.createElement('canvas');
+  if (!probe.getContext('webgl')) {
+    say('This browser cannot show the game: it has no WebGL. ' +
+        'Try another browser, or turn on hardware acceleration in this one.');
+    return;
+  }
+
+  const query = new URLSearchParams(location.search);
+  const args = [];
+  const scripted = query.has('demo') || query.has('script');
+  if (query.has('demo')) args.push('--demo');
+  if (query.has('script')) args.push('--script', '/run/script.txt');
+  if (scripted) args.push('--trace', '/run/trace.jsonl');
+  for (const name of ['seed', 'lang']) if (query.has(name)) args.push('--' + name, query.get(name));
+  if (query.has('verbose')) args.push('--verbose');
+
+  // Browsers start sound only after a gesture: the audio context SDL made
+  // runs from the first touch, click or key on.
+  const resumeAudio = () => {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state !== 'running') ctx.resume();
+  };
+  for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'])
+    window.addEventListener(type, resumeAudio, { capture: true, passive: true });
+
+  window.Module = {
+    canvas,
+    noInitialRun: true,
+    print: (text) => console.log(text),
+    // The game's warnings (a damaged file, no sound) are not page errors.
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized() {
+      Module.FS.mkdir('/run');
+      if (query.has('script')) Module.FS.writeFile('/run/script.txt', query.get('script'));
+      Module.callMain(args);
+    },
+    lovrelleNoWebGL() {
+      say('This browser could not start WebGL for the game. ' +
+          'Try another browser, or turn on hardware acceleration in this one.');
+    },
+    lovrelleEnded(status) {
+      const FS = Module.FS;
+      const read = (path) => (FS.analyzePath(path).exists ? FS.readFile(path, { encoding: 'utf8' }) : '');
+      const shots = FS.analyzePath('/shots').exists
+        ? FS.readdir('/shots').filter((n) => n.endsWith('.png')).sort() : [];
+      window.lovrelleRun = { status, trace: read('/run/trace.jsonl'), shots };
+    },
+  };
+  const script = document.createElement('script');
+  script.src = 'lovrelle.js';
+  document.body.appendChild(script);
+})();

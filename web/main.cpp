@@ -1,0 +1,188 @@
+// The browser program: starts the game as the desktop program does, then
+// runs it on the page's animation frames, played by touch or mouse, or a
+// script (with its trace and shots) when the page's address asks for one.
+// The page (web/lovrelle-page.js) turns its address into the arguments the
+// desktop program takes (--script, --seed, --trace, --demo, --lang) and
+// reads the run's files from the program's file system when it ends.
+
+#include <emscripten/emscripten.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/demo.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "app/script_player.h"
+#include "app/trace_writer.h"
+#include "engine/application.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/texture.h"
+#include "host/host.h"
+#include "shell/native_entry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr double kFixedStep = 1.0 / 60;
+// A scripted run plays as many fixed frames as fit in this much of each
+// animation frame, then lets the page draw.
+constexpr double kScriptSliceSeconds = 0.012;
+
+// The page's folders: the pack and the fallback faces come preloaded; the
+// writable folder and the demo's shots are made here.
+constexpr const char* kContent = "/content";
+constexpr const char* kWritable = "/data/lovrelle";
+constexpr const char* kShots = "/shots";
+
+// The host behind the host bridge: the one place that chooses it.
+std::unique_ptr<host::Host> makePageHost(const std::string& lang) {
+    return host::makeDesktopHost(lang, eng::Files::get().writablePath());
+}
+
+// Tells the page how the run went (lovrelle-page.js).
+void tellPage(int status) {
+    EM_ASM({ if (Module.lovrelleEnded) Module.lovrelleEnded($0); }, status);
+}
+
+struct PageRun {
+    app::Options opts;
+    app::Script script;
+    bool scripted = false;
+    app::TraceWriter trace;
+    std::unique_ptr<eng::Platform> platform;
+    eng::PlatformEvents events;
+    app::PlayerIo io;
+    std::unique_ptr<app::ScriptRun> run;
+    double last = 0;
+};
+
+PageRun* gRun = nullptr;  // lives as long as the page
+
+void finishScript(PageRun& r) {
+    emscripten_cancel_main_loop();
+    int status = r.run->status();
+    if (r.opts.demo) app::copySavedPictures(eng::Files::get().writablePath(), kShots);
+    std::string error;
+    if (!r.trace.close(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        if (status == 0) status = 1;
+    }
+    tellPage(status);
+}
+
+void frame() {
+    PageRun& r = *gRun;
+    eng::Director& director = eng::Director::get();
+    if (r.scripted) {
+        const double start = r.platform->nowSeconds();
+        do {
+            if (!r.run->next()) {
+                if (director.frameChanged()) r.platform->renderFrame();
+                finishScript(r);
+                return;
+            }
+        } while (r.platform->nowSeconds() - start < kScriptSliceSeconds);
+    } else {
+        r.platform->pumpEvents(r.events);
+        const double now = r.platform->nowSeconds();
+        director.step(float(now - r.last));  // the director clamps long pauses
+        r.last = now;
+    }
+    if (director.frameChanged()) r.platform->renderFrame();
+}
+
+int start(int argc, char** argv) {
+    auto* r = new PageRun();
+    gRun = r;
+    std::string error;
+    if (!app::parseOptions(argc, argv, r->opts, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitUsage;
+    }
+    eng::setLogEchoLevel(r->opts.verbose ? eng::LogLevel::Debug : eng::LogLevel::Info);
+    r->scripted = !r->opts.script.empty() || r->opts.demo;
+    if (r->opts.demo) {
+        if (!app::parseScript("demo", app::demoTour(), r->script, error)) {
+            std::fprintf(stderr, "lovrelle: the built-in demo is broken: %s\n", error.c_str());
+            return 1;
+        }
+    } else if (r->scripted && !app::loadScript(r->opts.script, r->script, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitUsage;
+    }
+    std::error_code ec;
+    fs::create_directories(kWritable, ec);
+    fs::create_directories(kShots, ec);
+    if (!r->opts.trace.empty() && !r->trace.open(r->opts.trace, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitUsage;
+    }
+
+    eng::log("content: %s", kContent);
+    eng::Files::get().setSearchPaths({kContent});
+    eng::Files::get().setWritablePath(kWritable);
+    r->trace.start();
+    host::install(makePageHost(r->opts.lang));
+    eng::seedRandom(r->opts.seed ? *r->opts.seed : r->scripted ? 1u : uint32_t(emscripten_get_now()));
+
+    lovrelle_native_entry();
+    eng::Application* game = eng::Application::instance();
+    if (!game) {
+        std::fprintf(stderr, "lovrelle: the game did not create its application\n");
+        return 1;
+    }
+    eng::PlatformConfig cfg;
+    cfg.title = "Lovrelle";
+    game->glContextAttributes(cfg);
+    r->platform = eng::Platform::create(cfg);
+    if (!r->platform) {
+        EM_ASM({ if (Module.lovrelleNoWebGL) Module.lovrelleNoWebGL(); });
+        return 1;
+    }
+    bool launched = false;
+    {
+        eng::SettingsFlushBatch oneWrite;  // the launch's settings, written once
+        launched = game->didFinishLaunching();
+    }
+    if (!launched) {
+        std::fprintf(stderr, "lovrelle: the game did not launch\n");
+        return 1;
+    }
+
+    eng::Director& director = eng::Director::get();
+    director.setKeepUnchangedFrames(true);
+    eng::TextureCache::get().setKeepPixels(true);
+    eng::TextureCache::get().setWaitForDecodes(r->scripted);
+    r->events.onResize = [&director](int, int) { director.invalidateFrame(); };
+    if (r->scripted) {
+        r->io.frame = [r, &director] {
+            r->platform->pumpEvents(r->events);
+            director.step(float(kFixedStep));
+        };
+        r->io.screenshot = [r](const std::string& path) {
+            return r->platform->screenshot(r->opts.demo ? std::string(kShots) + "/" + path : path);
+        };
+        r->run = std::make_unique<app::ScriptRun>(r->script, r->io);
+    }
+    r->last = r->platform->nowSeconds();
+    // The browser's animation frames from here on; main returns to the page.
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = start(argc, argv);
+    if (status != 0) tellPage(status);
+    return status;
+}
