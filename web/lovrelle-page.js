@@ -63,6 +63,8 @@
       window.lovrelleRun = { status, trace: read('/run/trace.jsonl'), shots };
     },
   };
+  // The page as an app (web/app/app.js); a scripted run keeps nothing.
+  if (window.LovrelleApp) LovrelleApp.attach(Module, {keep: !scripted});
   const script = document.createElement('script');
   script.src = 'lovrelle.js';
   document.body.appendChild(script);

@@ -34,7 +34,9 @@ EM_JS(void, page_file_written, (const char* path), { Module.lovrelleApp.fileWrit
 
 class PageBrowser final : public host::Browser {
 public:
+    explicit PageBrowser(std::string lang) : lang_(std::move(lang)) {}
     std::vector<std::string> languages() override {
+        if (!lang_.empty()) return {lang_};
         char* text = page_languages();
         std::vector<std::string> out;
         std::istringstream lines(text ? text : "");
@@ -48,6 +50,9 @@ public:
     void download(const std::vector<unsigned char>& png, const std::string& name) override {
         page_hand_picture(0, png.data(), int(png.size()), name.c_str());
     }
+
+private:
+    std::string lang_;
 };
 
 PageLifecycle& lifecycle() {
@@ -61,7 +66,7 @@ void run(const std::function<void()>& f) {
 
 }  // namespace
 
-std::unique_ptr<host::Browser> makePageBrowser() { return std::make_unique<PageBrowser>(); }
+std::unique_ptr<host::Browser> makePageBrowser(const std::string& lang) { return std::make_unique<PageBrowser>(lang); }
 
 void keepWrittenFilesInPageStore() {
     eng::Files::setWholeWriteHook([](const std::string& path) { page_file_written(path.c_str()); });

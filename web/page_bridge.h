@@ -6,13 +6,15 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "host/web_host.h"
 
 namespace web {
 
-// The page's languages, share sheet and downloads.
-std::unique_ptr<host::Browser> makePageBrowser();
+// The page's languages (only `lang` when one is given, as --lang does on
+// the desktop), share sheet and downloads.
+std::unique_ptr<host::Browser> makePageBrowser(const std::string& lang = {});
 
 // Has the page's store keep every whole file written under the folder it
 // loaded at start (the writable folder), once each is in place.

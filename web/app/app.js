@@ -135,7 +135,8 @@ const TURN_PICTURE = '<svg viewBox="0 0 200 200" width="40%" height="40%" aria-h
     '<path d="M150 40 A60 60 0 0 1 175 95" fill="none" stroke="#fff" stroke-width="8"/>' +
     '<path d="M162 92 L176 100 L184 84" fill="none" stroke="#fff" stroke-width="8"/></svg>';
 
-function attach(Module) {
+// options.keep false: nothing is loaded or kept (a scripted run).
+function attach(Module, options = {}) {
     const store = new Store();
     const FS = () => Module.FS;
     let started = false;  // the game's main ran
@@ -210,7 +211,7 @@ function attach(Module) {
 
     Module.preRun = [].concat(Module.preRun || [], () => {
         Module.addRunDependency('lovrelle-store');
-        store.open().then((records) => {
+        (options.keep === false ? Promise.resolve([]) : store.open()).then((records) => {
             FS().mkdirTree(ROOT);
             for (const r of records) {
                 if (typeof r.path !== 'string' || !r.path.startsWith(ROOT) || r.path.includes('/../'))
