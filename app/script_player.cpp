@@ -71,6 +71,16 @@ bool ScriptRun::frame(bool commandDone) {
     return true;
 }
 
+void ScriptRun::touch(TouchKind kind, eng::Vec2 view) const {
+    if (io_.touch) return io_.touch(kind, view);
+    eng::Director& d = eng::Director::get();
+    switch (kind) {
+        case TouchKind::Down: d.queueTouchDown(view); break;
+        case TouchKind::Move: d.queueTouchMove(view); break;
+        case TouchKind::Up: d.queueTouchUp(view); break;
+    }
+}
+
 bool ScriptRun::next() {
     eng::Director& d = eng::Director::get();
     auto quit = [&]() { return io_.quitRequested && io_.quitRequested(); };
@@ -85,23 +95,23 @@ bool ScriptRun::next() {
                 break;
             case Op::Tap:
                 if (phase_ == 0) {
-                    d.queueTouchDown(toView(c.x, c.y));
+                    touch(TouchKind::Down, toView(c.x, c.y));
                     return frame(false);
                 }
-                d.queueTouchUp(toView(c.x, c.y));
+                touch(TouchKind::Up, toView(c.x, c.y));
                 return frame(true);
             case Op::Down:
-                d.queueTouchDown(toView(c.x, c.y));
+                touch(TouchKind::Down, toView(c.x, c.y));
                 return frame(true);
             case Op::Move:
-                d.queueTouchMove(toView(c.x, c.y));
+                touch(TouchKind::Move, toView(c.x, c.y));
                 return frame(true);
             case Op::Up:
-                d.queueTouchUp(toView(c.x, c.y));
+                touch(TouchKind::Up, toView(c.x, c.y));
                 return frame(true);
             case Op::TapNode: {
                 if (phase_ == 1) {
-                    d.queueTouchUp(d.designToView(tapAt_));
+                    touch(TouchKind::Up, d.designToView(tapAt_));
                     return frame(true);
                 }
                 // "FILE.json BOX": one of the skeleton's bounding boxes.
@@ -122,7 +132,7 @@ bool ScriptRun::next() {
                     return end(kExitNoNode);
                 }
                 tapAt_ = inBox ? *inBox : tapPoint(*found, d.winSize());
-                d.queueTouchDown(d.designToView(tapAt_));
+                touch(TouchKind::Down, d.designToView(tapAt_));
                 return frame(false);
             }
             case Op::Back:

@@ -9,11 +9,17 @@
 
 namespace app {
 
+enum class TouchKind { Down, Move, Up };
+
 // What the player needs from the program around it.
 struct PlayerIo {
     std::function<void()> frame;                                 // one fixed 1/60 s frame
     std::function<bool(const std::string& path)> screenshot;     // the window as PNG
     std::function<bool()> quitRequested;                         // window closed, signal
+    // Where the script's touches go (view coordinates); unset, straight to
+    // the director's queue. A program may have them made by its platform's
+    // own events instead, as a finger would.
+    std::function<void(TouchKind kind, eng::Vec2 view)> touch;
 };
 
 // Exit codes of a scripted run.
@@ -37,6 +43,7 @@ public:
 
 private:
     bool frame(bool commandDone);
+    void touch(TouchKind kind, eng::Vec2 view) const;
     bool end(int status);
     void report(const Command& c, const std::string& what) const;
 

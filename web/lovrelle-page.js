@@ -6,6 +6,7 @@
 // lines, URL-encoded); seed=N, lang=xx as on the desktop. A scripted run
 // writes its trace; when it ends, window.lovrelleRun holds
 // {status, trace, shots} (shots: the demo's file names in /shots).
+// ?driven: see below.
 'use strict';
 (function () {
   const canvas = document.getElementById('canvas');
@@ -40,8 +41,22 @@
   for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'])
     window.addEventListener(type, resumeAudio, { capture: true, passive: true });
 
+  // A driven run (?driven, for tests): the program asks for each of the
+  // script's touches as a real touch on the canvas (Module.lovrelleWanted),
+  // which is done with once one of that kind has come.
+  const driven = query.has('driven') && scripted;
+  const kindOf = { touchstart: 'down', touchmove: 'move', touchend: 'up' };
+  for (const type of Object.keys(kindOf)) {
+    canvas.addEventListener(type, () => {
+      const w = Module.lovrelleWanted;
+      if (w && w.kind === kindOf[type]) Module.lovrelleWanted = null;
+    }, { capture: true, passive: true });
+  }
+
   window.Module = {
     canvas,
+    lovrelleDriven: driven,
+    lovrelleWanted: null,
     noInitialRun: true,
     print: (text) => console.log(text),
     // The game's warnings (a damaged file, no sound) are not page errors.
@@ -61,6 +76,7 @@
       const shots = FS.analyzePath('/shots').exists
         ? FS.readdir('/shots').filter((n) => n.endsWith('.png')).sort() : [];
       window.lovrelleRun = { status, trace: read('/run/trace.jsonl'), shots };
+      if (typeof window.lovrelleAsk === 'function') window.lovrelleAsk({ kind: 'end' });
     },
   };
   // The page as an app (web/app/app.js); a scripted run keeps nothing.

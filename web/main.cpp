@@ -4,9 +4,16 @@
 // The page (web/lovrelle-page.js) turns its address into the arguments the
 // desktop program takes (--script, --seed, --trace, --demo, --lang) and
 // reads the run's files from the program's file system when it ends.
+//
+// A driven run (the page's Module.lovrelleDriven, for the browser tests)
+// asks the page for each of the script's touches as a real touch event,
+// and for each shot as a capture of the page itself (Module.lovrelleWanted:
+// {kind: "down" | "move" | "up" | "shot", x, y, name}), and waits until
+// it came: what is tested is the page's own input and its drawn frames.
 
 #include <emscripten/emscripten.h>
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +37,12 @@
 #include "web/page_bridge.h"
 
 namespace fs = std::filesystem;
+
+// The ask is also handed to window.lovrelleAsk where the driver put one.
+EM_JS(void, askPage, (const char* kind, double x, double y, const char* name), {
+    Module.lovrelleWanted = {kind: UTF8ToString(kind), x: x, y: y, name: UTF8ToString(name)};
+    if (typeof window.lovrelleAsk === 'function') window.lovrelleAsk(Module.lovrelleWanted);
+});
 
 namespace {
 
@@ -65,7 +78,35 @@ struct PageRun {
     app::PlayerIo io;
     std::unique_ptr<app::ScriptRun> run;
     double last = 0;
+    bool firstDrawn = false;
+    // A driven run's asks of the page, in order; the first is the page's.
+    struct Ask {
+        const char* kind;
+        eng::Vec2 at;
+        std::string name;
+    };
+    bool driven = false;
+    std::deque<Ask> asks;
+    bool waiting = false;    // for the page to give what was asked for
+    bool owedFrame = false;  // the frame after an asked-for touch
 };
+
+// Asks the page for a touch or a capture after those asked for before.
+void want(PageRun& r, const char* kind, eng::Vec2 at, const std::string& name) {
+    if (r.asks.empty()) askPage(kind, double(at.x), double(at.y), name.c_str());
+    r.asks.push_back({kind, at, name});
+    r.waiting = true;
+}
+
+// Whether the page still owes something; hands it the next ask when it gave one.
+bool stillWanted(PageRun& r) {
+    if (EM_ASM_INT({ return Module.lovrelleWanted ? 1 : 0; }) != 0) return true;
+    if (!r.asks.empty()) r.asks.pop_front();
+    if (r.asks.empty()) return false;
+    const PageRun::Ask& next = r.asks.front();
+    askPage(next.kind, double(next.at.x), double(next.at.y), next.name.c_str());
+    return true;
+}
 
 PageRun* gRun = nullptr;  // lives as long as the page
 
@@ -85,6 +126,14 @@ void frame() {
     PageRun& r = *gRun;
     eng::Director& director = eng::Director::get();
     if (r.scripted) {
+        if (r.waiting) {
+            if (stillWanted(r)) return;
+            r.waiting = false;
+            if (r.owedFrame) {
+                r.owedFrame = false;
+                r.io.frame();
+            }
+        }
         const double start = r.platform->nowSeconds();
         do {
             if (!r.run->next()) {
@@ -92,14 +141,20 @@ void frame() {
                 finishScript(r);
                 return;
             }
-        } while (r.platform->nowSeconds() - start < kScriptSliceSeconds);
+        } while (!r.waiting && r.platform->nowSeconds() - start < kScriptSliceSeconds);
     } else {
         r.platform->pumpEvents(r.events);
         const double now = r.platform->nowSeconds();
         director.step(float(now - r.last));  // the director clamps long pauses
         r.last = now;
     }
-    if (director.frameChanged()) r.platform->renderFrame();
+    if (director.frameChanged()) {
+        r.platform->renderFrame();
+        if (!r.firstDrawn) {
+            r.firstDrawn = true;
+            EM_ASM({ performance.mark('lovrelle-first-frame'); });  // for bench/web
+        }
+    }
 }
 
 int start(int argc, char** argv) {
@@ -178,13 +233,30 @@ int start(int argc, char** argv) {
                                    director.queueKeyUp(eng::KeyCode::Back);
                                }});
     if (r->scripted) {
+        r->driven = EM_ASM_INT({ return Module.lovrelleDriven ? 1 : 0; }) != 0;
         r->io.frame = [r, &director] {
+            if (r->waiting) {
+                r->owedFrame = true;  // played once the touch came
+                return;
+            }
             r->platform->pumpEvents(r->events);
             director.step(float(kFixedStep));
         };
         r->io.screenshot = [r](const std::string& path) {
-            return r->platform->screenshot(r->opts.demo ? std::string(kShots) + "/" + path : path);
+            const std::string file = r->opts.demo ? std::string(kShots) + "/" + path : path;
+            if (!r->platform->screenshot(file)) return false;
+            if (r->driven) {
+                r->platform->renderFrame();  // the page shows it when this animation frame ends
+                want(*r, "shot", eng::Vec2(), path);
+            }
+            return true;
         };
+        if (r->driven) {
+            r->io.touch = [r](app::TouchKind kind, eng::Vec2 view) {
+                want(*r, kind == app::TouchKind::Down ? "down" : kind == app::TouchKind::Move ? "move" : "up", view,
+                     "");
+            };
+        }
         r->run = std::make_unique<app::ScriptRun>(r->script, r->io);
     }
     r->last = r->platform->nowSeconds();

@@ -31,6 +31,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass  # quiet: the page's console is where things are said
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A page that goes away mid-answer (a reload) is no error here.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, BrokenPipeError)):
+            super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder")
@@ -38,7 +45,7 @@ def main():
     parser.add_argument("--bind", default="127.0.0.1")
     a = parser.parse_args()
     handler = functools.partial(Handler, directory=a.folder)
-    server = http.server.ThreadingHTTPServer((a.bind, a.port), handler)
+    server = Server((a.bind, a.port), handler)
     host, port = server.server_address[:2]
     shown = f"[{host}]" if ":" in host else host
     print(f"http://{shown}:{port}/", flush=True)

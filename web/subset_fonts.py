@@ -13,6 +13,7 @@ for HarfBuzz) and lists them in faces.txt for the engine's web font list.
 import os
 import plistlib
 import re
+import shutil
 import subprocess
 import sys
 
@@ -124,11 +125,12 @@ def ranges(codes):
 
 def main():
     content, out = sys.argv[1], sys.argv[2]
-    os.makedirs(out, exist_ok=True)
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
     chars = game_characters(content)
     wanted = {ord(c) for c in chars}
     lines = []
-    for n, key in enumerate(desktop_faces(chars, os.path.join(content, "ARLRDBD.ttf"))):
+    for key in desktop_faces(chars, os.path.join(content, "ARLRDBD.ttf")):
         font = open_face(key)
         keep = wanted & set(font.getBestCmap())
         if not keep:
@@ -142,7 +144,10 @@ def main():
         sub = subset.Subsetter(options)
         sub.populate(unicodes=keep)
         sub.subset(font)
-        file = f"face-{n}.ttf"
+        # Named as the desktop's file, so that a log line naming the face
+        # it fell back to names the same file.
+        stem = os.path.splitext(os.path.basename(key[0]))[0]
+        file = f"{stem}.ttf" if not key[0].lower().endswith((".ttc", ".otc")) else f"{stem}-{key[1]}.ttf"
         font.save(os.path.join(out, file))
         weight = font["OS/2"].usWeightClass if "OS/2" in font else 400
         fcw = min(WEIGHTS, key=lambda w: abs(w[0] - weight))[1]

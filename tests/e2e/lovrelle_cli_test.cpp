@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -303,6 +304,33 @@ TEST_F(Lovrelle, SameScriptAndSeedGiveTheSameTraceByteForByte) {
     }
     EXPECT_GT(sounds, 3);
     EXPECT_EQ(traces[0].find("cannot decode sound"), std::string::npos);
+}
+
+// The browser has no threads: every worker's job runs inline there. The
+// same run must come out the same, trace and pictures.
+TEST_F(Lovrelle, WorkersInlinePlayAsWorkerThreadsDo) {
+    writeScript("inline.txt", std::string(kToMainScreen) +
+                                  "shot main.png\n"
+                                  "tapnode MainScreen_play.png\nwait 2.5\nshot level.png\n"
+                                  "tapnode LS_Choose_Level_Board1.png\nwait 3\nshot dressup.png\n");
+    std::map<std::string, std::string> seen;
+    for (const char* mode : {"0", "1"}) {
+        const std::string m = mode;
+        RunResult r = run({"--headless", "--seed", "7", "--script", "inline.txt", "--trace", "t" + m + ".jsonl"},
+                          {"LOVRELLE_INLINE_WORKERS=" + m});
+        ASSERT_EQ(r.status, 0) << r.err;
+        seen["trace" + m] = readFile(path("t" + m + ".jsonl"));
+        for (const char* shot : {"main.png", "level.png", "dressup.png"}) {
+            seen[shot + m] = readFile(path(shot));
+            fs::remove(path(shot));
+        }
+    }
+    EXPECT_GT(lines(seen["trace0"]).size(), 30u);
+    EXPECT_EQ(seen["trace1"], seen["trace0"]);
+    for (const char* shot : {"main.png", "level.png", "dressup.png"}) {
+        EXPECT_FALSE(seen[std::string(shot) + "0"].empty()) << shot;
+        EXPECT_EQ(seen[std::string(shot) + "1"], seen[std::string(shot) + "0"]) << shot;
+    }
 }
 
 TEST_F(Lovrelle, BackgroundAndHostCallbacksShowInTheTrace) {

@@ -50,8 +50,9 @@ export function serve(folder) {
 }
 
 // A page of the given CSS size and pixel ratio, its console kept.
-export async function openPage(browser, url, { width = 1280, height = 720, ratio = 1, touch = false } = {}) {
+export async function openPage(browser, url, { width = 1280, height = 720, ratio = 1, touch = false, before } = {}) {
   const page = await browser.newPage();
+  if (before) await before(page);
   const console_ = [];
   page.on('console', (m) => console_.push({ type: m.type(), text: m.text() }));
   page.on('pageerror', (e) => console_.push({ type: 'error', text: String(e) }));
