@@ -52,15 +52,18 @@ test('the language picked is kept across a reload; back closes the popup and lea
   const {page, lines} = await open(b, server.origin + '/?verbose', PHONE);
   await started(page);
   await until('the main screen', () => said(lines, '"Lovrelle : MainScreen" not sent') === 1, 30000);
-  // The buttons answer from 2 s into the main screen: tap until the popup is up.
+  // The buttons answer from 2 s into the main screen: tap until the popup is
+  // up (it tells the host to hide the home-screen popup).
+  const hidden = said(lines, 'host: mainScreenFalse');
   await until('the language popup', async () => {
     await tapDesign(page, ...LANGUAGE_BUTTON);
     await new Promise((r) => setTimeout(r, 300));
-    return said(lines, 'host: hideMore') >= 2;
+    return said(lines, 'host: mainScreenFalse') > hidden;
   }, 30000);
-  const shownBefore = said(lines, 'host: showMore');
+  // Back closes it, and the home-screen popup is asked for again.
+  const shown = said(lines, 'host: mainScreenTrue');
   await page.evaluate(() => history.back());
-  await until('the popup closed by back', () => said(lines, 'host: showMore') > shownBefore);
+  await until('the popup closed by back', () => said(lines, 'host: mainScreenTrue') > shown);
   assert.equal(page.url(), server.origin + '/?verbose');
 
   await until('French picked', async () => {
