@@ -94,9 +94,15 @@ function(web_program)
                                ${LOVRELLE_WEB_SITE}/${page})
   endforeach()
   # The page as an app: its script, style, manifest and icons, then the
-  # service worker that keeps this build (last: it lists every file).
-  add_custom_command(TARGET lovrelle_web POST_BUILD
+  # service worker that keeps this build (last: it lists every file). Again
+  # whenever the program, the page or the app's files change.
+  file(GLOB app_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/app/*)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web-app.stamp
                      COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/app/install_app.py ${LOVRELLE_WEB_SITE}
                              ${CONTENT_DIR}
-                     VERBATIM)
+                     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/web-app.stamp
+                     DEPENDS lovrelle_web ${app_files} ${CMAKE_SOURCE_DIR}/tools/web_icons.py
+                             ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/lovrelle-page.js
+                     COMMENT "Making build/web an installable, offline app" VERBATIM)
+  add_custom_target(web_app ALL DEPENDS ${CMAKE_BINARY_DIR}/web-app.stamp)
 endfunction()

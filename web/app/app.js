@@ -236,7 +236,9 @@ function attach(Module, options = {}) {
     addEventListener('resize', update);
     addEventListener('orientationchange', update);
 
-    if ('serviceWorker' in navigator && self.isSecureContext) {
+    // A scripted run keeps no offline copy either (a page already under the
+    // worker is still served by it).
+    if (options.keep !== false && 'serviceWorker' in navigator && self.isSecureContext) {
         navigator.serviceWorker.register('sw.js').catch((e) => say('offline copy not kept (' + e.name + ')'));
     }
 }
