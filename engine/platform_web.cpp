@@ -31,6 +31,24 @@ constexpr const char* kCanvas = "#canvas";
 // rate it costs (a 3.5 phone would draw 3 times the pixels of a 2).
 constexpr double kMaxPixelRatio = 2.0;
 
+constexpr int kTouchStart = 0, kTouchMove = 1;  // 2: ended or cancelled
+
+// The canvas's touch events, each changed finger handed to
+// lovrelle_web_touch; the page neither scrolls nor makes up mouse events
+// from them. (Emscripten's own touch callbacks give whole pixels only.)
+EM_JS(void, listenForTouches, (), {
+    const canvas = Module.canvas;
+    const kinds = {touchstart: 0, touchmove: 1, touchend: 2, touchcancel: 2};
+    for (const type of Object.keys(kinds)) {
+        canvas.addEventListener(type, (e) => {
+            e.preventDefault();
+            const box = canvas.getBoundingClientRect();
+            for (const t of e.changedTouches)
+                Module._lovrelle_web_touch(kinds[type], t.identifier, t.clientX - box.left, t.clientY - box.top);
+        }, {passive: false});
+    }
+});
+
 bool isBackKey(const EmscriptenKeyboardEvent& e) {
     return std::strcmp(e.key, "Escape") == 0 || std::strcmp(e.key, "Backspace") == 0 ||
            std::strcmp(e.key, "GoBack") == 0;
@@ -39,6 +57,7 @@ bool isBackKey(const EmscriptenKeyboardEvent& e) {
 class WebPlatform : public Platform {
 public:
     ~WebPlatform() override {
+        current = nullptr;
         emscripten_html5_remove_all_event_listeners();
         Director& d = Director::get();
         if (d.renderer() == renderer_.get()) d.setRenderer(nullptr);
@@ -141,10 +160,8 @@ private:
     // --- input: the page's events go to the director as they come ---------
 
     void listen() {
-        emscripten_set_touchstart_callback(kCanvas, this, true, onTouch);
-        emscripten_set_touchmove_callback(kCanvas, this, true, onTouch);
-        emscripten_set_touchend_callback(kCanvas, this, true, onTouch);
-        emscripten_set_touchcancel_callback(kCanvas, this, true, onTouch);
+        current = this;
+        listenForTouches();
         emscripten_set_mousedown_callback(kCanvas, this, true, onMouse);
         // Moves and the release are followed past the canvas's edge.
         emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, onMouse);
@@ -153,33 +170,31 @@ private:
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, onKey);
     }
 
+public:
     // The finger that went down first is the touch; others are ignored
-    // until it lifts, as the game's one-touch listener takes them.
-    static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
-        auto& p = *static_cast<WebPlatform*>(self);
+    // until it lifts, as the game's one-touch listener takes them. Points
+    // come in CSS pixels with their fractions (the page's listeners, below).
+    void onTouch(int kind, double id, double x, double y) {
         Director& d = Director::get();
-        for (int i = 0; i < e->numTouches; ++i) {
-            const EmscriptenTouchPoint& t = e->touches[i];
-            if (!t.isChanged) continue;
-            const Vec2 at(float(t.targetX), float(t.targetY));
-            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-                if (p.finger_ || p.mouseDown_) continue;
-                p.finger_ = true;
-                p.fingerId_ = t.identifier;
-                d.queueTouchDown(at);
-            } else if (p.finger_ && t.identifier == p.fingerId_) {
-                if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-                    d.queueTouchMove(at);
-                } else {
-                    // A cancelled touch (the page leaving) ends where it was.
-                    p.finger_ = false;
-                    d.queueTouchUp(at);
-                }
+        const Vec2 at(static_cast<float>(x), static_cast<float>(y));
+        if (kind == kTouchStart) {
+            if (finger_ || mouseDown_) return;
+            finger_ = true;
+            fingerId_ = id;
+            d.queueTouchDown(at);
+        } else if (finger_ && id == fingerId_) {
+            if (kind == kTouchMove) {
+                d.queueTouchMove(at);
+            } else {
+                // A cancelled touch (the page leaving) ends where it was.
+                finger_ = false;
+                d.queueTouchUp(at);
             }
         }
-        return true;  // no mouse events made up from the touch, no scrolling
     }
+    static WebPlatform* current;
 
+private:
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
         auto& p = *static_cast<WebPlatform*>(self);
         Director& d = Director::get();
@@ -222,8 +237,10 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     int cssW_ = 0, cssH_ = 0, drawW_ = 0, drawH_ = 0;
     bool finger_ = false, mouseDown_ = false, ownsAudio_ = false;
-    long fingerId_ = 0;
+    double fingerId_ = 0;
 };
+
+WebPlatform* WebPlatform::current = nullptr;
 
 }  // namespace
 
@@ -236,3 +253,7 @@ std::unique_ptr<Platform> Platform::create(const PlatformConfig& cfg) {
 bool Platform::displayAvailable() { return true; }
 
 }  // namespace eng
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lovrelle_web_touch(int kind, double id, double x, double y) {
+    if (eng::WebPlatform::current) eng::WebPlatform::current->onTouch(kind, id, x, y);
+}

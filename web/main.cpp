@@ -50,7 +50,7 @@ constexpr int kExitUsage = 2;
 constexpr double kFixedStep = 1.0 / 60;
 // A scripted run plays as many fixed frames as fit in this much of each
 // animation frame, then lets the page draw.
-constexpr double kScriptSliceSeconds = 0.012;
+constexpr double kScriptSliceSeconds = 0.04;
 
 // The page's folders: the pack and the fallback faces come preloaded; the
 // writable folder and the demo's shots are made here.

@@ -25,7 +25,7 @@ export async function launch() {
   const profile = mkdtempSync(path.join(tmpdir(), 'lovrelle-chromium-'));
   const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--no-first-run', '--no-default-browser-check', '--autoplay-policy=user-gesture-required',
+    '--no-first-run', '--no-default-browser-check', '--autoplay-policy=document-user-activation-required',
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
     `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

@@ -48,7 +48,8 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   if (server) server.stop();
-  if (work) rmSync(work, { recursive: true, force: true });
+  // KEEP=1 keeps the pictures and traces for a look.
+  if (work && !process.env.KEEP) rmSync(work, { recursive: true, force: true });
 });
 
 // --- the desktop's side ------------------------------------------------------
@@ -165,45 +166,46 @@ test('the demo tour played by touch shows every step as the desktop does, with s
   });
   const cdp = await page.createCDPSession();
   const shots = [];
-  let touches = 0, stateBeforeTouch = null;
+  let touches = 0;
   for (let w = await nextAsk(); w.kind !== 'end'; w = await nextAsk()) {
     if (w.kind === 'shot') {
-      await page.screenshot({ path: path.join(webShots, w.name) });
+      const file = path.join(webShots, w.name);
+      await page.screenshot({ path: file });
       shots.push(w.name);
+      // Sparkles land a little differently (see the note below the tour);
+      // a wrong or missing frame differs in most of its pixels.
+      const share = differingShare(readFileSync(path.join(deskShots, w.name)), readFileSync(file));
+      assert.ok(share <= 0.1, `${w.name}: ${(share * 100).toFixed(1)} % of the pixels differ from ` +
+        `the desktop's (${deskShots} beside ${webShots})`);
       await page.evaluate(() => { window.Module.lovrelleWanted = null; });
       continue;
     }
-    if (touches++ === 0) {
-      stateBeforeTouch = await page.evaluate(() => {
-        window.lovrelleLoudest = 0;  // from the first touch on
+    if (touches === 0) {
+      const before = await page.evaluate(() => window.Module.SDL2.audioContext.state);
+      assert.notEqual(before, 'running', 'the sound ran before any gesture');
+    }
+    if (touches === 4) {
+      const after = await page.evaluate(() => {
+        window.lovrelleLoudest = 0;  // heard from here on
         return window.Module.SDL2.audioContext.state;
       });
+      assert.equal(after, 'running', 'the sound did not start with the first touch');
     }
+    touches++;
     const type = { down: 'touchStart', move: 'touchMove', up: 'touchEnd' }[w.kind];
     await cdp.send('Input.dispatchTouchEvent',
       { type, touchPoints: w.kind === 'up' ? [] : [{ x: w.x, y: w.y, id: 1 }] });
   }
   const loudAfterTouch = await page.evaluate(() => window.lovrelleLoudest);
   const run = await page.evaluate(() => window.lovrelleRun);
-  const finalState = await page.evaluate(() => window.Module.SDL2.audioContext.state);
   await page.close();
 
   assert.equal(run.status, 0, 'the tour did not play to its end');
   assert.ok(touches > 100, `only ${touches} touches were asked for`);
   const deskNames = readdirSync(deskShots).filter((n) => /^\d\d-.*\.png$/.test(n)).sort();
   assert.deepEqual(shots, deskNames, 'the browser took other steps than the desktop');
-  const off = [];
-  for (const name of shots) {
-    const share = differingShare(readFileSync(path.join(deskShots, name)), readFileSync(path.join(webShots, name)));
-    // Sparkles land a little differently (the two maths libraries' sines
-    // differ in the last bit); a wrong or missing frame differs in most.
-    if (share > 0.1) off.push(`${name}: ${(share * 100).toFixed(1)} % of the pixels differ`);
-  }
-  assert.deepEqual(off, [], `browser pictures in ${webShots} differ from ${deskShots}`);
-
-  assert.notEqual(stateBeforeTouch, 'running', 'the sound ran before any gesture');
-  assert.equal(finalState, 'running', 'the sound did not start with the first touch');
-  assert.ok(loudAfterTouch > 0.01, `the page stayed silent (peak ${loudAfterTouch})`);
+  // The tour's voices and music, after the first touch.
+  assert.ok(loudAfterTouch > 0.01, `the page stayed silent (loudest sample ${loudAfterTouch})`);
   assert.deepEqual(errors(log), []);
 });
 
