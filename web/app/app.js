@@ -190,7 +190,8 @@ function attach(Module, options = {}) {
             .then(() => say('full screen, sideways'))
             .catch((err) => say('full screen or the sideways lock not allowed here (' + err.name + ')'));
     };
-    addEventListener('pointerdown', firstTouch, true);
+    // A scripted run's touches are a test's: the page stays as it is.
+    if (options.keep !== false) addEventListener('pointerdown', firstTouch, true);
 
     Module.lovrelleApp = {
         root: ROOT,
