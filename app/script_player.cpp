@@ -100,15 +100,9 @@ bool ScriptRun::next() {
                 }
                 touch(TouchKind::Up, toView(c.x, c.y));
                 return frame(true);
-            case Op::Down:
-                touch(TouchKind::Down, toView(c.x, c.y));
-                return frame(true);
-            case Op::Move:
-                touch(TouchKind::Move, toView(c.x, c.y));
-                return frame(true);
-            case Op::Up:
-                touch(TouchKind::Up, toView(c.x, c.y));
-                return frame(true);
+            case Op::Down: touch(TouchKind::Down, toView(c.x, c.y)); return frame(true);
+            case Op::Move: touch(TouchKind::Move, toView(c.x, c.y)); return frame(true);
+            case Op::Up: touch(TouchKind::Up, toView(c.x, c.y)); return frame(true);
             case Op::TapNode: {
                 if (phase_ == 1) {
                     touch(TouchKind::Up, d.designToView(tapAt_));

@@ -44,7 +44,8 @@ std::set<uint32_t> parseRanges(const std::string& text) {
     while (std::getline(in, range, ',')) {
         const size_t dash = range.find('-');
         const uint32_t a = uint32_t(std::stoul(range.substr(0, dash), nullptr, 16));
-        const uint32_t b = dash == std::string::npos ? a : uint32_t(std::stoul(range.substr(dash + 1), nullptr, 16));
+        const uint32_t b =
+            dash == std::string::npos ? a : uint32_t(std::stoul(range.substr(dash + 1), nullptr, 16));
         for (uint32_t c = a; c <= b && c - a < 0x20000; ++c) out.insert(c);
     }
     return out;
@@ -87,7 +88,8 @@ FcFontSet* setOf(std::vector<FcPattern> faces) {
 }
 
 size_t covered(const FcPattern& face, const std::set<uint32_t>& chars) {
-    return size_t(std::count_if(chars.begin(), chars.end(), [&](uint32_t c) { return face.chars.count(c) > 0; }));
+    return size_t(
+        std::count_if(chars.begin(), chars.end(), [&](uint32_t c) { return face.chars.count(c) > 0; }));
 }
 
 }  // namespace
@@ -143,8 +145,8 @@ FcPattern* FcNameParse(const FcChar8* name) {
     auto* p = new FcPattern();
     const size_t colon = text.find(':');
     p->strings[FC_FAMILY] = {text.substr(0, colon)};
-    p->ints[FC_WEIGHT] = colon != std::string::npos && text.substr(colon + 1) == "bold" ? FC_WEIGHT_BOLD
-                                                                                          : FC_WEIGHT_REGULAR;
+    p->ints[FC_WEIGHT] =
+        colon != std::string::npos && text.substr(colon + 1) == "bold" ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
     return p;
 }
 
@@ -165,9 +167,10 @@ FcPattern* FcFontMatch(FcConfig* config, FcPattern* p, FcResult* result) {
     std::vector<const FcPattern*> faces = family ? ofFamily(*family) : std::vector<const FcPattern*>{};
     if (faces.empty()) faces = ofFamily(first);
     const int weight = weightOf(*p);
-    const FcPattern* best = *std::min_element(faces.begin(), faces.end(), [&](const FcPattern* a, const FcPattern* b) {
-        return std::abs(weightOf(*a) - weight) < std::abs(weightOf(*b) - weight);
-    });
+    const FcPattern* best =
+        *std::min_element(faces.begin(), faces.end(), [&](const FcPattern* a, const FcPattern* b) {
+            return std::abs(weightOf(*a) - weight) < std::abs(weightOf(*b) - weight);
+        });
     *result = FcResultMatch;
     return new FcPattern(*best);
 }

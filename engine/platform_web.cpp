@@ -36,6 +36,7 @@ constexpr int kTouchStart = 0, kTouchMove = 1;  // 2: ended or cancelled
 // The canvas's touch events, each changed finger handed to
 // lovrelle_web_touch; the page neither scrolls nor makes up mouse events
 // from them. (Emscripten's own touch callbacks give whole pixels only.)
+// clang-format off
 EM_JS(void, listenForTouches, (), {
     const canvas = Module.canvas;
     const kinds = {touchstart: 0, touchmove: 1, touchend: 2, touchcancel: 2};
@@ -48,6 +49,7 @@ EM_JS(void, listenForTouches, (), {
         }, {passive: false});
     }
 });
+// clang-format on
 
 bool isBackKey(const EmscriptenKeyboardEvent& e) {
     return std::strcmp(e.key, "Escape") == 0 || std::strcmp(e.key, "Backspace") == 0 ||
@@ -138,7 +140,8 @@ private:
         emscripten_get_element_css_size(kCanvas, &cw, &ch);
         const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
         const int w = std::max(1, int(std::lround(cw))), h = std::max(1, int(std::lround(ch)));
-        const int dw = std::max(1, int(std::lround(cw * ratio))), dh = std::max(1, int(std::lround(ch * ratio)));
+        const int dw = std::max(1, int(std::lround(cw * ratio))),
+                  dh = std::max(1, int(std::lround(ch * ratio)));
         if (w == cssW_ && h == cssH_ && dw == drawW_ && dh == drawH_) return false;
         cssW_ = w;
         cssH_ = h;

@@ -255,7 +255,8 @@ public:
 private:
     void start() {
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < std::min(4u, cores - 1); ++i) threads_.push_back(workers::startThread([this] { work(); }));
+        for (unsigned i = 0; i < std::min(4u, cores - 1); ++i)
+            threads_.push_back(workers::startThread([this] { work(); }));
     }
     void work() {
         std::unique_lock<std::mutex> lock(m_);

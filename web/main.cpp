@@ -39,10 +39,12 @@
 namespace fs = std::filesystem;
 
 // The ask is also handed to window.lovrelleAsk where the driver put one.
+// clang-format off
 EM_JS(void, askPage, (const char* kind, double x, double y, const char* name), {
     Module.lovrelleWanted = {kind: UTF8ToString(kind), x: x, y: y, name: UTF8ToString(name)};
     if (typeof window.lovrelleAsk === 'function') window.lovrelleAsk(Module.lovrelleWanted);
 });
+// clang-format on
 
 namespace {
 
@@ -65,7 +67,11 @@ std::unique_ptr<host::Host> makePageHost(const std::string& lang) {
 
 // Tells the page how the run went (lovrelle-page.js).
 void tellPage(int status) {
-    EM_ASM({ if (Module.lovrelleEnded) Module.lovrelleEnded($0); }, status);
+    EM_ASM(
+        {
+            if (Module.lovrelleEnded) Module.lovrelleEnded($0);
+        },
+        status);
 }
 
 struct PageRun {
@@ -206,7 +212,9 @@ int start(int argc, char** argv) {
     game->glContextAttributes(cfg);
     r->platform = eng::Platform::create(cfg);
     if (!r->platform) {
-        EM_ASM({ if (Module.lovrelleNoWebGL) Module.lovrelleNoWebGL(); });
+        EM_ASM({
+            if (Module.lovrelleNoWebGL) Module.lovrelleNoWebGL();
+        });
         return 1;
     }
     bool launched = false;
@@ -253,8 +261,11 @@ int start(int argc, char** argv) {
         };
         if (r->driven) {
             r->io.touch = [r](app::TouchKind kind, eng::Vec2 view) {
-                want(*r, kind == app::TouchKind::Down ? "down" : kind == app::TouchKind::Move ? "move" : "up", view,
-                     "");
+                want(*r,
+                     kind == app::TouchKind::Down   ? "down"
+                     : kind == app::TouchKind::Move ? "move"
+                                                    : "up",
+                     view, "");
             };
         }
         r->run = std::make_unique<app::ScriptRun>(r->script, r->io);

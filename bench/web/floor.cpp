@@ -46,7 +46,8 @@ int main() {
     SDL_Surface* pic = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
     const char* vs =
         "attribute vec2 a_pos; varying vec2 v_uv;\n"
-        "void main() { v_uv = vec2(a_pos.x * 0.5 + 0.5, 0.5 - a_pos.y * 0.5); gl_Position = vec4(a_pos, 0.0, 1.0); }\n";
+        "void main() { v_uv = vec2(a_pos.x * 0.5 + 0.5, 0.5 - a_pos.y * 0.5); gl_Position = vec4(a_pos, 0.0, "
+        "1.0); }\n";
     const char* fs =
         "precision mediump float; varying vec2 v_uv; uniform sampler2D u_tex;\n"
         "void main() { gl_FragColor = texture2D(u_tex, v_uv); }\n";
@@ -63,7 +64,8 @@ int main() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (pic) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pic->w, pic->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic->pixels);
+    if (pic)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pic->w, pic->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic->pixels);
     const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     GLuint vbo = 0;
     glGenBuffers(1, &vbo);

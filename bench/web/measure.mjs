@@ -88,6 +88,7 @@ for (let i = 0; i < Number(rounds); i++) {  // alternating, each in a fresh cont
 }
 out.firstFrameMs = { game: g, floor: f, gameMedian: median(g), floorMedian: median(f) };
 out.idleCpu = { game: await cpuPerFrame(gameServer.url, 9, 10), floor: await cpuPerFrame(floorServer.url, 2, 10) };
+console.log(JSON.stringify(out.firstFrameMs), JSON.stringify(out.idleCpu));
 out.demo = await demoCpu();
 await browser.close();
 gameServer.stop();

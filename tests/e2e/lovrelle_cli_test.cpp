@@ -316,8 +316,9 @@ TEST_F(Lovrelle, WorkersInlinePlayAsWorkerThreadsDo) {
     std::map<std::string, std::string> seen;
     for (const char* mode : {"0", "1"}) {
         const std::string m = mode;
-        RunResult r = run({"--headless", "--seed", "7", "--script", "inline.txt", "--trace", "t" + m + ".jsonl"},
-                          {"LOVRELLE_INLINE_WORKERS=" + m});
+        RunResult r =
+            run({"--headless", "--seed", "7", "--script", "inline.txt", "--trace", "t" + m + ".jsonl"},
+                {"LOVRELLE_INLINE_WORKERS=" + m});
         ASSERT_EQ(r.status, 0) << r.err;
         seen["trace" + m] = readFile(path("t" + m + ".jsonl"));
         for (const char* shot : {"main.png", "level.png", "dressup.png"}) {

@@ -30,7 +30,7 @@ export async function launch() {
     `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
-    pipe: true, ignoreDefaultArgs: ['--enable-automation'] });
+    pipe: true, ignoreDefaultArgs: ['--enable-automation'], protocolTimeout: 900000 });
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
