@@ -57,6 +57,11 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
 
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+Files::WholeWriteHook& wholeWriteHook() {
+    static Files::WholeWriteHook hook;
+    return hook;
+}
+
 }  // namespace
 
 Files& Files::get() {
@@ -208,8 +213,11 @@ bool Files::writePath(const std::string& path, const std::vector<unsigned char>&
         ::fsync(dfd);
         ::close(dfd);
     }
+    if (wholeWriteHook()) wholeWriteHook()(path);
     return true;
 }
+
+void Files::setWholeWriteHook(WholeWriteHook hook) { wholeWriteHook() = std::move(hook); }
 
 void Files::setWritablePath(const std::string& dir) {
     writable_ = dir;

@@ -56,6 +56,11 @@ public:
     // temporary file stays and `why` says what went wrong (nothing logged).
     static bool writePath(const std::string& path, const std::vector<unsigned char>& bytes,
                           std::string& why, Existing existing = Existing::Replace);
+    // Called with the path after each writePath that put a whole file in
+    // place (engine thread), for a platform that keeps files in a store of
+    // its own (the browser's). One at a time; empty removes it.
+    using WholeWriteHook = std::function<void(const std::string& path)>;
+    static void setWholeWriteHook(WholeWriteHook hook);
 
     // Folder for settings and saved files; created when set. Ends with '/'.
     void setWritablePath(const std::string& dir);

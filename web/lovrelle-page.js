@@ -79,6 +79,8 @@
       if (typeof window.lovrelleAsk === 'function') window.lovrelleAsk({ kind: 'end' });
     },
   };
+  // The page as an app (web/app/app.js); a scripted run keeps nothing.
+  if (window.LovrelleApp) LovrelleApp.attach(Module, {keep: !scripted});
   const script = document.createElement('script');
   script.src = 'lovrelle.js';
   document.body.appendChild(script);

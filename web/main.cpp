@@ -32,7 +32,9 @@
 #include "engine/settings.h"
 #include "engine/texture.h"
 #include "host/host.h"
+#include "host/web_host.h"
 #include "shell/native_entry.h"
+#include "web/page_bridge.h"
 
 namespace fs = std::filesystem;
 
@@ -60,8 +62,7 @@ constexpr const char* kShots = "/shots";
 
 // The host behind the host bridge: the one place that chooses it.
 std::unique_ptr<host::Host> makePageHost(const std::string& lang) {
-    const std::string writable = eng::Files::get().writablePath();
-    return host::makeDesktopHost(lang, writable, writable + "Pictures/Lovrelle", false);
+    return host::makeWebHost(web::makePageBrowser(lang), eng::Files::get().writablePath());
 }
 
 // Tells the page how the run went (lovrelle-page.js).
@@ -189,6 +190,10 @@ int start(int argc, char** argv) {
     eng::Files::get().setWritablePath(kWritable);
     r->trace.start();
     host::install(makePageHost(r->opts.lang));
+    // Played by hand, settings and pictures are kept across visits; a
+    // scripted run starts from a fresh install and keeps nothing, as on
+    // the desktop.
+    if (!r->scripted) web::keepWrittenFilesInPageStore();
     eng::seedRandom(r->opts.seed ? *r->opts.seed : r->scripted ? 1u : uint32_t(emscripten_get_now()));
 
     lovrelle_native_entry();
@@ -227,6 +232,14 @@ int start(int argc, char** argv) {
     eng::TextureCache::get().setKeepPixels(true);
     eng::TextureCache::get().setWaitForDecodes(r->scripted);
     r->events.onResize = [&director](int, int) { director.invalidateFrame(); };
+    // The phone's lifecycle as the page sees it; a scripted run takes its
+    // background / foreground and back from the script only.
+    if (!r->scripted)
+        web::setPageLifecycle({[game] { game->didEnterBackground(); }, [game] { game->willEnterForeground(); },
+                               [&director] {
+                                   director.queueKeyDown(eng::KeyCode::Back);
+                                   director.queueKeyUp(eng::KeyCode::Back);
+                               }});
     if (r->scripted) {
         r->driven = EM_ASM_INT({ return Module.lovrelleDriven ? 1 : 0; }) != 0;
         r->io.frame = [r, &director] {

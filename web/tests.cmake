@@ -19,3 +19,14 @@ foreach(pair "trace|a scripted run writes the desktop trace" "demo_by_touch|the 
   set_tests_properties(Web.${name} PROPERTIES FIXTURES_REQUIRED browser TIMEOUT 1800
                        ENVIRONMENT "LOVRELLE=$<TARGET_FILE:lovrelle>;WEB_SITE=${CMAKE_SOURCE_DIR}/build/web;PACK=${CONTENT_DIR}")
 endforeach()
+
+# The page as an app on a phone (tests/web/app_*.mjs): on a stand-in page
+# over the web host, the page bridge and the app's files, and on the game.
+find_program(EMXX_PROGRAM em++)
+if(EMXX_PROGRAM)
+  add_test(NAME Web.app_page COMMAND ${CMAKE_SOURCE_DIR}/tests/web/run_app_tests.sh ${CMAKE_BINARY_DIR} ${CONTENT_DIR})
+  set_tests_properties(Web.app_page PROPERTIES FIXTURES_REQUIRED browser TIMEOUT 900)
+endif()
+add_test(NAME Web.app_game COMMAND ${NODE_EXECUTABLE} --test ${CMAKE_SOURCE_DIR}/tests/web/app_game_test.mjs)
+set_tests_properties(Web.app_game PROPERTIES FIXTURES_REQUIRED browser TIMEOUT 1800
+                     ENVIRONMENT "GAME_WEB_DIR=${CMAKE_SOURCE_DIR}/build/web")

@@ -83,7 +83,7 @@ function(web_program)
                         RUNTIME_OUTPUT_DIRECTORY ${LOVRELLE_WEB_SITE})
   target_link_options(lovrelle_web PRIVATE
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
-    -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain
+    -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain,addRunDependency,removeRunDependency
     -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=_main
     # SDL's Web Audio code calls these helpers of emscripten's library.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_functions.json
@@ -94,4 +94,16 @@ function(web_program)
                        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/${page}
                                ${LOVRELLE_WEB_SITE}/${page})
   endforeach()
+  # The page as an app: its script, style, manifest and icons, then the
+  # service worker that keeps this build (last: it lists every file). Again
+  # whenever the program, the page or the app's files change.
+  file(GLOB app_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/app/*)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web-app.stamp
+                     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/web/app/install_app.py ${LOVRELLE_WEB_SITE}
+                             ${CONTENT_DIR}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/web-app.stamp
+                     DEPENDS lovrelle_web ${app_files} ${CMAKE_SOURCE_DIR}/tools/web_icons.py
+                             ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/lovrelle-page.js
+                     COMMENT "Making build/web an installable, offline app" VERBATIM)
+  add_custom_target(web_app ALL DEPENDS ${CMAKE_BINARY_DIR}/web-app.stamp)
 endfunction()

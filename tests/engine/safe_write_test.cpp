@@ -137,6 +137,30 @@ TEST_F(SafeWrite, AFullDiskKeepsTheOldFile) {
     EXPECT_EQ(names(), std::vector<std::string>{"Camera_Image_Save.png"});
 }
 
+// The hook a browser's store syncs on hears of each whole file once it is
+// in place, with its final contents, and never of a refused or failed write
+// (nor of the temporary file a write goes through).
+TEST_F(SafeWrite, TheWholeWriteHookHearsOnlyOfWholeFilesInPlace) {
+    std::vector<std::pair<std::string, std::string>> heard;  // path, contents then
+    Files::setWholeWriteHook([&](const std::string& path) { heard.emplace_back(path, contents(path)); });
+    const fs::path photo = dir / "Camera_Image_Save.png";
+    std::string why;
+    ASSERT_TRUE(Files::writePath(photo.string(), bytesOf("photo 1"), why)) << why;
+    {
+        FileSizeLimit limit(1000);
+        EXPECT_FALSE(Files::writePath(photo.string(), std::vector<unsigned char>(5000, 7), why));
+    }
+    EXPECT_FALSE(Files::writePath(photo.string(), bytesOf("kept"), why, Files::Existing::Keep));
+    place(Target::Folder, dir / "Image_Save.png");
+    EXPECT_FALSE(Files::writePath((dir / "Image_Save.png").string(), bytesOf("snapshot"), why));
+    ASSERT_TRUE(Files::writePath(photo.string(), bytesOf("photo 2"), why)) << why;
+    Files::setWholeWriteHook(nullptr);
+    ASSERT_TRUE(Files::writePath(photo.string(), bytesOf("photo 3"), why)) << why;
+    const std::vector<std::pair<std::string, std::string>> expected = {{photo.string(), "photo 1"},
+                                                                       {photo.string(), "photo 2"}};
+    EXPECT_EQ(heard, expected);
+}
+
 // A picture from a render target: whole, or the old file, one log line and
 // no "file" event.
 class SafePicture : public SafeWrite {
