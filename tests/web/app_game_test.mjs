@@ -112,8 +112,9 @@ test('offline after one visit, the demo tour plays to the photo; nothing leaves 
     const photo = path.join(ob.downloads, 'Camera_Image_Save-001.png');
     const snapshot = path.join(ob.downloads, 'Image_Save.png');
     await until('the photo and the snapshot downloaded', () => fs.existsSync(photo) && fs.existsSync(snapshot));
-    assert.deepEqual(pngSize(photo), [1024, 768]);
-    assert.deepEqual(pngSize(snapshot), [1024, 768]);
+    // Both are taken as the screen showed them: the phone's shape.
+    assert.deepEqual(pngSize(photo), [PHONE.width, PHONE.height]);
+    assert.deepEqual(pngSize(snapshot), [PHONE.width, PHONE.height]);
     assert.deepEqual(ob.seen.filter((u) => !u.startsWith(own.origin + '/') && !u.startsWith('blob:' + own.origin)), []);
   } finally {
     await ob.close();
