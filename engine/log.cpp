@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine/trace.h"
 
@@ -32,7 +34,38 @@ std::string cut(const char* text, size_t total) {
     return std::string(text, keep) + " [... cut, " + std::to_string(total) + " bytes in all]";
 }
 
-void emit(const std::string& line, LogLevel level) {
+// A line said again and again (a caller in a loop, a flood from another
+// thread) is written its first kRepeatsShown times, then only at the 100th,
+// 1,000th, 10,000th, ... time, with its count. Counted by exact text, so
+// lines that differ (touch points, file names) are never held back; the
+// count of texts kept is bounded.
+constexpr long kRepeatsShown = 20;
+constexpr size_t kRepeatTexts = 1024;
+
+// The line to write for one more `line`; empty to hold it back.
+std::string rateLimited(const std::string& line) {
+    static std::mutex* m = new std::mutex();
+    static auto* seen = new std::unordered_map<std::string, long>();
+    long n;
+    {
+        std::lock_guard<std::mutex> lock(*m);
+        if (seen->size() >= kRepeatTexts && !seen->count(line)) {
+            // Room first from the lines said once (a flood keeps its count).
+            std::erase_if(*seen, [](const auto& e) { return e.second < 2; });
+            if (seen->size() >= kRepeatTexts) seen->clear();
+        }
+        n = ++(*seen)[line];
+    }
+    if (n <= kRepeatsShown) return line;
+    long every = 100;
+    while (every * 10 <= n) every *= 10;
+    if (n % every != 0) return {};
+    return line + " [said " + std::to_string(n) + " times]";
+}
+
+void emit(const std::string& said, LogLevel level) {
+    const std::string line = rateLimited(said);
+    if (line.empty() && !said.empty()) return;
     LogState& s = state();
     if (s.echo && level >= s.echoLevel) std::fprintf(stderr, "%s\n", line.c_str());
     if (s.depth > 2) return;

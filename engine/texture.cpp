@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "engine/files.h"
@@ -207,8 +208,9 @@ namespace {
 class DecodePool {
 public:
     void submit(std::shared_ptr<ImageDecode> d) {
-        std::lock_guard<std::mutex> lock(m_);
+        std::unique_lock<std::mutex> lock(m_);
         if (threads_.empty()) start();
+        if (threads_.empty()) return runHere(lock, *d);  // no thread would start
         queue_.push_back(std::move(d));
         work_.notify_one();
     }
@@ -222,11 +224,7 @@ public:
         auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &d; });
         if (queued != queue_.end()) {
             queue_.erase(queued);
-            lock.unlock();
-            d.run();
-            lock.lock();
-            d.done = true;
-            return;
+            return runHere(lock, d);
         }
         finished_.wait(lock, [&] { return d.done; });
     }
@@ -247,9 +245,20 @@ public:
     }
 
 private:
+    // Decodes `d` on the calling thread, which holds `lock`.
+    static void runHere(std::unique_lock<std::mutex>& lock, ImageDecode& d) {
+        lock.unlock();
+        d.run();
+        lock.lock();
+        d.done = true;
+    }
     void start() {
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < std::min(4u, cores - 1); ++i) threads_.emplace_back([this] { work(); });
+        try {
+            for (unsigned i = 0; i < std::min(4u, cores - 1); ++i) threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // Fewer workers, or none: then each decode runs where it is asked for.
+        }
     }
     void work() {
         std::unique_lock<std::mutex> lock(m_);

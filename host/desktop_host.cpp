@@ -83,7 +83,10 @@ std::string nextGalleryName(const std::string& dir, const std::string& name) {
 class DesktopHost final : public Host {
 public:
     DesktopHost(std::string lang, std::string writable)
-        : lang_(std::move(lang)), writable_(withSlash(std::move(writable))) {}
+        : lang_(std::move(lang)), writable_(withSlash(std::move(writable))) {
+        // Copies into the gallery a killed launch left half made.
+        if (!writable_.empty()) eng::Files::removeLeftoverTemporaries(galleryDirFor(writable_));
+    }
 
     void call(const std::string& method, const std::string& arg) override {
         eng::traceEmit("host", {{"call", method}, {"arg", arg}});

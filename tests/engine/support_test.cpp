@@ -453,6 +453,31 @@ TEST_F(SupportTest, LogLinesReachSinksAndTheTrace) {
     EXPECT_EQ(std::get<std::string>(ev.back().fields[0].second), "x = 1024.000000");
 }
 
+// A line said over and over (a flood from the phone bridge's refusals) is
+// written its first 20 times, then with its count at the 100th, 200th, ...
+// 1,000th, 2,000th, ... time; lines that differ are all written.
+TEST_F(SupportTest, ARepeatedLogLineIsWrittenThenCounted) {
+    logs.clear();
+    for (int i = 0; i < 5000; ++i) {
+        eng::log("host: %d engine call(s) refused: made while another ran (one engine thread only)", 1);
+        eng::log("touch %d", i);
+    }
+    const std::string line =
+        "host: 1 engine call(s) refused: made while another ran (one engine thread only)";
+    std::vector<std::string> said;
+    int touches = 0;
+    for (const std::string& l : logs) {
+        if (l.rfind("touch ", 0) == 0) ++touches;
+        else said.push_back(l);
+    }
+    EXPECT_EQ(touches, 5000);
+    std::vector<std::string> expected(20, line);
+    for (int n : {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 2000, 3000, 4000, 5000})
+        expected.push_back(line + " [said " + std::to_string(n) + " times]");
+    EXPECT_EQ(said, expected);
+    EXPECT_EQ(eventsNamed("log").size(), logs.size()) << "the trace keeps what the log keeps";
+}
+
 // A huge argument (a host callback's string, say) is cut to a few hundred
 // bytes, marked, and never split inside a character; short lines stay whole.
 TEST_F(SupportTest, LongLogLinesAreCutAndMarked) {
