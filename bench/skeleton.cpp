@@ -3,7 +3,10 @@
 // goes to a renderer that only takes the vertices). Then a generated rig
 // using the whole format: 100 bones, 10 ik, 10 transform and 10 path
 // constraints, a clipped run of slots, two-colour slots and events (goal:
-// update and draw in under 50 us).
+// update and draw in under 50 us). Last, for each of the game's skeletons
+// and the rig: reading the skeleton (JSON text, and the same skeleton as a
+// 3.8 binary export) against its parsed atlas, and one update (animation
+// state, pose and world transforms).
 
 #include <benchmark/benchmark.h>
 
@@ -12,12 +15,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "skeleton/model.h"
+#include "skeleton/skel_encoder.h"
 #include "skeleton/skeleton.h"
 
 namespace {
@@ -36,12 +44,8 @@ struct DiscardRenderer : eng::Renderer {
 };
 
 void useContent() {
-    static bool done = [] {
-        eng::setLogEcho(false);
-        eng::Files::get().setSearchPaths({std::string(ENGINE_DEFAULT_CONTENT_DIR) + "/"});
-        return true;
-    }();
-    (void)done;
+    eng::setLogEcho(false);
+    eng::Files::get().setSearchPaths({std::string(ENGINE_DEFAULT_CONTENT_DIR) + "/"});
 }
 
 const std::vector<std::string> kCharacters = {"Boy_Girl", "boy-1 body - ani", "boy-2 body",
@@ -238,6 +242,99 @@ void BM_RigCrossfadeUpdateAndDraw(benchmark::State& state) {
     benchmark::DoNotOptimize(r.vertices);
 }
 BENCHMARK(BM_RigCrossfadeUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+
+// The game's six skeletons and the rig, by index: 0..5, 6 the rig.
+struct Skeleton {
+    std::string name, json, skel;  // the JSON text, and the same as a 3.8 binary
+    skel::Atlas atlas;             // parsed, pages not loaded
+};
+
+const Skeleton& skeletonFile(size_t i) {
+    static std::vector<std::unique_ptr<Skeleton>> all = [] {
+        std::vector<std::unique_ptr<Skeleton>> out;
+        useContent();
+        std::vector<std::string> names = kCharacters;
+        names.push_back("rig");
+        for (const std::string& n : names) {
+            auto sk = std::make_unique<Skeleton>();
+            sk->name = n;
+            const bool rig = n == "rig";
+            auto json = rig ? std::optional<std::string>(rigJson()) : eng::Files::get().readText(n + ".json");
+            std::ifstream heroAtlas(std::string(BENCH_SKELETON_FIXTURES) + "hero.atlas");
+            auto atlas =
+                rig ? std::optional<std::string>(std::string(std::istreambuf_iterator<char>(heroAtlas), {}))
+                    : eng::Files::get().readText(n + ".atlas");
+            std::string error;
+            if (!json || !atlas || !sk->atlas.parse(*atlas, "", false, error)) return decltype(out){};
+            sk->json = *json;
+            sk->skel = skel_test::SkelEncoder::encode(nlohmann::ordered_json::parse(sk->json), "3.8.99");
+            out.push_back(std::move(sk));
+        }
+        return out;
+    }();
+    static const Skeleton none;
+    return i < all.size() ? *all[i] : none;
+}
+
+template <class Read>
+void readSkeleton(benchmark::State& state, Read read) {
+    const Skeleton& sk = skeletonFile(size_t(state.range(0)));
+    if (sk.json.empty()) {
+        state.SkipWithError("content pack missing");
+        return;
+    }
+    state.SetLabel(sk.name);
+    for (auto _ : state) {
+        skel::SkeletonData::Impl d;
+        d.atlas = sk.atlas;
+        std::string error;
+        if (!read(sk, d, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(d.bones.data());
+    }
+}
+
+void BM_ReadJson(benchmark::State& state) {
+    readSkeleton(state, [](const Skeleton& sk, skel::SkeletonData::Impl& d, std::string& error) {
+        return skel::readSkeletonJson(sk.json, 1, d, error);
+    });
+}
+BENCHMARK(BM_ReadJson)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadBinary(benchmark::State& state) {
+    readSkeleton(state, [](const Skeleton& sk, skel::SkeletonData::Impl& d, std::string& error) {
+        return skel::readSkeletonBinary(sk.skel, 1, d, error);
+    });
+}
+BENCHMARK(BM_ReadBinary)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+// One update of a node playing each animation of the skeleton in turn
+// (a second each, looping).
+void BM_Update(benchmark::State& state) {
+    const size_t i = size_t(state.range(0));
+    if (i == kCharacters.size()) useRig();
+    else useContent();
+    const std::string& b = i == kCharacters.size() ? std::string("rig") : kCharacters[i];
+    auto node = skel::SkeletonNode::createFromFiles(b + ".json",
+                                                    i == kCharacters.size() ? "hero.atlas" : b + ".atlas", 1);
+    if (!node) {
+        state.SkipWithError("content pack missing");
+        return;
+    }
+    state.SetLabel(b);
+    const auto& anims = node->data()->animations();
+    size_t frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 60 == 0) node->setAnimation(0, anims[(frame / 60) % anims.size()].name, true);
+        node->update(1.0f / 60);
+    }
+}
+BENCHMARK(BM_Update)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+// The same for a fixed 600 frames, for counting instructions (valgrind
+// --tool=callgrind --toggle-collect='skel::SkeletonNode::update*').
+BENCHMARK(BM_Update)->Name("BM_Update600")->DenseRange(0, 6)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -133,9 +133,9 @@ bool Atlas::parse(const std::string& text, const std::string& dir, bool loadText
             page->name = line;
             continue;
         }
+        const bool pageHasRegions = !regions_.empty() && regions_.back().page == int(pages_.size()) - 1;
         if (!isIndented(raw)) {
             // Page header field, or a new region name.
-            bool pageHasRegions = !regions_.empty() && regions_.back().page == int(pages_.size()) - 1;
             if (!pageHasRegions && splitField(line, key, vals) && isPageKey(key)) {
                 if (key == "size") {
                     int wh[2];
@@ -165,7 +165,12 @@ bool Atlas::parse(const std::string& text, const std::string& dir, bool loadText
             regionLine = int(i);
             continue;
         }
-        if (!region) return fail(i, "field outside a region");
+        if (!region) {
+            // 4.x indents a page's fields under its name.
+            if (!pageHasRegions && splitField(line, key, vals) && isPageKey(key))
+                return fail(i, "this is a 4.x atlas; the runtime reads the atlases of 3.x exports");
+            return fail(i, "field outside a region");
+        }
         if (!splitField(line, key, vals)) return fail(i, "expected 'key: value'");
         AtlasRegion& r = *region;
         int v4[4];

@@ -1,26 +1,24 @@
 // Binary skeleton reader (.skel of 3.7 and 3.8).
 //
-// The file is turned into the document the JSON export of the same skeleton
-// holds (names instead of indices, colours as hex, keys as objects) and read
-// by the JSON reader, so both forms give the same data and pass the same
-// checks. Layout: big-endian floats and 32-bit ints, variable-length ints
+// Builds the skeleton data as it reads, through the same building steps and
+// checks as the JSON reader, so both forms give the same data. Layout:
+// big-endian floats and 32-bit ints, variable-length ints
 // (7 bits a byte, low group first, 0x80 when another follows), strings as a
 // length plus one (0: none) then UTF-8; 3.8 names attachments, skins, events
 // and keyed attachments by an index into a table of strings at the start.
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
-#include "skeleton/document.h"
+#include "skeleton/build.h"
 
 namespace skel {
 
 namespace {
-
-[[noreturn]] void fail(const std::string& why) { throw ReadError(why); }
 
 class Input {
 public:
@@ -37,10 +35,12 @@ public:
         for (int i = 0; i < 4; ++i) v = v << 8 | byte();
         return int32_t(v);
     }
+    // Refused when not finite or beyond what any real file holds.
     float number() {
         const int32_t bits = int32();
         float f;
         std::memcpy(&f, &bits, 4);
+        if (!std::isfinite(f) || std::fabs(f) > 1e9f) fail("a number is out of range");
         return f;
     }
     // zigzag: false reads a signed value.
@@ -78,52 +78,61 @@ private:
     const uint8_t* end_;
 };
 
-std::string hex(uint32_t v, int digits) {
-    char buf[9];
-    std::snprintf(buf, sizeof buf, "%0*x", digits, unsigned(digits == 6 ? v & 0xFFFFFF : v));
-    return buf;
+// RRGGBBAA as a colour.
+eng::Color4F rgba(uint32_t v) {
+    return {float(v >> 24 & 0xFF) / 255.0f, float(v >> 16 & 0xFF) / 255.0f, float(v >> 8 & 0xFF) / 255.0f,
+            float(v & 0xFF) / 255.0f};
 }
 
+// xxRRGGBB as an opaque colour.
+eng::Color4F rgb(uint32_t v) { return {float(v >> 16 & 0xFF) / 255.0f, float(v >> 8 & 0xFF) / 255.0f, float(v & 0xFF) / 255.0f, 1}; }
+
+// A name table's entry `i`, checked.
 template <size_t N>
-const char* nameOf(const char* const (&names)[N], int i, const char* what) {
+size_t indexIn(const char* const (&)[N], int i, const char* what) {
     if (i < 0 || size_t(i) >= N) fail(std::string("unknown ") + what + " " + std::to_string(i));
-    return names[size_t(i)];
+    return size_t(i);
 }
 
-const char* const kInherit[] = {"normal", "onlyTranslation", "noRotationOrReflection", "noScale",
-                                "noScaleOrReflection"};
-const char* const kBlend[] = {"normal", "additive", "multiply", "screen"};
-const char* const kPosition[] = {"fixed", "percent"};
-const char* const kSpacing[] = {"length", "fixed", "percent"};
-const char* const kRotate[] = {"tangent", "chain", "chainScale"};
-enum AttachmentType { Region, BoundingBox, Mesh, LinkedMesh, PathType, Point, ClippingType };
+constexpr Inherit kInherit[] = {Inherit::Normal, Inherit::OnlyTranslation, Inherit::NoRotationOrReflection,
+                                Inherit::NoScale, Inherit::NoScaleOrReflection};
+constexpr BlendMode kBlend[] = {BlendMode::Normal, BlendMode::Additive, BlendMode::Multiply, BlendMode::Screen};
+constexpr PathData::Position kPosition[] = {PathData::Position::Fixed, PathData::Position::Percent};
+constexpr PathData::Spacing kSpacing[] = {PathData::Spacing::Length, PathData::Spacing::Fixed,
+                                          PathData::Spacing::Percent};
+constexpr PathData::Rotate kRotate[] = {PathData::Rotate::Tangent, PathData::Rotate::Chain,
+                                        PathData::Rotate::ChainScale};
+
+template <class T, size_t N>
+T pick(const T (&values)[N], int i, const char* what) {
+    if (i < 0 || size_t(i) >= N) fail(std::string("unknown ") + what + " " + std::to_string(i));
+    return values[size_t(i)];
+}
+
+enum AttachmentType { Region, BoundingBox, Mesh, LinkedMeshType, PathType, Point, ClippingType };
 
 class Decoder {
 public:
-    explicit Decoder(const std::string& bytes) : in_(bytes) {}
+    Decoder(const std::string& bytes, float scale, SkeletonData::Impl& d) : in_(bytes), scale_(scale), d_(d) {}
 
-    Json decode() {
-        Json root = Json::object();
-        Json info = Json::object();
+    void decode() {
         const Input start = in_;
-        std::string hash, version;
+        std::string version;
         try {
-            hash = in_.text();
+            in_.text();  // hash
             version = in_.text();
         } catch (const ReadError&) {
             version.clear();  // not this layout: maybe a later one
         }
         checkBinaryVersion(version, start);
-        info["hash"] = hash;
         v38_ = version.compare(0, 3, "3.8") == 0;
-        info["spine"] = version;
+        d_.version = versionNumber(version, d_.version);
         if (v38_) {
-            info["x"] = in_.number();
-            info["y"] = in_.number();
+            in_.number();  // x
+            in_.number();  // y
         }
-        info["width"] = in_.number();
-        info["height"] = in_.number();
-        root["skeleton"] = info;
+        d_.width = in_.number() * scale_;
+        d_.height = in_.number() * scale_;
         nonessential_ = in_.boolean();
         if (nonessential_) {
             in_.number();  // fps
@@ -132,20 +141,15 @@ public:
         }
         if (v38_)
             for (size_t i = 0, n = in_.count(); i < n; ++i) strings_.push_back(in_.text());
-        root["bones"] = bones();
-        root["slots"] = slots();
-        root["ik"] = iks();
-        root["transform"] = transforms();
-        root["path"] = paths();
-        root["skins"] = skins();
-        root["events"] = events();
-        Json anims = Json::object();
-        for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            std::string name = in_.text();
-            anims[name] = animation();
-        }
-        root["animations"] = anims;
-        return root;
+        bones();
+        slots();
+        iks();
+        transforms();
+        paths();
+        skins();
+        events();
+        for (size_t i = 0, n = in_.count(); i < n; ++i) animation();
+        finishData(d_);
     }
 
 private:
@@ -177,477 +181,525 @@ private:
         return strings_[size_t(i - 1)];
     }
     std::string refText() { return ref().value_or(""); }
+    // A name written in the table from 3.8, in place before.
+    std::string name() { return v38_ ? refText() : in_.text(); }
 
-    const std::string& named(const std::vector<std::string>& names, int i, const char* what) {
-        if (i < 0 || size_t(i) >= names.size()) fail(std::string("a ") + what + " index is out of range");
-        return names[size_t(i)];
+    // An index below `n`, read.
+    int index(size_t n, const char* what) {
+        const int i = in_.varint();
+        if (i < 0 || size_t(i) >= n) fail(std::string("a ") + what + " index is out of range");
+        return i;
     }
-    const std::string& bone(int i) { return named(boneNames_, i, "bone"); }
-    const std::string& slot(int i) { return named(slotNames_, i, "slot"); }
+    int bone() { return index(d_.bones.size(), "bone"); }
+    int slot() { return index(d_.slots.size(), "slot"); }
 
-    Json boneList() {
-        Json list = Json::array();
-        for (size_t i = 0, n = in_.count(); i < n; ++i) list.push_back(bone(in_.varint()));
-        return list;
+    std::vector<int> indices(size_t n, const char* what) {
+        std::vector<int> out(in_.count());
+        for (int& i : out) i = index(n, what);
+        return out;
     }
 
-    Json bones() {
-        Json list = Json::array();
+    void bones() {
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json b = Json::object();
-            b["name"] = in_.text();
-            if (i > 0) b["parent"] = bone(in_.varint());
-            for (const char* k : {"rotation", "x", "y", "scaleX", "scaleY", "shearX", "shearY", "length"})
-                b[k] = in_.number();
-            b["transform"] = nameOf(kInherit, in_.varint(), "bone transform");
-            if (v38_) b["skin"] = in_.boolean();
+            BoneData b;
+            b.name = in_.text();
+            if (i > 0) b.parent = bone();
+            b.rotation = in_.number();
+            b.x = in_.number() * scale_;
+            b.y = in_.number() * scale_;
+            b.scaleX = in_.number();
+            b.scaleY = in_.number();
+            b.shearX = in_.number();
+            b.shearY = in_.number();
+            b.length = in_.number() * scale_;
+            b.inherit = pick(kInherit, in_.varint(), "bone transform");
+            if (v38_) b.skinRequired = in_.boolean();
             if (nonessential_) in_.int32();  // colour in the editor
-            boneNames_.push_back(b["name"]);
-            list.push_back(b);
+            addBone(d_, std::move(b));
         }
-        return list;
+        if (d_.bones.empty()) fail("no bones");
     }
 
-    Json slots() {
-        Json list = Json::array();
+    void slots() {
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json s = Json::object();
-            s["name"] = in_.text();
-            s["bone"] = bone(in_.varint());
-            s["color"] = hex(uint32_t(in_.int32()), 8);
-            if (int32_t dark = in_.int32(); dark != -1) s["dark"] = hex(uint32_t(dark), 6);
-            if (auto a = ref()) s["attachment"] = *a;
-            s["blend"] = nameOf(kBlend, in_.varint(), "blend mode");
-            slotNames_.push_back(s["name"]);
-            list.push_back(s);
+            SlotData s;
+            s.name = in_.text();
+            s.bone = bone();
+            s.color = rgba(uint32_t(in_.int32()));
+            if (int32_t dark = in_.int32(); dark != -1) {
+                s.hasDark = true;
+                s.dark = rgb(uint32_t(dark));
+            }
+            s.attachment = refText();
+            s.blend = pick(kBlend, in_.varint(), "blend mode");
+            addSlot(d_, std::move(s));
         }
-        return list;
     }
 
     // Name, order, the skin flag (3.8) and bones: what every constraint has.
-    Json constraintHead(std::vector<std::string>& names) {
-        Json c = Json::object();
-        c["name"] = in_.text();
-        c["order"] = in_.varint();
-        if (v38_) c["skin"] = in_.boolean();
-        c["bones"] = boneList();
-        names.push_back(c["name"]);
-        return c;
+    template <class C>
+    void constraintHead(C& c) {
+        c.name = in_.text();
+        c.order = std::clamp(in_.varint(), -1, 1000000);
+        if (v38_) c.skinRequired = in_.boolean();
+        c.bones = indices(d_.bones.size(), "bone");
+        if (c.bones.empty()) fail("constraint '" + c.name + "' has no bones");
     }
 
-    Json iks() {
-        Json list = Json::array();
+    void iks() {
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json c = constraintHead(ikNames_);
-            c["target"] = bone(in_.varint());
-            c["mix"] = in_.number();
-            if (v38_) in_.number();  // softness: not played
-            c["bendPositive"] = in_.sbyte() >= 0;
-            c["compress"] = in_.boolean();
-            c["stretch"] = in_.boolean();
-            c["uniform"] = in_.boolean();
-            list.push_back(c);
+            IkData c;
+            constraintHead(c);
+            c.target = bone();
+            c.mix = in_.number();
+            if (v38_) c.softness = in_.number() * scale_;
+            c.bend = in_.sbyte() >= 0 ? 1 : -1;
+            c.compress = in_.boolean();
+            c.stretch = in_.boolean();
+            c.uniform = in_.boolean();
+            addIk(d_, std::move(c));
         }
-        return list;
     }
 
-    Json transforms() {
-        Json list = Json::array();
+    void transforms() {
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json c = constraintHead(transformNames_);
-            c["target"] = bone(in_.varint());
-            c["local"] = in_.boolean();
-            c["relative"] = in_.boolean();
-            for (const char* k : {"rotation", "x", "y", "scaleX", "scaleY", "shearY", "rotateMix", "translateMix",
-                                  "scaleMix", "shearMix"})
-                c[k] = in_.number();
-            list.push_back(c);
+            TransformData c;
+            constraintHead(c);
+            c.target = bone();
+            c.local = in_.boolean();
+            c.relative = in_.boolean();
+            c.offsetRotation = in_.number();
+            c.offsetX = in_.number() * scale_;
+            c.offsetY = in_.number() * scale_;
+            c.offsetScaleX = in_.number();
+            c.offsetScaleY = in_.number();
+            c.offsetShearY = in_.number();
+            c.rotateMix = in_.number();
+            c.translateMix = in_.number();
+            c.scaleMix = in_.number();
+            c.shearMix = in_.number();
+            d_.transforms.push_back(std::move(c));
         }
-        return list;
     }
 
-    Json paths() {
-        Json list = Json::array();
+    void paths() {
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json c = constraintHead(pathNames_);
-            c["target"] = slot(in_.varint());
-            c["positionMode"] = nameOf(kPosition, in_.varint(), "position mode");
-            c["spacingMode"] = nameOf(kSpacing, in_.varint(), "spacing mode");
-            c["rotateMode"] = nameOf(kRotate, in_.varint(), "rotate mode");
-            for (const char* k : {"rotation", "position", "spacing", "rotateMix", "translateMix"}) c[k] = in_.number();
-            list.push_back(c);
+            PathData c;
+            constraintHead(c);
+            c.target = slot();
+            c.positionMode = pick(kPosition, in_.varint(), "position mode");
+            c.spacingMode = pick(kSpacing, in_.varint(), "spacing mode");
+            c.rotateMode = pick(kRotate, in_.varint(), "rotate mode");
+            c.offsetRotation = in_.number();
+            c.position = in_.number() * (c.positionMode == PathData::Position::Fixed ? scale_ : 1);
+            c.spacing = in_.number() * (c.spacingMode == PathData::Spacing::Percent ? 1 : scale_);
+            c.rotateMix = in_.number();
+            c.translateMix = in_.number();
+            d_.paths.push_back(std::move(c));
         }
-        return list;
     }
 
-    Json floats(size_t n) {
-        Json list = Json::array();
-        for (size_t i = 0; i < n; ++i) list.push_back(in_.number());
-        return list;
+    std::vector<float> floats(size_t n) {
+        std::vector<float> out(n);
+        for (float& f : out) f = in_.number();
+        return out;
     }
 
-    // x,y per vertex, or per vertex its influence count then bone, x, y, weight.
-    Json vertices(size_t vertexCount) {
+    // x,y per vertex, or per vertex its influence count then bone, x, y,
+    // weight: the values as the JSON layout lists them.
+    std::vector<float> vertices(size_t vertexCount) {
         if (!in_.boolean()) return floats(vertexCount * 2);
-        Json list = Json::array();
+        std::vector<float> out;
         for (size_t v = 0; v < vertexCount; ++v) {
             const size_t bones = in_.count();
-            list.push_back(bones);
+            out.push_back(float(bones));
             for (size_t k = 0; k < bones; ++k) {
-                list.push_back(in_.varint());
-                list.push_back(in_.number());
-                list.push_back(in_.number());
-                list.push_back(in_.number());
+                out.push_back(float(in_.varint()));
+                for (int f = 0; f < 3; ++f) out.push_back(in_.number());
             }
         }
-        return list;
+        return out;
     }
 
-    Json shorts() {
-        Json list = Json::array();
-        for (size_t i = 0, n = in_.count(); i < n; ++i) {
+    std::vector<int> shorts() {
+        std::vector<int> out(in_.count());
+        for (int& v : out) {
             const int hi = in_.byte();
-            list.push_back(hi << 8 | in_.byte());
+            v = hi << 8 | in_.byte();
         }
-        return list;
+        return out;
     }
 
-    void outline(Json& a) {
+    void outline(Attachment& a) {
         const size_t count = in_.count();
-        a["vertexCount"] = count;
-        a["vertices"] = vertices(count);
+        if (count > 65535) fail("'" + a.name + "' has a bad vertex count");
+        a.vertexCount = int(count);
+        setVertices(vertices(count), scale_, a, int(d_.bones.size()));
     }
 
-    Json attachment() {
-        Json a = Json::object();
-        if (auto name = ref()) a["name"] = *name;
+    void attachment(int skin, int slotIndex, const std::string& key) {
+        Attachment a;
+        a.name = ref().value_or(key);
         const int type = in_.byte();
-        auto path = [&] {
-            if (auto p = ref()) a["path"] = *p;
-        };
+        auto path = [&] { return ref().value_or(a.name); };
         auto editorColour = [&] {
             if (nonessential_) in_.int32();
         };
         switch (type) {
-        case Region:
-            path();
-            for (const char* k : {"rotation", "x", "y", "scaleX", "scaleY", "width", "height"}) a[k] = in_.number();
-            a["color"] = hex(uint32_t(in_.int32()), 8);
+        case Region: {
+            a.type = Attachment::Type::Region;
+            findRegion(d_, path(), a);
+            RegionBox box;
+            box.rotation = in_.number();
+            box.x = in_.number();
+            box.y = in_.number();
+            box.scaleX = in_.number();
+            box.scaleY = in_.number();
+            box.width = in_.number();
+            box.height = in_.number();
+            a.color = rgba(uint32_t(in_.int32()));
+            placeRegion(box, scale_, a);
             break;
+        }
         case BoundingBox:
-            a["type"] = "boundingbox";
+            a.type = Attachment::Type::BoundingBox;
             outline(a);
             editorColour();
             break;
         case Mesh: {
-            a["type"] = "mesh";
-            path();
-            a["color"] = hex(uint32_t(in_.int32()), 8);
+            a.type = Attachment::Type::Mesh;
+            findRegion(d_, path(), a);
+            a.color = rgba(uint32_t(in_.int32()));
             const size_t count = in_.count();
-            a["uvs"] = floats(count * 2);
-            a["triangles"] = shorts();
-            a["vertices"] = vertices(count);
-            a["hull"] = in_.varint();
+            std::vector<float> uvs = floats(count * 2);
+            std::vector<int> triangles = shorts();
+            setMesh(uvs, triangles, vertices(count), scale_, a, int(d_.bones.size()));
+            in_.varint();  // hull
             if (nonessential_) {
-                a["edges"] = shorts();
-                a["width"] = in_.number();
-                a["height"] = in_.number();
+                shorts();  // edges
+                in_.number();  // width
+                in_.number();  // height
             }
             break;
         }
-        case LinkedMesh:
-            a["type"] = "linkedmesh";
-            path();
-            a["color"] = hex(uint32_t(in_.int32()), 8);
-            if (auto skin = ref()) a["skin"] = *skin;
-            a["parent"] = refText();
-            a["deform"] = in_.boolean();
+        case LinkedMeshType: {
+            a.type = Attachment::Type::Mesh;
+            findRegion(d_, path(), a);
+            a.color = rgba(uint32_t(in_.int32()));
+            std::string parentSkin = ref().value_or("default");
+            std::string parent = refText();
+            linked_.push_back({skin, slotIndex, key, parent, parentSkin, in_.boolean()});
             if (nonessential_) {
-                a["width"] = in_.number();
-                a["height"] = in_.number();
+                in_.number();  // width
+                in_.number();  // height
             }
             break;
-        case PathType: {
-            a["type"] = "path";
-            a["closed"] = in_.boolean();
-            a["constantSpeed"] = in_.boolean();
+        }
+        case PathType:
+            a.type = Attachment::Type::Path;
+            a.closed = in_.boolean();
+            a.constantSpeed = in_.boolean();
             outline(a);
-            a["lengths"] = floats(size_t(a["vertexCount"].get<size_t>() / 3));
+            finishPath(a, floats(size_t(a.vertexCount / 3)), scale_);
             editorColour();
             break;
-        }
         case Point:
-            a["type"] = "point";
-            for (const char* k : {"rotation", "x", "y"}) a[k] = in_.number();
+            a.type = Attachment::Type::Point;
+            a.pointRotation = in_.number();
+            a.pointX = in_.number() * scale_;
+            a.pointY = in_.number() * scale_;
             editorColour();
             break;
-        case ClippingType:
-            a["type"] = "clipping";
-            a["end"] = slot(in_.varint());
+        case ClippingType: {
+            a.type = Attachment::Type::Clipping;
+            const int end = slot();
             outline(a);
+            finishClipping(a, end);
             editorColour();
             break;
+        }
         default: fail("unknown attachment type " + std::to_string(type));
         }
-        return a;
+        d_.skins[size_t(skin)].attachments[size_t(slotIndex)][key] = std::move(a);
     }
 
-    Json skinAttachments(size_t slotCount) {
-        Json slots = Json::object();
+    void skinAttachments(int skin, size_t slotCount) {
+        d_.skins[size_t(skin)].attachments.resize(d_.slots.size());
         for (size_t i = 0; i < slotCount; ++i) {
-            const std::string& s = slot(in_.varint());
-            Json& perSlot = slots[s];
-            if (perSlot.is_null()) perSlot = Json::object();
+            const int s = slot();
             for (size_t k = 0, m = in_.count(); k < m; ++k) {
                 const std::string key = refText();
-                perSlot[key] = attachment();
+                attachment(skin, s, key);
             }
         }
-        return slots;
     }
 
-    // Indices into a list of names, as the names.
-    Json namesOf(const std::vector<std::string>& names, const char* what) {
-        Json list = Json::array();
-        for (size_t i = 0, n = in_.count(); i < n; ++i) list.push_back(named(names, in_.varint(), what));
-        return list;
-    }
-
-    Json skins() {
-        Json list = Json::array();
-        // The default skin: its attachments only, left out when it has none.
+    void skins() {
+        d_.skins.assign(1, {});
+        d_.skins[0].name = "default";
+        // The default skin: its attachments only; the file's list of skins
+        // counts it only when it has some.
         if (const size_t slots = in_.count(); slots > 0) {
-            Json s = Json::object();
-            s["name"] = "default";
-            s["attachments"] = skinAttachments(slots);
-            skinNames_.push_back("default");
-            list.push_back(s);
+            fileSkins_.push_back(0);
+            skinAttachments(0, slots);
         }
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json s = Json::object();
-            s["name"] = v38_ ? refText() : in_.text();
+            const int index = skinNamed(d_, name());
+            fileSkins_.push_back(index);
             if (v38_) {
-                s["bones"] = boneList();
-                s["ik"] = namesOf(ikNames_, "ik constraint");
-                s["transform"] = namesOf(transformNames_, "transform constraint");
-                s["path"] = namesOf(pathNames_, "path constraint");
+                Skin& s = d_.skins[size_t(index)];
+                s.bones = indices(d_.bones.size(), "bone");
+                s.iks = indices(d_.iks.size(), "ik constraint");
+                s.transforms = indices(d_.transforms.size(), "transform constraint");
+                s.paths = indices(d_.paths.size(), "path constraint");
             }
-            s["attachments"] = skinAttachments(in_.count());
-            skinNames_.push_back(s["name"]);
-            list.push_back(s);
+            skinAttachments(index, in_.count());
         }
-        return list;
+        for (Skin& s : d_.skins) s.attachments.resize(d_.slots.size());
+        linkMeshes(d_, linked_);
     }
 
-    Json events() {
-        Json all = Json::object();
+    void events() {
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json e = Json::object();
-            const std::string name = v38_ ? refText() : in_.text();
-            e["int"] = in_.varint(false);
-            e["float"] = in_.number();
-            if (auto s = in_.string()) e["string"] = *s;
-            if (auto audio = in_.string()) {
-                e["audio"] = *audio;
-                e["volume"] = in_.number();
-                e["balance"] = in_.number();
+            Event e;
+            e.name = name();
+            e.intValue = in_.varint(false);
+            e.floatValue = in_.number();
+            e.stringValue = in_.string().value_or("");
+            const std::optional<std::string> audio = in_.string();
+            if (audio) {
+                e.audioPath = *audio;
+                e.volume = in_.number();
+                e.balance = in_.number();
             }
-            eventNames_.push_back(name);
-            eventAudio_.push_back(e.contains("audio"));
-            all[name] = e;
+            eventAudio_.push_back(bool(audio));
+            d_.events.push_back(std::move(e));
         }
-        return all;
     }
 
     // Interpolation to the next key, on every key but the last.
-    void curve(Json& key, size_t i, size_t frames) {
-        if (i + 1 >= frames) return;
+    Curve curve(size_t i, size_t frames) {
+        if (i + 1 >= frames) return {};
         switch (in_.byte()) {
-        case 0: break;
-        case 1: key["curve"] = "stepped"; break;
-        case 2: key["curve"] = floats(4); break;
+        case 0: return {};
+        case 1: return {Curve::Stepped};
+        case 2: {
+            const float cx1 = in_.number(), cy1 = in_.number(), cx2 = in_.number(), cy2 = in_.number();
+            return Curve::bezier(cx1, cy1, cx2, cy2);
+        }
         default: fail("unknown curve type");
         }
     }
 
-    // `frames` keys of time then `fields` numbers, with curves.
-    Json keys(const std::vector<const char*>& fields) {
-        Json list = Json::array();
-        const size_t frames = in_.count();
-        for (size_t i = 0; i < frames; ++i) {
-            Json k = Json::object();
-            k["time"] = in_.number();
-            for (const char* f : fields) k[f] = in_.number();
-            curve(k, i, frames);
-            list.push_back(k);
+    // A key's time, checked against the last one of its timeline.
+    float time(float& last, const char* what) { return keyTime(in_.number(), last, an_->duration, what); }
+
+    // Keys of time then `width` numbers (each times its factor), with curves.
+    template <class T>
+    void keys(T& t, const float* factors, size_t width, const char* what) {
+        float last = 0;
+        for (size_t i = 0, frames = in_.count(); i < frames; ++i) {
+            t.times.push_back(time(last, what));
+            for (size_t k = 0; k < width; ++k) t.values.push_back(in_.number() * factors[k]);
+            t.curves.push_back(curve(i, frames));
         }
-        return list;
     }
 
-    Json animation() {
-        Json an = Json::object();
-        Json slotsJ = Json::object();
+    void slotTimelines() {
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json& timelines = slotsJ[slot(in_.varint())];
+            const int s = slot();
             for (size_t t = 0, m = in_.count(); t < m; ++t) {
                 const int type = in_.byte();
                 const size_t frames = in_.count();
-                Json list = Json::array();
-                for (size_t f = 0; f < frames; ++f) {
-                    Json k = Json::object();
-                    k["time"] = in_.number();
-                    if (type == 0) {
-                        const std::optional<std::string> name = ref();
-                        k["name"] = name ? Json(*name) : Json();
-                    } else if (type == 1) {
-                        k["color"] = hex(uint32_t(in_.int32()), 8);
-                        curve(k, f, frames);
-                    } else if (type == 2) {
-                        k["light"] = hex(uint32_t(in_.int32()), 8);
-                        k["dark"] = hex(uint32_t(in_.int32()), 6);
-                        curve(k, f, frames);
-                    } else {
-                        fail("unknown slot timeline " + std::to_string(type));
+                float last = 0;
+                if (type == 0) {
+                    AttachmentTimeline tl;
+                    tl.slot = s;
+                    for (size_t f = 0; f < frames; ++f) {
+                        tl.times.push_back(time(last, "attachment"));
+                        tl.names.push_back(refText());
                     }
-                    list.push_back(k);
-                }
-                timelines[type == 0 ? "attachment" : type == 1 ? "color" : "twoColor"] = list;
-            }
-        }
-        if (!slotsJ.empty()) an["slots"] = slotsJ;
-
-        Json bonesJ = Json::object();
-        for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json& timelines = bonesJ[bone(in_.varint())];
-            for (size_t t = 0, m = in_.count(); t < m; ++t) {
-                switch (in_.byte()) {
-                case 0: timelines["rotate"] = keys({"angle"}); break;
-                case 1: timelines["translate"] = keys({"x", "y"}); break;
-                case 2: timelines["scale"] = keys({"x", "y"}); break;
-                case 3: timelines["shear"] = keys({"x", "y"}); break;
-                default: fail("unknown bone timeline");
+                    if (!tl.times.empty()) an_->attachments.push_back(std::move(tl));
+                } else if (type == 1 || type == 2) {
+                    ColorTimeline tl;
+                    tl.slot = s;
+                    for (size_t f = 0; f < frames; ++f) {
+                        tl.times.push_back(time(last, "color"));
+                        tl.colors.push_back(rgba(uint32_t(in_.int32())));
+                        if (type == 2) tl.darks.push_back(rgb(uint32_t(in_.int32())));
+                        tl.curves.push_back(curve(f, frames));
+                    }
+                    if (!tl.times.empty()) an_->colors.push_back(std::move(tl));
+                } else {
+                    fail("unknown slot timeline " + std::to_string(type));
                 }
             }
         }
-        if (!bonesJ.empty()) an["bones"] = bonesJ;
+    }
 
-        Json ikJ = Json::object();
+    void boneTimelines() {
+        static const char* const kinds[] = {"rotate", "translate", "scale", "shear"};
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            const std::string& name = named(ikNames_, in_.varint(), "ik constraint");
-            Json list = Json::array();
-            const size_t frames = in_.count();
-            for (size_t f = 0; f < frames; ++f) {
-                Json k = Json::object();
-                k["time"] = in_.number();
-                k["mix"] = in_.number();
-                if (v38_) in_.number();  // softness
-                k["bendPositive"] = in_.sbyte() >= 0;
-                k["compress"] = in_.boolean();
-                k["stretch"] = in_.boolean();
-                curve(k, f, frames);
-                list.push_back(k);
+            const int b = bone();
+            for (size_t t = 0, m = in_.count(); t < m; ++t) {
+                BoneTimeline tl;
+                tl.bone = b;
+                const size_t kind = indexIn(kinds, in_.byte(), "bone timeline");
+                tl.kind = BoneTimeline::Kind(kind);
+                const float factors[2] = {kind == 1 ? scale_ : 1, kind == 1 ? scale_ : 1};
+                keys(tl, factors, kind == 0 ? 1 : 2, kinds[kind]);
+                if (!tl.times.empty()) an_->bones.push_back(std::move(tl));
             }
-            ikJ[name] = list;
         }
-        if (!ikJ.empty()) an["ik"] = ikJ;
+    }
 
-        Json transformJ = Json::object();
+    void ikTimelines() {
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            const std::string& name = named(transformNames_, in_.varint(), "transform constraint");
-            transformJ[name] = keys({"rotateMix", "translateMix", "scaleMix", "shearMix"});
+            IkTimeline tl;
+            tl.constraint = index(d_.iks.size(), "ik constraint");
+            float last = 0;
+            for (size_t f = 0, frames = in_.count(); f < frames; ++f) {
+                tl.times.push_back(time(last, "ik"));
+                tl.mixes.push_back(in_.number());
+                tl.softness.push_back(v38_ ? in_.number() * scale_ : 0);
+                tl.bends.push_back(in_.sbyte() >= 0 ? 1 : -1);
+                tl.compress.push_back(in_.boolean());
+                tl.stretch.push_back(in_.boolean());
+                tl.curves.push_back(curve(f, frames));
+            }
+            if (!tl.times.empty()) an_->iks.push_back(std::move(tl));
         }
-        if (!transformJ.empty()) an["transform"] = transformJ;
+    }
 
-        Json pathJ = Json::object();
+    void constraintTimeline(ConstraintTimeline::Kind kind, int constraint, size_t width, float factor) {
+        ConstraintTimeline tl;
+        tl.kind = kind;
+        tl.constraint = constraint;
+        tl.width = int(width);
+        const float factors[4] = {factor, factor, factor, factor};
+        keys(tl, factors, width, "constraint keys");
+        if (!tl.times.empty()) an_->constraints.push_back(std::move(tl));
+    }
+
+    void transformTimelines() {
+        for (size_t i = 0, n = in_.count(); i < n; ++i)
+            constraintTimeline(ConstraintTimeline::Transform, index(d_.transforms.size(), "transform constraint"), 4,
+                               1);
+    }
+
+    void pathTimelines() {
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json& timelines = pathJ[named(pathNames_, in_.varint(), "path constraint")];
+            const int c = index(d_.paths.size(), "path constraint");
+            const PathData& p = d_.paths[size_t(c)];
             for (size_t t = 0, m = in_.count(); t < m; ++t) {
                 switch (in_.byte()) {
-                case 0: timelines["position"] = keys({"position"}); break;
-                case 1: timelines["spacing"] = keys({"spacing"}); break;
-                case 2: timelines["mix"] = keys({"rotateMix", "translateMix"}); break;
+                case 0:
+                    constraintTimeline(ConstraintTimeline::PathPosition, c, 1,
+                                       p.positionMode == PathData::Position::Fixed ? scale_ : 1);
+                    break;
+                case 1:
+                    constraintTimeline(ConstraintTimeline::PathSpacing, c, 1,
+                                       p.spacingMode == PathData::Spacing::Percent ? 1 : scale_);
+                    break;
+                case 2: constraintTimeline(ConstraintTimeline::PathMix, c, 2, 1); break;
                 default: fail("unknown path constraint timeline");
                 }
             }
         }
-        if (!pathJ.empty()) an["path"] = pathJ;
+    }
 
-        Json deformJ = Json::object();
+    void deformTimelines() {
         for (size_t i = 0, n = in_.count(); i < n; ++i) {
-            Json& skin = deformJ[named(skinNames_, in_.varint(), "skin")];
+            const int skin = fileSkins_[size_t(index(fileSkins_.size(), "skin"))];
             for (size_t s = 0, m = in_.count(); s < m; ++s) {
-                Json& perSlot = skin[slot(in_.varint())];
-                for (size_t a = 0, o = in_.count(); a < o; ++a) {
-                    const std::string name = refText();
-                    Json list = Json::array();
-                    const size_t frames = in_.count();
-                    for (size_t f = 0; f < frames; ++f) {
-                        Json k = Json::object();
-                        k["time"] = in_.number();
+                const int sl = slot();
+                for (size_t k = 0, o = in_.count(); k < o; ++k) {
+                    const Attachment* a = d_.attachmentIn(skin, sl, refText());
+                    // Nothing with vertices: only its length counts.
+                    const bool shaped = a && a->type != Attachment::Type::Region;
+                    DeformTimeline tl;
+                    tl.slot = sl;
+                    tl.attachment = a;
+                    float last = 0;
+                    for (size_t f = 0, frames = in_.count(); f < frames; ++f) {
+                        tl.times.push_back(time(last, "deform"));
+                        std::vector<float> delta;
+                        float offset = 0;
                         if (const size_t count = in_.count(); count > 0) {
-                            k["offset"] = in_.varint();
-                            k["vertices"] = floats(count);
+                            offset = float(in_.varint());
+                            delta = floats(count);
                         }
-                        curve(k, f, frames);
-                        list.push_back(k);
+                        if (shaped) tl.vertices.push_back(deformKey(*a, delta, offset, scale_));
+                        tl.curves.push_back(curve(f, frames));
                     }
-                    perSlot[name] = list;
+                    if (shaped && !tl.times.empty()) an_->deforms.push_back(std::move(tl));
                 }
             }
         }
-        if (!deformJ.empty()) an["deform"] = deformJ;
+    }
 
-        if (const size_t n = in_.count(); n > 0) {
-            Json list = Json::array();
-            for (size_t i = 0; i < n; ++i) {
-                Json k = Json::object();
-                k["time"] = in_.number();
-                Json offsets = Json::array();
-                for (size_t o = 0, m = in_.count(); o < m; ++o) {
-                    Json e = Json::object();
-                    e["slot"] = slot(in_.varint());
-                    e["offset"] = in_.varint();
-                    offsets.push_back(e);
-                }
-                if (!offsets.empty()) k["offsets"] = offsets;
-                list.push_back(k);
+    void drawOrderTimeline() {
+        float last = 0;
+        for (size_t i = 0, n = in_.count(); i < n; ++i) {
+            an_->drawOrder.times.push_back(time(last, "drawOrder"));
+            std::vector<std::pair<int, float>> moves(in_.count());
+            for (auto& [s, offset] : moves) {
+                s = slot();
+                offset = float(in_.varint());
             }
-            an["drawOrder"] = list;
+            an_->drawOrder.orders.push_back(drawOrderFrom(moves, int(d_.slots.size())));
         }
+    }
 
-        if (const size_t n = in_.count(); n > 0) {
-            Json list = Json::array();
-            for (size_t i = 0; i < n; ++i) {
-                Json k = Json::object();
-                k["time"] = in_.number();
-                const int e = in_.varint();
-                k["name"] = named(eventNames_, e, "event");
-                k["int"] = in_.varint(false);
-                k["float"] = in_.number();
-                if (in_.boolean()) k["string"] = in_.text();
-                if (eventAudio_[size_t(e)]) {
-                    k["volume"] = in_.number();
-                    k["balance"] = in_.number();
-                }
-                list.push_back(k);
+    void eventTimeline() {
+        float last = 0;
+        for (size_t i = 0, n = in_.count(); i < n; ++i) {
+            const float t = time(last, "events");
+            const size_t e = size_t(index(d_.events.size(), "event"));
+            Event ev = d_.events[e];
+            ev.time = t;
+            ev.intValue = in_.varint(false);
+            ev.floatValue = in_.number();
+            if (in_.boolean()) ev.stringValue = in_.text();
+            if (eventAudio_[e]) {
+                ev.volume = in_.number();
+                ev.balance = in_.number();
             }
-            an["events"] = list;
+            an_->events.times.push_back(t);
+            an_->events.events.push_back(std::move(ev));
         }
-        return an;
+    }
+
+    void animation() {
+        d_.animations.emplace_back();
+        an_ = &d_.animations.back();
+        an_->name = in_.text();
+        slotTimelines();
+        boneTimelines();
+        ikTimelines();
+        transformTimelines();
+        pathTimelines();
+        deformTimelines();
+        drawOrderTimeline();
+        eventTimeline();
     }
 
     Input in_;
+    const float scale_;
+    SkeletonData::Impl& d_;
+    Animation* an_ = nullptr;  // the one being read
     bool v38_ = false, nonessential_ = false;
     std::vector<std::string> strings_;
-    std::vector<std::string> boneNames_, slotNames_, ikNames_, transformNames_, pathNames_, skinNames_, eventNames_;
+    std::vector<int> fileSkins_;  // the file's skin indices, as ours
     std::vector<bool> eventAudio_;
+    std::vector<LinkedMesh> linked_;
 };
 
 }  // namespace
 
 bool readSkeletonBinary(const std::string& bytes, float scale, SkeletonData::Impl& d, std::string& error) {
     try {
-        readSkeletonDocument(Decoder(bytes).decode(), scale, d);
+        Decoder(bytes, scale, d).decode();
         return true;
     } catch (const std::exception& e) {
         error = e.what();

@@ -37,6 +37,9 @@ struct IkData {
     float mix = 1;
     int bend = 1;  // +1: the joint bends counter-clockwise
     bool skinRequired = false;
+    // 3.8, two bones: how far short of full reach the chain starts to slow,
+    // straightening only when the target is that far out of reach.
+    float softness = 0;
     // 3.8: a single bone scales along x to reach a nearer (compress) or
     // farther (stretch) target; two bones stretch when out of reach.
     // Uniform scales y with x.
@@ -132,11 +135,16 @@ struct Attachment {
     int deformLength() const { return weighted ? int(vertices.size() / 3 * 2) : vertexCount * 2; }
 };
 
-// Interpolation from one key to the next.
+// Interpolation from one key to the next. A bezier is sampled when read at
+// ten even steps of its parameter and played as the line through those
+// points, as exporters' curves are meant to be played.
 struct Curve {
     enum Kind : uint8_t { Linear, Stepped, Bezier };
+    static constexpr int kSamples = 10;
     Kind kind = Linear;
-    float cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;
+    // Bezier: the points at parameter 0.1, 0.2, ... 1 (the last is 1, 1).
+    float xs[kSamples] = {}, ys[kSamples] = {};
+    static Curve bezier(float cx1, float cy1, float cx2, float cy2);
     // Maps the linear fraction between two keys to the curved one.
     float apply(float t) const;
 };
@@ -183,7 +191,7 @@ struct DrawOrderTimeline {
 struct IkTimeline {
     int constraint = 0;
     std::vector<float> times;
-    std::vector<float> mixes;
+    std::vector<float> mixes, softness;
     std::vector<int> bends;
     std::vector<uint8_t> compress, stretch;
     std::vector<Curve> curves;
@@ -232,6 +240,10 @@ struct Skin {
 
 struct SkeletonData::Impl {
     std::string name;  // the JSON file, for log lines
+    // The exporter's version as major * 100 + minor (307 for "3.7.94"): some
+    // poses follow the rules of the version that wrote the file. A file that
+    // gives none is taken as the latest 3.x.
+    int version = 308;
     float width = 0, height = 0;
     std::vector<BoneData> bones;
     std::vector<SlotData> slots;

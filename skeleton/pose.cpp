@@ -16,10 +16,22 @@ float cosDeg(float d) { return std::cos(d * kDegRad); }
 float sinDeg(float d) { return std::sin(d * kDegRad); }
 
 // Brings an angle difference into -180..180 so rotations take the short way.
-float wrapAngle(float d) { return d - 360.0f * std::round(d / 360.0f); }
+float wrapAngle(float d) {
+    const float turns = d / 360.0f;
+    // Rounded by conversion where the whole turns fit an int (every real case).
+    if (std::fabs(turns) < 1e6f) return d - 360.0f * float(int(turns + (turns >= 0 ? 0.5f : -0.5f)));
+    return d - 360.0f * std::round(turns);
+}
 
-// Index of the last key at or before t (t >= times[0]).
+// Index of the last key at or before t (t >= times[0]): walked for the few
+// keys most timelines have, else searched.
 size_t keyIndex(const std::vector<float>& times, float t) {
+    const size_t n = times.size();
+    if (n <= 8) {
+        size_t i = 0;
+        while (i + 1 < n && times[i + 1] <= t) ++i;
+        return i;
+    }
     auto it = std::upper_bound(times.begin(), times.end(), t);
     return size_t(it - times.begin()) - 1;
 }
@@ -43,28 +55,54 @@ float bezierAt(float p0, float p1, float t) {
 
 }  // namespace
 
+Curve Curve::bezier(float cx1, float cy1, float cx2, float cy2) {
+    Curve c{Bezier};
+    // Control x outside 0..1 would fold time back on itself.
+    cx1 = std::clamp(cx1, 0.0f, 1.0f);
+    cx2 = std::clamp(cx2, 0.0f, 1.0f);
+    for (int i = 1; i <= kSamples; ++i) {
+        const float s = float(i) / kSamples;
+        c.xs[i - 1] = bezierAt(cx1, cx2, s);
+        c.ys[i - 1] = bezierAt(cy1, cy2, s);
+    }
+    return c;
+}
+
 float Curve::apply(float t) const {
     switch (kind) {
     case Linear: return t;
     case Stepped: return t >= 1.0f ? 1.0f : 0.0f;
     case Bezier: {
-        if (t <= 0) return 0;
-        if (t >= 1) return 1;
-        // x(s) is monotonic for control x in 0..1: bisect for s with x(s) = t.
-        float lo = 0, hi = 1, s = t;
-        for (int i = 0; i < 24; ++i) {
-            s = (lo + hi) * 0.5f;
-            if (bezierAt(cx1, cx2, s) < t) lo = s;
-            else hi = s;
+        // The line between the samples either side of t.
+        float x0 = 0, y0 = 0;
+        for (int i = 0; i < kSamples; ++i) {
+            if (xs[i] >= t) {
+                const float span = xs[i] - x0;
+                return span > 0 ? y0 + (ys[i] - y0) * (t - x0) / span : ys[i];
+            }
+            x0 = xs[i];
+            y0 = ys[i];
         }
-        return bezierAt(cy1, cy2, (lo + hi) * 0.5f);
+        return 1;
     }
     }
     return t;
 }
 
 Pose::Pose(const SkeletonData::Impl& data) : data_(&data) {
-    bones.resize(data.bones.size());
+    setupBones_.resize(data.bones.size());
+    for (size_t i = 0; i < setupBones_.size(); ++i) {
+        const BoneData& d = data.bones[i];
+        Bone& b = setupBones_[i];
+        b.x = d.x;
+        b.y = d.y;
+        b.rotation = d.rotation;
+        b.scaleX = d.scaleX;
+        b.scaleY = d.scaleY;
+        b.shearX = d.shearX;
+        b.shearY = d.shearY;
+    }
+    bones = setupBones_;
     slots.resize(data.slots.size());
     iks.resize(data.iks.size());
     transforms.resize(data.transforms.size());
@@ -140,6 +178,7 @@ void Pose::reset() {
     for (size_t i = 0; i < iks.size(); ++i) {
         iks[i].mix = data_->iks[i].mix;
         iks[i].bend = data_->iks[i].bend;
+        iks[i].softness = data_->iks[i].softness;
         iks[i].compress = data_->iks[i].compress;
         iks[i].stretch = data_->iks[i].stretch;
     }
@@ -155,17 +194,7 @@ void Pose::reset() {
         bool active = paths[i].active;
         paths[i] = {p.position, p.spacing, p.rotateMix, p.translateMix, active};
     }
-    const auto& bd = data_->bones;
-    for (size_t i = 0; i < bones.size(); ++i) {
-        Bone& b = bones[i];
-        b.x = bd[i].x;
-        b.y = bd[i].y;
-        b.rotation = bd[i].rotation;
-        b.scaleX = bd[i].scaleX;
-        b.scaleY = bd[i].scaleY;
-        b.shearX = bd[i].shearX;
-        b.shearY = bd[i].shearY;
-    }
+    bones = setupBones_;
     drawOrder.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
         Slot& s = slots[i];
@@ -178,9 +207,37 @@ void Pose::reset() {
     }
 }
 
+namespace {
+
+// An entry's time as the animation's own: wrapped when looping, else held at the end.
+float animationTime(const Animation& anim, float time, bool loop) {
+    if (loop && anim.duration > 0) return std::fmod(time, anim.duration);
+    return std::min(time, anim.duration);
+}
+
+// Whether a deform timeline's keys shape `a` (itself, or a linked mesh of it).
+bool deforms(const DeformTimeline& t, const Attachment* a) {
+    return a && (a == t.attachment || a->deformParent == t.attachment);
+}
+
+// A deform timeline's vertices at `time` (at or after its first key) into a
+// slot, as the deform of `a`, one of the timeline's attachments.
+void deformAt(const DeformTimeline& t, float time, Slot& s, const Attachment* a) {
+    size_t i = keyIndex(t.times, time);
+    const std::vector<float>& from = t.vertices[i];
+    s.deform.assign(from.begin(), from.end());
+    if (i + 1 < t.times.size()) {
+        float p = fraction(t.times, t.curves, i, time);
+        const std::vector<float>& to = t.vertices[i + 1];
+        for (size_t k = 0; k < s.deform.size(); ++k) s.deform[k] += (to[k] - s.deform[k]) * p;
+    }
+    s.deformOf = a;
+}
+
+}  // namespace
+
 void Pose::apply(const Animation& anim, float time, bool loop) {
-    if (loop && anim.duration > 0) time = std::fmod(time, anim.duration);
-    else if (time > anim.duration) time = anim.duration;
+    time = animationTime(anim, time, loop);
 
     // Attachments first, so deform keys find the attachment now shown.
     for (const AttachmentTimeline& t : anim.attachments) {
@@ -228,28 +285,22 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
     }
     for (const DeformTimeline& t : anim.deforms) {
         Slot& s = slots[size_t(t.slot)];
-        const bool mine = s.attachment && (s.attachment == t.attachment || s.attachment->deformParent == t.attachment);
-        if (!mine || time < t.times.front()) continue;
-        size_t i = keyIndex(t.times, time);
-        const std::vector<float>& from = t.vertices[i];
-        s.deform.assign(from.begin(), from.end());
-        if (i + 1 < t.times.size()) {
-            float p = fraction(t.times, t.curves, i, time);
-            const std::vector<float>& to = t.vertices[i + 1];
-            for (size_t k = 0; k < s.deform.size(); ++k) s.deform[k] += (to[k] - s.deform[k]) * p;
-        }
-        s.deformOf = s.attachment;
+        if (deforms(t, s.attachment) && time >= t.times.front()) deformAt(t, time, s, s.attachment);
     }
     for (const IkTimeline& t : anim.iks) {
         if (time < t.times.front()) continue;
         size_t i = keyIndex(t.times, time);
         Ik& ik = iks[size_t(t.constraint)];
         ik.mix = t.mixes[i];
+        ik.softness = t.softness[i];
         ik.bend = t.bends[i];
         ik.compress = t.compress[i];
         ik.stretch = t.stretch[i];
-        if (i + 1 < t.times.size())
-            ik.mix += (t.mixes[i + 1] - ik.mix) * fraction(t.times, t.curves, i, time);
+        if (i + 1 < t.times.size()) {
+            const float p = fraction(t.times, t.curves, i, time);
+            ik.mix += (t.mixes[i + 1] - ik.mix) * p;
+            ik.softness += (t.softness[i + 1] - ik.softness) * p;
+        }
     }
     for (const ConstraintTimeline& t : anim.constraints) {
         if (time < t.times.front()) continue;
@@ -288,14 +339,34 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
     }
 }
 
-void Pose::blendFrom(const Values& from, float alpha) {
+void Pose::deformsOf(const Animation& anim, float time, bool loop, Values& from) const {
+    if (data_->version < 307) return;
+    time = animationTime(anim, time, loop);
+    for (const DeformTimeline& t : anim.deforms) {
+        Slot& f = from.slots[size_t(t.slot)];
+        const Attachment* now = slots[size_t(t.slot)].attachment;
+        if (f.deformOf == now || !deforms(t, now) || time < t.times.front()) continue;
+        deformAt(t, time, f, now);
+    }
+}
+
+void Pose::blendFrom(const Values& from, float alpha, std::vector<float>& turns) {
     auto mix = [alpha](float a, float b) { return a + (b - a) * alpha; };
+    // From 3.6 each bone keeps turning the way it first took in this fade.
+    const bool keepTurn = data_->version >= 306;
+    if (keepTurn && turns.size() != bones.size()) turns.assign(bones.size(), NAN);
     for (size_t i = 0; i < bones.size(); ++i) {
         Bone& b = bones[i];
         const Bone& f = from.bones[i];
         b.x = mix(f.x, b.x);
         b.y = mix(f.y, b.y);
-        b.rotation = f.rotation + wrapAngle(b.rotation - f.rotation) * alpha;
+        float turn = wrapAngle(b.rotation - f.rotation);
+        if (keepTurn) {
+            // The whole turns that keep it nearest the last frame's.
+            if (!std::isnan(turns[i])) turn += 360.0f * std::round((turns[i] - turn) / 360.0f);
+            turns[i] = turn;
+        }
+        b.rotation = f.rotation + turn * alpha;
         b.scaleX = mix(f.scaleX, b.scaleX);
         b.scaleY = mix(f.scaleY, b.scaleY);
         b.shearX = mix(f.shearX, b.shearX);
@@ -306,7 +377,7 @@ void Pose::blendFrom(const Values& from, float alpha) {
         const Slot& f = from.slots[i];
         s.color = lerp(f.color, s.color, alpha);
         s.dark = lerp(f.dark, s.dark, alpha);
-        if (s.attachment != f.attachment || f.deformOf != s.attachment) continue;
+        if (f.deformOf != s.attachment || (data_->version < 307 && s.attachment != f.attachment)) continue;
         if (s.deformOf != s.attachment) {
             // Only the old animation deformed it: from there back to rest.
             s.deform = f.deform;
@@ -318,7 +389,10 @@ void Pose::blendFrom(const Values& from, float alpha) {
             for (size_t k = 0; k < s.deform.size(); ++k) s.deform[k] = mix(f.deform[k], s.deform[k]);
         }
     }
-    for (size_t i = 0; i < iks.size(); ++i) iks[i].mix = mix(from.iks[i].mix, iks[i].mix);
+    for (size_t i = 0; i < iks.size(); ++i) {
+        iks[i].mix = mix(from.iks[i].mix, iks[i].mix);
+        iks[i].softness = mix(from.iks[i].softness, iks[i].softness);
+    }
     for (size_t i = 0; i < transforms.size(); ++i) {
         Transform& t = transforms[i];
         const Transform& f = from.transforms[i];
@@ -475,7 +549,7 @@ bool Pose::aimLocal(int index, float tx, float ty, float mix) {
 // Two bones: the parent turns so the child's tip can reach the target, then
 // the child aims at it. Solved in the parent's own frame, so a parent scaled
 // unevenly (the child's reach then depends on its angle) still reaches.
-bool Pose::solveTwoBones(int first, int second, float tx, float ty, int bend, float mix) {
+bool Pose::solveTwoBones(int first, int second, float tx, float ty, int bend) {
     const auto& bd = data_->bones;
     if (bd[size_t(first)].inherit != Inherit::Normal || bd[size_t(second)].inherit != Inherit::Normal)
         return false;
@@ -495,13 +569,13 @@ bool Pose::solveTwoBones(int first, int second, float tx, float ty, int bend, fl
     float lx = c.x + len * std::cos(phi), ly = c.y + len * std::sin(phi);
     float qx = k[0] * lx + k[1] * ly, qy = k[2] * lx + k[3] * ly;
     float want = (std::atan2(y, x) - std::atan2(qy, qx)) * kRadDeg;
-    p.rotation += wrapAngle(want - p.rotation) * mix;
+    p.rotation += wrapAngle(want - p.rotation);
     return true;
 }
 
 void Pose::solveIk(const IkData& ik, const Ik& state) {
     const Bone& target = bones[size_t(ik.target)];
-    const float tx = target.worldX, ty = target.worldY;
+    float tx = target.worldX, ty = target.worldY;
     const int first = ik.bones[0];
     if (ik.bones.size() == 1) {
         if (!aimLocal(first, tx, ty, state.mix)) aim(first, tx, ty, state.mix);
@@ -512,23 +586,44 @@ void Pose::solveIk(const IkData& ik, const Ik& state) {
             stretchBone(first, dist, len, state.mix, ik.uniform);
     } else {
         const int second = ik.bones[1];
-        if (state.stretch) {
+        const Bone& p = bones[size_t(first)];
+        const Bone& c = bones[size_t(second)];
+        const float reach = std::hypot(c.worldX - p.worldX, c.worldY - p.worldY) +
+                            data_->bones[size_t(second)].length * std::hypot(c.a, c.c);
+        const float dist = std::hypot(tx - p.worldX, ty - p.worldY);
+        if (state.stretch && dist > reach) {
             // Out of reach: the parent stretches (and the child with it).
-            const Bone& p = bones[size_t(first)];
-            const Bone& c = bones[size_t(second)];
-            float reach = std::hypot(c.worldX - p.worldX, c.worldY - p.worldY) +
-                          data_->bones[size_t(second)].length * std::hypot(c.a, c.c);
-            float dist = std::hypot(tx - p.worldX, ty - p.worldY);
-            if (dist > reach) {
-                stretchBone(first, dist, reach, state.mix, ik.uniform);
-                updateSubtree(first);
-            }
+            stretchBone(first, dist, reach, state.mix, ik.uniform);
+            updateSubtree(first);
+        } else if (state.softness > 0) {
+            soften(first, reach, state.softness, tx, ty);
         }
-        if (!solveTwoBones(first, second, tx, ty, state.bend, state.mix)) solveTwoBonesInWorld(ik, state);
+        // Both bones solved fully, then each turned by `mix` of its own change.
+        const float parentFrom = bones[size_t(first)].rotation, childFrom = bones[size_t(second)].rotation;
+        if (!solveTwoBones(first, second, tx, ty, state.bend)) solveTwoBonesInWorld(first, second, tx, ty, state.bend);
         updateSubtree(first);
-        if (!aimLocal(second, tx, ty, state.mix)) aim(second, tx, ty, state.mix);
+        if (!aimLocal(second, tx, ty, 1)) aim(second, tx, ty, 1);
+        Bone& pb = bones[size_t(first)];
+        Bone& cb = bones[size_t(second)];
+        pb.rotation = parentFrom + wrapAngle(pb.rotation - parentFrom) * state.mix;
+        cb.rotation = childFrom + wrapAngle(cb.rotation - childFrom) * state.mix;
     }
     updateSubtree(first);
+}
+
+void Pose::soften(int first, float reach, float softness, float& tx, float& ty) const {
+    // Softness is in the units the parent's length is: its parent's world scale.
+    const int up = data_->bones[size_t(first)].parent;
+    const float s = softness * (up < 0 ? 1.0f : std::hypot(bones[size_t(up)].a, bones[size_t(up)].c));
+    const Bone& p = bones[size_t(first)];
+    const float dx = tx - p.worldX, dy = ty - p.worldY, dist = std::hypot(dx, dy);
+    const float over = dist - (reach - s);  // into the soft band
+    if (s <= 0 || over <= 0 || dist <= 0) return;
+    // Eased into full reach: slope 1 where the band starts, 0 where the
+    // target is `s` beyond reach, and straight from there on.
+    const float eased = over >= 2 * s ? reach : dist - over * over / (4 * s);
+    tx = p.worldX + dx * eased / dist;
+    ty = p.worldY + dy * eased / dist;
 }
 
 void Pose::stretchBone(int bone, float wanted, float now, float mix, bool uniform) {
@@ -540,35 +635,42 @@ void Pose::stretchBone(int bone, float wanted, float now, float mix, bool unifor
 
 void Pose::updateSubtree(int root) {
     const auto& bd = data_->bones;
-    moved_.assign(bones.size(), 0);
-    moved_[size_t(root)] = 1;
+    const uint32_t mark = nextMark();
+    moved_[size_t(root)] = mark;
     updateBone(size_t(root));
     for (size_t i = size_t(root) + 1; i < bones.size(); ++i)
-        if (moved_[size_t(bd[i].parent)]) {
-            moved_[i] = 1;
+        if (moved_[size_t(bd[i].parent)] == mark) {
+            moved_[i] = mark;
             updateBone(i);
         }
 }
 
+uint32_t Pose::nextMark() {
+    moved_.resize(bones.size());
+    if (++mark_ == 0) {
+        // Wrapped round: no stale mark may match.
+        std::fill(moved_.begin(), moved_.end(), 0);
+        mark_ = 1;
+    }
+    return mark_;
+}
+
 // Bones that do not take their parent's whole transform: the joint placed in
 // world space by the law of cosines.
-void Pose::solveTwoBonesInWorld(const IkData& ik, const Ik& state) {
-    const Bone& target = bones[size_t(ik.target)];
-    const float tx = target.worldX, ty = target.worldY;
-    const int first = ik.bones[0], second = ik.bones[1];
+void Pose::solveTwoBonesInWorld(int first, int second, float tx, float ty, int bend) {
     const Bone& p = bones[size_t(first)];
     const Bone& c = bones[size_t(second)];
     float l1 = std::hypot(c.worldX - p.worldX, c.worldY - p.worldY);
     float l2 = std::hypot(c.a, c.c) * data_->bones[size_t(second)].length;
     float dist = std::hypot(tx - p.worldX, ty - p.worldY);
     if (l1 <= 0.0001f || l2 <= 0.0001f || dist <= 0.0001f) {
-        aim(first, tx, ty, state.mix);
+        aim(first, tx, ty, 1);
         return;
     }
     dist = std::clamp(dist, std::fabs(l1 - l2), l1 + l2);
     float cosA = std::clamp((l1 * l1 + dist * dist - l2 * l2) / (2 * l1 * dist), -1.0f, 1.0f);
     float toTarget = std::atan2(ty - p.worldY, tx - p.worldX);
-    float joint = toTarget - float(state.bend) * std::acos(cosA);
+    float joint = toTarget - float(bend) * std::acos(cosA);
     float jx = p.worldX + std::cos(joint) * l1, jy = p.worldY + std::sin(joint) * l1;
     // Turning the parent by the angle between the child's current and
     // wanted place puts the child's origin on the joint.
@@ -576,14 +678,16 @@ void Pose::solveTwoBonesInWorld(const IkData& ik, const Ik& state) {
     float want = std::atan2(jy - p.worldY, jx - p.worldX) * kRadDeg;
     float delta = wrapAngle(want - now);
     if (mirrored(data_->bones[size_t(first)].parent)) delta = -delta;
-    bones[size_t(first)].rotation += delta * state.mix;
+    bones[size_t(first)].rotation += delta;
 }
 
 void Pose::worldChanged(const std::vector<int>& changed) {
     const auto& bd = data_->bones;
-    moved_.assign(bones.size(), 0);
+    const uint32_t mark = nextMark();
+    size_t first = bones.size();
     for (int i : changed) {
-        moved_[size_t(i)] = 1;
+        moved_[size_t(i)] = mark;
+        first = std::min(first, size_t(i));
         // Locals back from the world transform (exact for bones that take
         // their parent's whole transform; the others keep theirs).
         if (bd[size_t(i)].inherit != Inherit::Normal) continue;
@@ -605,10 +709,11 @@ void Pose::worldChanged(const std::vector<int>& changed) {
         b.scaleY = std::hypot(bx, by);
         b.shearY = wrapAngle(std::atan2(by, bx) * kRadDeg - 90 - b.rotation);
     }
-    for (size_t i = 1; i < bones.size(); ++i) {
+    // Children come after their parents.
+    for (size_t i = first + 1; i < bones.size(); ++i) {
         int p = bd[i].parent;
-        if (!moved_[i] && moved_[size_t(p)]) {
-            moved_[i] = 1;
+        if (moved_[i] != mark && moved_[size_t(p)] == mark) {
+            moved_[i] = mark;
             updateBone(i);
         }
     }
@@ -695,33 +800,51 @@ void Pose::applyTransform(const TransformData& t, const Transform& mix) {
 
 namespace {
 
-constexpr int kCurveSegments = 16;  // per curve, for lengths at constant speed
+// Lengths along a path at constant speed: each curve's by a few chords, to
+// find the curve a distance falls in; then that curve's by finer chords, to
+// place the point inside it.
+constexpr int kCoarseChords = 4, kFineChords = 10;
 
 // Point and derivative of one cubic bezier (control points as x,y pairs).
-void bezier(const float* p0, const float* p1, const float* p2, const float* p3, float t, float& x,
-            float& y, float& dx, float& dy) {
+void bezier(const float* const q[4], float t, float& x, float& y, float& dx, float& dy) {
     float u = 1 - t;
-    x = u * u * u * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t * t * t * p3[0];
-    y = u * u * u * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t * t * t * p3[1];
-    dx = 3 * u * u * (p1[0] - p0[0]) + 6 * u * t * (p2[0] - p1[0]) + 3 * t * t * (p3[0] - p2[0]);
-    dy = 3 * u * u * (p1[1] - p0[1]) + 6 * u * t * (p2[1] - p1[1]) + 3 * t * t * (p3[1] - p2[1]);
+    x = u * u * u * q[0][0] + 3 * u * u * t * q[1][0] + 3 * u * t * t * q[2][0] + t * t * t * q[3][0];
+    y = u * u * u * q[0][1] + 3 * u * u * t * q[1][1] + 3 * u * t * t * q[2][1] + t * t * t * q[3][1];
+    dx = 3 * u * u * (q[1][0] - q[0][0]) + 6 * u * t * (q[2][0] - q[1][0]) + 3 * t * t * (q[3][0] - q[2][0]);
+    dy = 3 * u * u * (q[1][1] - q[0][1]) + 6 * u * t * (q[2][1] - q[1][1]) + 3 * t * t * (q[3][1] - q[2][1]);
+}
+
+// Cumulative lengths of `chords` even steps of the curve's parameter.
+void chordLengths(const float* const q[4], int chords, float* out) {
+    float px = q[0][0], py = q[0][1], x, y, dx, dy, sum = 0;
+    for (int s = 1; s <= chords; ++s) {
+        bezier(q, float(s) / float(chords), x, y, dx, dy);
+        sum += std::hypot(x - px, y - py);
+        out[s - 1] = sum;
+        px = x;
+        py = y;
+    }
 }
 
 }  // namespace
 
-void Pose::pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) const {
-    const int anchors = path.vertexCount / 3;
-    const int curves = int(pathLengths_.size()) / (path.constantSpeed ? kCurveSegments : 1);
-    const float total = pathLengths_.back();
-    auto point = [&](int k) { return &pathVerts_[size_t(2 * (k % (3 * anchors)))]; };
+void Pose::curvePoints(const Attachment& path, int curve, const float* q[4]) const {
     // Curve c runs from anchor c (point 3c+1) to anchor c+1.
+    const size_t points = size_t(path.vertexCount / 3) * 3;
+    for (size_t k = 0; k < 4; ++k) q[k] = &pathVerts_[2 * ((3 * size_t(curve) + 1 + k) % points)];
+}
+
+void Pose::pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) {
+    const int curves = int(pathLengths_.size());
+    const float total = pathLengths_.back();
     auto at = [&](int c, float t) {
+        const float* q[4];
+        curvePoints(path, c, q);
         float dx, dy;
-        bezier(point(3 * c + 1), point(3 * c + 2), point(3 * c + 3), point(3 * c + 4), t, x, y, dx, dy);
+        bezier(q, t, x, y, dx, dy);
         if (std::fabs(dx) + std::fabs(dy) < 1e-6f) {
-            const float *a = point(3 * c + 1), *b = point(3 * c + 4);
-            dx = b[0] - a[0];
-            dy = b[1] - a[1];
+            dx = q[3][0] - q[0][0];
+            dy = q[3][1] - q[0][1];
         }
         angle = std::atan2(dy, dx);
     };
@@ -737,16 +860,26 @@ void Pose::pathPoint(const Attachment& path, float dist, float& x, float& y, flo
         y += std::sin(angle) * over;
         return;
     }
-    size_t i = size_t(std::lower_bound(pathLengths_.begin(), pathLengths_.end(), dist) - pathLengths_.begin());
-    i = std::min(i, pathLengths_.size() - 1);
-    float before = i > 0 ? pathLengths_[i - 1] : 0, span = pathLengths_[i] - before;
-    float f = span > 0 ? (dist - before) / span : 0;
+    int c = int(std::lower_bound(pathLengths_.begin(), pathLengths_.end(), dist) - pathLengths_.begin());
+    c = std::min(c, curves - 1);
+    const float before = c > 0 ? pathLengths_[size_t(c - 1)] : 0, span = pathLengths_[size_t(c)] - before;
+    const float share = span > 0 ? (dist - before) / span : 0;  // of this curve
     if (!path.constantSpeed) {
-        at(int(i), f);
+        at(c, share);
         return;
     }
-    int c = int(i) / kCurveSegments, seg = int(i) % kCurveSegments;
-    at(c, (float(seg) + f) / kCurveSegments);
+    // The same share of the curve's finer length (measured once a pass).
+    float* fine = &fineLengths_[size_t(c) * kFineChords];
+    if (!(fine[0] >= 0)) {
+        const float* q[4];
+        curvePoints(path, c, q);
+        chordLengths(q, kFineChords, fine);
+    }
+    const float into = share * fine[kFineChords - 1];
+    int k = 0;
+    while (k < kFineChords - 1 && fine[k] < into) ++k;
+    const float from = k > 0 ? fine[k - 1] : 0, chord = fine[k] - from;
+    at(c, (float(k) + (chord > 0 ? std::clamp((into - from) / chord, 0.0f, 1.0f) : 0)) / kFineChords);
 }
 
 void Pose::applyPath(const PathData& p, const Path& st) {
@@ -757,42 +890,46 @@ void Pose::applyPath(const PathData& p, const Path& st) {
     const int curves = a->closed ? anchors : anchors - 1;
     if (curves < 1 || worldVertices(slot, pathVerts_) != a->vertexCount) return;
 
-    // Lengths along the path: the setup pose's per curve, or measured now.
-    pathLengths_.clear();
+    // Length at the end of each curve: the setup pose's, or measured now.
     if (!a->constantSpeed) {
         pathLengths_ = a->lengths;
     } else {
-        float sum = 0;
+        pathLengths_.resize(size_t(curves));
+        float sum = 0, coarse[kCoarseChords];
         for (int c = 0; c < curves; ++c) {
             const float* q[4];
-            for (int k = 0; k < 4; ++k) q[k] = &pathVerts_[size_t(2 * ((3 * c + 1 + k) % (3 * anchors)))];
-            float px = q[0][0], py = q[0][1], x, y, dx, dy;
-            for (int s = 1; s <= kCurveSegments; ++s) {
-                bezier(q[0], q[1], q[2], q[3], float(s) / kCurveSegments, x, y, dx, dy);
-                sum += std::hypot(x - px, y - py);
-                pathLengths_.push_back(sum);
-                px = x;
-                py = y;
-            }
+            curvePoints(*a, c, q);
+            chordLengths(q, kCoarseChords, coarse);
+            sum += coarse[kCoarseChords - 1];
+            pathLengths_[size_t(c)] = sum;
         }
     }
     if (pathLengths_.empty()) return;
     const float total = pathLengths_.back();
+    fineLengths_.assign(pathLengths_.size() * kFineChords, -1);
 
     const size_t n = p.bones.size();
     const auto& bd = data_->bones;
+    // Before 3.7 a percent spacing also grew with a bone scaled along the
+    // path (chain scale).
+    const bool scaledPercent = data_->version < 307 && p.rotateMode == PathData::Rotate::ChainScale;
     spaces_.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const Bone& b = bones[size_t(p.bones[i])];
+        const float setupLength = bd[size_t(p.bones[i])].length;
         switch (p.spacingMode) {
-        case PathData::Spacing::Length:
-            spaces_[i] = (bd[size_t(p.bones[i])].length + st.spacing) * std::hypot(b.a, b.c);
-            break;
+        case PathData::Spacing::Length: spaces_[i] = (setupLength + st.spacing) * std::hypot(b.a, b.c); break;
         case PathData::Spacing::Fixed: spaces_[i] = st.spacing; break;
-        case PathData::Spacing::Percent: spaces_[i] = st.spacing * total; break;
+        case PathData::Spacing::Percent:
+            spaces_[i] = st.spacing * total;
+            if (scaledPercent) spaces_[i] *= setupLength < 1e-5f ? 0 : std::hypot(b.a, b.c);
+            break;
         }
     }
     const bool tangent = p.rotateMode == PathData::Rotate::Tangent;
+    // Chain without an offset: each next bone hangs at the tip of the one
+    // before as it turned, not on the path.
+    const bool tip = p.rotateMode == PathData::Rotate::Chain && p.offsetRotation == 0;
     const Bone& pathBone = bones[size_t(data_->slots[size_t(slot)].bone)];
     const float flip = pathBone.a * pathBone.d - pathBone.b * pathBone.c < 0 ? -1.0f : 1.0f;
     const float offRot = p.offsetRotation * flip * kDegRad;
@@ -810,10 +947,17 @@ void Pose::applyPath(const PathData& p, const Path& st) {
         if (st.rotate != 0) {
             float dx = nx - b.worldX, dy = ny - b.worldY;
             float want = tangent ? angle : std::atan2(dy, dx);
-            turnWorld(b, wrapAngle((want + offRot - std::atan2(b.c, b.a)) * kRadDeg) * kDegRad * st.rotate);
-            float len = bd[size_t(p.bones[i])].length * std::hypot(b.a, b.c);
-            if (p.rotateMode == PathData::Rotate::ChainScale && len > 1e-5f) {
-                float k = (std::hypot(dx, dy) / len - 1) * st.rotate + 1;
+            const float turn = wrapAngle((want + offRot - std::atan2(b.c, b.a)) * kRadDeg) * kDegRad;
+            const float len = bd[size_t(p.bones[i])].length;
+            if (tip) {
+                const float cs = std::cos(turn), sn = std::sin(turn);
+                nx += (b.worldX + len * (cs * b.a - sn * b.c) - nx) * st.rotate;
+                ny += (b.worldY + len * (sn * b.a + cs * b.c) - ny) * st.rotate;
+            }
+            turnWorld(b, turn * st.rotate);
+            const float worldLen = len * std::hypot(b.a, b.c);
+            if (p.rotateMode == PathData::Rotate::ChainScale && worldLen > 1e-5f) {
+                float k = (std::hypot(dx, dy) / worldLen - 1) * st.rotate + 1;
                 b.a *= k;
                 b.c *= k;
             }
@@ -825,41 +969,57 @@ void Pose::applyPath(const PathData& p, const Path& st) {
     worldChanged(p.bones);
 }
 
+namespace {
+
+// A bone's local matrix: its x axis turned by rotation + shearX and scaled
+// by scaleX, its y axis a quarter turn on from rotation + shearY, scaled by
+// scaleY.
+void localMatrix(const Bone& b, float& la, float& lb, float& lc, float& ld) {
+    const float rx = (b.rotation + b.shearX) * kDegRad;
+    const float cx = std::cos(rx), sx = std::sin(rx);
+    float cy = cx, sy = sx;
+    if (b.shearY != b.shearX) {
+        const float ry = (b.rotation + b.shearY) * kDegRad;
+        cy = std::cos(ry);
+        sy = std::sin(ry);
+    }
+    la = cx * b.scaleX;
+    lc = sx * b.scaleX;
+    lb = -sy * b.scaleY;
+    ld = cy * b.scaleY;
+}
+
+}  // namespace
+
 void Pose::updateBone(size_t i) {
-    {
-        Bone& b = bones[i];
-        const BoneData& d = data_->bones[i];
-        if (d.parent < 0) {
-            b.a = cosDeg(b.rotation + b.shearX) * b.scaleX;
-            b.b = cosDeg(b.rotation + 90 + b.shearY) * b.scaleY;
-            b.c = sinDeg(b.rotation + b.shearX) * b.scaleX;
-            b.d = sinDeg(b.rotation + 90 + b.shearY) * b.scaleY;
-            b.worldX = b.x;
-            b.worldY = b.y;
-            return;
-        }
-        const Bone& p = bones[size_t(d.parent)];
-        float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
-        b.worldX = pa * b.x + pb * b.y + p.worldX;
-        b.worldY = pc * b.x + pd * b.y + p.worldY;
-        switch (d.inherit) {
-        case Inherit::Normal: {
-            float la = cosDeg(b.rotation + b.shearX) * b.scaleX;
-            float lb = cosDeg(b.rotation + 90 + b.shearY) * b.scaleY;
-            float lc = sinDeg(b.rotation + b.shearX) * b.scaleX;
-            float ld = sinDeg(b.rotation + 90 + b.shearY) * b.scaleY;
-            b.a = pa * la + pb * lc;
-            b.b = pa * lb + pb * ld;
-            b.c = pc * la + pd * lc;
-            b.d = pc * lb + pd * ld;
-            break;
-        }
-        case Inherit::OnlyTranslation:
-            b.a = cosDeg(b.rotation + b.shearX) * b.scaleX;
-            b.b = cosDeg(b.rotation + 90 + b.shearY) * b.scaleY;
-            b.c = sinDeg(b.rotation + b.shearX) * b.scaleX;
-            b.d = sinDeg(b.rotation + 90 + b.shearY) * b.scaleY;
-            break;
+    Bone& b = bones[i];
+    const BoneData& d = data_->bones[i];
+    if (d.parent < 0) {
+        localMatrix(b, b.a, b.b, b.c, b.d);
+        b.worldX = b.x;
+        b.worldY = b.y;
+        return;
+    }
+    const Bone& p = bones[size_t(d.parent)];
+    b.worldX = p.a * b.x + p.b * b.y + p.worldX;
+    b.worldY = p.c * b.x + p.d * b.y + p.worldY;
+    if (d.inherit != Inherit::Normal) {
+        inheritPartly(b, d.inherit, p);
+        return;
+    }
+    float la, lb, lc, ld;
+    localMatrix(b, la, lb, lc, ld);
+    b.a = p.a * la + p.b * lc;
+    b.b = p.a * lb + p.b * ld;
+    b.c = p.c * la + p.d * lc;
+    b.d = p.c * lb + p.d * ld;
+}
+
+void Pose::inheritPartly(Bone& b, Inherit inherit, const Bone& p) {
+    float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
+    switch (inherit) {
+        case Inherit::Normal:
+        case Inherit::OnlyTranslation: localMatrix(b, b.a, b.b, b.c, b.d); break;
         case Inherit::NoRotationOrReflection: {
             // Keep the parent's scale and shear, drop its rotation.
             float s = pa * pa + pc * pc, prx;
@@ -893,7 +1053,7 @@ void Pose::updateBone(size_t i) {
                 zc /= len;
             }
             len = std::sqrt(za * za + zc * zc);
-            if (d.inherit == Inherit::NoScale && (pa * pd - pb * pc < 0)) len = -len;
+            if (inherit == Inherit::NoScale && (pa * pd - pb * pc < 0)) len = -len;
             float r = eng::kPi / 2 + std::atan2(zc, za);
             float zb = std::cos(r) * len, zd = std::sin(r) * len;
             float la = cosDeg(b.shearX) * b.scaleX, lb = cosDeg(90 + b.shearY) * b.scaleY;
@@ -903,7 +1063,6 @@ void Pose::updateBone(size_t i) {
             b.c = zc * la + zd * lc;
             b.d = zc * lb + zd * ld;
             break;
-        }
         }
     }
 }

@@ -31,7 +31,7 @@ struct PoseValues {
     std::vector<Slot> slots;
     std::vector<int> drawOrder;
     struct Ik {
-        float mix = 1;
+        float mix = 1, softness = 0;
         int bend = 1;
         bool compress = false, stretch = false;
         bool active = true;
@@ -80,9 +80,15 @@ public:
     void save(Values& out) const { out = static_cast<const Values&>(*this); }
     void restore(const Values& v) { static_cast<Values&>(*this) = v; }
     // Crossfade: the values move from `from` toward the current ones by
-    // alpha (0: `from`, 1: unchanged). Attachments, draw order, bends and
-    // deforms of another attachment are the current ones.
-    void blendFrom(const Values& from, float alpha);
+    // alpha (0: `from`, 1: unchanged). Attachments, draw order and bends are
+    // the current ones; a deform fades when `from` deformed the attachment
+    // shown now (before 3.7: and showed it too). `turns`: the fade's own
+    // memory of each bone's turn (empty when it begins), so that from 3.6 a
+    // bone keeps the way round it took first.
+    void blendFrom(const Values& from, float alpha, std::vector<float>& turns);
+    // From 3.7: the deforms a fading-out animation keys for the attachments
+    // shown now, into its values `from`, where it did not show them itself.
+    void deformsOf(const Animation& anim, float time, bool loop, Values& from) const;
 
     // World (skeleton-space) vertices of a slot's attachment as x,y pairs;
     // returns the vertex count (0 when the slot shows nothing drawable).
@@ -92,6 +98,8 @@ public:
 
 private:
     void updateBone(size_t i);
+    // The world axes of a bone that takes only part of its parent's transform.
+    static void inheritPartly(Bone& b, Inherit inherit, const Bone& parent);
     // A bone's world transform and its descendants'.
     void updateSubtree(int bone);
     // After a constraint set bones' world transforms: their locals follow
@@ -101,12 +109,20 @@ private:
     void applyPath(const PathData& p, const Path& state);
     // The point `dist` along the current path (pathVerts_), with the
     // tangent's angle in radians.
-    void pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle) const;
+    void pathPoint(const Attachment& path, float dist, float& x, float& y, float& angle);
+    // The four control points of one curve of the current path.
+    void curvePoints(const Attachment& path, int curve, const float* q[4]) const;
     void solveIk(const IkData& ik, const Ik& state);
     // Scales a bone along x by `mix` of (wanted / now), y too if uniform.
     void stretchBone(int bone, float wanted, float now, float mix, bool uniform);
-    bool solveTwoBones(int first, int second, float tx, float ty, int bend, float mix);
-    void solveTwoBonesInWorld(const IkData& ik, const Ik& state);
+    // Two bones turned fully so the chain reaches (tx, ty): in the parent's
+    // frame (false when a bone does not take its parent's whole transform),
+    // or by world angles.
+    bool solveTwoBones(int first, int second, float tx, float ty, int bend);
+    void solveTwoBonesInWorld(int first, int second, float tx, float ty, int bend);
+    // Softness: a target near full reach pulled in toward the chain's root,
+    // so the chain straightens only when the target is well out of reach.
+    void soften(int first, float reach, float softness, float& tx, float& ty) const;
     // Turns a bone so its x axis points at (tx, ty), by `mix` of the way:
     // exactly in its parent's frame (false when the bone does not take its
     // parent's whole transform), or by world angles.
@@ -122,10 +138,16 @@ private:
     void activate();
     std::vector<const Attachment*> setup_;  // per slot, through the skin
     std::vector<char> boneActive_;
-    std::vector<char> moved_;  // scratch for worldChanged
-    // Scratch for path constraints: world control points, cumulative
-    // lengths (per curve, or per curve segment at constant speed), spaces.
+    // Bones a constraint moved carry the pass's mark (marks only grow, so
+    // nothing needs clearing between passes).
+    std::vector<uint32_t> moved_;
+    uint32_t mark_ = 0;
+    uint32_t nextMark();
+    std::vector<Bone> setupBones_;  // the setup pose's locals
+    // Scratch for path constraints: world control points, the length at the
+    // end of each curve, spaces.
     std::vector<float> pathVerts_, pathLengths_, spaces_;
+    std::vector<float> fineLengths_;  // per curve, its finer lengths once measured (else -1)
 };
 
 }  // namespace skel

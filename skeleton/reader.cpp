@@ -8,25 +8,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
 #include "engine/files.h"
-#include "skeleton/document.h"
+#include "skeleton/build.h"
+#include "skeleton/json.h"
 
 namespace skel {
 
 namespace {
 
-// No real file nests this deep; parsing stops here, before the library's
-// recursive copies and the key counting could run off the stack.
+// No real file nests this deep; parsing stops here, before the key counting
+// could run off the stack.
 constexpr int kMaxDepth = 64;
-// The latest time a key may have, in seconds. A longer animation is a
-// damaged file, and would hold whatever waits for its end for ever.
-constexpr double kMaxKeyTime = 3600;
-
-[[noreturn]] void fail(const std::string& why) { throw ReadError(why); }
-
 const Json* field(const Json& o, const char* key) {
     if (!o.is_object()) fail(std::string("expected an object around '") + key + "'");
     auto it = o.find(key);
@@ -102,39 +98,28 @@ eng::Color4F color(const Json& o, const char* key, eng::Color4F def) {
 }
 
 Curve curve(const Json& key) {
-    Curve c;
     const Json* v = field(key, "curve");
-    if (!v) return c;
+    if (!v) return {};
     if (v->is_string()) {
         std::string s = v->get<std::string>();
-        if (s == "stepped") c.kind = Curve::Stepped;
-        else if (s != "linear") fail("unknown curve '" + s + "'");
-    } else if (v->is_array()) {
+        if (s == "stepped") return {Curve::Stepped};
+        if (s != "linear") fail("unknown curve '" + s + "'");
+        return {};
+    }
+    if (v->is_array()) {
         std::vector<float> p = numbers(*v, "curve");
         if (p.size() != 4) fail("a bezier curve needs four numbers");
-        c = {Curve::Bezier, p[0], p[1], p[2], p[3]};
-    } else if (v->is_number()) {
-        // Newer layout: curve = cx1, then c2, c3, c4.
-        c = {Curve::Bezier, num(key, "curve", 0), num(key, "c2", 0), num(key, "c3", 1), num(key, "c4", 1)};
-    } else {
-        fail("'curve' is neither a name nor numbers");
+        return Curve::bezier(p[0], p[1], p[2], p[3]);
     }
-    if (c.kind == Curve::Bezier) {
-        c.cx1 = std::clamp(c.cx1, 0.0f, 1.0f);
-        c.cx2 = std::clamp(c.cx2, 0.0f, 1.0f);
-    }
-    return c;
+    // Newer layout: curve = cx1, then c2, c3, c4.
+    if (v->is_number())
+        return Curve::bezier(num(key, "curve", 0), num(key, "c2", 0), num(key, "c3", 1), num(key, "c4", 1));
+    fail("'curve' is neither a name nor numbers");
 }
 
-// Key time, checked to be in order after `last`.
-float keyTime(const Json& key, float& last, float& duration, const std::string& what) {
-    objectOf(key, what);
-    float t = num(key, "time", 0);
-    if (t > kMaxKeyTime) fail("a key of '" + what + "' lies more than an hour into its animation");
-    if (t < 0 || t < last) fail("keys of '" + what + "' are out of time order");
-    last = t;
-    duration = std::max(duration, t);
-    return t;
+// A key's time, checked to be in order after `last`.
+float jsonKeyTime(const Json& key, float& last, float& duration, const std::string& what) {
+    return keyTime(num(objectOf(key, what), "time", 0), last, duration, what);
 }
 
 Inherit inheritMode(const Json& b) {
@@ -171,14 +156,10 @@ void readBones(const Json& root, float scale, SkeletonData::Impl& d) {
         objectOf(b, "bone");
         BoneData bd;
         bd.name = str(b, "name", "");
-        if (bd.name.empty()) fail("a bone has no name");
-        if (d.findBone(bd.name) >= 0) fail("bone '" + bd.name + "' is defined twice");
         std::string parent = str(b, "parent", "");
         if (!parent.empty()) {
             bd.parent = d.findBone(parent);
             if (bd.parent < 0) fail("bone '" + bd.name + "' has an unknown parent '" + parent + "'");
-        } else if (!d.bones.empty()) {
-            fail("bone '" + bd.name + "' has no parent but is not the root");
         }
         bd.length = num(b, "length", 0) * scale;
         bd.x = num(b, "x", 0) * scale;
@@ -190,7 +171,7 @@ void readBones(const Json& root, float scale, SkeletonData::Impl& d) {
         bd.shearY = num(b, "shearY", 0);
         bd.inherit = inheritMode(b);
         bd.skinRequired = boolean(b, "skin", false);
-        d.bones.push_back(std::move(bd));
+        addBone(d, std::move(bd));
     }
     if (d.bones.empty()) fail("no bones");
 }
@@ -210,8 +191,6 @@ void readSlots(const Json& root, SkeletonData::Impl& d) {
         objectOf(s, "slot");
         SlotData sd;
         sd.name = str(s, "name", "");
-        if (sd.name.empty()) fail("a slot has no name");
-        if (d.findSlot(sd.name) >= 0) fail("slot '" + sd.name + "' is defined twice");
         std::string bone = str(s, "bone", "");
         sd.bone = d.findBone(bone);
         if (sd.bone < 0) fail("slot '" + sd.name + "' has an unknown bone '" + bone + "'");
@@ -219,7 +198,7 @@ void readSlots(const Json& root, SkeletonData::Impl& d) {
         readDarkColor(s, sd);
         sd.attachment = str(s, "attachment", "");
         sd.blend = blendMode(s);
-        d.slots.push_back(std::move(sd));
+        addSlot(d, std::move(sd));
     }
 }
 
@@ -329,7 +308,7 @@ void readConstraintTimelines(const Json& j, ConstraintTimeline::Kind kind, int c
     t.width = int(keys.size());
     float last = 0;
     for (const Json& k : arrayOf(j, "constraint keys")) {
-        t.times.push_back(keyTime(k, last, an.duration, "constraint keys"));
+        t.times.push_back(jsonKeyTime(k, last, an.duration, "constraint keys"));
         for (const auto& [key, def] : keys) t.values.push_back(num(k, key, def) * mul);
         t.curves.push_back(curve(k));
     }
@@ -346,15 +325,12 @@ void readTransformTimelines(const Json& tj, const SkeletonData::Impl& d, Animati
     }
 }
 
-void readIk(const Json& root, SkeletonData::Impl& d) {
+void readIk(const Json& root, float scale, SkeletonData::Impl& d) {
     const Json* iks = field(root, "ik");
     if (!iks) return;
     for (const Json& j : arrayOf(*iks, "ik")) {
         IkData ik;
         std::string what = readConstraintHead(j, "ik constraint", d, ik);
-        if (ik.bones.size() > 2) fail(what + " needs one or two bones");
-        if (ik.bones.size() == 2 && d.bones[size_t(ik.bones[1])].parent != ik.bones[0])
-            fail(what + ": the second bone must be a child of the first");
         std::string target = str(j, "target", "");
         ik.target = d.findBone(target);
         if (ik.target < 0) fail(what + " has an unknown target '" + target + "'");
@@ -363,7 +339,8 @@ void readIk(const Json& root, SkeletonData::Impl& d) {
         ik.compress = boolean(j, "compress", false);
         ik.stretch = boolean(j, "stretch", false);
         ik.uniform = boolean(j, "uniform", false);
-        d.iks.push_back(std::move(ik));
+        ik.softness = num(j, "softness", 0) * scale;
+        addIk(d, std::move(ik));
     }
 }
 
@@ -389,44 +366,7 @@ void readPathTimelines(const Json& pj, float scale, const SkeletonData::Impl& d,
     }
 }
 
-int boneDepth(const SkeletonData::Impl& d, int bone) {
-    int depth = 0;
-    for (int b = d.bones[size_t(bone)].parent; b >= 0; b = d.bones[size_t(b)].parent) ++depth;
-    return depth;
-}
-
-// The order constraints are solved in: the file's "order" fields. Files
-// without them (before 3.5) solve every ik constraint first, those on bones
-// nearer the root before the others (a leg before its foot whatever their
-// names), then the path constraints, then the transform constraints, each
-// in file order: a foot's transform follows the leg its path has placed.
-void orderConstraints(SkeletonData::Impl& d) {
-    struct Item {
-        ConstraintRef ref;
-        int order;
-        std::vector<int> bones;
-    };
-    std::vector<Item> items;
-    for (size_t i = 0; i < d.iks.size(); ++i)
-        items.push_back({{ConstraintRef::Ik, int(i)}, d.iks[i].order, d.iks[i].bones});
-    for (size_t i = 0; i < d.paths.size(); ++i)
-        items.push_back({{ConstraintRef::Path, int(i)}, d.paths[i].order, d.paths[i].bones});
-    for (size_t i = 0; i < d.transforms.size(); ++i)
-        items.push_back({{ConstraintRef::Transform, int(i)}, d.transforms[i].order, d.transforms[i].bones});
-    bool ordered = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.order >= 0; });
-    auto key = [&](const Item& it) {
-        if (ordered) return it.order;
-        if (it.ref.kind != ConstraintRef::Ik) return INT32_MAX;  // after every ik, in the order above
-        int depth = INT32_MAX - 1;
-        for (int b : it.bones) depth = std::min(depth, boneDepth(d, b));
-        return depth;
-    };
-    std::stable_sort(items.begin(), items.end(),
-                     [&](const Item& a, const Item& b) { return key(a) < key(b); });
-    for (const Item& it : items) d.constraintOrder.push_back(it.ref);
-}
-
-void readIkTimelines(const Json& ikJ, const SkeletonData::Impl& d, Animation& an) {
+void readIkTimelines(const Json& ikJ, float scale, const SkeletonData::Impl& d, Animation& an) {
     for (auto it = objectOf(ikJ, "ik").begin(); it != ikJ.end(); ++it) {
         int ik = findConstraint(d.iks, it.key());
         if (ik < 0) fail("animation '" + an.name + "' names an unknown ik constraint '" + it.key() + "'");
@@ -434,8 +374,9 @@ void readIkTimelines(const Json& ikJ, const SkeletonData::Impl& d, Animation& an
         t.constraint = ik;
         float last = 0;
         for (const Json& k : arrayOf(it.value(), it.key())) {
-            t.times.push_back(keyTime(k, last, an.duration, "ik"));
+            t.times.push_back(jsonKeyTime(k, last, an.duration, "ik"));
             t.mixes.push_back(num(k, "mix", 1));
+            t.softness.push_back(num(k, "softness", 0) * scale);
             t.bends.push_back(boolean(k, "bendPositive", true) ? 1 : -1);
             t.compress.push_back(boolean(k, "compress", false));
             t.stretch.push_back(boolean(k, "stretch", false));
@@ -445,121 +386,25 @@ void readIkTimelines(const Json& ikJ, const SkeletonData::Impl& d, Animation& an
     }
 }
 
-void setRegionUVs(Attachment& a) {
-    const AtlasRegion& r = *a.region;
-    // Corners BL, TL, TR, BR; a rotated region is stored turned a quarter so
-    // the image's top edge runs up the packed area's left side.
-    if (r.rotate) {
-        const float uv[8] = {r.u2, r.v2, r.u, r.v2, r.u, r.v, r.u2, r.v};
-        std::copy(uv, uv + 8, a.cornerUVs);
-    } else {
-        const float uv[8] = {r.u, r.v2, r.u, r.v, r.u2, r.v, r.u2, r.v2};
-        std::copy(uv, uv + 8, a.cornerUVs);
-    }
-}
-
-void setMeshUVs(Attachment& a) {
-    const AtlasRegion& r = *a.region;
-    a.uvs.resize(a.regionUVs.size());
-    float w = r.u2 - r.u, h = r.v2 - r.v;
-    for (size_t i = 0; i + 1 < a.regionUVs.size(); i += 2) {
-        float ru = a.regionUVs[i], rv = a.regionUVs[i + 1];
-        if (r.rotate) {
-            a.uvs[i] = r.u + rv * w;
-            a.uvs[i + 1] = r.v + h - ru * h;
-        } else {
-            a.uvs[i] = r.u + ru * w;
-            a.uvs[i + 1] = r.v + rv * h;
-        }
-    }
-}
-
-const AtlasRegion* region(const SkeletonData::Impl& d, const std::string& path) {
-    const AtlasRegion* r = d.atlas.find(path);
-    if (!r) fail("region '" + path + "' is not in the atlas");
-    return r;
-}
-
 void readRegion(const Json& j, float scale, Attachment& a, const SkeletonData::Impl& d) {
-    a.region = region(d, str(j, "path", a.name));
-    a.texture = d.atlas.page(a.region->page).texture.get();
-    const AtlasRegion& r = *a.region;
-    float x = num(j, "x", 0) * scale, y = num(j, "y", 0) * scale;
-    float sx = num(j, "scaleX", 1), sy = num(j, "scaleY", 1);
-    float rot = num(j, "rotation", 0);
-    float w = num(j, "width", float(r.origWidth)) * scale;
-    float h = num(j, "height", float(r.origHeight)) * scale;
-    // The packed area inside the attachment's box (whitespace stripped).
-    float ow = r.origWidth > 0 ? float(r.origWidth) : 1, oh = r.origHeight > 0 ? float(r.origHeight) : 1;
-    float rsx = w / ow * sx, rsy = h / oh * sy;
-    float lx = -w / 2 * sx + float(r.offsetX) * rsx;
-    float ly = -h / 2 * sy + float(r.offsetY) * rsy;
-    float lx2 = lx + float(r.width) * rsx;
-    float ly2 = ly + float(r.height) * rsy;
-    float c = std::cos(eng::degToRad(rot)), s = std::sin(eng::degToRad(rot));
-    const float local[8] = {lx, ly, lx, ly2, lx2, ly2, lx2, ly};
-    for (int i = 0; i < 8; i += 2) {
-        a.corners[i] = local[i] * c - local[i + 1] * s + x;
-        a.corners[i + 1] = local[i] * s + local[i + 1] * c + y;
-    }
-    setRegionUVs(a);
+    findRegion(d, str(j, "path", a.name), a);
+    placeRegion({num(j, "x", 0), num(j, "y", 0), num(j, "scaleX", 1), num(j, "scaleY", 1), num(j, "rotation", 0),
+                 num(j, "width", -1), num(j, "height", -1)},
+                scale, a);
 }
 
-// Vertices of a mesh, path or clipping polygon: x,y per vertex, or per
-// vertex an influence count then (bone, x, y, weight) per influence.
-void readVertices(const std::vector<float>& v, float scale, Attachment& a, int boneCount) {
-    if (v.size() == size_t(a.vertexCount) * 2) {
-        a.weighted = false;
-        a.vertices = v;
-        for (float& f : a.vertices) f *= scale;
-        return;
-    }
-    a.weighted = true;
-    size_t i = 0;
-    for (int vi = 0; vi < a.vertexCount; ++vi) {
-        if (i >= v.size()) fail("mesh '" + a.name + "' has too few weighted vertices");
-        float cf = v[i++];
-        int count = int(cf);
-        if (float(count) != cf || count < 1 || count > boneCount || i + size_t(count) * 4 > v.size())
-            fail("mesh '" + a.name + "' has a bad influence count");
-        a.bones.push_back(count);
-        for (int k = 0; k < count; ++k) {
-            float bf = v[i];
-            int bone = int(bf);
-            if (float(bone) != bf || bone < 0 || bone >= boneCount)
-                fail("mesh '" + a.name + "' names a bone out of range");
-            a.bones.push_back(bone);
-            a.vertices.push_back(v[i + 1] * scale);
-            a.vertices.push_back(v[i + 2] * scale);
-            a.vertices.push_back(v[i + 3]);
-            i += 4;
-        }
-    }
-    if (i != v.size()) fail("mesh '" + a.name + "' has vertices that match no uv");
-}
-
-void readMeshGeometry(const Json& j, float scale, Attachment& a, int boneCount) {
+void readMesh(const Json& j, float scale, Attachment& a, int boneCount) {
     const Json* uvsJ = field(j, "uvs");
     const Json* trisJ = field(j, "triangles");
     const Json* vertsJ = field(j, "vertices");
     if (!uvsJ || !trisJ || !vertsJ) fail("mesh '" + a.name + "' lacks uvs, triangles or vertices");
-    a.regionUVs = numbers(*uvsJ, "uvs");
-    if (a.regionUVs.size() % 2) fail("mesh '" + a.name + "' has an odd number of uvs");
-    a.vertexCount = int(a.regionUVs.size() / 2);
-    if (a.vertexCount > 65535) fail("mesh '" + a.name + "' has too many vertices");
-    readVertices(numbers(*vertsJ, "vertices"), scale, a, boneCount);
-    std::vector<float> t = numbers(*trisJ, "triangles");
-    if (t.size() % 3) fail("mesh '" + a.name + "' has a partial triangle");
-    a.triangles.reserve(t.size());
-    for (float f : t) {
-        int idx = int(f);
-        if (float(idx) != f || idx < 0 || idx >= a.vertexCount)
-            fail("mesh '" + a.name + "' has a triangle index out of range");
-        a.triangles.push_back(uint16_t(idx));
+    std::vector<int> triangles;
+    for (float f : numbers(*trisJ, "triangles")) {
+        if (float(int(f)) != f) fail("mesh '" + a.name + "' has a triangle index out of range");
+        triangles.push_back(int(f));
     }
+    setMesh(numbers(*uvsJ, "uvs"), triangles, numbers(*vertsJ, "vertices"), scale, a, boneCount);
 }
-
-constexpr int kMaxClipPoints = 256;
 
 // A path (bezier control points: in, point, out per anchor), clipping
 // polygon or bounding box: "vertexCount" points.
@@ -570,34 +415,20 @@ void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::
     a.vertexCount = int(count);
     const Json* vertsJ = field(j, "vertices");
     if (!vertsJ) fail("'" + a.name + "' has no vertices");
-    readVertices(numbers(*vertsJ, "vertices"), scale, a, int(d.bones.size()));
+    setVertices(numbers(*vertsJ, "vertices"), scale, a, int(d.bones.size()));
     if (a.type == Attachment::Type::BoundingBox) return;
     if (a.type == Attachment::Type::Clipping) {
-        // Cut into triangles every frame: a bound keeps that cheap.
-        if (a.vertexCount > kMaxClipPoints) fail("clipping '" + a.name + "' has too many points");
         std::string end = str(j, "end", "");
-        a.endSlot = end.empty() ? -1 : d.findSlot(end);
-        if (!end.empty() && a.endSlot < 0) fail("clipping '" + a.name + "' ends at an unknown slot '" + end + "'");
+        int endSlot = end.empty() ? -1 : d.findSlot(end);
+        if (!end.empty() && endSlot < 0) fail("clipping '" + a.name + "' ends at an unknown slot '" + end + "'");
+        finishClipping(a, endSlot);
         return;
     }
     a.closed = boolean(j, "closed", false);
     a.constantSpeed = boolean(j, "constantSpeed", true);
-    if (const Json* lengths = field(j, "lengths")) a.lengths = numbers(*lengths, "lengths");
-    for (float& l : a.lengths) l *= scale;
-    // One length per curve: a closed path has as many curves as anchors, an
-    // open one a curve fewer. Exporters write one per anchor either way (an
-    // open path's last is for the closing curve it does not draw).
-    const size_t anchors = size_t(a.vertexCount / 3), curves = anchors - (a.closed ? 0 : 1);
-    if (a.vertexCount < 6 || a.vertexCount % 3 || (a.lengths.size() != curves && a.lengths.size() != anchors))
-        fail("path '" + a.name + "' has curves that do not match its lengths");
-    a.lengths.resize(curves);
+    const Json* lengths = field(j, "lengths");
+    finishPath(a, lengths ? numbers(*lengths, "lengths") : std::vector<float>{}, scale);
 }
-
-struct LinkedMesh {
-    int skin, slot;
-    std::string name, parent, parentSkin;
-    bool deform;  // plays the parent's deform keys
-};
 
 void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int skin,
               std::vector<LinkedMesh>& linked) {
@@ -615,14 +446,11 @@ void readSkin(const Json& attachments, float scale, SkeletonData::Impl& d, int s
                 readRegion(j, scale, a, d);
             } else if (type == "mesh" || type == "skinnedmesh" || type == "weightedmesh") {
                 a.type = Attachment::Type::Mesh;
-                a.region = region(d, str(j, "path", a.name));
-                a.texture = d.atlas.page(a.region->page).texture.get();
-                readMeshGeometry(j, scale, a, int(d.bones.size()));
-                setMeshUVs(a);
+                findRegion(d, str(j, "path", a.name), a);
+                readMesh(j, scale, a, int(d.bones.size()));
             } else if (type == "linkedmesh") {
                 a.type = Attachment::Type::Mesh;
-                a.region = region(d, str(j, "path", a.name));
-                a.texture = d.atlas.page(a.region->page).texture.get();
+                findRegion(d, str(j, "path", a.name), a);
                 linked.push_back({skin, slot, at.key(), str(j, "parent", ""), str(j, "skin", "default"),
                                   boolean(j, "deform", boolean(j, "ffd", true))});
             } else if (type == "clipping" || type == "path" || type == "boundingbox") {
@@ -684,15 +512,7 @@ void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
     d.skins.reserve(found.size() + 1);
     for (size_t k = 0; k < found.size(); ++k) {
         const std::string& name = found[k].first;
-        if (name.empty()) fail("a skin has no name");
-        int index = name == "default" ? 0 : d.findSkin(name);
-        if (index < 0) {
-            index = int(d.skins.size());
-            d.skins.push_back({});
-            d.skins.back().name = name;
-        } else if (index > 0) {
-            fail("skin '" + name + "' is defined twice");
-        }
+        const int index = skinNamed(d, name);
         Skin& skin = d.skins[size_t(index)];
         skin.attachments.resize(d.slots.size());
         if (const Json* s = entries[k]) {
@@ -705,21 +525,7 @@ void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
         if (found[k].second) readSkin(*found[k].second, scale, d, index, linked);
     }
     for (Skin& s : d.skins) s.attachments.resize(d.slots.size());
-    for (const LinkedMesh& l : linked) {
-        int parentSkin = d.findSkin(l.parentSkin);
-        const Attachment* parent = d.attachmentIn(parentSkin, l.slot, l.parent);
-        if (!parent || parent->type != Attachment::Type::Mesh || parent->regionUVs.empty())
-            fail("linked mesh '" + l.name + "' has no parent mesh '" + l.parent + "'");
-        Attachment& a = d.skins[size_t(l.skin)].attachments[size_t(l.slot)][l.name];
-        a.weighted = parent->weighted;
-        a.vertexCount = parent->vertexCount;
-        a.bones = parent->bones;
-        a.vertices = parent->vertices;
-        a.regionUVs = parent->regionUVs;
-        a.triangles = parent->triangles;
-        if (l.deform) a.deformParent = parent;
-        setMeshUVs(a);
-    }
+    linkMeshes(d, linked);
 }
 
 void readBoneTimelines(const Json& bonesJ, float scale, const SkeletonData::Impl& d, Animation& an) {
@@ -738,7 +544,7 @@ void readBoneTimelines(const Json& bonesJ, float scale, const SkeletonData::Impl
             else fail("unknown bone timeline '" + kind + "'");
             float last = 0;
             for (const Json& k : arrayOf(tl.value(), kind)) {
-                t.times.push_back(keyTime(k, last, an.duration, kind));
+                t.times.push_back(jsonKeyTime(k, last, an.duration, kind));
                 if (t.kind == BoneTimeline::Rotate) {
                     t.values.push_back(num(k, "angle", num(k, "value", 0)));
                 } else {
@@ -763,7 +569,7 @@ void readSlotTimelines(const Json& slotsJ, const SkeletonData::Impl& d, Animatio
                 AttachmentTimeline t;
                 t.slot = slot;
                 for (const Json& k : arrayOf(tl.value(), kind)) {
-                    t.times.push_back(keyTime(k, last, an.duration, kind));
+                    t.times.push_back(jsonKeyTime(k, last, an.duration, kind));
                     t.names.push_back(str(k, "name", ""));
                 }
                 if (!t.times.empty()) an.attachments.push_back(std::move(t));
@@ -773,7 +579,7 @@ void readSlotTimelines(const Json& slotsJ, const SkeletonData::Impl& d, Animatio
                 const char* key = (kind == "color" || kind == "rgba") ? "color" : "light";
                 const bool two = kind == "twoColor" || kind == "rgba2";
                 for (const Json& k : arrayOf(tl.value(), kind)) {
-                    t.times.push_back(keyTime(k, last, an.duration, kind));
+                    t.times.push_back(jsonKeyTime(k, last, an.duration, kind));
                     t.colors.push_back(color(k, key, {}));
                     if (two) t.darks.push_back(color(k, "dark", {0, 0, 0, 1}));
                     t.curves.push_back(curve(k));
@@ -798,26 +604,17 @@ void readDeformTimelines(const Json& deformJ, float scale, const SkeletonData::I
                 float last = 0;
                 if (!a || a->type == Attachment::Type::Region) {
                     // Nothing with vertices: only its length counts.
-                    for (const Json& k : arrayOf(at.value(), at.key())) keyTime(k, last, an.duration, "deform");
+                    for (const Json& k : arrayOf(at.value(), at.key())) jsonKeyTime(k, last, an.duration, "deform");
                     continue;
                 }
                 DeformTimeline t;
                 t.slot = slot;
                 t.attachment = a;
-                size_t len = size_t(a->deformLength());
                 for (const Json& k : arrayOf(at.value(), at.key())) {
-                    t.times.push_back(keyTime(k, last, an.duration, "deform"));
-                    std::vector<float> full(len, 0.0f);
-                    if (const Json* vj = field(k, "vertices")) {
-                        std::vector<float> delta = numbers(*vj, "vertices");
-                        float off = num(k, "offset", 0);
-                        if (off < 0 || float(int(off)) != off || size_t(off) + delta.size() > len)
-                            fail("a deform key of '" + a->name + "' does not fit its mesh");
-                        for (size_t i = 0; i < delta.size(); ++i) full[size_t(off) + i] = delta[i] * scale;
-                    }
-                    if (!a->weighted)
-                        for (size_t i = 0; i < len; ++i) full[i] += a->vertices[i];
-                    t.vertices.push_back(std::move(full));
+                    t.times.push_back(jsonKeyTime(k, last, an.duration, "deform"));
+                    const Json* vj = field(k, "vertices");
+                    t.vertices.push_back(deformKey(*a, vj ? numbers(*vj, "vertices") : std::vector<float>{},
+                                                   num(k, "offset", 0), scale));
                     t.curves.push_back(curve(k));
                 }
                 if (!t.times.empty()) an.deforms.push_back(std::move(t));
@@ -828,34 +625,18 @@ void readDeformTimelines(const Json& deformJ, float scale, const SkeletonData::I
 
 void readDrawOrder(const Json& keys, const SkeletonData::Impl& d, Animation& an) {
     float last = 0;
-    int n = int(d.slots.size());
     for (const Json& k : arrayOf(keys, "drawOrder")) {
-        an.drawOrder.times.push_back(keyTime(k, last, an.duration, "drawOrder"));
-        std::vector<int> order;
+        an.drawOrder.times.push_back(jsonKeyTime(k, last, an.duration, "drawOrder"));
+        std::vector<std::pair<int, float>> moves;
         if (const Json* offs = field(k, "offsets")) {
-            order.assign(size_t(n), -1);
-            std::vector<int> unchanged;
-            int original = 0;
             for (const Json& o : arrayOf(*offs, "offsets")) {
                 std::string slotName = str(objectOf(o, "offset"), "slot", "");
                 int slot = d.findSlot(slotName);
                 if (slot < 0) fail("a draw order key names an unknown slot '" + slotName + "'");
-                if (slot < original) fail("draw order offsets are not in slot order");
-                while (original != slot) unchanged.push_back(original++);
-                float off = num(o, "offset", 0);
-                int target = original + int(off);
-                if (float(int(off)) != off || target < 0 || target >= n || order[size_t(target)] != -1)
-                    fail("a draw order offset moves a slot out of range");
-                order[size_t(target)] = original++;
+                moves.emplace_back(slot, num(o, "offset", 0));
             }
-            while (original < n) unchanged.push_back(original++);
-            for (int i = n - 1; i >= 0; --i)
-                if (order[size_t(i)] == -1) {
-                    if (unchanged.empty()) fail("a draw order key is inconsistent");
-                    order[size_t(i)] = unchanged.back();
-                    unchanged.pop_back();
-                }
         }
+        std::vector<int> order = drawOrderFrom(moves, int(d.slots.size()));
         an.drawOrder.orders.push_back(std::move(order));
     }
 }
@@ -885,7 +666,7 @@ void readEvents(const Json& root, SkeletonData::Impl& d) {
 void readEventTimeline(const Json& keys, const SkeletonData::Impl& d, Animation& an) {
     float last = 0;
     for (const Json& k : arrayOf(keys, "events")) {
-        float t = keyTime(k, last, an.duration, "events");
+        float t = jsonKeyTime(k, last, an.duration, "events");
         std::string name = str(k, "name", "");
         auto e = std::find_if(d.events.begin(), d.events.end(),
                               [&](const Event& x) { return x.name == name; });
@@ -929,52 +710,43 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "slots") readSlotTimelines(part.value(), d, an);
             else if (k == "deform" || k == "ffd") readDeformTimelines(part.value(), scale, d, an);
             else if (k == "drawOrder" || k == "draworder") readDrawOrder(part.value(), d, an);
-            else if (k == "ik") readIkTimelines(part.value(), d, an);
+            else if (k == "ik") readIkTimelines(part.value(), scale, d, an);
             else if (k == "events") readEventTimeline(part.value(), d, an);
             else if (k == "transform") readTransformTimelines(part.value(), d, an);
             else if (k == "paths" || k == "path") readPathTimelines(part.value(), scale, d, an);  // "path" from 3.8
             else countKeys(part.value(), an.duration);  // constraints
         }
-        d.infos.push_back({an.name, an.duration});
         d.animations.push_back(std::move(an));
     }
 }
 
-}  // namespace
-
-void checkVersion(const std::string& version) {
-    // Other major versions lay out the same names differently: refused
-    // before anything is read, with the version the file gives.
-    if (!version.empty() && version.compare(0, 2, "3.") != 0)
-        fail("format version " + version.substr(0, 20) + " is not supported (this runtime reads 3.x files)");
-}
-
+// Reads a skeleton document (the 3.x JSON layout) into `d`. Throws
+// ReadError (or the library's exceptions) on anything malformed.
 void readSkeletonDocument(const Json& root, float scale, SkeletonData::Impl& d) {
     objectOf(root, "skeleton file");
     if (const Json* info = field(root, "skeleton")) {
         objectOf(*info, "skeleton");
-        checkVersion(str(*info, "spine", ""));
+        const std::string version = str(*info, "spine", "");
+        checkVersion(version);
+        d.version = versionNumber(version, d.version);
         d.width = num(*info, "width", 0) * scale;
         d.height = num(*info, "height", 0) * scale;
     }
     readBones(root, scale, d);
     readSlots(root, d);
-    readIk(root, d);
+    readIk(root, scale, d);
     readTransforms(root, scale, d);
     readPaths(root, scale, d);
-    orderConstraints(d);
     readSkins(root, scale, d);
     readEvents(root, d);
     readAnimations(root, scale, d);
-    for (size_t i = 0; i < d.slots.size(); ++i)
-        d.setupAttachments.push_back(d.attachment(int(i), d.slots[i].attachment));
-    for (Animation& an : d.animations)
-        for (AttachmentTimeline& t : an.attachments)
-            for (const std::string& n : t.names) t.shown.push_back(d.attachment(t.slot, n));
+    finishData(d);
 }
 
+}  // namespace
+
 struct SkeletonFile::Document {
-    Json root;
+    JsonDocument json;
 };
 
 SkeletonFile::SkeletonFile() = default;
@@ -996,11 +768,7 @@ std::shared_ptr<const SkeletonFile> SkeletonFile::parse(const std::string& text,
     f->path_ = path;
     try {
         auto doc = std::make_unique<Document>();
-        doc->root = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxDepth) fail("the file nests lists and objects too deeply");
-            return true;
-        });
-        f->doc_ = std::move(doc);
+        if (doc->json.parse(text, kMaxDepth, f->error_)) f->doc_ = std::move(doc);
     } catch (const std::exception& e) {
         f->error_ = e.what();
     }
@@ -1019,7 +787,7 @@ bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl&
         return false;
     }
     try {
-        readSkeletonDocument(file.document()->root, scale, d);
+        readSkeletonDocument(file.document()->json.root(), scale, d);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

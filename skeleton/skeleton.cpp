@@ -137,6 +137,7 @@ struct Entry : TrackEntry {
     const Animation* anim = nullptr;
     float eventsUntil = -1;  // track time up to which event keys have fired
     std::unique_ptr<Entry> from;  // the entry being faded out, while mixing
+    std::vector<float> turns;     // per bone, the fade's turn so far (see Pose::blendFrom)
 };
 
 // Entries a crossfade chain keeps (quick switches fade from a fade); an
@@ -255,6 +256,7 @@ struct SkeletonNode::State {
         if (mix <= 0) return;
         next.mixDuration = mix;
         next.mixTime = 0;
+        next.turns.clear();
         next.from = std::move(old);
         Entry* e = &next;
         for (int depth = 0; e->from && depth < kMaxMixChain; ++depth) e = e->from.get();
@@ -299,8 +301,9 @@ struct SkeletonNode::State {
                 t.queue.pop_front();
                 takeOver(*t.current, std::move(old));
                 if (t.current->from) {
-                    // Faded in since it started, the time left over included.
-                    t.current->mixTime = t.current->trackTime;
+                    // The fade counts from this frame: its time so far is
+                    // the frame's, not what was left over of the entry before.
+                    t.current->mixTime = delta;
                     if (t.current->mixTime >= t.current->mixDuration) t.current->from.reset();
                 }
                 return;
@@ -312,7 +315,7 @@ struct SkeletonNode::State {
 
     // Poses an entry over what lower tracks set: a fading entry blends from
     // the pose of the one it replaces (itself maybe fading).
-    void applyEntry(const Entry& e, size_t depth) {
+    void applyEntry(Entry& e, size_t depth) {
         if (!e.from) {
             pose.apply(*e.anim, e.trackTime, e.loop);
             return;
@@ -325,13 +328,14 @@ struct SkeletonNode::State {
         pose.save(old);
         pose.restore(below);
         pose.apply(*e.anim, e.trackTime, e.loop);
-        pose.blendFrom(old, std::clamp(e.mixTime / e.mixDuration, 0.0f, 1.0f));
+        pose.deformsOf(*e.from->anim, e.from->trackTime, e.from->loop, old);
+        pose.blendFrom(old, std::clamp(e.mixTime / e.mixDuration, 0.0f, 1.0f), e.turns);
     }
 
     void applyPose() {
         pose.reset();
-        for (const Track& t : tracks) {
-            const Entry* e = t.current.get();
+        for (Track& t : tracks) {
+            Entry* e = t.current.get();
             if (e && e->delay <= 0) applyEntry(*e, 0);
         }
         pose.updateWorld();

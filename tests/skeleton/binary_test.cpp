@@ -54,6 +54,7 @@ TEST_F(BinarySkeletons, EachFixtureReadsAsItsJsonDoes) {
         {"tank.json", "hero.atlas", false},   {"clip.json", "hero.atlas", false},
         {"clip_self.json", "hero.atlas", false}, {"boxes.json", "hero.atlas", false},
         {"tint.json", "hero.atlas", false},   {"events.json", "hero.atlas", false},
+        {"ik_soft.json", "hero.atlas", true},  // softness is written from 3.8
     };
     for (const Case& c : cases) {
         for (const char* version : {"3.7.94", "3.8.99"}) {
@@ -97,6 +98,25 @@ TEST_F(BinarySkeletons, EachFixtureReadsAsItsJsonDoes) {
             }
         }
     }
+}
+
+TEST_F(BinarySkeletons, IkSoftnessAndMixPlayFromA38Binary) {
+    // An arm of 10 + 10 with softness 4 reaching for a target at 18: eased
+    // to 17.75. Reach keys the softness to 0 (straight to the target) and
+    // the mix from 1 toward 0.5 as the target moves to (5, 12).
+    writeBytes("soft.skel", SkelEncoder::encode(fixture("ik_soft.json"), "3.8.99", false));
+    auto n = SkeletonNode::createFromFiles("soft.skel", "hero.atlas", 1);
+    ASSERT_TRUE(n);
+    EXPECT_NEAR(n->bonePosition("hand").x, 17.75f, 1e-3f);
+    EXPECT_NEAR(n->bonePosition("hand").y, 0, 1e-3f);
+    n->setAnimation(0, "Reach", false);
+    n->update(0);
+    EXPECT_NEAR(n->bonePosition("hand").x, 18, 1e-3f);
+    n->update(1);
+    // Mix 0.5: each bone half its own turn from the rest pose, so the hand
+    // falls short of the target.
+    const eng::Vec2 hand = n->bonePosition("hand");
+    EXPECT_GT(std::hypot(hand.x - 5, hand.y - 12), 1);
 }
 
 // A 3.8 file written byte by byte as the format lays it out: one bone

@@ -120,32 +120,55 @@ TEST_F(Constraints, TransformConstraintsInEachMode) {
 
 namespace {
 
-// Reference arc-length walk along cubic bezier curves, finely sampled.
+// Distances along cubic bezier curves as the format measures them: each
+// curve's length by 4 chords finds the curve a distance falls in (and the
+// path's length); the same share of the curve's length by 10 chords, walked
+// chord by chord, places the point inside it. In double precision.
 struct RefPath {
-    std::vector<eng::Vec2> pts;  // dense samples along every curve
-    std::vector<float> at;       // distance of each sample from the start
+    std::vector<eng::Vec2> ctrl;  // every curve's four control points
+    std::vector<double> ends;     // length at the end of each curve
     bool closed = false;
     RefPath(const std::vector<float>& v, bool closedPath) : closed(closedPath) {
         size_t anchors = v.size() / 6, curves = closed ? anchors : anchors - 1;
         auto p = [&](size_t k) { k %= 3 * anchors; return eng::Vec2{v[2 * k], v[2 * k + 1]}; };
-        pts.push_back(p(1));
-        at.push_back(0);
         for (size_t c = 0; c < curves; ++c) {
-            eng::Vec2 a = p(3 * c + 1), b = p(3 * c + 2), cc = p(3 * c + 3), d = p(3 * c + 4);
-            for (int i = 1; i <= 20000; ++i) {
-                float t = float(i) / 20000, u = 1 - t;
-                eng::Vec2 q{u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * cc.x + t * t * t * d.x,
-                            u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * cc.y + t * t * t * d.y};
-                at.push_back(at.back() + std::hypot(q.x - pts.back().x, q.y - pts.back().y));
-                pts.push_back(q);
-            }
+            for (size_t k = 1; k <= 4; ++k) ctrl.push_back(p(3 * c + k));
+            ends.push_back((ends.empty() ? 0 : ends.back()) + chords(c, 4).back());
         }
     }
-    float length() const { return at.back(); }
-    eng::Vec2 point(float dist) const {
-        if (closed) dist = std::fmod(std::fmod(dist, length()) + length(), length());
-        size_t i = size_t(std::lower_bound(at.begin(), at.end(), dist) - at.begin());
-        return pts[std::clamp<size_t>(i, 0, pts.size() - 1)];
+    eng::Vec2 at(size_t c, double t) const {
+        const eng::Vec2 *q = &ctrl[4 * c];
+        double u = 1 - t, w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+        double x = 0, y = 0;
+        for (int k = 0; k < 4; ++k) {
+            x += w[k] * q[k].x;
+            y += w[k] * q[k].y;
+        }
+        return {float(x), float(y)};
+    }
+    // Cumulative lengths of n even chords of curve c.
+    std::vector<double> chords(size_t c, int n) const {
+        std::vector<double> out;
+        eng::Vec2 last = at(c, 0);
+        for (int i = 1; i <= n; ++i) {
+            eng::Vec2 q = at(c, double(i) / n);
+            out.push_back((out.empty() ? 0 : out.back()) + std::hypot(q.x - last.x, q.y - last.y));
+            last = q;
+        }
+        return out;
+    }
+    float length() const { return float(ends.back()); }
+    eng::Vec2 point(double dist) const {
+        if (closed) dist = std::fmod(std::fmod(dist, ends.back()) + ends.back(), ends.back());
+        size_t c = size_t(std::lower_bound(ends.begin(), ends.end(), dist) - ends.begin());
+        c = std::min(c, ends.size() - 1);
+        double before = c > 0 ? ends[c - 1] : 0;
+        std::vector<double> fine = chords(c, 10);
+        double into = (dist - before) / (ends[c] - before) * fine.back();
+        size_t k = size_t(std::lower_bound(fine.begin(), fine.end(), into) - fine.begin());
+        k = std::min<size_t>(k, 9);
+        double from = k > 0 ? fine[k - 1] : 0;
+        return at(c, (double(k) + (into - from) / (fine[k] - from)) / 10);
     }
 };
 
@@ -158,15 +181,20 @@ std::string numbersJson(const std::vector<float>& v) {
 class PathConstraints : public Constraints {
 protected:
     // path.json with the path's vertices and the constraint's settings.
-    eng::Ptr<SkeletonNode> rig(const std::vector<float>& verts, bool closed, const std::string& settings) {
+    // `version`: the exporter's, and the first bone's scale along x.
+    eng::Ptr<SkeletonNode> rig(const std::vector<float>& verts, bool closed, const std::string& settings,
+                               const std::string& version = "3.8.99", float scaleX = 1) {
         RefPath ref(verts, closed);
         std::string text = *eng::Files::get().readText("path.json");
+        text.replace(text.find("3.8.99"), 6, version);
+        const std::string b0 = R"("name": "b0", "parent": "root",)";
+        text.replace(text.find(b0), b0.size(), b0 + R"( "scaleX": )" + std::to_string(scaleX) + ",");
         auto fill = [&](const std::string& hole, const std::string& with) {
             text.replace(text.find(hole), hole.size(), with);
         };
         size_t curves = verts.size() / 6 - (closed ? 0 : 1);
         std::vector<float> lengths;
-        for (size_t c = 1; c <= curves; ++c) lengths.push_back(ref.at[c * 20000]);
+        for (size_t c = 0; c < curves; ++c) lengths.push_back(float(ref.ends[c]));
         fill("\"PATH\": 0", "\"closed\": " + std::string(closed ? "true" : "false") +
                                 ", \"vertexCount\": " + std::to_string(verts.size() / 2) +
                                 ", \"vertices\": " + numbersJson(verts) + ", \"lengths\": " + numbersJson(lengths));
@@ -222,18 +250,46 @@ TEST_F(PathConstraints, BonesAreLaidAlongThePath) {
             eng::Vec2 end = ref.point(ref.length()), before = ref.point(ref.length() - 0.01f);
             return towards(end, {2 * end.x - before.x, 2 * end.y - before.y}, d - ref.length());
         };
+        // In chain mode each bone after the first hangs at the tip of the
+        // one before (bones of 10), turned toward its own point on the path.
+        const bool chain = std::string(c.tip) == "chain";
         const char* bones[] = {"b0", "b1", "b2"};
-        for (int i = 0; i < 3; ++i) expectNear(n->bonePosition(bones[i]), beyond(start + space * float(i)), 0.05f);
+        eng::Vec2 want = beyond(start);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(bones[i]);
+            expectNear(n->bonePosition(bones[i]), want, 0.05f);
+            eng::Vec2 next = beyond(start + space * float(i + 1));
+            want = chain ? towards(want, next, 10) : next;
+        }
         eng::Vec2 b2 = n->bonePosition("b2"), next = beyond(start + space * 3);
         eng::Vec2 tip = n->bonePosition("tip");
         if (std::string(c.tip) == "scale") {
             expectNear(tip, next, 0.05f);
-        } else if (std::string(c.tip) == "chain") {
-            expectNear(tip, towards(b2, next, 10), 0.05f);
+        } else if (chain) {
+            expectNear(tip, want, 0.05f);
         } else {
             eng::Vec2 ahead = beyond(start + space * 2 + 0.05f);
             expectNear(tip, towards(b2, ahead, 10), 0.1f);
         }
+    }
+}
+
+TEST_F(PathConstraints, PercentSpacingGrowsWithTheBonesScaleBefore37) {
+    // Bones scaled 2 on a straight path of 30, chain scale, spacing 0.2 of
+    // the path: 6 apart from 3.7 on, before that 6 times the bones' scale.
+    const struct {
+        const char* version;
+        float space;
+    } cases[] = {{"3.4.02", 12}, {"3.6.53", 12}, {"3.7.94", 6}, {"3.8.99", 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        auto n = rig(kLine, false,
+                     R"("positionMode": "fixed", "spacingMode": "percent", "spacing": 0.2, "rotateMode": "chainScale")",
+                     c.version, 2);
+        ASSERT_TRUE(n);
+        expectNear(n->bonePosition("b0"), {0, 20});
+        expectNear(n->bonePosition("b1"), {c.space, 20});
+        expectNear(n->bonePosition("b2"), {2 * c.space, 20});
     }
 }
 
@@ -254,6 +310,38 @@ TEST_F(PathConstraints, PositionKeysAndMixes) {
 }  // namespace
 
 namespace {
+
+TEST_F(Constraints, TwoBoneIkMixTurnsEachBoneByItsShareOfItsOwnTurn) {
+    // An arm of 10 + 10 from the origin reaching for (5, 12): solved fully,
+    // then each bone turned by the mix of its own turn from the rest pose.
+    auto rig = [&](float mix, bool bendPositive) {
+        write("arm.json", R"({"skeleton":{"spine":"3.8.99"},"bones":[{"name":"root"},
+            {"name":"upper","parent":"root","length":10},{"name":"lower","parent":"upper","x":10,"length":10},
+            {"name":"hand","parent":"lower","x":10},{"name":"target","parent":"root","x":5,"y":12}],
+          "ik":[{"name":"arm","bones":["upper","lower"],"target":"target","mix":)" +
+                                  std::to_string(mix) + R"(,"bendPositive":)" + (bendPositive ? "true" : "false") +
+                                  "}]}");
+        return load("arm.json");
+    };
+    for (bool bend : {true, false}) {
+        auto full = rig(1, bend);
+        ASSERT_TRUE(full);
+        const eng::Vec2 joint = full->bonePosition("lower"), hand = full->bonePosition("hand");
+        ASSERT_NEAR(hand.x, 5, 1e-3f);
+        ASSERT_NEAR(hand.y, 12, 1e-3f);
+        const float upperTurn = std::atan2(joint.y, joint.x);
+        const float lowerTurn = std::remainder(std::atan2(hand.y - joint.y, hand.x - joint.x) - upperTurn, 2 * eng::kPi);
+        for (float mix : {0.25f, 0.5f, 0.75f}) {
+            SCOPED_TRACE(std::to_string(mix) + (bend ? " bending up" : " bending down"));
+            auto n = rig(mix, bend);
+            ASSERT_TRUE(n);
+            const float a = upperTurn * mix, b = a + lowerTurn * mix;
+            const eng::Vec2 j{10 * std::cos(a), 10 * std::sin(a)};
+            expectNear(n->bonePosition("lower"), j);
+            expectNear(n->bonePosition("hand"), {j.x + 10 * std::cos(b), j.y + 10 * std::sin(b)});
+        }
+    }
+}
 
 TEST_F(Constraints, IkCompressesAndStretchesToReach) {
     // A bone of 20 at the origin aiming at a target; a two-bone arm of 10 + 10.
@@ -282,6 +370,13 @@ TEST_F(Constraints, IkCompressesAndStretchesToReach) {
         {R"("stretch":true)", 40, 40, 10, 40},
         {R"("stretch":true,"uniform":true)", 40, 40, 20, 40},
         {R"("compress":true)", 40, 20, 10, 20},  // farther: compress alone does nothing
+        // Softness 4: the arm eases into its reach of 20 from 16 on, and is
+        // straight only once the target is 4 beyond it.
+        {R"("softness":4)", 16, 20, 10, 16},
+        {R"("softness":4)", 18, 20, 10, 17.75f},
+        {R"("softness":4)", 22, 20, 10, 19.75f},
+        {R"("softness":4)", 24, 20, 10, 20},
+        {R"("softness":4)", 30, 20, 10, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ik + " at " + std::to_string(c.tx));

@@ -182,6 +182,18 @@ TEST_F(SkeletonLoad, OtherFormatVersionsAreRefusedNamingTheVersion) {
     }
 }
 
+TEST_F(SkeletonLoad, A4xAtlasIsNamedAsOne) {
+    // 4.x indents the page's fields under its name; its regions' fields too.
+    write("mini.atlas", "mini.png\n\tsize: 64, 64\n\tfilter: Linear, Linear\nbody\n\tbounds: 0, 0, 32, 32\n");
+    write("mini.json", miniJson());
+    LogRecorder log;
+    EXPECT_FALSE(skel::SkeletonData::load("mini.json", "mini.atlas", 1));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "Error reading atlas file.",
+                             "skeleton: atlas 'mini.atlas': line 2: this is a 4.x atlas; the runtime reads the "
+                             "atlases of 3.x exports"}));
+}
+
 TEST_F(SkeletonLoad, AtlasPageImageIsFoundBesideTheAtlas) {
     // An atlas in a sub-folder names its page by file name only.
     std::filesystem::create_directories(scratch_ / "chars");

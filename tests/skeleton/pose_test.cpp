@@ -30,18 +30,22 @@ protected:
     eng::Ptr<SkeletonNode> node;
 };
 
-// Reference cubic bezier easing, solved in double precision by bisection.
+// A key's bezier curve as the format plays it: the curve sampled at ten
+// even steps of its parameter, then the line between the samples either
+// side of x. In double precision.
 double bezierEase(double cx1, double cy1, double cx2, double cy2, double x) {
     auto cubic = [](double p1, double p2, double s) {
         double u = 1 - s;
         return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
     };
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 60; ++i) {
-        double m = (lo + hi) / 2;
-        (cubic(cx1, cx2, m) < x ? lo : hi) = m;
+    double x0 = 0, y0 = 0;
+    for (int i = 1; i <= 10; ++i) {
+        double x1 = cubic(cx1, cx2, i / 10.0), y1 = cubic(cy1, cy2, i / 10.0);
+        if (x1 >= x) return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+        x0 = x1;
+        y0 = y1;
     }
-    return cubic(cy1, cy2, (lo + hi) / 2);
+    return 1;
 }
 
 void expectNear(eng::Vec2 got, eng::Vec2 want, float tol = 1e-3f) {
@@ -171,27 +175,36 @@ TEST_F(Pose, WeightedMeshFollowsItsBones) {
 }
 
 TEST_F(Pose, BoneTransformModes) {
-    // Parent turned 90 degrees and stretched 2 along its own x; the child sits
-    // 10 along it and carries a 4 x 2 box.
+    // The child sits 10 along its parent's x and carries a 4 x 2 box (3 up
+    // its own y when the parent is mirrored, so a reflection shows).
     write("m.atlas", "\nm.png\nsize: 16,16\nbox\n  xy: 0, 0\n  size: 4, 2\n");
+    const std::string turned = R"("rotation":90,"scaleX":2)", mirrored = R"("scaleX":-2)";
     struct Case {
+        const std::string* parent;
         const char* mode;
+        eng::Vec2 at;
         eng::Rect box;
     };
     const Case cases[] = {
-        {"normal", {-1, 16, 2, 8}},           // turned and stretched with the parent
-        {"onlyTranslation", {-2, 19, 4, 2}},  // neither
-        {"noScale", {-1, 18, 2, 4}},          // turned, not stretched
+        // Parent turned 90 degrees and stretched 2 along its own x.
+        {&turned, "normal", {0, 20}, {-1, 16, 2, 8}},           // turned and stretched with the parent
+        {&turned, "onlyTranslation", {0, 20}, {-2, 19, 4, 2}},  // neither
+        {&turned, "noScale", {0, 20}, {-1, 18, 2, 4}},  // turned, not stretched
+        // Parent mirrored along x and stretched 2.
+        {&mirrored, "normal", {-20, 0}, {-24, 2, 8, 2}},
+        {&mirrored, "noScale", {-20, 0}, {-22, 2, 4, 2}},              // mirrored, not stretched
+        {&mirrored, "noScaleOrReflection", {-20, 0}, {-22, -4, 4, 2}},  // turned half round instead
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        write("m.json", std::string(R"({"bones":[{"name":"root"},{"name":"p","parent":"root","rotation":90,"scaleX":2},
-          {"name":"c","parent":"p","x":10,"transform":")") + c.mode + R"("}],
+        SCOPED_TRACE(*c.parent + " " + c.mode);
+        const bool offset = c.parent == &mirrored;
+        write("m.json", R"({"bones":[{"name":"root"},{"name":"p","parent":"root",)" + *c.parent + R"(},
+          {"name":"c","parent":"p","x":10,"transform":")" + c.mode + R"("}],
           "slots":[{"name":"s","bone":"c","attachment":"box"}],
-          "skins":{"default":{"s":{"box":{"width":4,"height":2}}}}})");
+          "skins":{"default":{"s":{"box":{"width":4,"height":2,"y":)" + (offset ? "3" : "0") + "}}}}}");
         auto n = SkeletonNode::createFromFiles("m.json", "m.atlas", 1);
         ASSERT_TRUE(n);
-        expectNear(n->bonePosition("c"), {0, 20});
+        expectNear(n->bonePosition("c"), c.at);
         expectRect(n->boundingBox(), c.box);
     }
 }

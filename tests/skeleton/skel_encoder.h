@@ -170,7 +170,7 @@ private:
             head(c);
             varint(bone(c["target"]));
             number(num(c, "mix", 1));
-            if (v38_) number(0);  // softness
+            if (v38_) number(num(c, "softness", 0));
             byte(flag(c, "bendPositive", true) ? 1 : -1);
             boolean(flag(c, "compress"));
             boolean(flag(c, "stretch"));
@@ -422,7 +422,7 @@ private:
             for (size_t i = 0; i < list.size(); ++i) {
                 number(num(list[i], "time"));
                 number(num(list[i], "mix", 1));
-                if (v38_) number(0);
+                if (v38_) number(num(list[i], "softness", 0));
                 byte(flag(list[i], "bendPositive", true) ? 1 : -1);
                 boolean(flag(list[i], "compress"));
                 boolean(flag(list[i], "stretch"));

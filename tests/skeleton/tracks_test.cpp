@@ -237,6 +237,13 @@ protected:
         ref->update(time);
         return ref->bonePosition(bone);
     }
+    // fade.json as another exporter version wrote it.
+    eng::Ptr<SkeletonNode> fadeRig(const std::string& version) {
+        std::string text = *eng::Files::get().readText("fade.json");
+        text.replace(text.find("3.8.99"), 6, version);
+        write("fade-" + version + ".json", text);
+        return SkeletonNode::createFromFiles("fade-" + version + ".json", "hero.atlas", 1);
+    }
     // `got` lies on the way from `from` to `to`, `t` of it, and on neither end.
     static void expectBetween(eng::Vec2 got, eng::Vec2 from, eng::Vec2 to, float t) {
         EXPECT_NEAR(got.x, from.x + (to.x - from.x) * t, 1e-3f);
@@ -348,6 +355,85 @@ TEST_F(Crossfades, QueuedEntryFadesInToEndWithThePreviousOne) {
     EXPECT_GT(node->bonePosition("neck").x, alone("Lift", 0, "neck").x);  // Happy still shows
     node->update(kDt);
     EXPECT_EQ(node->bonePosition("neck"), alone("Lift", 16 * kDt, "neck"));
+}
+
+TEST_F(Crossfades, AQueuedFadeCountsFromTheFrameItStartsIn) {
+    // At 60 frames a second Lift's start (0.26 s into Happy, a mix of 0.24 s
+    // before its end) falls inside a frame: the entry keeps the time left
+    // over, the fade counts only that frame's.
+    const float dt = 1.0f / 60;
+    node->setMix("Happy", "Lift", 0.24f);
+    node->setAnimation(0, "Happy", false);
+    node->addAnimation(0, "Lift", false, 0);
+    int f = 0;
+    while (playing() == "Happy" && f < 100) {
+        node->update(dt);
+        ++f;
+    }
+    ASSERT_EQ(playing(), "Lift");
+    const TrackEntry* e = node->current(0);
+    const float happyTime = float(f) * dt;
+    EXPECT_NEAR(e->trackTime, happyTime - 0.26f, 1e-5f);
+    EXPECT_GT(e->trackTime, dt + 1e-3f);
+    EXPECT_FLOAT_EQ(e->mixTime, dt);
+    // Its first frame: a sixtieth of 0.24 s of the way to Lift.
+    expectBetween(node->bonePosition("neck"), alone("Happy", happyTime, "neck"),
+                  alone("Lift", e->trackTime, "neck"), dt / 0.24f);
+}
+
+TEST_F(Crossfades, AFadingBoneKeepsTheWayRoundItFirstTook) {
+    // Swing turns the arm from 170 to 190 degrees, Rest holds it at 0, over
+    // a fade of 1 s. The short way from 170 is down through 90; half way
+    // through, the swing crosses 180 and the short way flips to up through
+    // 270. From 3.6 the fade goes on down; before, it takes the short way
+    // every frame.
+    for (const char* version : {"3.5.51", "3.6.53", "3.8.99"}) {
+        SCOPED_TRACE(version);
+        auto n = fadeRig(version);
+        ASSERT_TRUE(n);
+        const bool keeps = std::string(version) >= "3.6";
+        n->setMix("Swing", "Rest", 1);
+        n->setAnimation(0, "Swing", false);
+        n->update(0);
+        n->setAnimation(0, "Rest", false);
+        for (int f = 1; f < 64; ++f) {
+            SCOPED_TRACE(f);
+            n->update(kDt);
+            const float t = float(f) * kDt, from = 170 + 20 * t;  // Swing's angle, and the fade's share
+            const float turn = keeps ? -from : std::remainder(-from, 360.0f);
+            const float r = (from + turn * t) * eng::kPi / 180;
+            const eng::Vec2 tip = n->bonePosition("tip");
+            EXPECT_NEAR(tip.x, 10 * std::cos(r), 1e-3f);
+            EXPECT_NEAR(tip.y, 10 * std::sin(r), 1e-3f);
+        }
+    }
+}
+
+TEST_F(Crossfades, DeformsFadeOutOnTheAttachmentShownNowFrom37) {
+    // Talk shows the smile and keys the frown's deform (8 up) without showing
+    // it; Sulk shows the undeformed frown. A quarter into the fade the frown
+    // shows, its deform three quarters of the way up in 3.7 and later; before
+    // 3.7 a deform fades only when both animations show its attachment.
+    const struct {
+        const char* version;
+        float lift;
+    } cases[] = {{"3.6.53", 0}, {"3.7.94", 6}, {"3.8.99", 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        auto n = fadeRig(c.version);
+        ASSERT_TRUE(n);
+        n->setMix("Talk", "Sulk", 1);
+        n->setAnimation(0, "Talk", false);
+        n->update(0);
+        n->setAnimation(0, "Sulk", false);
+        n->update(0.25f);
+        const eng::Rect box = n->boundingBox();
+        EXPECT_NEAR(box.minX(), 20, 1e-4f);
+        EXPECT_NEAR(box.minY(), c.lift, 1e-4f);
+        EXPECT_NEAR(box.size.height, 10, 1e-4f);
+        n->update(0.75f);
+        EXPECT_NEAR(n->boundingBox().minY(), 0, 1e-4f);
+    }
 }
 
 TEST_F(Crossfades, QuickSwitchesFadeFromTheFadeAndEventsOfTheOldEntryStop) {
