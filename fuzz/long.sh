@@ -5,7 +5,8 @@
 # build/fuzz/corpus/<name>, first filled from its seeds (the pack's files of
 # its kind and fuzz/corpus/<name>), and kept between runs; its log is
 # build/fuzz/logs/<name>.log, whose last "#N DONE cov: ..." line gives the
-# figures. Not part of ./run-tests.
+# figures, and its CPU time build/fuzz/logs/<name>.cpu. Not part of
+# ./run-tests.
 #
 #     fuzz/long.sh [SECONDS [JOBS [TARGET...]]]
 set -euo pipefail
@@ -26,10 +27,11 @@ run() {
     [ -d "fuzz/corpus/$name" ] && cp "fuzz/corpus/$name"/* "$corpus"/
     [ -n "${ext[$name]:-}" ] && cp build/content/*."${ext[$name]}" "$corpus"/
   fi
-  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy nice -n 15 \
-    "$build/fuzz_$name" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 \
-    -print_final_stats=1 >"$build/logs/$name.log" 2>&1 || true
-  echo "$name: $(grep -E '^#[0-9]+ +DONE' "$build/logs/$name.log" | tail -1)"
+  local TIMEFORMAT="cpu: %U s user, %S s system, %R s wall"
+  { time SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy nice -n 15 \
+      "$build/fuzz_$name" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -print_final_stats=1 >"$build/logs/$name.log" 2>&1; } 2>"$build/logs/$name.cpu" || true
+  echo "$name: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$build/logs/$name.log" | tail -1); $(cat "$build/logs/$name.cpu")"
 }
 
 for name in "${targets[@]}"; do
