@@ -44,22 +44,6 @@ const char* riffDamage(const std::vector<unsigned char>& b) {
     return nullptr;
 }
 
-// A FLAC file opens with its stream information (a metadata block of type
-// 0 and 34 bytes); the mixer's FLAC loader keeps what it has read for good
-// when it meets another block or length there, so such a file is refused.
-const char* flacDamage(const std::vector<unsigned char>& b) {
-    if (b.size() < 4 || std::memcmp(b.data(), "fLaC", 4) != 0) return nullptr;
-    if (b.size() < 8 + 34 || (b[4] & 0x7F) != 0 || ((b[5] << 16) | (b[6] << 8) | b[7]) != 34)
-        return "a FLAC file that does not open with its stream information";
-    return nullptr;
-}
-
-// What the headers show of a damaged file, before any decoder sees it.
-const char* headerDamage(const std::vector<unsigned char>& b) {
-    if (const char* riff = riffDamage(b)) return riff;
-    return flacDamage(b);
-}
-
 // Sounds come as WAV, AIFF, Ogg (Vorbis, Opus), FLAC or MP3, each told by
 // its first bytes. Anything else the mixer would hand to its tracker-module
 // decoder, whose text formats keep a few hundred bytes per attempt for good:
@@ -76,7 +60,7 @@ bool soundFormat(const unsigned char* b, size_t n) {
 constexpr const char* kUnknownFormat = "not a WAV, AIFF, Ogg, FLAC or MP3 file";
 
 Mix_Chunk* decodeChunk(const std::vector<unsigned char>& bytes, std::string& why) {
-    const char* damage = soundFormat(bytes.data(), bytes.size()) ? headerDamage(bytes) : kUnknownFormat;
+    const char* damage = soundFormat(bytes.data(), bytes.size()) ? riffDamage(bytes) : kUnknownFormat;
     if (damage) {
         why = damage;
         return nullptr;
