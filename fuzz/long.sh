@@ -28,7 +28,10 @@ run() {
     [ -n "${ext[$name]:-}" ] && cp build/content/*."${ext[$name]}" "$corpus"/
   fi
   local TIMEFORMAT="cpu: %U s user, %S s system, %R s wall"
-  { time SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy nice -n 15 \
+  local lsan="" asan=""
+  # the mixer's own leaks, told by whole stacks
+  [ "$name" = sound ] && lsan="suppressions=$PWD/fuzz/sound_lsan.supp" asan="fast_unwind_on_malloc=0"
+  { time LSAN_OPTIONS="$lsan" ASAN_OPTIONS="$asan" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy nice -n 15 \
       "$build/fuzz_$name" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 \
       -print_final_stats=1 >"$build/logs/$name.log" 2>&1; } 2>"$build/logs/$name.cpu" || true
   echo "$name: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$build/logs/$name.log" | tail -1); $(cat "$build/logs/$name.cpu")"
