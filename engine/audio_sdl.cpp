@@ -73,8 +73,15 @@ Mix_Chunk* decodeChunk(const std::vector<unsigned char>& bytes, std::string& why
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    Mix_Chunk* c = rw ? mix().LoadWAV_RW(rw, 1) : nullptr;
+    if (!rw) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    // Closed here: the mixer's FLAC decoder leaves the stream it was given
+    // open when it refuses a damaged header.
+    Mix_Chunk* c = mix().LoadWAV_RW(rw, 0);
     if (!c) why = Mix_GetError();
+    SDL_RWclose(rw);
     return c;
 }
 

@@ -207,9 +207,16 @@ private:
     void load() {
         int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
+            const int error = errno;
+            struct stat here {};
+            const bool named = ::lstat(path_.c_str(), &here) == 0;
+            // A link to nothing, or a socket: as any other special file.
+            if (named && ((error == ENOENT && S_ISLNK(here.st_mode)) || error == ENXIO))
+                keepAside("is not a regular file");
             // Absent: first launch, nothing stored yet.
-            if (errno != ENOENT)
-                logWarning("settings: cannot read %s (%s); using defaults", path_.c_str(), std::strerror(errno));
+            else if (error != ENOENT)
+                logWarning("settings: cannot read %s (%s); using defaults", path_.c_str(),
+                           std::strerror(error));
             return;
         }
         struct stat st{};

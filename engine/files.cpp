@@ -2,10 +2,12 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -192,7 +194,11 @@ bool Files::writePath(const std::string& path, const std::vector<unsigned char>&
         why = failure("cannot create a temporary file");
         return false;
     }
-    if (::fchmod(fd, 0644) != 0) why = failure("cannot set its permissions");
+    // A second handle on the same open file keeps its lock past the checked
+    // close, until the file has its name.
+    const int held = ::dup(fd);
+    if (held < 0 || ::flock(held, LOCK_EX | LOCK_NB) != 0) why = failure("cannot lock it");
+    else if (::fchmod(fd, 0644) != 0) why = failure("cannot set its permissions");
     else if (!writeAll(fd, bytes)) why = failure("cannot write it");
     else if (::fsync(fd) != 0) why = failure("cannot sync it");
     const bool closed = ::close(fd) == 0;
@@ -206,6 +212,7 @@ bool Files::writePath(const std::string& path, const std::vector<unsigned char>&
         }
     }
     if (!why.empty() || existing == Existing::Keep) ::unlink(tmp.c_str());
+    if (held >= 0) ::close(held);
     if (!why.empty()) return false;
     // Make the new name itself durable.
     const int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -219,6 +226,34 @@ bool Files::writePath(const std::string& path, const std::vector<unsigned char>&
 
 void Files::setWholeWriteHook(WholeWriteHook hook) { wholeWriteHook() = std::move(hook); }
 
+int Files::removeLeftoverTemporaries(const std::string& dir) {
+    int removed = 0;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        // writePath's ".NAME.tmp-XXXXXX"
+        const std::string name = e.path().filename().string();
+        const size_t tag = name.rfind(".tmp-");
+        if (name[0] != '.' || tag == std::string::npos || name.size() != tag + 11) continue;
+        std::error_code old;
+        const auto written = fs::last_write_time(e.path(), old);
+        if (old || !e.is_regular_file(old) || e.is_symlink(old) ||
+            now - written < std::chrono::seconds(kLeftoverAge))
+            continue;
+        const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        // Unlocked, and still the file of that name: its writer is gone.
+        struct stat opened {
+        }, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+            ::lstat(e.path().c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+            opened.st_dev == named.st_dev && ::unlink(e.path().c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
 void Files::setWritablePath(const std::string& dir) {
     writable_ = dir;
     if (writable_.empty()) return;
@@ -226,6 +261,8 @@ void Files::setWritablePath(const std::string& dir) {
     std::error_code ec;
     fs::create_directories(writable_, ec);
     if (ec) logWarning("Files: cannot create the writable folder %s: %s", writable_.c_str(), ec.message().c_str());
+    else if (const int n = removeLeftoverTemporaries(writable_))
+        log("Files: %d leftover temporary file(s) removed", n);
 }
 
 bool Files::writeFile(const std::string& relName, const std::vector<unsigned char>& bytes) const {

@@ -54,6 +54,7 @@ public:
     // device) is refused and left alone; with Existing::Keep a regular file
     // is left alone too. On failure nothing at the path changes, no
     // temporary file stays and `why` says what went wrong (nothing logged).
+    // The temporary file is locked (flock) until it has its name.
     static bool writePath(const std::string& path, const std::vector<unsigned char>& bytes,
                           std::string& why, Existing existing = Existing::Replace);
     // Called with the path after each writePath that put a whole file in
@@ -62,7 +63,15 @@ public:
     using WholeWriteHook = std::function<void(const std::string& path)>;
     static void setWholeWriteHook(WholeWriteHook hook);
 
-    // Folder for settings and saved files; created when set. Ends with '/'.
+    // Removes from `dir` the temporary files of writePath calls that died
+    // before giving them their names: those older than kLeftoverAge whose
+    // lock no writer holds (a second copy of the game may be writing the
+    // others). Returns how many went.
+    static int removeLeftoverTemporaries(const std::string& dir);
+    static constexpr int kLeftoverAge = 60;  // seconds
+
+    // Folder for settings and saved files; created when set, and its
+    // leftover temporary files removed. Ends with '/'.
     void setWritablePath(const std::string& dir);
     const std::string& writablePath() const { return writable_; }
     // Writes bytes under the writable folder (name relative to it, folders

@@ -7,20 +7,21 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <future>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "engine/ahead.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/media_libraries.h"
@@ -304,8 +305,8 @@ Resolution installedOrFallback(const std::string& name, FontRef found, const cha
 }
 
 // System font names being resolved on a thread, by name.
-std::map<std::string, std::shared_future<Resolution>>& fontsAhead() {
-    static std::map<std::string, std::shared_future<Resolution>> ahead;
+AheadResults<Resolution>& fontsAhead() {
+    static AheadResults<Resolution> ahead;
     return ahead;
 }
 
@@ -315,10 +316,8 @@ FontRef resolveFont(const std::string& name) {
     auto it = resolved.find(name);
     if (it != resolved.end()) return it->second;
     Resolution r;
-    auto ahead = fontsAhead().find(name);
-    if (ahead != fontsAhead().end()) {
-        r = ahead->second.get();
-        fontsAhead().erase(ahead);
+    if (std::optional<Resolution> ahead = fontsAhead().take(name)) {
+        r = std::move(*ahead);
     } else {
         FontRef f;
         if (!name.empty()) {
@@ -476,9 +475,16 @@ struct Layout {
 Layout layoutText(FontCache& fc, const FontRef& font, int px, int outline, const std::string& text,
                   int boxW, int boxH = 0) {
     Layout L;
-    TTF_Font* f = fc.get(font, px, 0);
-    if (!f) return L;
     if (text.empty()) return L;
+    TTF_Font* f = fc.get(font, px, 0);
+    if (!f) {
+        // No font to draw with: nothing is drawn, but the text still takes
+        // about its room, so that what lies on it can be touched.
+        const std::vector<std::vector<uint32_t>> paras = paragraphs(text);
+        for (const auto& p : paras) L.w = std::max(L.w, int(p.size()) * px / 2);
+        L.h = int(paras.size()) * px * 6 / 5;
+        return L;
+    }
     applyScript(f, scriptOf(text));
     int inner = boxW > 0 ? std::max(1, boxW - 2 * outline) : 0;
     L.lineSkip = ttf().FontLineSkip(f);
@@ -663,7 +669,14 @@ class LayoutThread {
 public:
     void submit(std::shared_ptr<Label::Ahead> a) {
         std::lock_guard<std::mutex> lock(m_);
-        if (!thread_.joinable() && !workers::runInline()) thread_ = workers::startThread([this] { work(); });
+        if (!thread_.joinable() && !workers::runInline()) {
+            try {
+                thread_ = workers::startThread([this] { work(); });
+            } catch (const std::system_error&) {
+                // No thread: take() lays each out; requests nobody holds go.
+                std::erase_if(queue_, [](const auto& q) { return q.use_count() == 1; });
+            }
+        }
         queue_.push_back(std::move(a));
         work_.notify_one();
     }
@@ -881,26 +894,16 @@ Size Label::textSize() const {
 Label::~Label() { changedLabels().erase(this); }
 
 void Label::resolveFontsAhead(const std::vector<std::string>& names) {
+    if (!ttfReady()) return;  // the font library starts here, not on the thread
     // Only names fontconfig answers: a font of the content is quick to find.
-    using Found = std::promise<Resolution>;
-    std::vector<std::pair<std::string, Found>> jobs;
+    std::vector<std::pair<std::string, AheadResults<Resolution>::Work>> works;
     for (const std::string& name : names) {
         if (name.empty() || looksLikeFontFile(name) || Files::get().exists(name) ||
-            resolvedFonts().count(name) || fontsAhead().count(name))
+            resolvedFonts().count(name))
             continue;
-        Found found;
-        fontsAhead()[name] = found.get_future().share();
-        jobs.emplace_back(name, std::move(found));
+        works.emplace_back(name, [name] { return installedOrFallback(name, {}, "is not installed"); });
     }
-    if (jobs.empty() || !ttfReady()) return;  // the font library starts here, not on the thread
-    // Joined (at the latest) when the process ends.
-    static std::vector<std::future<void>> threads;
-    std::erase_if(threads, [](const std::future<void>& f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    threads.push_back(workers::run([jobs = std::move(jobs)]() mutable {
-        for (auto& [name, found] : jobs) found.set_value(installedOrFallback(name, {}, "is not installed"));
-    }));
+    fontsAhead().start(std::move(works));
 }
 
 void Label::layOutAhead() {

@@ -4,6 +4,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/trace.h"
 
@@ -32,7 +36,42 @@ std::string cut(const char* text, size_t total) {
     return std::string(text, keep) + " [... cut, " + std::to_string(total) + " bytes in all]";
 }
 
-void emit(const std::string& line, LogLevel level) {
+// A line said again and again with nothing between (a caller in a loop, a
+// flood from another thread) is written its first kRepeatsShown times, then
+// only at its 100th, 200th, ... 1,000th, 2,000th, ... time, with its count,
+// and once more with its count when another line ends the run. Lines that
+// differ (touch points, file names) are never held back.
+constexpr long kRepeatsShown = 20;
+
+std::string withCount(const std::string& line, long n) { return line + " [said " + std::to_string(n) + " times]"; }
+
+// The lines to write for one more `line` of `level`: none while it is
+// held back.
+std::vector<std::pair<std::string, LogLevel>> rateLimited(const std::string& line, LogLevel level) {
+    static std::mutex* m = new std::mutex();
+    static auto* last = new std::string();
+    static LogLevel lastLevel = LogLevel::Debug;
+    static long run = 0, shown = 0;  // of `last`: said, written
+    std::lock_guard<std::mutex> lock(*m);
+    std::vector<std::pair<std::string, LogLevel>> out;
+    if (run > 0 && line == *last && level == lastLevel) {
+        ++run;
+        long every = 100;
+        while (every * 10 <= run) every *= 10;
+        if (run <= kRepeatsShown) out.emplace_back(line, level);
+        else if (run % every == 0) out.emplace_back(withCount(line, run), level);
+        if (!out.empty()) shown = run;
+        return out;
+    }
+    if (shown < run) out.emplace_back(withCount(*last, run), lastLevel);
+    *last = line;
+    lastLevel = level;
+    run = shown = 1;
+    out.emplace_back(line, level);
+    return out;
+}
+
+void emitOne(const std::string& line, LogLevel level) {
     LogState& s = state();
     if (s.echo && level >= s.echoLevel) std::fprintf(stderr, "%s\n", line.c_str());
     if (s.depth > 2) return;
@@ -43,6 +82,10 @@ void emit(const std::string& line, LogLevel level) {
         if (sink) sink(line);
     if (traceActive()) traceEmit("log", {{"text", line}});
     --s.depth;
+}
+
+void emit(const std::string& said, LogLevel level) {
+    for (const auto& [line, as] : rateLimited(said, level)) emitOne(line, as);
 }
 
 void logFormatted(LogLevel level, const char* fmt, va_list ap) {

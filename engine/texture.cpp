@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "engine/files.h"
@@ -208,8 +209,11 @@ namespace {
 class DecodePool {
 public:
     void submit(std::shared_ptr<ImageDecode> d) {
-        std::lock_guard<std::mutex> lock(m_);
+        std::unique_lock<std::mutex> lock(m_);
         if (threads_.empty() && !workers::runInline()) start();
+        // No thread would start: decoded here. Inline, it waits in the queue
+        // for the first that asks for it.
+        if (threads_.empty() && !workers::runInline()) return runHere(lock, *d);
         queue_.push_back(std::move(d));
         work_.notify_one();
     }
@@ -228,11 +232,7 @@ public:
         auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &d; });
         if (queued != queue_.end()) {
             queue_.erase(queued);
-            lock.unlock();
-            d.run();
-            lock.lock();
-            d.done = true;
-            return;
+            return runHere(lock, d);
         }
         finished_.wait(lock, [&] { return d.done; });
     }
@@ -253,10 +253,21 @@ public:
     }
 
 private:
+    // Decodes `d` on the calling thread, which holds `lock`.
+    static void runHere(std::unique_lock<std::mutex>& lock, ImageDecode& d) {
+        lock.unlock();
+        d.run();
+        lock.lock();
+        d.done = true;
+    }
     void start() {
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < std::min(4u, cores - 1); ++i)
-            threads_.push_back(workers::startThread([this] { work(); }));
+        try {
+            for (unsigned i = 0; i < std::min(4u, cores - 1); ++i)
+                threads_.push_back(workers::startThread([this] { work(); }));
+        } catch (const std::system_error&) {
+            // Fewer workers, or none: then each decode runs where it is asked for.
+        }
     }
     void work() {
         std::unique_lock<std::mutex> lock(m_);

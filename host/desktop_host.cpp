@@ -121,7 +121,10 @@ public:
         : lang_(std::move(lang)),
           writable_(withSlash(std::move(writable))),
           gallery_(withSlash(std::move(gallery))),
-          quietGallery_(quietGallery) {}
+          quietGallery_(quietGallery) {
+        // Copies into the gallery a killed launch left half made.
+        if (!gallery_.empty()) eng::Files::removeLeftoverTemporaries(gallery_);
+    }
 
     void call(const std::string& method, const std::string& arg) override {
         eng::traceEmit("host", {{"call", method}, {"arg", arg}});

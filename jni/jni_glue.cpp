@@ -15,10 +15,13 @@
 // app lets its GL thread draw one more frame after sending it (before it
 // stops the thread). The engine natives (init, surface, frame) run one at a
 // time: one called while another runs, from a second thread or from inside
-// the frame, is refused and logged by the one that was running.
+// the frame, is refused and logged by the one that was running (at once the
+// first time, then at most once a second, with the count since).
 #include <jni.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,11 @@ bridge::InboundQueue gInbound;
 // Held by the engine native that runs; the others are refused.
 std::atomic<bool> gEngineBusy{false};
 std::atomic<int> gRefused{0};
+// Refusals are told at once the first time, then at most once a second: a
+// second GL thread would otherwise have every frame log a line. Read and
+// written only by the native that holds the turn.
+constexpr std::chrono::seconds kRefusalsToldEvery{1};
+std::optional<std::chrono::steady_clock::time_point> gRefusalsTold;
 
 class EngineTurn {
 public:
@@ -57,8 +65,12 @@ public:
     }
     ~EngineTurn() {
         if (!held_) return;
-        if (int n = gRefused.exchange(0))
-            eng::log("host: %d engine call(s) refused: made while another ran (one engine thread only)", n);
+        const auto now = std::chrono::steady_clock::now();
+        if (gRefused > 0 && (!gRefusalsTold || now - *gRefusalsTold >= kRefusalsToldEvery)) {
+            gRefusalsTold = now;
+            eng::log("host: %d engine call(s) refused: made while another ran (one engine thread only)",
+                     gRefused.exchange(0));
+        }
         gEngineBusy = false;
     }
     EngineTurn(const EngineTurn&) = delete;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
-#include <future>
+#include <optional>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "engine/ahead.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/settings.h"
@@ -27,20 +27,14 @@ Table& table() {
 }
 
 // Files being read ahead, by the name the game asks for.
-using Ahead = std::shared_future<std::shared_ptr<const skel::SkeletonFile>>;
-std::map<std::string, Ahead>& ahead() {
-    static std::map<std::string, Ahead> a;
+using SkeletonFileRef = std::shared_ptr<const skel::SkeletonFile>;
+eng::AheadResults<SkeletonFileRef>& ahead() {
+    static eng::AheadResults<SkeletonFileRef> a;
     return a;
 }
 
 // The file read ahead for `jsonFile` (waiting for it), once; null when none.
-std::shared_ptr<const skel::SkeletonFile> takeAhead(const std::string& jsonFile) {
-    auto it = ahead().find(jsonFile);
-    if (it == ahead().end()) return nullptr;
-    std::shared_ptr<const skel::SkeletonFile> f = it->second.get();
-    ahead().erase(it);
-    return f;
-}
+SkeletonFileRef takeAhead(const std::string& jsonFile) { return ahead().take(jsonFile).value_or(nullptr); }
 
 std::string flagKey(const std::string& atlas) { return "SpineDataFlag_" + atlas; }
 std::string slotKey(const std::string& atlas) { return "SpineDataIndexNumber_" + atlas; }
@@ -106,25 +100,14 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
 void prefetchSkeletonFiles(const std::vector<std::string>& jsonFiles) {
     // Each file's copy that the load will try first; the thread reads only
     // those paths.
-    using Read = std::promise<std::shared_ptr<const skel::SkeletonFile>>;
-    std::vector<std::pair<std::string, Read>> jobs;
+    std::vector<std::pair<std::string, eng::AheadResults<SkeletonFileRef>::Work>> reads;
     for (const std::string& file : jsonFiles) {
+        if (ahead().has(file)) continue;
         const std::vector<std::string> paths = eng::Files::get().allPaths(file);
-        if (ahead().count(file) || paths.empty()) continue;
-        Read read;
-        ahead()[file] = read.get_future().share();
-        jobs.emplace_back(paths.front(), std::move(read));
+        if (!paths.empty())
+            reads.emplace_back(file, [path = paths.front()] { return skel::SkeletonFile::read(path); });
     }
-    if (jobs.empty()) return;
-    // One thread for all, so that it takes one core from the launch, not six;
-    // joined (at the latest) when the process ends.
-    static std::vector<std::future<void>> readers;
-    std::erase_if(readers, [](const std::future<void>& f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    readers.push_back(eng::workers::run([jobs = std::move(jobs)]() mutable {
-        for (auto& [path, read] : jobs) read.set_value(skel::SkeletonFile::read(path));
-    }));
+    ahead().start(std::move(reads));
 }
 
 void resetSkeletonCacheBookkeeping() {

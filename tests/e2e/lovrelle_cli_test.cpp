@@ -101,11 +101,12 @@ protected:
 
     // A headless scripted run with a trace; returns the trace lines parsed.
     std::vector<json> runTraced(const std::string& script, RunResult* result = nullptr,
-                                std::vector<std::string> extra = {}) const {
+                                std::vector<std::string> extra = {},
+                                const std::vector<std::string>& env = {}) const {
         writeScript("play.txt", script);
         std::vector<std::string> args{"--headless", "--script", "play.txt", "--trace", "trace.jsonl"};
         args.insert(args.end(), extra.begin(), extra.end());
-        RunResult r = run(args);
+        RunResult r = run(args, env);
         EXPECT_EQ(r.status, 0) << r.err;
         if (result) *result = r;
         std::vector<json> events;
@@ -642,47 +643,71 @@ TEST_F(Lovrelle, FontsAreFoundWhereverTheSystemKeepsThem) {
 }
 
 // The picture, sound and text libraries are opened while the game runs.
-// Where one is missing (here: a file of its name that is no library, found
-// first on LD_LIBRARY_PATH), the game still plays from the launch into the
-// story's first scene, whose Chinese lines need a system font beside the
-// pack's, and says once what it goes without.
+// Where one is missing or broken (here: files of their names found first on
+// LD_LIBRARY_PATH), the game still plays the whole tour, every workshop and
+// the photo with it, in Chinese (whose lines need a system font beside the
+// pack's), and says once what it goes without.
+enum class Broken { Garbage, Empty, NoFunctions };
 struct MediaLibraryCase {
-    const char* file;  // made unloadable; empty: none is
-    const char* said;
+    std::vector<const char*> files;  // made unloadable; none: all are there
+    Broken how;
+    std::vector<const char*> said;
 };
 
 TEST_F(Lovrelle, AMissingMediaLibraryIsSaidOnceAndTheGamePlaysOnWithoutIt) {
+    constexpr const char* kMixer = "libSDL2_mixer-2.0.so.0";
+    constexpr const char* kImage = "libSDL2_image-2.0.so.0";
+    constexpr const char* kTtf = "libSDL2_ttf-2.0.so.0";
+    constexpr const char* kFontConfig = "libfontconfig.so.1";
+    constexpr const char* kNoSound = "Media: without SDL_mixer: no sound (";
+    constexpr const char* kNoPictures = "Media: without SDL_image: no picture is decoded (";
+    constexpr const char* kNoText = "Media: without SDL_ttf: labels show no text (";
+    constexpr const char* kNoFontConfig = "Media: without fontconfig: only the content's fonts are used (";
     const MediaLibraryCase cases[] = {
-        {"", ""},
-        {"libSDL2_mixer-2.0.so.0", "Media: without SDL_mixer: no sound ("},
-        {"libSDL2_image-2.0.so.0", "Media: without SDL_image: no picture is decoded ("},
-        {"libSDL2_ttf-2.0.so.0", "Media: without SDL_ttf: labels show no text ("},
-        {"libfontconfig.so.1", "Media: without fontconfig: only the content's fonts are used ("},
+        {{}, Broken::Garbage, {}},
+        {{kMixer}, Broken::Garbage, {kNoSound}},
+        {{kImage}, Broken::Garbage, {kNoPictures}},
+        {{kTtf}, Broken::Garbage, {kNoText}},
+        {{kTtf}, Broken::Empty, {kNoText}},
+        {{kTtf}, Broken::NoFunctions, {"Media: without SDL_ttf: labels show no text (it has no TTF_"}},
+        {{kFontConfig}, Broken::Garbage, {kNoFontConfig}},
+        {{kMixer, kImage, kTtf, kFontConfig},
+         Broken::Garbage,
+         {kNoSound, kNoPictures, kNoText, kNoFontConfig}},
     };
-    writeScript("play.txt", std::string(kToMainScreen) +
-                                "tapnode MainScreen_play.png\nwait 2.5\ntapnode LS_Choose_Level_Board2.png\n"
-                                "wait 4\ndump story.json\n");
+    std::string tour;
+    for (const std::string& l : lines(app::demoTour()))
+        if (l.rfind("shot ", 0) != 0) tour += l + "\n";
     for (const MediaLibraryCase& c : cases) {
-        SCOPED_TRACE(*c.file ? c.file : "all libraries there");
+        std::string names;
+        for (const char* f : c.files) names += std::string(f) + " ";
+        SCOPED_TRACE(c.files.empty() ? "all libraries there"
+                                     : names + "broken, way " + std::to_string(int(c.how)));
         fs::remove_all(path("libs"));
         fs::create_directories(path("libs"));
-        if (*c.file) std::ofstream(path("libs") / c.file) << "not a library\n";
-        const RunResult r = run({"--headless", "--lang", "zh", "--script", "play.txt"},
-                                {"LD_LIBRARY_PATH=" + path("libs").string()});
+        for (const char* f : c.files) {
+            if (c.how == Broken::NoFunctions)
+                fs::create_symlink("/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0", path("libs") / f);
+            else std::ofstream(path("libs") / f) << (c.how == Broken::Garbage ? "not a library\n" : "");
+        }
+        RunResult r;
+        const std::vector<json> events =
+            runTraced(tour, &r, {"--lang", "zh"}, {"LD_LIBRARY_PATH=" + path("libs").string()});
         ASSERT_EQ(r.status, 0) << r.err;
         size_t said = 0;
         for (const std::string& l : lines(r.err)) said += l.find("Media:") != std::string::npos;
-        if (*c.file) {
-            EXPECT_EQ(said, 1u) << r.err;
-            EXPECT_THAT(r.err, HasSubstr(c.said));
-        } else {
-            EXPECT_EQ(said, 0u) << r.err;
-        }
-        const json story = json::parse(readFile(path("story.json")));
-        EXPECT_EQ(story["scene"], "GirlMainView");
-        size_t labels = 0;
-        for (const json& n : story["nodes"]) labels += n["kind"] == "label" && !n.value("text", "").empty();
-        EXPECT_GT(labels, 0u);
+        EXPECT_EQ(said, c.said.size()) << r.err;
+        for (const char* line : c.said) EXPECT_THAT(r.err, HasSubstr(line));
+        std::vector<std::string> scenes = scenesRun(events);
+        std::erase(scenes, "transition");
+        EXPECT_THAT(scenes, ::testing::ElementsAre(
+                                "SplashScreen", "MainScreen", "LevelScreen", "Phase4", "LevelScreen",
+                                "GirlMainView", "FacebookView", "Phase2_Character_Select", "Phase2",
+                                "Phase2_Character_Select", "Phase2", "Phase2_Character_Select", "Phase2",
+                                "ShowGift", "Debate", "Phase5", "LevelScreen"));
+        // Without the picture library no photo can be written, so none is shared.
+        const bool savesPictures = std::find(c.files.begin(), c.files.end(), kImage) == c.files.end();
+        EXPECT_EQ(findEvent(events, "host", "call", "SaveImageAndroidJNI") != nullptr, savesPictures);
     }
 }
 

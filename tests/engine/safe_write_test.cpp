@@ -3,10 +3,13 @@
 // write cut short by a full disk leaves the old file, and no temporary file
 // stays behind in any case. The same holds for pictures saved from a render
 // target, which also say why in one log line and are not traced as written.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -108,6 +111,30 @@ TEST_F(SafeWrite, ReplacesAWholeFileAndLeavesNothingElse) {
     ASSERT_TRUE(Files::writePath((dir / "Copy.png").string(), bytesOf("copy"), why, Files::Existing::Keep));
     EXPECT_EQ(contents(dir / "Copy.png"), "copy");
     EXPECT_EQ(names(), (std::vector<std::string>{"Copy.png", "Image_Save.png"}));
+}
+
+// A write killed before its rename leaves its hidden temporary file; the
+// next launch (setting the writable folder) removes those of every writer,
+// but neither a recent one nor one whose writer, a second copy of the game,
+// still holds its lock, nor anything else.
+TEST_F(SafeWrite, LeftoverTemporariesGoAtLaunchButNotThoseStillBeingWritten) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(Files::kLeftoverAge + 60);
+    const std::vector<std::string> gone = {".Camera_Image_Save.png.tmp-a1B2c3", ".Image_Save.png.tmp-x9y8z7",
+                                           ".screenshot-001.png.tmp-QWERTY", ".settings.xml.tmp-abc123"};
+    std::vector<std::string> kept = {"Camera_Image_Save.png", ".hidden.tmp-12", "notes.tmp-abcdef",
+                                     ".Image_Save.png.tmp-Locked", ".Image_Save.png.tmp-Recent"};
+    for (const std::string& n : gone) std::ofstream(dir / n) << "half";
+    for (const std::string& n : kept) std::ofstream(dir / n) << "kept";
+    for (const std::string& n : gone) fs::last_write_time(dir / n, old);
+    for (const std::string& n : kept)
+        if (n != ".Image_Save.png.tmp-Recent") fs::last_write_time(dir / n, old);
+    const int writer = ::open((dir / ".Image_Save.png.tmp-Locked").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+    Files::get().setWritablePath(dir.string());
+    ::close(writer);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names(), kept);
 }
 
 TEST_F(SafeWrite, RefusesWhatIsNotARegularFileWithoutWaiting) {

@@ -2,8 +2,11 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <unistd.h>
 
+#include "engine/ahead.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -489,6 +492,40 @@ TEST_F(SupportTest, LogLinesReachSinksAndTheTrace) {
     auto ev = eventsNamed("log");
     ASSERT_FALSE(ev.empty());
     EXPECT_EQ(std::get<std::string>(ev.back().fields[0].second), "x = 1024.000000");
+}
+
+// Results worked out ahead are taken once each, whatever became of their
+// work: a work that throws gives an empty result (the taker does it
+// itself), never a broken promise.
+TEST_F(SupportTest, ResultsWorkedAheadAreAlwaysSet) {
+    eng::AheadResults<std::string> ahead;
+    ahead.start({{"font", [] { return std::string("found"); }},
+                 {"broken", []() -> std::string { throw std::runtime_error("no library"); }},
+                 {"font", [] { return std::string("second"); }}});
+    EXPECT_TRUE(ahead.has("font"));
+    EXPECT_EQ(ahead.take("font"), std::optional<std::string>("found"));
+    EXPECT_EQ(ahead.take("font"), std::nullopt) << "taken once";
+    EXPECT_EQ(ahead.take("broken"), std::nullopt);
+    EXPECT_EQ(ahead.take("never asked"), std::nullopt);
+    EXPECT_FALSE(ahead.has("broken"));
+}
+
+// A line said over and over with nothing between (a flood from the phone
+// bridge's refusals) is written its first 20 times, then with its count at
+// the 100th, 200th, ... 1,000th, 2,000th, ... time and when another line
+// ends the run; lines that differ, or come between, are all written.
+TEST_F(SupportTest, ARepeatedLogLineIsWrittenThenCounted) {
+    const std::string line = "host: 1 engine call(s) refused: made while another ran (one engine thread only)";
+    logs.clear();
+    for (int i = 0; i < 5050; ++i)
+        eng::log("host: %d engine call(s) refused: made while another ran (one engine thread only)", 1);
+    for (int i = 0; i < 30; ++i) eng::log(i % 2 ? "touch" : "touch %d", i / 2);
+    std::vector<std::string> expected(20, line);
+    for (int n : {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 2000, 3000, 4000, 5000, 5050})
+        expected.push_back(line + " [said " + std::to_string(n) + " times]");
+    for (int i = 0; i < 30; ++i) expected.push_back(i % 2 ? "touch" : "touch " + std::to_string(i / 2));
+    EXPECT_EQ(logs, expected);
+    EXPECT_EQ(eventsNamed("log").size(), logs.size()) << "the trace keeps what the log keeps";
 }
 
 // A huge argument (a host callback's string, say) is cut to a few hundred

@@ -12,6 +12,8 @@
 // escape that does not get through; it prints its seed and its last events
 // either way, and the events per scene.
 //
+// Each run draws its own 10 seeds and prints them.
+//
 //     RANDOM_PLAY_EVENTS=N   events per seed (default 5,000; 10 seeds)
 //     RANDOM_PLAY_STREAM=N   events per stream (default 40)
 //     RANDOM_PLAY_SEED=S     run seed S alone (with the parameter's start)
@@ -28,6 +30,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -38,6 +41,7 @@
 #include "engine/director.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/trace.h"
 #include "robustness/scenes.h"
 #include "support/harness.h"
 
@@ -116,6 +120,37 @@ void printRecent() {
     for (const std::string& e : gRecent) std::fprintf(stderr, "  %s\n", e.c_str());
 }
 
+// The liveness oracle: how long the input switch has been off, told by the
+// switch's own trace events, so that input turned on and off again between
+// two looks (a scene handing over to one whose first tap turns it off)
+// counts as on.
+class InputWatch {
+public:
+    InputWatch()
+        : listener_(eng::addTraceListener([this](const eng::TraceEvent& e) {
+              if (e.ev != "input" || e.fields.empty()) return;
+              const bool* on = std::get_if<bool>(&e.fields.front().second);
+              if (on) offSince_ = *on ? -1 : eng::Director::get().time();
+          })) {}
+    ~InputWatch() { eng::removeTraceListener(listener_); }
+    InputWatch(const InputWatch&) = delete;
+    InputWatch& operator=(const InputWatch&) = delete;
+
+    // A launch: the director's clock starts again.
+    void restart() { offSince_ = -1; }
+    // False once the switch has been off for more than kLongestInputOff.
+    bool held() {
+        eng::Director& d = eng::Director::get();
+        if (d.dispatcher().isEnabled()) offSince_ = -1;
+        else if (offSince_ < 0) offSince_ = d.time();
+        return offSince_ < 0 || d.time() - offSince_ <= kLongestInputOff;
+    }
+
+private:
+    double offSince_ = -1;
+    int listener_;
+};
+
 class Player {
 public:
     Player(GameHarness& h, unsigned seed) : h_(h), rng_(seed) {}
@@ -131,7 +166,7 @@ public:
             eng::Director::get().replaceScene(start.create());
             h_.frames(1);
         }
-        offSince_ = -1;
+        input_.restart();
     }
 
     // From the launch along the tour to one of its presses, then an exit at
@@ -328,15 +363,7 @@ private:
         return false;
     }
 
-    bool checkInput() {
-        eng::Director& d = eng::Director::get();
-        if (d.dispatcher().isEnabled()) {
-            offSince_ = -1;
-            return true;
-        }
-        if (offSince_ < 0) offSince_ = d.time();
-        return d.time() - offSince_ <= kLongestInputOff;
-    }
+    bool checkInput() { return input_.held(); }
 
 public:
     // Game seconds played over all starts, and events per scene.
@@ -353,15 +380,42 @@ private:
     GameHarness& h_;
     std::mt19937 rng_;
     bool started_ = false;
-    double offSince_ = -1;
+    InputWatch input_;
     double gameTime_ = 0;
     std::map<std::string, long> perScene_;
 };
 
 class RandomPlay : public ::testing::TestWithParam<int> {};
 
+// Seeds differ from run to run (each run prints its own); RANDOM_PLAY_SEED
+// repeats one.
+unsigned runSeed(int param) {
+    static const unsigned base = std::random_device{}() % 1000000u * 100u;
+    return unsigned(envNumber("RANDOM_PLAY_SEED", long(base) + param));
+}
+
+TEST(RandomPlayOracle, InputTurnedOnAndOffAgainBetweenTwoLooksCountsAsOn) {
+    GameHarness h;  // no launch: no scene but this test's touches the switch
+    eng::Director::get().reset();
+    eng::Dispatcher& input = eng::Director::get().dispatcher();
+    InputWatch watch;
+    input.setEnabled(false);
+    ASSERT_TRUE(watch.held());
+    h.step(3.0);
+    ASSERT_TRUE(watch.held());
+    // A hand-over turns it on, the next scene's first tap off, before the next look.
+    input.setEnabled(true);
+    input.setEnabled(false);
+    h.step(3.0);
+    EXPECT_TRUE(watch.held()) << "3 s off after a moment on";
+    h.step(2.5);
+    EXPECT_FALSE(watch.held()) << "5.5 s off since that moment";
+    input.setEnabled(true);
+}
+
 TEST_P(RandomPlay, NeverCrashesAndAChildCanAlwaysGetBackToTheMainScreen) {
-    gSeed = unsigned(envNumber("RANDOM_PLAY_SEED", GetParam()));
+    gSeed = runSeed(GetParam());
+    std::fprintf(stderr, "random play: seed %u (RANDOM_PLAY_SEED=%u plays it again)\n", gSeed, gSeed);
     const long events = envNumber("RANDOM_PLAY_EVENTS", kDefaultEvents);
     const long stream = std::max(1L, envNumber("RANDOM_PLAY_STREAM", kDefaultStream));
     gRecent.clear();

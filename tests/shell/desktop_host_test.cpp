@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,20 @@ TEST_F(DesktopHost, GalleryKeepsEveryPhotoUnderANewNumber) {
     EXPECT_EQ(read(root_ + "/gallery/Camera_Image_Save-000008.png"), "second");
     EXPECT_TRUE(logged("photo saved: " + root_ + "/gallery/Camera_Image_Save-000008.png"));
     EXPECT_EQ(galleryNames().size(), 6u);
+}
+
+// A copy killed before its rename leaves a hidden temporary file in the
+// gallery; the next launch's host removes it (the writer's side of the sweep,
+// its age and its lock, is tested with the writer).
+TEST_F(DesktopHost, ALeftoverCopyInTheGalleryGoesAtLaunch) {
+    fs::create_directories(root_ + "/gallery");
+    const std::string leftover = root_ + "/gallery/.Camera_Image_Save-003.png.tmp-Zx81aB";
+    std::ofstream(leftover) << "half a photo";
+    fs::last_write_time(
+        leftover, fs::file_time_type::clock::now() - std::chrono::seconds(eng::Files::kLeftoverAge + 60));
+    std::ofstream(root_ + "/gallery/Camera_Image_Save-002.png") << "kept";
+    auto h = host::makeDesktopHost("en", writable_, root_ + "/gallery");
+    EXPECT_EQ(galleryNames(), std::vector<std::string>{"Camera_Image_Save-002.png"});
 }
 
 // The copy is whole or not there: a full disk or a picture that is not a

@@ -2,10 +2,13 @@
 // replaces the file whole, and a damaged file reads as defaults.
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -160,8 +163,8 @@ TEST_F(SettingsFile, AnEntryThatIsNotUnderstoodIsDroppedAlone) {
 }
 
 // Anything but a regular file of sensible size is kept aside without being
-// opened for long: a FIFO would block the launch for ever, a folder would
-// stop every later save.
+// opened for long: a FIFO would block the launch for ever, a folder, a link
+// to nothing or a socket would stop every later save.
 TEST_F(SettingsFile, OnlyARegularFileOfBoundedSizeIsRead) {
     struct Case {
         const char* what;
@@ -169,8 +172,22 @@ TEST_F(SettingsFile, OnlyARegularFileOfBoundedSizeIsRead) {
         const char* logged;
     };
     const Case cases[] = {
-        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "is not a regular file"},
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "is not a regular file"},
         {"folder", [](const std::string& p) { fs::create_directory(p); }, "is not a regular file"},
+        {"link to nothing", [](const std::string& p) { fs::create_symlink("gone.xml", p); },
+         "is not a regular file"},
+        {"socket",
+         [](const std::string& p) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             ASSERT_LT(p.size(), sizeof a.sun_path);
+             std::memcpy(a.sun_path, p.c_str(), p.size() + 1);
+             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+             ::close(fd);
+         },
+         "is not a regular file"},
         {"huge", [](const std::string& p) { fs::resize_file((std::ofstream(p), p), 3u << 20); },
          "larger than any settings file"},
     };
@@ -184,7 +201,7 @@ TEST_F(SettingsFile, OnlyARegularFileOfBoundedSizeIsRead) {
         auto s = eng::makeFileSettings(path_);
         EXPECT_EQ(logsMentioning(c.logged), 1);
         EXPECT_TRUE(fs::exists(path_ + ".corrupt"));
-        EXPECT_TRUE(fs::exists(path_ + ".corrupt.2"));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path_ + ".corrupt.2")));
         s->setInt("a", 2);
         s->flush();
         EXPECT_EQ(eng::makeFileSettings(path_)->getInt("a"), 2);

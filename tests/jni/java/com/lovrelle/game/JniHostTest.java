@@ -104,6 +104,35 @@ public final class JniHostTest {
         boundedCallbacks();
         oneFlushAFrame();
         oneFrameAtATime();
+        refusalFlood();
+    }
+
+    // A frame native refused in every frame (called from inside it, as a
+    // second GL thread would be): the refusals are logged at once the first
+    // time, then at most once a second with their count, not once a frame.
+    private static void refusalFlood() {
+        int mark = Record.size();
+        long start = System.nanoTime();
+        for (int i = 0; i < 300; ++i) {
+            EngineUtil.onLine = () -> GameGlue.nativeFrame(FRAME);
+            EngineUtil.onLineWith = "View Scale";
+            JniBridge.ScaleMyView(String.valueOf(i % 100));  // logged in the frame, each line its own
+            GameGlue.nativeFrame(FRAME);
+        }
+        EngineUtil.onLineWith = null;
+        long seconds = (System.nanoTime() - start) / 1_000_000_000L;
+        // A frame a second later tells what is left.
+        try {
+            Thread.sleep(1100);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        GameGlue.nativeFrame(FRAME);
+        List<String> told = Record.since(mark).stream().filter(c -> c.contains("engine call(s) refused")).toList();
+        long counted = told.stream().mapToLong(c -> Long.parseLong(c.replaceAll("^log:host: (\\d+) .*$", "$1"))).sum();
+        if (told.size() > seconds + 3 || counted != 300)
+            failures.add("300 refusals told as " + counted + " in " + told.size() + " lines over " + seconds + " s");
+        frames(0.1);
     }
 
     // Going to the background and coming back, as the activity pauses: each
@@ -201,11 +230,13 @@ public final class JniHostTest {
         if (frameCount() <= framesBefore) failures.add("no frame ran while the threads sent");
         expectOnEngineThread("input:", mark);
         expectOnEngineThread("log:Sharing Done", mark);
+        endRunOfLines();
         List<String> seen = Record.since(mark);
-        long done = seen.stream().filter(c -> c.equals("log:Sharing Done")).count();
+        long done = timesLogged(seen, "Sharing Done");
         boolean dropped = seen.stream().anyMatch(c -> c.contains("callbacks dropped"));
-        if (done == 0 || done > threads * gestures || (done < threads * gestures && !dropped))
-            failures.add(done + " of " + threads * gestures + " callbacks delivered, dropped logged: " + dropped);
+        final int all = threads * gestures;
+        if (done == 0 || done > all || (done < all && !dropped))
+            failures.add(done + " of " + all + " callbacks delivered, dropped logged: " + dropped);
         if (inputSince(mark).stream().noneMatch(c -> c.startsWith("input:began")))
             failures.add("no touch from the threads arrived");
     }
@@ -251,8 +282,9 @@ public final class JniHostTest {
         for (Thread t : senders) t.join();
         GameGlue.nativeFrame(FRAME);
         GameGlue.nativeFrame(FRAME);
+        endRunOfLines();
         List<String> seen = Record.since(mark);
-        long done = seen.stream().filter(c -> c.equals("log:Sharing Done")).count();
+        long done = timesLogged(seen, "Sharing Done");
         if (done != 64) failures.add(done + " of 2000 flooded callbacks delivered, not 64");
         if (!seen.contains("log:host: 1936 callbacks dropped (the queue holds 64 a frame)"))
             failures.add("no log line for the dropped callbacks");
@@ -377,6 +409,22 @@ public final class JniHostTest {
     }
 
     private static void expectLogged(String line) { expectCall("log:" + line); }
+
+    // How often `line` was logged in one run of it: the log writes a line
+    // said again and again its first 20 times, then with its count (at
+    // every 100th time and when another line ends the run, as
+    // endRunOfLines does).
+    private static void endRunOfLines() {
+        JniBridge.interstialAdClosed();  // logs a line of its own
+        GameGlue.nativeFrame(FRAME);
+    }
+
+    private static long timesLogged(List<String> seen, String line) {
+        long plain = seen.stream().filter(c -> c.equals("log:" + line)).count();
+        long counted = seen.stream().filter(c -> c.startsWith("log:" + line + " [said "))
+                           .mapToLong(c -> Long.parseLong(c.replaceAll("\\D", ""))).max().orElse(0);
+        return Math.max(plain, counted);
+    }
 
     private static void expectFile(String dir, String name) {
         java.io.File f = new java.io.File(dir, name);
