@@ -676,7 +676,7 @@ TEST_F(Lovrelle, AMissingMediaLibraryIsSaidOnceAndTheGamePlaysOnWithoutIt) {
          {kNoSound, kNoPictures, kNoText, kNoFontConfig}},
     };
     std::string tour;
-    for (const std::string& l : lines(app::demoTour()))
+    for (const std::string& l : lines(app::demoTour({1280, 720})))
         if (l.rfind("shot ", 0) != 0) tour += l + "\n";
     for (const MediaLibraryCase& c : cases) {
         std::string names;
