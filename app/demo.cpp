@@ -143,11 +143,12 @@ std::string workshop(const char* boy, const char* laughShot, std::initializer_li
 std::string willionAndDavid() {
     return "# Choosing the boy, and Willion's workshop\ntapnode Setting_Next.png\nwait 2.5\n" +
            shot("32-boy-selection.png") +
-           workshop("boy-1 body - ani.json", "33-willion-laughs.png",
-                    {{"34-willion-workshop.png", "35-willion-dresses.png", 519, 508, "36-willion-dress-3.png"},
-                     {"37-willion-sizes.png", nullptr, 510, 384, "38-willion-size-m.png"},
-                     {"39-willion-bags.png", nullptr, 414, 400, "40-willion-bag-2.png"}},
-                    "41-selection-after-willion.png") +
+           workshop(
+               "boy-1 body - ani.json", "33-willion-laughs.png",
+               {{"34-willion-workshop.png", "35-willion-dresses.png", 519, 508, "36-willion-dress-3.png"},
+                {"37-willion-sizes.png", nullptr, 510, 384, "38-willion-size-m.png"},
+                {"39-willion-bags.png", nullptr, 414, 400, "40-willion-bag-2.png"}},
+               "41-selection-after-willion.png") +
            "\n# David's workshop\n" +
            workshop("boy-3 body ani.json", nullptr,
                     {{"42-david-workshop.png", "43-david-chocolates.png", 333, 205, "44-david-rum.png"},
@@ -252,7 +253,8 @@ std::string quiz() {
     std::string out;
     for (const Answer& a : kAnswers) {
         if (!out.empty()) out += "wait 2.5\n";
-        out += shot(a.questionShot) + tap(a.x, a.y) + "wait 1\n" + shot(a.answerShot) + "tapnode Setting_Done.png\n";
+        out += shot(a.questionShot) + tap(a.x, a.y) + "wait 1\n" + shot(a.answerShot) +
+               "tapnode Setting_Done.png\n";
     }
     return out;
 }
@@ -341,7 +343,8 @@ std::string makeDemoFolder(const std::string& parent, std::string& error) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "lovrelle-demo-%Y%m%d-%H%M%S", &local);
     for (int n = 1; n < 1000; ++n) {
-        fs::path dir = fs::path(parent) / (n == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(n));
+        fs::path dir =
+            fs::path(parent) / (n == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(n));
         std::error_code ec;
         if (fs::create_directory(dir, ec)) return fs::absolute(dir).lexically_normal().string();
         if (ec) {

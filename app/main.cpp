@@ -51,7 +51,8 @@ void onStopSignal(int) { gStopSignal = 1; }
 // The per-user data folder: $XDG_DATA_HOME/lovrelle or ~/.local/share/lovrelle.
 std::string defaultWritableDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/lovrelle";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/lovrelle";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/lovrelle";
     return (fs::temp_directory_path() / "lovrelle").string();
 }
 
@@ -134,7 +135,9 @@ int main(int argc, char** argv) {
     eng::setLogEchoLevel(opts.verbose ? eng::LogLevel::Debug : eng::LogLevel::Info);
     if (!opts.headless && !eng::Platform::displayAvailable()) {
         if (argc > 1) {
-            std::fprintf(stderr, "lovrelle: no display to open a window on; run with --headless to play without one\n");
+            std::fprintf(
+                stderr,
+                "lovrelle: no display to open a window on; run with --headless to play without one\n");
             return 1;
         }
         // Started plainly where no window can open: show the demo instead.
@@ -181,7 +184,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::create_directories(writable, ec);
         if (!fs::is_directory(writable, ec)) {
-            std::fprintf(stderr, "command line: --writable: cannot create the folder '%s'\n", writable.c_str());
+            std::fprintf(stderr, "command line: --writable: cannot create the folder '%s'\n",
+                         writable.c_str());
             return opts.writable.empty() ? 1 : kExitUsage;
         }
     }
@@ -250,7 +254,8 @@ int main(int argc, char** argv) {
     if (!opts.headless) game->loadFirstPictures();
     std::unique_ptr<eng::Platform> platform = eng::Platform::create(cfg);
     if (!platform) {
-        std::fprintf(stderr, "lovrelle: cannot open the %s\n", opts.headless ? "offscreen GL context" : "window");
+        std::fprintf(stderr, "lovrelle: cannot open the %s\n",
+                     opts.headless ? "offscreen GL context" : "window");
         return 1;
     }
     bool launched = false;

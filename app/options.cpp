@@ -25,8 +25,7 @@ bool parseSize(std::string_view s, int& w, int& h) {
     const size_t x = s.find_first_of("xX");
     if (x == std::string_view::npos) return false;
     uint64_t a = 0, b = 0;
-    if (!parseUnsigned(s.substr(0, x), 16384, a) || !parseUnsigned(s.substr(x + 1), 16384, b))
-        return false;
+    if (!parseUnsigned(s.substr(0, x), 16384, a) || !parseUnsigned(s.substr(x + 1), 16384, b)) return false;
     if (a == 0 || b == 0) return false;
     w = int(a);
     h = int(b);

@@ -14,11 +14,11 @@ struct Options {
     bool verbose = false;  // the game's debug log on stderr too
     bool version = false;
     bool fullscreen = false;  // start in desktop full screen
-    std::string script;    // play this script, then quit
-    std::string trace;     // JSON-lines trace file
-    std::string lang;      // device language (two letters), empty: the user's locale
-    std::string writable;  // writable folder, empty: the per-user default
-    std::string content;   // real-art folder searched before the pack
+    std::string script;       // play this script, then quit
+    std::string trace;        // JSON-lines trace file
+    std::string lang;         // device language (two letters), empty: the user's locale
+    std::string writable;     // writable folder, empty: the per-user default
+    std::string content;      // real-art folder searched before the pack
     std::optional<uint32_t> seed;
     // 16:9, as the phone's screen shows the game; sizeGiven: --size chose.
     int width = 1280, height = 720;

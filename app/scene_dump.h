@@ -14,14 +14,14 @@ namespace app {
 struct DumpNode {
     const eng::Node* node = nullptr;
     std::string kind;
-    std::string image;   // sprites and menu items
-    std::string text;    // labels
+    std::string image;                    // sprites and menu items
+    std::string text;                     // labels
     std::string skeleton;                 // skeletons: the JSON file
     std::vector<std::string> animations;  // skeletons: per track, "" where clear
     struct Box {
-        std::string name;              // the bounding-box attachment
+        std::string name;                // the bounding-box attachment
         std::vector<eng::Vec2> outline;  // world space (design units)
-        eng::Rect box;                 // around the outline
+        eng::Rect box;                   // around the outline
     };
     std::vector<Box> boxes;  // skeletons: the bounding boxes shown, in draw order
     bool hasImage = false, hasText = false, hasSkeleton = false;

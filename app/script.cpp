@@ -208,7 +208,8 @@ bool parseScript(const std::string& file, const std::string& text, Script& out, 
             if (rest.empty()) return fail(name + " expects a file name");
             c.text = std::string(rest);
             const std::string ext = c.op == Op::Shot ? ".png" : ".json";
-            if (c.text.size() <= ext.size() || c.text.compare(c.text.size() - ext.size(), ext.size(), ext) != 0)
+            if (c.text.size() <= ext.size() ||
+                c.text.compare(c.text.size() - ext.size(), ext.size(), ext) != 0)
                 return fail(name + " expects a file name ending in " + ext + ", got " + quoted(c.text));
         } else {
             return fail("unknown command " + quoted(name));
@@ -225,7 +226,7 @@ bool loadScript(const std::string& file, Script& out, std::string& error) {
     };
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(std::string("cannot read the script: ") + std::strerror(errno));
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return fail("is a folder, not a script");

@@ -141,9 +141,7 @@ bool ScriptRun::next() {
             case Op::Foreground:
                 if (auto* a = eng::Application::instance()) a->willEnterForeground();
                 break;
-            case Op::Host:
-                deliverHost(c);
-                break;
+            case Op::Host: deliverHost(c); break;
             case Op::Shot:
                 if (!io_.screenshot || !io_.screenshot(c.text)) {
                     report(c, "shot: cannot write '" + c.text + "'");

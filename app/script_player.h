@@ -13,9 +13,9 @@ enum class TouchKind { Down, Move, Up };
 
 // What the player needs from the program around it.
 struct PlayerIo {
-    std::function<void()> frame;                                 // one fixed 1/60 s frame
-    std::function<bool(const std::string& path)> screenshot;     // the window as PNG
-    std::function<bool()> quitRequested;                         // window closed, signal
+    std::function<void()> frame;                              // one fixed 1/60 s frame
+    std::function<bool(const std::string& path)> screenshot;  // the window as PNG
+    std::function<bool()> quitRequested;                      // window closed, signal
     // Where the script's touches go (view coordinates); unset, straight to
     // the director's queue. A program may have them made by its platform's
     // own events instead, as a finger would.
@@ -24,8 +24,8 @@ struct PlayerIo {
 
 // Exit codes of a scripted run.
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;     // a file could not be written
-constexpr int kExitNoNode = 3;     // tapnode found nothing to tap
+constexpr int kExitFailed = 1;  // a file could not be written
+constexpr int kExitNoNode = 3;  // tapnode found nothing to tap
 
 // Runs every command in order; returns the exit code. Problems are reported
 // as one line "FILE:LINE: what" on stderr.

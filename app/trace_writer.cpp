@@ -14,8 +14,8 @@ std::string formatTraceLine(double t, const eng::TraceEvent& e, const std::strin
     line["ev"] = e.ev;
     for (const auto& [key, value] : e.fields) {
         const std::string* s = std::get_if<std::string>(&value);
-        if (e.ev == "file" && key == "path" && s && !writable.empty() &&
-            s->size() > writable.size() && s->compare(0, writable.size(), writable) == 0) {
+        if (e.ev == "file" && key == "path" && s && !writable.empty() && s->size() > writable.size() &&
+            s->compare(0, writable.size(), writable) == 0) {
             line[key] = s->substr(writable.size());
         } else {
             line[key] = jsonValue(value);

@@ -58,8 +58,7 @@ void report(const char* step) {
     const struct mallinfo2 m = mallinfo2();
     const eng::TextureCache::Held held = eng::TextureCache::get().held();
     std::printf("%-34s %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f %5zu\n", step, peakMb(), r.rss, r.anon,
-                r.rss - r.anon,
-                double(m.uordblks + m.hblkhd) / 1048576.0, double(m.fordblks) / 1048576.0,
+                r.rss - r.anon, double(m.uordblks + m.hblkhd) / 1048576.0, double(m.fordblks) / 1048576.0,
                 double(held.pixelBytes) / 1048576.0, double(held.glBytes) / 1048576.0,
                 eng::TextureCache::get().count());
     std::fflush(stdout);
@@ -74,11 +73,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display: run under xvfb-run -a, or say headless\n");
         return 1;
     }
-    std::printf("MB after each step: peak resident so far; resident, of it anonymous, file-backed; C heap in\n"
-                "use, free in malloc;\n"
-                "texture pixels held, GL copies (w x h x 4); textures cached\n");
-    std::printf("%-34s %7s %7s %7s %7s %7s %7s %7s %7s %5s\n", "step", "peak", "rss", "anon", "file", "heap", "hfree",
-                "pixels", "gl", "tex");
+    std::printf(
+        "MB after each step: peak resident so far; resident, of it anonymous, file-backed; C heap in\n"
+        "use, free in malloc;\n"
+        "texture pixels held, GL copies (w x h x 4); textures cached\n");
+    std::printf("%-34s %7s %7s %7s %7s %7s %7s %7s %7s %5s\n", "step", "peak", "rss", "anon", "file", "heap",
+                "hfree", "pixels", "gl", "tex");
     report("main reached");
     bench::GameBoot game;
     if (!game.prepare() || !game.openPlatform(headless)) {

@@ -91,6 +91,11 @@ void MoveWithStamps(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(MoveWithStamps)->Arg(1)->Arg(50)->Arg(640)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(MoveWithStamps)
+    ->Arg(1)
+    ->Arg(50)
+    ->Arg(640)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

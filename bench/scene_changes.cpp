@@ -132,10 +132,13 @@ int main(int argc, char** argv) {
         }
         tourPeaks.push_back(peakMb());
     }
-    std::printf("longest frame around each scene change, ms (median of %d tours; cpu max: the longest of them)\n", runs);
+    std::printf(
+        "longest frame around each scene change, ms (median of %d tours; cpu max: the longest of them)\n",
+        runs);
     std::printf("%-32s %8s %8s %8s\n", "change (to)", "wall", "cpu", "cpu max");
     std::printf("%-32s %8.1f %8.1f\n", "(the splash standing, before)", splashShown.wall, splashShown.cpu);
-    std::printf("%-32s %8.1f %8.1f %8.1f\n", "SplashScreen -> MainScreen", splash.wall, splash.cpu, splash.cpu);
+    std::printf("%-32s %8.1f %8.1f %8.1f\n", "SplashScreen -> MainScreen", splash.wall, splash.cpu,
+                splash.cpu);
     Longest worst;
     double worstMax = splash.cpu;
     for (int c = 0; c < kChanges; ++c) {

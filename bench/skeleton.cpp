@@ -48,8 +48,8 @@ void useContent() {
     eng::Files::get().setSearchPaths({std::string(ENGINE_DEFAULT_CONTENT_DIR) + "/"});
 }
 
-const std::vector<std::string> kCharacters = {"Boy_Girl", "boy-1 body - ani", "boy-2 body",
-                                              "boy-3 body ani", "girl1", "phase-1 -ani"};
+const std::vector<std::string> kCharacters = {"Boy_Girl", "boy-1 body - ani", "boy-2 body", "boy-3 body ani",
+                                              "girl1",    "phase-1 -ani"};
 
 void BM_ParseLargest(benchmark::State& state) {
     useContent();
@@ -141,22 +141,28 @@ std::string rigJson() {
             add(skin, "\"" + name + R"(":{"r":{"path":")" + (i % 2 ? "head" : "arm") +
                           R"(","x":6,"width":12,"height":6}})");
         }
-        add(bones, R"({"name":"t)" + K + R"(","parent":"root","x":)" + std::to_string(k * 20 - 90) + R"(,"y":30})");
+        add(bones,
+            R"({"name":"t)" + K + R"(","parent":"root","x":)" + std::to_string(k * 20 - 90) + R"(,"y":30})");
         add(bones, R"({"name":"lead)" + K + R"(","parent":"root","y":-20,"rotation":30})");
         add(bones, R"({"name":"p)" + K + R"(_0","parent":"root","length":10})");
         add(bones, R"({"name":"p)" + K + R"(_1","parent":"p)" + K + R"(_0","x":10,"length":10})");
         add(slots, R"({"name":"path)" + K + R"(","bone":"root","attachment":"path"})");
-        add(skin, R"("path)" + K + R"(":{"path":{"type":"path","vertexCount":6,"lengths":[60],)"
-                  R"("vertices":[0,-20,0,0,0,20,40,60,60,60,80,60]}})");
+        add(skin, R"("path)" + K +
+                      R"(":{"path":{"type":"path","vertexCount":6,"lengths":[60],)"
+                      R"("vertices":[0,-20,0,0,0,20,40,60,60,60,80,60]}})");
         add(ik, R"({"name":"ik)" + K + R"(","order":)" + std::to_string(3 * k) + R"(,"bones":["l)" + K +
                     R"(_0","l)" + K + R"(_1"],"target":"t)" + K + R"("})");
         add(tc, R"({"name":"tc)" + K + R"(","order":)" + std::to_string(3 * k + 1) + R"(,"bones":["l)" + K +
-                    R"(_3"],"target":"lead)" + K + R"(","rotateMix":0.5,"translateMix":0.2,"scaleMix":0.5,"shearMix":0})");
+                    R"(_3"],"target":"lead)" + K +
+                    R"(","rotateMix":0.5,"translateMix":0.2,"scaleMix":0.5,"shearMix":0})");
         add(pc, R"({"name":"pc)" + K + R"(","order":)" + std::to_string(3 * k + 2) + R"(,"bones":["p)" + K +
-                    R"(_0","p)" + K + R"(_1"],"target":"path)" + K + R"(","spacingMode":"fixed","spacing":15,)"
+                    R"(_0","p)" + K + R"(_1"],"target":"path)" + K +
+                    R"(","spacingMode":"fixed","spacing":15,)"
                     R"("rotateMode":"chain","position":0.1})");
-        add(keys, R"("t)" + K + R"(":{"translate":[{"time":0},{"time":1,"x":10,"y":-15},{"time":2}]},)"
-                  R"("l)" + K + R"(_4":{"rotate":[{"time":0},{"time":1,"angle":40},{"time":2}]})");
+        add(keys, R"("t)" + K +
+                      R"(":{"translate":[{"time":0},{"time":1,"x":10,"y":-15},{"time":2}]},)"
+                      R"("l)" +
+                      K + R"(_4":{"rotate":[{"time":0},{"time":1,"angle":40},{"time":2}]})");
     }
     add(slots, R"({"name":"clip","bone":"root","attachment":"clip"})");
     add(skin, R"("clip":{"clip":{"type":"clipping","end":"l0_5","vertexCount":5,)"
@@ -165,8 +171,9 @@ std::string rigJson() {
     slots = R"({"name":"clip","bone":"root","attachment":"clip"},)" +
             slots.substr(0, slots.rfind(R"(,{"name":"clip")"));
     return R"({"skeleton":{"spine":"3.8.99"},"bones":[)" + bones + R"(],"slots":[)" + slots + R"(],"ik":[)" +
-           ik + R"(],"transform":[)" + tc + R"(],"path":[)" + pc + R"(],"skins":[{"name":"default","attachments":{)" +
-           skin + R"(}}],"events":{"step":{}},"animations":{"move":{"bones":{)" + keys +
+           ik + R"(],"transform":[)" + tc + R"(],"path":[)" + pc +
+           R"(],"skins":[{"name":"default","attachments":{)" + skin +
+           R"(}}],"events":{"step":{}},"animations":{"move":{"bones":{)" + keys +
            R"(},"paths":{"pc0":{"position":[{"time":0,"position":0.1},{"time":2,"position":0.5}]}},)"
            R"("events":[{"time":0.5,"name":"step"},{"time":1.5,"name":"step"}]}}})";
 }

@@ -175,8 +175,8 @@ int main(int argc, char** argv) {
     SDL_GetRendererInfo(sdl, &info);
     std::printf("SDL_Renderer driver: %s; %d frames each, alternating in blocks of 5; both sample %s\n",
                 info.name, frames, linear ? "linearly" : "nearest");
-    std::printf("%8s | %10s %10s %6s | %10s %10s %6s\n", "sprites", "ours wall", "SDL wall", "ratio", "ours cpu",
-                "SDL cpu", "ratio");
+    std::printf("%8s | %10s %10s %6s | %10s %10s %6s\n", "sprites", "ours wall", "SDL wall", "ratio",
+                "ours cpu", "SDL cpu", "ratio");
     for (int n : {2000, 10000, 30000}) {
         Ours a(n, window, ours, linear);
         Sdl b(n, sdl);
@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < 5; ++i) timeFrame([&] { b.frame(); }, tb);
         }
         const double aw = median(ta.wall), bw = median(tb.wall), ac = median(ta.cpu), bc = median(tb.cpu);
-        std::printf("%8d | %8.2fms %8.2fms %5.2fx | %8.2fms %8.2fms %5.2fx\n", n, aw, bw, bw / aw, ac, bc, bc / ac);
+        std::printf("%8d | %8.2fms %8.2fms %5.2fx | %8.2fms %8.2fms %5.2fx\n", n, aw, bw, bw / aw, ac, bc,
+                    bc / ac);
     }
     SDL_GL_MakeCurrent(window, ours);
     SDL_DestroyRenderer(sdl);

@@ -106,7 +106,8 @@ void writeContent(const std::string& dir) {
            "<key>speed</key><real>160</real><key>speedVariance</key><real>40</real>"
            "<key>gravityx</key><real>0</real><key>gravityy</key><real>-220</real>"
            "<key>sourcePositionVariancex</key><real>8</real><key>sourcePositionVariancey</key><real>8</real>"
-           "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>1</integer>"
+           "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>1</"
+           "integer>"
            "</dict></plist>\n";
     writeWav(dir + "demo_tap.wav", {880, 1320}, 0.08f);
     writeWav(dir + "demo_music.ogg", {523, 659, 784, 659, 587, 698, 880, 698}, 0.3f);  // WAV inside
@@ -131,8 +132,11 @@ Ptr<Scene> buildScene(Demo& d) {
     scene->addChild(ColorLayer::create(Color4B{60, 20, 70, 255}), -10);
 
     // A row of hearts turning and pulsing, each in its own colour.
-    const Color4B colours[] = {{255, 80, 120, 255}, {255, 160, 200, 255}, {220, 40, 80, 255},
-                               {255, 200, 220, 255}, {200, 60, 160, 255}};
+    const Color4B colours[] = {{255, 80, 120, 255},
+                               {255, 160, 200, 255},
+                               {220, 40, 80, 255},
+                               {255, 200, 220, 255},
+                               {200, 60, 160, 255}};
     for (int i = 0; i < 5; ++i) {
         Ptr<Sprite> h = Sprite::createWithTexture(heartTexture(96, colours[i]));
         h->setPosition(140 + i * 185.0f, 600);
@@ -282,8 +286,14 @@ int main(int argc, char** argv) {
             if (platform->screenshot(path)) log("screenshot: %s", path.c_str());
         }
     };
-    ev.onFocusLost = [&] { director.pause(); Audio::get().pauseAllEffects(); };
-    ev.onFocusGained = [&] { director.resume(); Audio::get().resumeAllEffects(); };
+    ev.onFocusLost = [&] {
+        director.pause();
+        Audio::get().pauseAllEffects();
+    };
+    ev.onFocusGained = [&] {
+        director.resume();
+        Audio::get().resumeAllEffects();
+    };
 
     double last = platform->nowSeconds();
     for (long n = 0; !d.quit && (frames < 0 || n < frames); ++n) {

@@ -34,8 +34,8 @@
 
 namespace {
 
-const AnimationList kGirlList = {"Happy_EB", "Happy", "Idle_EB", "Idle", "Laugh_EB", "Laugh",
-                                 "Left", "Lookaround", "Right", "Thiking", "Watch_in_tab"};
+const AnimationList kGirlList = {"Happy_EB", "Happy",      "Idle_EB", "Idle",    "Laugh_EB",    "Laugh",
+                                 "Left",     "Lookaround", "Right",   "Thiking", "Watch_in_tab"};
 const eng::Vec2 kHeart(760, 300);
 
 struct Line {
@@ -62,8 +62,7 @@ public:
         cycle_.setScene(this);
 
         createSprite(this, "GitlMain_BG.png", 512 * POSX, 384 * POSY, -1);
-        heart_ = createSprite(this, "Common_Indication_Round.png", kHeart.x * POSX,
-                              kHeart.y * POSY, 5);
+        heart_ = createSprite(this, "Common_Indication_Round.png", kHeart.x * POSX, kHeart.y * POSY, 5);
 
         eng::Ptr<skel::SkeletonNode> girl =
             skel::SkeletonNode::createFromFiles("phase-1 -ani.json", "phase-1 -ani.atlas", 1.0f);
@@ -73,8 +72,7 @@ public:
             addChild(girl_, 10);
             girl_->setAnimation(0, "Idle", true);
             cycle_.setMainCharacter(girl_, kGirlList);
-            cycle_.schedulePicker(kMainPickerKey, girl_, kGirlList,
-                                  static_cast<int>(kGirlList.size()) - 1);
+            cycle_.schedulePicker(kMainPickerKey, girl_, kGirlList, static_cast<int>(kGirlList.size()) - 1);
         }
 
         eng::Ptr<PopUpClass> popup = PopUpClass::create();
@@ -103,22 +101,21 @@ public:
         eng::Director::get().dispatcher().addWithSceneGraphPriority(listener_, this);
 
         // The talk: speak, close, pause, speak the next line, for ever.
-        runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::Delay::create(1.5f), eng::Call::create([this] { speak(kLines[0]); }),
-             eng::Delay::create(3.0f), eng::Call::create([this] { close(); }),
-             eng::Delay::create(1.5f), eng::Call::create([this] { speak(kLines[1]); }),
-             eng::Delay::create(2.5f), eng::Call::create([this] { close(); })})));
+        runAction(eng::RepeatForever::create(
+            eng::Sequence::create({eng::Delay::create(1.5f), eng::Call::create([this] { speak(kLines[0]); }),
+                                   eng::Delay::create(3.0f), eng::Call::create([this] { close(); }),
+                                   eng::Delay::create(1.5f), eng::Call::create([this] { speak(kLines[1]); }),
+                                   eng::Delay::create(2.5f), eng::Call::create([this] { close(); })})));
         return true;
     }
 
 private:
     void speak(const Line& line) {
         eng::log("demo: speak \"%s\"", line.text);
-        if (popup_)
-            popup_->setPopUpImgPosition(eng::Vec2(620 * POSX, 430 * POSY), -1, 1, line.text);
+        if (popup_) popup_->setPopUpImgPosition(eng::Vec2(620 * POSX, 430 * POSY), -1, 1, line.text);
         if (girl_) {
-            cycle_.setCurrentVoice(static_cast<unsigned>(
-                eng::Audio::get().playEffect(line.voice, false, 1.0f, 0.0f, 1.0f)));
+            cycle_.setCurrentVoice(
+                static_cast<unsigned>(eng::Audio::get().playEffect(line.voice, false, 1.0f, 0.0f, 1.0f)));
             cycle_.lipsingAnimation(girl_, line.seconds);
         }
     }
@@ -139,10 +136,10 @@ private:
             sparkles_->ResetParticle(heartTaps_ % 4 == 0, p, 0);
             // The hint comes back after a while.
             if (hint_)
-                runAction(eng::Sequence::create(
-                    {eng::Delay::create(3.0f), eng::Call::create([this] {
-                         hint_->BlinkHint(eng::Vec2(kHeart.x * POSX, kHeart.y * POSY), -1);
-                     })}));
+                runAction(eng::Sequence::create({eng::Delay::create(3.0f), eng::Call::create([this] {
+                                                     hint_->BlinkHint(
+                                                         eng::Vec2(kHeart.x * POSX, kHeart.y * POSY), -1);
+                                                 })}));
         } else {
             sparkles_->tapResetParticle(p);
         }
@@ -210,7 +207,10 @@ int main(int argc, char** argv) {
 
     // Headless runs tap the way a child would: the heart, then elsewhere.
     const std::vector<std::pair<double, eng::Vec2>> autoTaps = {
-        {2.0, kHeart}, {4.0, eng::Vec2(200, 600)}, {6.5, kHeart}, {8.0, eng::Vec2(500, 150)},
+        {2.0, kHeart},
+        {4.0, eng::Vec2(200, 600)},
+        {6.5, kHeart},
+        {8.0, eng::Vec2(500, 150)},
     };
     size_t nextTap = 0, nextShot = 0;
 

@@ -41,10 +41,8 @@ void TimedAction::step(float dt) {
     firstStep_ = false;
     elapsed_ += dt;
     float t;
-    if (elapsed_ >= double(duration_) - kEndTolerance)
-        t = 1;
-    else
-        t = float(std::clamp(elapsed_ / double(duration_), 0.0, 1.0));
+    if (elapsed_ >= double(duration_) - kEndTolerance) t = 1;
+    else t = float(std::clamp(elapsed_ / double(duration_), 0.0, 1.0));
     update(t);
 }
 
@@ -68,12 +66,9 @@ void EaseAction::stop() {
 
 void EaseAction::update(float t) {
     // The ends are exact whatever the curve's rounding.
-    if (t >= 1)
-        inner_->update(1);
-    else if (t <= 0)
-        inner_->update(0);
-    else
-        inner_->update(ease(t));
+    if (t >= 1) inner_->update(1);
+    else if (t <= 0) inner_->update(0);
+    else inner_->update(ease(t));
 }
 
 // --- ActionManager ------------------------------------------------------------------

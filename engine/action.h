@@ -40,7 +40,7 @@ public:
 protected:
     Node* target_ = nullptr;  // not owned: a node owns its running actions
     int tag_ = -1;
-    bool stopped_ = false;    // set by stop(), cleared by start()
+    bool stopped_ = false;  // set by stop(), cleared by start()
 };
 
 // Actions that take a duration. Subclasses implement update(t) for t in

@@ -81,10 +81,8 @@ void ScaleTo::start(Node* t) {
 }
 void ScaleTo::update(float t) {
     if (!target_) return;
-    if (t == 1)
-        target_->setScale(toX_, toY_);
-    else
-        target_->setScale(lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
+    if (t == 1) target_->setScale(toX_, toY_);
+    else target_->setScale(lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
 }
 Ptr<Action> ScaleTo::clone() const { return create(duration_, toX_, toY_); }
 
@@ -129,10 +127,8 @@ void SkewTo::start(Node* t) {
 }
 void SkewTo::update(float t) {
     if (!target_) return;
-    if (t == 1)
-        target_->setSkew(toX_, toY_);
-    else
-        target_->setSkew(lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
+    if (t == 1) target_->setSkew(toX_, toY_);
+    else target_->setSkew(lerp(fromX_, toX_, t), lerp(fromY_, toY_, t));
 }
 Ptr<Action> SkewTo::clone() const { return create(duration_, toX_, toY_); }
 
@@ -543,7 +539,8 @@ void Animate::start(Node* t) {
 
 void Animate::stop() {
     if (anim_.restoreOriginal && target_) {
-        if (auto* s = dynamic_cast<Sprite*>(target_)) s->setTexture(original_.empty() ? anim_.frames[0] : original_);
+        if (auto* s = dynamic_cast<Sprite*>(target_))
+            s->setTexture(original_.empty() ? anim_.frames[0] : original_);
     }
     TimedAction::stop();
 }

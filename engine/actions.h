@@ -17,6 +17,7 @@ public:
     void start(Node* t) override;
     void update(float t) override;
     Ptr<Action> clone() const override;
+
 private:
     MoveTo(float d, Vec2 to) : TimedAction(d), to_(to) {}
     Vec2 from_, to_;
@@ -28,6 +29,7 @@ public:
     void start(Node* t) override;
     void update(float t) override;
     Ptr<Action> clone() const override;
+
 private:
     MoveBy(float d, Vec2 by) : TimedAction(d), by_(by) {}
     Vec2 from_, by_;
@@ -39,6 +41,7 @@ public:
     static Ptr<Place> create(Vec2 p);
     void update(float t) override;
     Ptr<Action> clone() const override;
+
 private:
     explicit Place(Vec2 p) : p_(p) {}
     Vec2 p_;
@@ -51,6 +54,7 @@ public:
     void start(Node* t) override;
     void update(float t) override;
     Ptr<Action> clone() const override;
+
 private:
     ScaleTo(float d, float sx, float sy) : TimedAction(d), toX_(sx), toY_(sy) {}
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
@@ -63,6 +67,7 @@ public:
     void start(Node* t) override;
     void update(float t) override;
     Ptr<Action> clone() const override;
+
 private:
     RotateTo(float d, float deg) : TimedAction(d), to_(deg) {}
     float from_ = 0, to_, delta_ = 0;
@@ -74,6 +79,7 @@ public:
     void start(Node* t) override;
     void update(float t) override;
     Ptr<Action> clone() const override;
+
 private:
     RotateBy(float d, float deg) : TimedAction(d), by_(deg) {}
     float from_ = 0, by_;
@@ -85,6 +91,7 @@ public:
     void start(Node* t) override;
     void update(float t) override;
     Ptr<Action> clone() const override;
+
 private:
     SkewTo(float d, float sx, float sy) : TimedAction(d), toX_(sx), toY_(sy) {}
     float fromX_ = 0, fromY_ = 0, toX_, toY_;
@@ -96,6 +103,7 @@ public:
     void start(Node* t) override;
     void update(float t) override;
     Ptr<Action> clone() const override;
+
 protected:
     FadeTo(float d, int o) : TimedAction(d), to_(o) {}
     int from_ = 255, to_;
@@ -106,6 +114,7 @@ class FadeIn : public FadeTo {
 public:
     static Ptr<FadeIn> create(float d);
     Ptr<Action> clone() const override;
+
 private:
     explicit FadeIn(float d) : FadeTo(d, 255) {}
 };
@@ -114,6 +123,7 @@ class FadeOut : public FadeTo {
 public:
     static Ptr<FadeOut> create(float d);
     Ptr<Action> clone() const override;
+
 private:
     explicit FadeOut(float d) : FadeTo(d, 0) {}
 };
@@ -137,6 +147,7 @@ public:
     static Ptr<Delay> create(float d);
     void update(float) override {}
     Ptr<Action> clone() const override;
+
 private:
     explicit Delay(float d) : TimedAction(d) {}
 };
@@ -147,6 +158,7 @@ public:
     void start(Node* t) override;
     void update(float t) override;
     Ptr<Action> clone() const override;
+
 private:
     explicit Call(std::function<void()> fn) : fn_(std::move(fn)) {}
     std::function<void()> fn_;
@@ -172,6 +184,7 @@ public:
     void update(float t) override;
     bool isDone() const override;
     Ptr<Action> clone() const override;
+
 private:
     explicit Sequence(std::vector<Ptr<TimedAction>> parts, float d);
     std::vector<Ptr<TimedAction>> parts_;
@@ -190,6 +203,7 @@ public:
     void update(float t) override;
     bool isDone() const override;
     Ptr<Action> clone() const override;
+
 private:
     explicit Spawn(std::vector<Ptr<TimedAction>> parts, float d);
     std::vector<Ptr<TimedAction>> parts_;
@@ -206,6 +220,7 @@ public:
     void update(float t) override;
     bool isDone() const override;
     Ptr<Action> clone() const override;
+
 private:
     Repeat(TimedAction* inner, unsigned times);
     Ptr<TimedAction> inner_;
@@ -225,6 +240,7 @@ public:
     void update(float) override {}
     bool isDone() const override { return stopped_; }
     Ptr<Action> clone() const override;
+
 private:
     explicit RepeatForever(TimedAction* inner);
     Ptr<TimedAction> inner_;
@@ -236,6 +252,7 @@ public:
     static Ptr<BounceOut> create(TimedAction* inner);
     float ease(float t) const override;
     Ptr<Action> clone() const override;
+
 private:
     using EaseAction::EaseAction;
 };
@@ -245,6 +262,7 @@ public:
     static Ptr<BackOut> create(TimedAction* inner);
     float ease(float t) const override;
     Ptr<Action> clone() const override;
+
 private:
     using EaseAction::EaseAction;
 };
@@ -264,6 +282,7 @@ public:
     void stop() override;
     void update(float t) override;
     Ptr<Action> clone() const override;
+
 private:
     explicit Animate(const FrameAnimation& a);
     FrameAnimation anim_;

@@ -31,7 +31,9 @@ constexpr int kFirstChannels = 16;
 // (makeSdlAudioBackend, decodesAsSound).
 const media::MixerLibrary& mix() { return *media::mixer(); }
 
-uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // SDL allocates what a WAV file's chunk headers claim before reading them,
 // so a few hundred damaged bytes can ask for gigabytes. A RIFF file is
@@ -133,8 +135,7 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    int playEffect(const std::string& path, bool loop, float /*pitch*/, float pan,
-                   float gain) override {
+    int playEffect(const std::string& path, bool loop, float /*pitch*/, float pan, float gain) override {
         Mix_Chunk* chunk = loadChunk(path);
         if (!chunk) return 0;
         int ch = mix().PlayChannel(-1, chunk, loop ? -1 : 0);
@@ -309,7 +310,8 @@ void alsaToDebugLog(const char* file, int line, const char* function, int err, c
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    log("Audio: ALSA %s:%d (%s): %s%s%s", file, line, function, text, err ? ": " : "", err ? snd_strerror(err) : "");
+    log("Audio: ALSA %s:%d (%s): %s%s%s", file, line, function, text, err ? ": " : "",
+        err ? snd_strerror(err) : "");
 }
 #endif
 

@@ -97,9 +97,7 @@ void Director::setDesignSize(Size design) {
     design_ = design;
 }
 
-Size Director::winSize() const {
-    return (design_.width > 0 && design_.height > 0) ? design_ : frame_;
-}
+Size Director::winSize() const { return (design_.width > 0 && design_.height > 0) ? design_ : frame_; }
 
 Vec2 Director::viewToDesign(Vec2 view) const {
     // Exact fit: each axis stretched by its own factor; view y runs down.

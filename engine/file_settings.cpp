@@ -134,18 +134,10 @@ public:
         return e ? e->text : def;
     }
 
-    void setBool(const std::string& key, bool v) override {
-        put(key, Kind::Bool, v ? "true" : "false");
-    }
-    void setInt(const std::string& key, int v) override {
-        put(key, Kind::Int, std::to_string(v));
-    }
-    void setFloat(const std::string& key, float v) override {
-        put(key, Kind::Float, floatText(v));
-    }
-    void setString(const std::string& key, const std::string& v) override {
-        put(key, Kind::String, v);
-    }
+    void setBool(const std::string& key, bool v) override { put(key, Kind::Bool, v ? "true" : "false"); }
+    void setInt(const std::string& key, int v) override { put(key, Kind::Int, std::to_string(v)); }
+    void setFloat(const std::string& key, float v) override { put(key, Kind::Float, floatText(v)); }
+    void setString(const std::string& key, const std::string& v) override { put(key, Kind::String, v); }
 
     bool keepsChanges() const override { return !readOnly_; }
 
@@ -157,7 +149,8 @@ public:
             failLogged_ = false;
         } else if (!failLogged_) {
             failLogged_ = true;
-            logWarning("settings: could not write %s (%s); changes kept in memory", path_.c_str(), why.c_str());
+            logWarning("settings: could not write %s (%s); changes kept in memory", path_.c_str(),
+                       why.c_str());
         }
     }
 
@@ -187,7 +180,8 @@ private:
         ::close(lockFd_);
         lockFd_ = -1;
         readOnly_ = true;
-        logWarning("settings: another copy of the game is using %s; this copy will not save settings", dir.c_str());
+        logWarning("settings: another copy of the game is using %s; this copy will not save settings",
+                   dir.c_str());
     }
 
     // Temporary files of writers killed before their rename.
@@ -199,7 +193,8 @@ private:
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(folderOf(path_), ec)) {
             const std::string name = e.path().filename().string();
-            if (name.compare(0, prefix.size(), prefix) == 0 || name.compare(0, prefix.size() + 1, "." + prefix) == 0)
+            if (name.compare(0, prefix.size(), prefix) == 0 ||
+                name.compare(0, prefix.size() + 1, "." + prefix) == 0)
                 fs::remove(e.path(), ec);
         }
     }
@@ -219,7 +214,7 @@ private:
                            std::strerror(error));
             return;
         }
-        struct stat st{};
+        struct stat st {};
         std::string text;
         const char* refused = nullptr;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) refused = "is not a regular file";
@@ -261,7 +256,7 @@ private:
         std::string aside;
         for (int i = 1; i <= kMaxKeptCopies; ++i) {
             std::string name = path_ + ".corrupt" + (i == 1 ? "" : "." + std::to_string(i));
-            struct stat st{};
+            struct stat st {};
             if (::lstat(name.c_str(), &st) != 0 || i == kMaxKeptCopies) {
                 aside = std::move(name);
                 break;
@@ -269,7 +264,7 @@ private:
         }
         const bool moved = !readOnly_ && ::rename(path_.c_str(), aside.c_str()) == 0;
         logWarning("settings: %s %s; using defaults%s%s", path_.c_str(), what, moved ? ", kept as " : "",
-            moved ? aside.c_str() : "");
+                   moved ? aside.c_str() : "");
     }
 
     std::string serialise() const {

@@ -112,7 +112,8 @@ std::string Files::fullPath(const std::string& name) const {
     return all.empty() ? std::string() : all.front();
 }
 
-bool Files::decodeFirst(const std::string& name, const std::function<bool(const std::string&)>& decode) const {
+bool Files::decodeFirst(const std::string& name,
+                        const std::function<bool(const std::string&)>& decode) const {
     const std::vector<std::string> all = allPaths(name);
     for (size_t i = 0; i < all.size(); ++i) {
         if (decode(all[i])) return true;
@@ -151,7 +152,7 @@ std::optional<std::vector<unsigned char>> Files::readRegularPath(const std::stri
         why = std::strerror(errno);
         return std::nullopt;
     }
-    struct stat st{};
+    struct stat st {};
     std::vector<unsigned char> bytes;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!ok) why = "not a regular file";
@@ -174,7 +175,7 @@ std::optional<std::vector<unsigned char>> Files::readRegularPath(const std::stri
 bool Files::writePath(const std::string& path, const std::vector<unsigned char>& bytes, std::string& why,
                       Existing existing) {
     why.clear();
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         if (const char* bad = notAFile(st.st_mode)) {
             why = bad;
@@ -260,7 +261,9 @@ void Files::setWritablePath(const std::string& dir) {
     if (writable_.back() != '/') writable_ += '/';
     std::error_code ec;
     fs::create_directories(writable_, ec);
-    if (ec) logWarning("Files: cannot create the writable folder %s: %s", writable_.c_str(), ec.message().c_str());
+    if (ec)
+        logWarning("Files: cannot create the writable folder %s: %s", writable_.c_str(),
+                   ec.message().c_str());
     else if (const int n = removeLeftoverTemporaries(writable_))
         log("Files: %d leftover temporary file(s) removed", n);
 }

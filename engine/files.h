@@ -33,7 +33,8 @@ public:
     // taken, so that a damaged copy in the user's folder does not hide the
     // pack's good one (logged once per copy passed over, for the whole run). False when no copy
     // was taken (nothing logged: the caller says what it could not load).
-    bool decodeFirst(const std::string& name, const std::function<bool(const std::string& path)>& decode) const;
+    bool decodeFirst(const std::string& name,
+                     const std::function<bool(const std::string& path)>& decode) const;
     // What decodeFirst logs when it passes over `path` for `next`, for
     // callers that try the copies themselves (images decoded on workers).
     void notePassedOver(const std::string& path, const std::string& next) const;
@@ -42,7 +43,8 @@ public:
     // The whole of a regular file by full path, for files the program did
     // not write itself: never follows a link, never waits on a FIFO or a
     // device. Empty with `why` on failure (nothing logged).
-    static std::optional<std::vector<unsigned char>> readRegularPath(const std::string& path, std::string& why);
+    static std::optional<std::vector<unsigned char>> readRegularPath(const std::string& path,
+                                                                     std::string& why);
 
     // What writePath does with a file already at the path.
     enum class Existing { Replace, Keep };
@@ -55,8 +57,8 @@ public:
     // is left alone too. On failure nothing at the path changes, no
     // temporary file stays and `why` says what went wrong (nothing logged).
     // The temporary file is locked (flock) until it has its name.
-    static bool writePath(const std::string& path, const std::vector<unsigned char>& bytes,
-                          std::string& why, Existing existing = Existing::Replace);
+    static bool writePath(const std::string& path, const std::vector<unsigned char>& bytes, std::string& why,
+                          Existing existing = Existing::Replace);
     // Called with the path after each writePath that put a whole file in
     // place (engine thread), for a platform that keeps files in a store of
     // its own (the browser's). One at a time; empty removes it.

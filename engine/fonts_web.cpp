@@ -115,7 +115,7 @@ int openTypeWeight(const std::string& path) {
 int fontconfigWeight(int openType) {
     constexpr struct {
         int openType, fc;
-    } kScale[] = {{100, 0}, {200, 40}, {300, 50}, {350, 55}, {380, 75}, {400, 80},
+    } kScale[] = {{100, 0},   {200, 40},  {300, 50},  {350, 55},  {380, 75}, {400, 80},
                   {500, 100}, {600, 180}, {700, 200}, {800, 205}, {900, 210}};
     int fc = kScale[0].fc;
     for (const auto& s : kScale)
@@ -253,7 +253,8 @@ FcPattern* FcFreeTypeQuery(const FcChar8* file, unsigned int, FcBlanks*, int* co
     const std::string path = reinterpret_cast<const char*>(file);
     if (FcConfig* config = FcInitLoadConfigAndFonts())
         for (const FcPattern& face : config->faces)
-            if (const std::string* f = firstString(face, FC_FILE); f && *f == path) return new FcPattern(face);
+            if (const std::string* f = firstString(face, FC_FILE); f && *f == path)
+                return new FcPattern(face);
     const int weight = openTypeWeight(path);
     if (weight <= 0) return nullptr;
     auto* p = new FcPattern();

@@ -405,8 +405,8 @@ unsigned GlRenderer::makeGlTexture(Texture* tex, const void* pixels) {
     applyFilter(tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width(), tex->height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels);
     tex->setGlName(n);
     uploaded_[n] = tex;
     return n;
@@ -519,9 +519,7 @@ std::vector<GlRenderer::PixelRect> GlRenderer::damagedRects() {
     return cover;
 }
 
-bool GlRenderer::frameOpen() const {
-    return frameOpen_ && frameStamp_ == Director::get().frames();
-}
+bool GlRenderer::frameOpen() const { return frameOpen_ && frameStamp_ == Director::get().frames(); }
 
 void GlRenderer::endFrame() {
     flush();
@@ -582,8 +580,8 @@ void GlRenderer::applyBlend(BlendFunc b) {
     glBlend_ = b;
 }
 
-void GlRenderer::drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx,
-                               int nIdx, BlendFunc blend) {
+void GlRenderer::drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx, int nIdx,
+                               BlendFunc blend) {
     if (!program_ || !verts || !idx || nVerts <= 0 || nIdx <= 0 || nVerts > 65535) return;
     for (int i = 0; i < nIdx; ++i)
         if (idx[i] >= nVerts) return;  // a broken mesh draws nothing rather than garbage
@@ -636,8 +634,8 @@ unsigned GlRenderer::textureName(Texture* tex) {
     return tex->glName();
 }
 
-void GlRenderer::drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts,
-                                     const uint16_t* idx, int nIdx, BlendFunc blend) {
+void GlRenderer::drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts, const uint16_t* idx,
+                                     int nIdx, BlendFunc blend) {
     if (!tintProgram_) {
         Renderer::drawTintedTriangles(tex, verts, nVerts, idx, nIdx, blend);
         return;
@@ -680,8 +678,7 @@ void GlRenderer::flush() {
     glBindTexture(GL_TEXTURE_2D, batchTex_);
     nextStreamBuffers();
     bindVertexLayout(false);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
     if (batchQuads_) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
         drawElements(int(verts_.size() / 4 * 6), verts_.data(), sizeof(Vertex), verts_.size());

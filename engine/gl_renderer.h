@@ -74,8 +74,8 @@ public:
 
     void drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx, int nIdx,
                        BlendFunc blend) override;
-    void drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts, const uint16_t* idx,
-                             int nIdx, BlendFunc blend) override;
+    void drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts, const uint16_t* idx, int nIdx,
+                             BlendFunc blend) override;
     void setColorMask(ColorMask m) override;
     void flush() override;
     int drawCalls() const override { return drawCalls_; }
@@ -117,7 +117,10 @@ private:
     unsigned makeGlTexture(Texture* tex, const void* pixels);
     void applyFilter(Texture* tex);
     static bool coversWhatIsBelow(const Texture* tex, const Vertex* verts, int nVerts, BlendFunc blend);
-    struct Target { unsigned fbo; int w, h; };
+    struct Target {
+        unsigned fbo;
+        int w, h;
+    };
     void applyTarget();
     void applyBlend(BlendFunc b);
     void setProjection(float sx, float sy, float ox, float oy);

@@ -121,13 +121,16 @@ std::vector<Ptr<Listener>> Dispatcher::ordered(bool touch) const {
             numberInDrawOrder(root, order, counter);
         }
         // Nodes outside the running scene (a scene being built) are not asked.
-        graph.erase(std::remove_if(graph.begin(), graph.end(), [&](const Ptr<Listener>& l) { return order[l->node_] < 0; }),
+        graph.erase(std::remove_if(graph.begin(), graph.end(),
+                                   [&](const Ptr<Listener>& l) { return order[l->node_] < 0; }),
                     graph.end());
         std::stable_sort(graph.begin(), graph.end(), [&](const Ptr<Listener>& a, const Ptr<Listener>& b) {
             return order[a->node_] > order[b->node_];
         });
     }
-    auto byPriority = [](const Ptr<Listener>& a, const Ptr<Listener>& b) { return a->priority_ < b->priority_; };
+    auto byPriority = [](const Ptr<Listener>& a, const Ptr<Listener>& b) {
+        return a->priority_ < b->priority_;
+    };
     std::stable_sort(before.begin(), before.end(), byPriority);
     std::stable_sort(after.begin(), after.end(), byPriority);
     before.insert(before.end(), graph.begin(), graph.end());

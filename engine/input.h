@@ -25,10 +25,10 @@ class Node;
 
 struct Touch {
     int id = 0;
-    Vec2 view;        // window pixels, origin top-left
-    Vec2 location;    // design units, origin bottom-left
-    Vec2 start;       // design location at began
-    Vec2 previous;    // design location at the previous event
+    Vec2 view;      // window pixels, origin top-left
+    Vec2 location;  // design units, origin bottom-left
+    Vec2 start;     // design location at began
+    Vec2 previous;  // design location at the previous event
     Vec2 locationInView() const { return view; }
 };
 

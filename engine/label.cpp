@@ -40,7 +40,7 @@ struct Label::Raster {
     std::vector<std::string> lines;
     std::vector<int> lineWidths;
     int lineSkip = 0;
-    Size text;             // whole block incl. outline
+    Size text;  // whole block incl. outline
     Ptr<Texture> tex;
     bool pixelsDirty = true;
 };
@@ -385,8 +385,8 @@ bool breaksAnywhere(const std::vector<uint32_t>& p, size_t from, size_t to) {
 // (`brokeWord` tells, so shrink-to-fit can prefer a size that keeps words).
 // Stops early once more than `maxLines` lines are out (the caller only
 // needs to know that the text does not fit then).
-void wrapParagraph(TTF_Font* f, const std::vector<uint32_t>& p, int maxW,
-                   std::vector<std::string>& lines, bool& brokeWord, size_t maxLines) {
+void wrapParagraph(TTF_Font* f, const std::vector<uint32_t>& p, int maxW, std::vector<std::string>& lines,
+                   bool& brokeWord, size_t maxLines) {
     if (maxW <= 0) {
         lines.push_back(encode(p, 0, p.size()));
         return;
@@ -440,15 +440,12 @@ Script scriptOf(const std::string& text) {
         bool rtl;
     };
     static const Range ranges[] = {
-        {0x0590, 0x05FF, "Hebr", true},  {0xFB1D, 0xFB4F, "Hebr", true},
-        {0x0600, 0x06FF, "Arab", true},  {0x0750, 0x077F, "Arab", true},
-        {0x08A0, 0x08FF, "Arab", true},  {0xFB50, 0xFDFF, "Arab", true},
-        {0xFE70, 0xFEFF, "Arab", true},  {0x0900, 0x097F, "Deva", false},
-        {0x0980, 0x09FF, "Beng", false}, {0x0A00, 0x0A7F, "Guru", false},
-        {0x0A80, 0x0AFF, "Gujr", false}, {0x0B80, 0x0BFF, "Taml", false},
-        {0x0C00, 0x0C7F, "Telu", false}, {0x0C80, 0x0CFF, "Knda", false},
-        {0x0D00, 0x0D7F, "Mlym", false}, {0x0D80, 0x0DFF, "Sinh", false},
-        {0x0E00, 0x0E7F, "Thai", false}, {0x0E80, 0x0EFF, "Laoo", false},
+        {0x0590, 0x05FF, "Hebr", true},  {0xFB1D, 0xFB4F, "Hebr", true},  {0x0600, 0x06FF, "Arab", true},
+        {0x0750, 0x077F, "Arab", true},  {0x08A0, 0x08FF, "Arab", true},  {0xFB50, 0xFDFF, "Arab", true},
+        {0xFE70, 0xFEFF, "Arab", true},  {0x0900, 0x097F, "Deva", false}, {0x0980, 0x09FF, "Beng", false},
+        {0x0A00, 0x0A7F, "Guru", false}, {0x0A80, 0x0AFF, "Gujr", false}, {0x0B80, 0x0BFF, "Taml", false},
+        {0x0C00, 0x0C7F, "Telu", false}, {0x0C80, 0x0CFF, "Knda", false}, {0x0D00, 0x0D7F, "Mlym", false},
+        {0x0D80, 0x0DFF, "Sinh", false}, {0x0E00, 0x0E7F, "Thai", false}, {0x0E80, 0x0EFF, "Laoo", false},
         {0x1000, 0x109F, "Mymr", false}, {0x1780, 0x17FF, "Khmr", false},
     };
     for (uint32_t c : decodeUtf8(text))
@@ -472,8 +469,8 @@ struct Layout {
 
 // `boxH` > 0: a layout taller than that is given up half-way, its height
 // only telling that it does not fit.
-Layout layoutText(FontCache& fc, const FontRef& font, int px, int outline, const std::string& text,
-                  int boxW, int boxH = 0) {
+Layout layoutText(FontCache& fc, const FontRef& font, int px, int outline, const std::string& text, int boxW,
+                  int boxH = 0) {
     Layout L;
     if (text.empty()) return L;
     TTF_Font* f = fc.get(font, px, 0);
@@ -590,9 +587,8 @@ struct LayoutRequest {
     int boxW = 0, boxH = 0;
     bool shrink = false;
     bool operator==(const LayoutRequest& o) const {
-        return font.path == o.font.path && font.index == o.font.index && text == o.text &&
-               size == o.size && outline == o.outline && boxW == o.boxW && boxH == o.boxH &&
-               shrink == o.shrink;
+        return font.path == o.font.path && font.index == o.font.index && text == o.text && size == o.size &&
+               outline == o.outline && boxW == o.boxW && boxH == o.boxH && shrink == o.shrink;
     }
 };
 
@@ -684,7 +680,8 @@ public:
     // else waited for.
     LaidOut take(Label::Ahead& a) {
         std::unique_lock<std::mutex> lock(m_);
-        auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &a; });
+        auto queued =
+            std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &a; });
         if (queued != queue_.end()) {
             queue_.erase(queued);
             lock.unlock();
@@ -786,8 +783,8 @@ struct LabelRasterizer {
         const Script script = scriptOf(l.text_);
         applyScript(inner, script);
         if (outer) applyScript(outer, script);
-        int w = l.box_.width > 0 ? std::max(int(std::ceil(l.box_.width)), int(R.text.width))
-                                 : int(R.text.width);
+        int w =
+            l.box_.width > 0 ? std::max(int(std::ceil(l.box_.width)), int(R.text.width)) : int(R.text.width);
         int h = int(R.text.height);
         if (w <= 0 || h <= 0 || size_t(w) * size_t(h) > (size_t(1) << 26)) return;
         std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);
@@ -818,13 +815,12 @@ struct LabelRasterizer {
 
 // --- public functions --------------------------------------------------------
 
-Ptr<Label> Label::create(const std::string& text, const std::string& font, float size, Size box,
-                         HAlign h, VAlign v) {
+Ptr<Label> Label::create(const std::string& text, const std::string& font, float size, Size box, HAlign h,
+                         VAlign v) {
     return makeInit<Label>(text, font, size, box, h, v);
 }
 
-bool Label::init(const std::string& text, const std::string& font, float size, Size box, HAlign h,
-                 VAlign v) {
+bool Label::init(const std::string& text, const std::string& font, float size, Size box, HAlign h, VAlign v) {
     if (!Node::init()) return false;
     text_ = text;
     font_ = font;
@@ -924,8 +920,8 @@ void Label::markDirty() {
     }
     layoutNow();
     Size text = raster_ ? raster_->text : Size();
-    setContentSize(Size(box_.width > 0 ? box_.width : text.width,
-                        box_.height > 0 ? box_.height : text.height));
+    setContentSize(
+        Size(box_.width > 0 ? box_.width : text.width, box_.height > 0 ? box_.height : text.height));
 }
 
 void Label::layoutNow() const {

@@ -32,10 +32,9 @@ public:
     // font: a font file name (".ttf"/".otf", looked up in content) or a
     // system font name; a font that cannot be loaded falls back to the
     // bundled font (logged once per name).
-    static Ptr<Label> create(const std::string& text, const std::string& font, float size,
-                             Size box = {}, HAlign h = HAlign::Center, VAlign v = VAlign::Center);
-    bool init(const std::string& text, const std::string& font, float size, Size box, HAlign h,
-              VAlign v);
+    static Ptr<Label> create(const std::string& text, const std::string& font, float size, Size box = {},
+                             HAlign h = HAlign::Center, VAlign v = VAlign::Center);
+    bool init(const std::string& text, const std::string& font, float size, Size box, HAlign h, VAlign v);
     using Node::init;
 
     void setString(const std::string& utf8);

@@ -43,7 +43,9 @@ std::string cut(const char* text, size_t total) {
 // differ (touch points, file names) are never held back.
 constexpr long kRepeatsShown = 20;
 
-std::string withCount(const std::string& line, long n) { return line + " [said " + std::to_string(n) + " times]"; }
+std::string withCount(const std::string& line, long n) {
+    return line + " [said " + std::to_string(n) + " times]";
+}
 
 // The lines to write for one more `line` of `level`: none while it is
 // held back.

@@ -8,7 +8,8 @@ namespace eng {
 
 // --- MenuItemImage ---------------------------------------------------------------
 
-Ptr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std::string& pressed, Handler onClick) {
+Ptr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std::string& pressed,
+                                         Handler onClick) {
     return makeInit<MenuItemImage>(normal, pressed, std::move(onClick));
 }
 

@@ -29,7 +29,7 @@ public:
     void setPressedImage(const std::string& file);
     void setSelected(bool s);  // shows the pressed image
     bool isSelected() const { return selected_; }
-    void activate();           // runs the callback
+    void activate();  // runs the callback
     Sprite* normalSprite() const { return normal_; }
     Sprite* pressedSprite() const { return pressed_; }
     std::string imageName() const override;

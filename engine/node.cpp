@@ -76,7 +76,8 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (cleanup) child->cleanup();
     // onExit may have moved it already.
     if (child->parent_ != this) return;
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const Ptr<Node>& c) { return c.get() == child; });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const Ptr<Node>& c) { return c.get() == child; });
     child->parent_ = nullptr;
     if (it != children_.end()) children_.erase(it);
 }
@@ -196,9 +197,7 @@ Affine Node::nodeToWorld() const {
 
 Affine Node::worldToNode() const { return nodeToWorld().inverse(); }
 
-Rect Node::boundingBox() const {
-    return nodeToParent().apply(Rect(0, 0, size_.width, size_.height));
-}
+Rect Node::boundingBox() const { return nodeToParent().apply(Rect(0, 0, size_.width, size_.height)); }
 
 // --- appearance ---------------------------------------------------------------
 
@@ -239,7 +238,9 @@ void Node::stopAction(Action* a) {
 
 void Node::stopActionByTag(int tag) { Director::get().actions().removeByTag(tag, this); }
 
-Action* Node::actionByTag(int tag) const { return Director::get().actions().byTag(tag, const_cast<Node*>(this)); }
+Action* Node::actionByTag(int tag) const {
+    return Director::get().actions().byTag(tag, const_cast<Node*>(this));
+}
 
 int Node::numberOfRunningActions() const { return Director::get().actions().count(const_cast<Node*>(this)); }
 

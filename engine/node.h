@@ -126,8 +126,8 @@ public:
     // frame); `repeat` further calls after the first (kRepeatForever = no
     // end). Scheduling a key that is already scheduled on this node changes
     // only its interval; its pending time is kept.
-    void schedule(Callback cb, const std::string& key, float interval = 0,
-                  unsigned repeat = kRepeatForever, float delay = 0);
+    void schedule(Callback cb, const std::string& key, float interval = 0, unsigned repeat = kRepeatForever,
+                  float delay = 0);
     void scheduleOnce(Callback cb, float delay, const std::string& key);
     bool isScheduled(const std::string& key) const;
     void unschedule(const std::string& key);

@@ -19,7 +19,7 @@ public:
     struct Draw {
         Texture* texture;
         std::vector<Vertex> vertices;
-        BlendFunc blend;  // after any blend override
+        BlendFunc blend;      // after any blend override
         unsigned target = 0;  // 0: the screen
         ColorMask mask = {};
     };

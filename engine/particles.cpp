@@ -78,8 +78,15 @@ struct Rng {
 bool validFactor(double v) {
     if (!(v >= 0 && v <= 0xFFFF)) return false;  // every factor is a small GL enum
     switch (long(v)) {
-        case kZero: case kOne: case kSrcColor: case kOneMinusSrcColor: case kSrcAlpha:
-        case kOneMinusSrcAlpha: case kDstAlpha: case kOneMinusDstAlpha: case kDstColor:
+        case kZero:
+        case kOne:
+        case kSrcColor:
+        case kOneMinusSrcColor:
+        case kSrcAlpha:
+        case kOneMinusSrcAlpha:
+        case kDstAlpha:
+        case kOneMinusDstAlpha:
+        case kDstColor:
         case kOneMinusDstColor: return double(long(v)) == v;
         default: return false;
     }
@@ -314,9 +321,7 @@ void ParticleSystem::update(float dt) {
     const Config& c = *cfg_;
     State& s = *st_;
     if (active_) {
-        float rate = c.emissionRate > 0 ? c.emissionRate
-                     : c.life > 0      ? float(c.maxParticles) / c.life
-                                       : 0;
+        float rate = c.emissionRate > 0 ? c.emissionRate : c.life > 0 ? float(c.maxParticles) / c.life : 0;
         if (rate > 0) {
             const float every = 1.0f / rate;
             if (int(s.particles.size()) < c.maxParticles) s.emitCounter += dt;
@@ -389,8 +394,8 @@ void ParticleSystem::draw(Renderer& r, const Affine& world, int opacity) {
                 s.verts[k * 4 + size_t(q)] = Vertex{w.x, w.y, uv[q][0], uv[q][1], cr, cg, cb, ca};
             }
             const uint16_t b = uint16_t(k * 4);
-            const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2),
-                                      uint16_t(b + 1), uint16_t(b + 3)};
+            const uint16_t quad[6] = {
+                b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
             std::copy(quad, quad + 6, s.idx.begin() + std::ptrdiff_t(k * 6));
         }
         r.drawTriangles(s.tex, s.verts.data(), int(n * 4), s.idx.data(), int(n * 6), cfg_->blend);

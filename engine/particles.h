@@ -24,8 +24,8 @@ public:
     // emits with defaults (never null for a non-empty name).
     static Ptr<ParticleSystem> create(const std::string& plistFile);
     bool initWithFile(const std::string& plistFile);
-    void stopSystem();    // stop emitting; live particles finish
-    void resetSystem();   // restart emission from time 0, dropping live particles
+    void stopSystem();   // stop emitting; live particles finish
+    void resetSystem();  // restart emission from time 0, dropping live particles
     bool isActive() const { return active_; }
     int particleCount() const;
     const std::string& file() const { return file_; }

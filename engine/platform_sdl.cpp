@@ -232,8 +232,8 @@ public:
 
         int width = cfg.width, height = cfg.height;
         SDL_Rect usable;
-        if (cfg.fitScreen && !cfg.headless && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-            usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
+        if (cfg.fitScreen && !cfg.headless && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+            usable.h > 0 && (width > usable.w || height > usable.h)) {
             const double k = std::min(double(usable.w) / width, double(usable.h) / height);
             width = std::max(1, int(width * k));
             height = std::max(1, int(height * k));
@@ -242,8 +242,8 @@ public:
         }
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (cfg.headless) flags |= SDL_WINDOW_HIDDEN;
-        window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
+        window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, flags);
         if (!window_) {
             logWarning("Platform: cannot create the window: %s", SDL_GetError());
             return false;
@@ -319,9 +319,7 @@ public:
                     }
                     if (!e.key.repeat) d.queueKeyDown(mapKey(e.key.keysym.sym));
                     break;
-                case SDL_KEYUP:
-                    d.queueKeyUp(mapKey(e.key.keysym.sym));
-                    break;
+                case SDL_KEYUP: d.queueKeyUp(mapKey(e.key.keysym.sym)); break;
                 case SDL_WINDOWEVENT:
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -67,8 +67,14 @@ bool parseValue(const pugi::xml_node& n, PlistValue& out, int depth) {
         out.v = std::strtod(n.text().get(), nullptr);
         return true;
     }
-    if (tag == "true") { out.v = true; return true; }
-    if (tag == "false") { out.v = false; return true; }
+    if (tag == "true") {
+        out.v = true;
+        return true;
+    }
+    if (tag == "false") {
+        out.v = false;
+        return true;
+    }
     return false;
 }
 

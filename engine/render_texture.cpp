@@ -22,7 +22,9 @@ struct GrowingBuffer {
 
 Sint64 bufferSeek(SDL_RWops* rw, Sint64 offset, int whence) {
     auto* b = static_cast<GrowingBuffer*>(rw->hidden.unknown.data1);
-    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(b->at) : Sint64(b->bytes.size());
+    const Sint64 base = whence == RW_SEEK_SET   ? 0
+                        : whence == RW_SEEK_CUR ? Sint64(b->at)
+                                                : Sint64(b->bytes.size());
     if (base + offset < 0) return SDL_SetError("seek before the start");
     b->at = size_t(base + offset);
     return Sint64(b->at);
@@ -74,7 +76,8 @@ std::vector<unsigned char> encodePng(const std::vector<uint8_t>& rgba, int w, in
 
 }  // namespace
 
-bool savePixelsAsPng(const std::vector<uint8_t>& rgba, int w, int h, bool withAlpha, const std::string& path) {
+bool savePixelsAsPng(const std::vector<uint8_t>& rgba, int w, int h, bool withAlpha,
+                     const std::string& path) {
     std::vector<unsigned char> png = encodePng(rgba, w, h, withAlpha);
     std::string why = png.empty() ? std::string("cannot encode it: ") + SDL_GetError() : std::string();
     if (png.empty() || !Files::writePath(path, png, why)) {

@@ -47,8 +47,8 @@ struct ColorMask {
 };
 
 struct Vertex {
-    float x, y;        // world / design units
-    float u, v;        // texture coordinates, v = 0 at the image's top row
+    float x, y;          // world / design units
+    float u, v;          // texture coordinates, v = 0 at the image's top row
     uint8_t r, g, b, a;  // straight (not premultiplied) colour
 };
 
@@ -88,8 +88,8 @@ public:
     unsigned generation() const { return generation_; }
 
     // Triangles with an index list; tex may be null (solid colour).
-    virtual void drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx,
-                               int nIdx, BlendFunc blend) = 0;
+    virtual void drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx, int nIdx,
+                               BlendFunc blend) = 0;
     // Convenience: one quad, vertices in order bottom-left, bottom-right,
     // top-left, top-right.
     void drawQuad(Texture* tex, const Vertex quad[4], BlendFunc blend) {
@@ -98,8 +98,8 @@ public:
     }
     // Two-colour tinted triangles, drawn in order with the other draws. A
     // renderer without a two-colour pipeline draws them with the light colour.
-    virtual void drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts,
-                                     const uint16_t* idx, int nIdx, BlendFunc blend) {
+    virtual void drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts, const uint16_t* idx,
+                                     int nIdx, BlendFunc blend) {
         std::vector<Vertex> plain;
         plain.reserve(size_t(nVerts > 0 ? nVerts : 0));
         for (int i = 0; i < nVerts; ++i) {

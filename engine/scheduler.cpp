@@ -73,13 +73,12 @@ struct Scheduler::Impl {
         // while one of them runs; once per frame keeps big cleanups linear.
         timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->removed; }),
                      timers.end());
-        updates.erase(std::remove_if(updates.begin(), updates.end(), [](const auto& u) { return u->removed; }),
-                      updates.end());
+        updates.erase(
+            std::remove_if(updates.begin(), updates.end(), [](const auto& u) { return u->removed; }),
+            updates.end());
     }
 
-    bool skip(Node* target, bool paused) const {
-        return paused || (target && !target->isRunning());
-    }
+    bool skip(Node* target, bool paused) const { return paused || (target && !target->isRunning()); }
 
     // Runs the timer's due calls for this frame.
     void tick(Timer* t, float dt) {
@@ -174,7 +173,9 @@ void Scheduler::schedule(Callback cb, Node* target, const std::string& key, floa
     im.timersOf[target].push_back(t);
 }
 
-bool Scheduler::isScheduled(Node* target, const std::string& key) const { return impl_->find(target, key) != nullptr; }
+bool Scheduler::isScheduled(Node* target, const std::string& key) const {
+    return impl_->find(target, key) != nullptr;
+}
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
     if (Timer* t = impl_->find(target, key)) {

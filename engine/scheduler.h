@@ -30,11 +30,11 @@ public:
     void scheduleUpdate(Node* target);
     void unscheduleUpdate(Node* target);
     // target may be null for engine-level callbacks (then key is global).
-    void schedule(Callback cb, Node* target, const std::string& key, float interval,
-                  unsigned repeat, float delay, bool paused);
+    void schedule(Callback cb, Node* target, const std::string& key, float interval, unsigned repeat,
+                  float delay, bool paused);
     bool isScheduled(Node* target, const std::string& key) const;
     void unschedule(Node* target, const std::string& key);
-    void unscheduleAllFor(Node* target);  // keyed callbacks only
+    void unscheduleAllFor(Node* target);         // keyed callbacks only
     void unscheduleEverythingFor(Node* target);  // callbacks and update
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);

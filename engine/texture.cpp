@@ -43,8 +43,12 @@ namespace {
 // Larger than any texture a phone's GL takes.
 constexpr uint32_t kMaxImageSide = 4096;
 
-uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t be32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint32_t le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // The decoder for an image's bytes ("PNG" or "BMP"), or null with `why` set.
 // Decoders allocate what a header claims before reading the pixels, so the
@@ -153,7 +157,8 @@ bool decodeImage(const std::string& path, int& w, int& h, std::vector<uint8_t>& 
     SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y)
         std::memcpy(px.data() + size_t(y) * size_t(w) * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(w) * 4);
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                    size_t(w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
@@ -229,7 +234,8 @@ public:
     void wait(ImageDecode& d) {
         std::unique_lock<std::mutex> lock(m_);
         if (d.done) return;
-        auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &d; });
+        auto queued =
+            std::find_if(queue_.begin(), queue_.end(), [&](const auto& q) { return q.get() == &d; });
         if (queued != queue_.end()) {
             queue_.erase(queued);
             return runHere(lock, d);
@@ -490,7 +496,8 @@ TextureCache::Held TextureCache::held() const {
 }
 
 int TextureCache::outstanding() const {
-    return int(std::count_if(cache_.begin(), cache_.end(), [](const auto& e) { return !e.second->pixelsArrived(); }));
+    return int(std::count_if(cache_.begin(), cache_.end(),
+                             [](const auto& e) { return !e.second->pixelsArrived(); }));
 }
 
 }  // namespace eng

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         eng::setLogEcho(false);
         return tmpl;
     }();
-    std::ofstream(dir + "/in.png", std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(dir + "/in.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     eng::Ptr<eng::Texture> t = eng::Texture::fromFile("in.png");
     if (t && (t->width() <= 0 || t->height() <= 0)) std::abort();
     return 0;

@@ -2,7 +2,9 @@
 #include "fuzz/skeleton_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzz_skeleton::run(data, size,
-                              [](const std::string& text, float scale, skel::SkeletonData::Impl& d,
-                                 std::string& error) { return skel::readSkeletonJson(text, scale, d, error); });
+    return fuzz_skeleton::run(
+        data, size,
+        [](const std::string& text, float scale, skel::SkeletonData::Impl& d, std::string& error) {
+            return skel::readSkeletonJson(text, scale, d, error);
+        });
 }

@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
         if (fs::is_directory(a, ec)) {
             for (const auto& e : fs::recursive_directory_iterator(a, ec)) {
                 const std::string name = e.path().filename().string();
-                if (e.is_regular_file() && (ext.empty() || (name.size() >= ext.size() &&
-                                                            name.compare(name.size() - ext.size(), ext.size(), ext) == 0)))
+                if (e.is_regular_file() &&
+                    (ext.empty() || (name.size() >= ext.size() &&
+                                     name.compare(name.size() - ext.size(), ext.size(), ext) == 0)))
                     files.push_back(e.path());
             }
         } else if (fs::is_regular_file(a, ec)) {

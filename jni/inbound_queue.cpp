@@ -69,11 +69,14 @@ void InboundQueue::deliver(const std::function<void(Input, float, float)>& onInp
         inputs_ = callbacks_ = 0;
     }
     if (merged)
-        eng::log("host: %zu touch moves merged into the next (the queue holds %zu input events)", merged, kMaxInput);
+        eng::log("host: %zu touch moves merged into the next (the queue holds %zu input events)", merged,
+                 kMaxInput);
     if (taps) eng::log("host: %zu taps dropped (the queue holds %zu input events)", taps, kMaxInput);
-    if (droppedInput) eng::log("host: %zu input events dropped (the queue holds %zu)", droppedInput, kMaxInput);
+    if (droppedInput)
+        eng::log("host: %zu input events dropped (the queue holds %zu)", droppedInput, kMaxInput);
     if (droppedCallbacks)
-        eng::log("host: %zu callbacks dropped (the queue holds %zu a frame)", droppedCallbacks, kMaxCallbacks);
+        eng::log("host: %zu callbacks dropped (the queue holds %zu a frame)", droppedCallbacks,
+                 kMaxCallbacks);
     eng::SettingsFlushBatch batch;
     for (const Entry& e : due) {
         if (e.callback) e.callback();

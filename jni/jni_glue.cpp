@@ -84,19 +84,19 @@ private:
 void deliverInput(bridge::Input kind, float x, float y) {
     eng::Director& d = eng::Director::get();
     switch (kind) {
-    case bridge::Input::TouchDown: d.queueTouchDown({x, y}); break;
-    case bridge::Input::TouchMove: d.queueTouchMove({x, y}); break;
-    case bridge::Input::TouchUp: d.queueTouchUp({x, y}); break;
-    case bridge::Input::BackKey:
-        d.queueKeyDown(eng::KeyCode::Back);
-        d.queueKeyUp(eng::KeyCode::Back);
-        break;
-    case bridge::Input::Pause:
-        if (gLaunched) eng::Application::instance()->didEnterBackground();
-        break;
-    case bridge::Input::Resume:
-        if (gLaunched) eng::Application::instance()->willEnterForeground();
-        break;
+        case bridge::Input::TouchDown: d.queueTouchDown({x, y}); break;
+        case bridge::Input::TouchMove: d.queueTouchMove({x, y}); break;
+        case bridge::Input::TouchUp: d.queueTouchUp({x, y}); break;
+        case bridge::Input::BackKey:
+            d.queueKeyDown(eng::KeyCode::Back);
+            d.queueKeyUp(eng::KeyCode::Back);
+            break;
+        case bridge::Input::Pause:
+            if (gLaunched) eng::Application::instance()->didEnterBackground();
+            break;
+        case bridge::Input::Resume:
+            if (gLaunched) eng::Application::instance()->willEnterForeground();
+            break;
     }
 }
 
@@ -233,7 +233,8 @@ void registerOn(JNIEnv* env, const std::string& path, const JNINativeMethod (&me
     env->DeleteLocalRef(cls);
 }
 
-#define NATIVE(name, sig, fn) JNINativeMethod{const_cast<char*>(name), const_cast<char*>(sig), reinterpret_cast<void*>(fn)}
+#define NATIVE(name, sig, fn) \
+    JNINativeMethod { const_cast<char*>(name), const_cast<char*>(sig), reinterpret_cast<void*>(fn) }
 
 }  // namespace
 

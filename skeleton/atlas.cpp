@@ -35,8 +35,8 @@ bool splitField(const std::string& line, std::string& key, std::vector<std::stri
     size_t start = 0;
     while (true) {
         size_t comma = rest.find(',', start);
-        values.push_back(trim(rest.substr(start, comma == std::string::npos ? std::string::npos
-                                                                              : comma - start)));
+        values.push_back(
+            trim(rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -60,9 +60,7 @@ bool ints(const std::vector<std::string>& vals, size_t n, int* out) {
     return true;
 }
 
-bool isIndented(const std::string& line) {
-    return !line.empty() && (line[0] == ' ' || line[0] == '\t');
-}
+bool isIndented(const std::string& line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
 
 bool isPageKey(const std::string& key) {
     return key == "size" || key == "format" || key == "filter" || key == "repeat" || key == "pma" ||
@@ -71,8 +69,7 @@ bool isPageKey(const std::string& key) {
 
 }  // namespace
 
-bool Atlas::parse(const std::string& text, const std::string& dir, bool loadTextures,
-                  std::string& error) {
+bool Atlas::parse(const std::string& text, const std::string& dir, bool loadTextures, std::string& error) {
     pages_.clear();
     regions_.clear();
     std::vector<std::string> lines;
@@ -103,7 +100,8 @@ bool Atlas::parse(const std::string& text, const std::string& dir, bool loadText
         if (!region) return {};
         AtlasRegion& r = *region;
         if (!regionHasXY || !regionHasSize) return "region '" + r.name + "' has no position or size";
-        if (r.width < 0 || r.height < 0 || r.x < 0 || r.y < 0) return "region '" + r.name + "' has a negative bound";
+        if (r.width < 0 || r.height < 0 || r.x < 0 || r.y < 0)
+            return "region '" + r.name + "' has a negative bound";
         if (r.origWidth == 0 && r.origHeight == 0) {
             r.origWidth = r.width;
             r.origHeight = r.height;
@@ -127,7 +125,8 @@ bool Atlas::parse(const std::string& text, const std::string& dir, bool loadText
         if (!page) {
             if (isIndented(raw) || line.find(':') != std::string::npos)
                 return fail(i, "expected a page image name");
-            if (!eng::Files::staysInside(line)) return fail(i, "page image '" + line + "' lies outside the atlas's folder");
+            if (!eng::Files::staysInside(line))
+                return fail(i, "page image '" + line + "' lies outside the atlas's folder");
             pages_.push_back({});
             page = &pages_.back();
             page->name = line;

@@ -22,7 +22,8 @@ namespace {
 
 class Input {
 public:
-    Input(const std::string& bytes) : p_(reinterpret_cast<const uint8_t*>(bytes.data())), end_(p_ + bytes.size()) {}
+    Input(const std::string& bytes)
+        : p_(reinterpret_cast<const uint8_t*>(bytes.data())), end_(p_ + bytes.size()) {}
 
     uint8_t byte() {
         if (p_ == end_) fail("the file ends early");
@@ -85,7 +86,9 @@ eng::Color4F rgba(uint32_t v) {
 }
 
 // xxRRGGBB as an opaque colour.
-eng::Color4F rgb(uint32_t v) { return {float(v >> 16 & 0xFF) / 255.0f, float(v >> 8 & 0xFF) / 255.0f, float(v & 0xFF) / 255.0f, 1}; }
+eng::Color4F rgb(uint32_t v) {
+    return {float(v >> 16 & 0xFF) / 255.0f, float(v >> 8 & 0xFF) / 255.0f, float(v & 0xFF) / 255.0f, 1};
+}
 
 // A name table's entry `i`, checked.
 template <size_t N>
@@ -96,7 +99,8 @@ size_t indexIn(const char* const (&)[N], int i, const char* what) {
 
 constexpr Inherit kInherit[] = {Inherit::Normal, Inherit::OnlyTranslation, Inherit::NoRotationOrReflection,
                                 Inherit::NoScale, Inherit::NoScaleOrReflection};
-constexpr BlendMode kBlend[] = {BlendMode::Normal, BlendMode::Additive, BlendMode::Multiply, BlendMode::Screen};
+constexpr BlendMode kBlend[] = {BlendMode::Normal, BlendMode::Additive, BlendMode::Multiply,
+                                BlendMode::Screen};
 constexpr PathData::Position kPosition[] = {PathData::Position::Fixed, PathData::Position::Percent};
 constexpr PathData::Spacing kSpacing[] = {PathData::Spacing::Length, PathData::Spacing::Fixed,
                                           PathData::Spacing::Percent};
@@ -113,7 +117,8 @@ enum AttachmentType { Region, BoundingBox, Mesh, LinkedMeshType, PathType, Point
 
 class Decoder {
 public:
-    Decoder(const std::string& bytes, float scale, SkeletonData::Impl& d) : in_(bytes), scale_(scale), d_(d) {}
+    Decoder(const std::string& bytes, float scale, SkeletonData::Impl& d)
+        : in_(bytes), scale_(scale), d_(d) {}
 
     void decode() {
         const Input start = in_;
@@ -169,7 +174,8 @@ private:
             later = start.text();
         } catch (const ReadError&) {
         }
-        if (later.size() > 2 && std::isdigit(static_cast<unsigned char>(later[0])) && later[1] == '.') refuse(later);
+        if (later.size() > 2 && std::isdigit(static_cast<unsigned char>(later[0])) && later[1] == '.')
+            refuse(later);
         fail("not a skeleton file of a version this runtime knows");
     }
 
@@ -346,79 +352,79 @@ private:
             if (nonessential_) in_.int32();
         };
         switch (type) {
-        case Region: {
-            a.type = Attachment::Type::Region;
-            findRegion(d_, path(), a);
-            RegionBox box;
-            box.rotation = in_.number();
-            box.x = in_.number();
-            box.y = in_.number();
-            box.scaleX = in_.number();
-            box.scaleY = in_.number();
-            box.width = in_.number();
-            box.height = in_.number();
-            a.color = rgba(uint32_t(in_.int32()));
-            placeRegion(box, scale_, a);
-            break;
-        }
-        case BoundingBox:
-            a.type = Attachment::Type::BoundingBox;
-            outline(a);
-            editorColour();
-            break;
-        case Mesh: {
-            a.type = Attachment::Type::Mesh;
-            findRegion(d_, path(), a);
-            a.color = rgba(uint32_t(in_.int32()));
-            const size_t count = in_.count();
-            std::vector<float> uvs = floats(count * 2);
-            std::vector<int> triangles = shorts();
-            setMesh(uvs, triangles, vertices(count), scale_, a, int(d_.bones.size()));
-            in_.varint();  // hull
-            if (nonessential_) {
-                shorts();  // edges
-                in_.number();  // width
-                in_.number();  // height
+            case Region: {
+                a.type = Attachment::Type::Region;
+                findRegion(d_, path(), a);
+                RegionBox box;
+                box.rotation = in_.number();
+                box.x = in_.number();
+                box.y = in_.number();
+                box.scaleX = in_.number();
+                box.scaleY = in_.number();
+                box.width = in_.number();
+                box.height = in_.number();
+                a.color = rgba(uint32_t(in_.int32()));
+                placeRegion(box, scale_, a);
+                break;
             }
-            break;
-        }
-        case LinkedMeshType: {
-            a.type = Attachment::Type::Mesh;
-            findRegion(d_, path(), a);
-            a.color = rgba(uint32_t(in_.int32()));
-            std::string parentSkin = ref().value_or("default");
-            std::string parent = refText();
-            linked_.push_back({skin, slotIndex, key, parent, parentSkin, in_.boolean()});
-            if (nonessential_) {
-                in_.number();  // width
-                in_.number();  // height
+            case BoundingBox:
+                a.type = Attachment::Type::BoundingBox;
+                outline(a);
+                editorColour();
+                break;
+            case Mesh: {
+                a.type = Attachment::Type::Mesh;
+                findRegion(d_, path(), a);
+                a.color = rgba(uint32_t(in_.int32()));
+                const size_t count = in_.count();
+                std::vector<float> uvs = floats(count * 2);
+                std::vector<int> triangles = shorts();
+                setMesh(uvs, triangles, vertices(count), scale_, a, int(d_.bones.size()));
+                in_.varint();  // hull
+                if (nonessential_) {
+                    shorts();      // edges
+                    in_.number();  // width
+                    in_.number();  // height
+                }
+                break;
             }
-            break;
-        }
-        case PathType:
-            a.type = Attachment::Type::Path;
-            a.closed = in_.boolean();
-            a.constantSpeed = in_.boolean();
-            outline(a);
-            finishPath(a, floats(size_t(a.vertexCount / 3)), scale_);
-            editorColour();
-            break;
-        case Point:
-            a.type = Attachment::Type::Point;
-            a.pointRotation = in_.number();
-            a.pointX = in_.number() * scale_;
-            a.pointY = in_.number() * scale_;
-            editorColour();
-            break;
-        case ClippingType: {
-            a.type = Attachment::Type::Clipping;
-            const int end = slot();
-            outline(a);
-            finishClipping(a, end);
-            editorColour();
-            break;
-        }
-        default: fail("unknown attachment type " + std::to_string(type));
+            case LinkedMeshType: {
+                a.type = Attachment::Type::Mesh;
+                findRegion(d_, path(), a);
+                a.color = rgba(uint32_t(in_.int32()));
+                std::string parentSkin = ref().value_or("default");
+                std::string parent = refText();
+                linked_.push_back({skin, slotIndex, key, parent, parentSkin, in_.boolean()});
+                if (nonessential_) {
+                    in_.number();  // width
+                    in_.number();  // height
+                }
+                break;
+            }
+            case PathType:
+                a.type = Attachment::Type::Path;
+                a.closed = in_.boolean();
+                a.constantSpeed = in_.boolean();
+                outline(a);
+                finishPath(a, floats(size_t(a.vertexCount / 3)), scale_);
+                editorColour();
+                break;
+            case Point:
+                a.type = Attachment::Type::Point;
+                a.pointRotation = in_.number();
+                a.pointX = in_.number() * scale_;
+                a.pointY = in_.number() * scale_;
+                editorColour();
+                break;
+            case ClippingType: {
+                a.type = Attachment::Type::Clipping;
+                const int end = slot();
+                outline(a);
+                finishClipping(a, end);
+                editorColour();
+                break;
+            }
+            default: fail("unknown attachment type " + std::to_string(type));
         }
         d_.skins[size_t(skin)].attachments[size_t(slotIndex)][key] = std::move(a);
     }
@@ -481,13 +487,13 @@ private:
     Curve curve(size_t i, size_t frames) {
         if (i + 1 >= frames) return {};
         switch (in_.byte()) {
-        case 0: return {};
-        case 1: return {Curve::Stepped};
-        case 2: {
-            const float cx1 = in_.number(), cy1 = in_.number(), cx2 = in_.number(), cy2 = in_.number();
-            return Curve::bezier(cx1, cy1, cx2, cy2);
-        }
-        default: fail("unknown curve type");
+            case 0: return {};
+            case 1: return {Curve::Stepped};
+            case 2: {
+                const float cx1 = in_.number(), cy1 = in_.number(), cx2 = in_.number(), cy2 = in_.number();
+                return Curve::bezier(cx1, cy1, cx2, cy2);
+            }
+            default: fail("unknown curve type");
         }
     }
 
@@ -583,8 +589,8 @@ private:
 
     void transformTimelines() {
         for (size_t i = 0, n = in_.count(); i < n; ++i)
-            constraintTimeline(ConstraintTimeline::Transform, index(d_.transforms.size(), "transform constraint"), 4,
-                               1);
+            constraintTimeline(ConstraintTimeline::Transform,
+                               index(d_.transforms.size(), "transform constraint"), 4, 1);
     }
 
     void pathTimelines() {
@@ -593,16 +599,16 @@ private:
             const PathData& p = d_.paths[size_t(c)];
             for (size_t t = 0, m = in_.count(); t < m; ++t) {
                 switch (in_.byte()) {
-                case 0:
-                    constraintTimeline(ConstraintTimeline::PathPosition, c, 1,
-                                       p.positionMode == PathData::Position::Fixed ? scale_ : 1);
-                    break;
-                case 1:
-                    constraintTimeline(ConstraintTimeline::PathSpacing, c, 1,
-                                       p.spacingMode == PathData::Spacing::Percent ? 1 : scale_);
-                    break;
-                case 2: constraintTimeline(ConstraintTimeline::PathMix, c, 2, 1); break;
-                default: fail("unknown path constraint timeline");
+                    case 0:
+                        constraintTimeline(ConstraintTimeline::PathPosition, c, 1,
+                                           p.positionMode == PathData::Position::Fixed ? scale_ : 1);
+                        break;
+                    case 1:
+                        constraintTimeline(ConstraintTimeline::PathSpacing, c, 1,
+                                           p.spacingMode == PathData::Spacing::Percent ? 1 : scale_);
+                        break;
+                    case 2: constraintTimeline(ConstraintTimeline::PathMix, c, 2, 1); break;
+                    default: fail("unknown path constraint timeline");
                 }
             }
         }

@@ -162,8 +162,8 @@ void setVertices(const std::vector<float>& v, float scale, Attachment& a, int bo
     if (i != v.size()) fail("mesh '" + a.name + "' has vertices that match no uv");
 }
 
-void setMesh(const std::vector<float>& uvs, const std::vector<int>& triangles, const std::vector<float>& vertices,
-             float scale, Attachment& a, int boneCount) {
+void setMesh(const std::vector<float>& uvs, const std::vector<int>& triangles,
+             const std::vector<float>& vertices, float scale, Attachment& a, int boneCount) {
     a.regionUVs = uvs;
     if (a.regionUVs.size() % 2) fail("mesh '" + a.name + "' has an odd number of uvs");
     a.vertexCount = int(a.regionUVs.size() / 2);
@@ -214,7 +214,8 @@ void linkMeshes(SkeletonData::Impl& d, const std::vector<LinkedMesh>& linked) {
     }
 }
 
-std::vector<float> deformKey(const Attachment& a, const std::vector<float>& delta, float offset, float scale) {
+std::vector<float> deformKey(const Attachment& a, const std::vector<float>& delta, float offset,
+                             float scale) {
     const size_t len = size_t(a.deformLength());
     std::vector<float> full(len, 0.0f);
     if (offset < 0 || float(int(offset)) != offset || size_t(offset) + delta.size() > len)
@@ -283,7 +284,8 @@ void orderConstraints(SkeletonData::Impl& d) {
         for (int b : it.bones) depth = std::min(depth, boneDepth(d, b));
         return depth;
     };
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return key(a) < key(b); });
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const Item& a, const Item& b) { return key(a) < key(b); });
     d.constraintOrder.clear();
     for (const Item& it : items) d.constraintOrder.push_back(it.ref);
 }
@@ -294,7 +296,8 @@ void finishData(SkeletonData::Impl& d) {
     orderConstraints(d);
     for (Skin& s : d.skins) s.attachments.resize(d.slots.size());
     d.setupAttachments.clear();
-    for (size_t i = 0; i < d.slots.size(); ++i) d.setupAttachments.push_back(d.attachment(int(i), d.slots[i].attachment));
+    for (size_t i = 0; i < d.slots.size(); ++i)
+        d.setupAttachments.push_back(d.attachment(int(i), d.slots[i].attachment));
     d.infos.clear();
     for (Animation& an : d.animations) {
         d.infos.push_back({an.name, an.duration});

@@ -57,8 +57,8 @@ void placeRegion(const RegionBox& box, float scale, Attachment& a);
 // vertex an influence count then (bone, x, y, weight) per influence.
 void setVertices(const std::vector<float>& v, float scale, Attachment& a, int boneCount);
 // A mesh from its region's uvs (0..1, x,y per vertex), triangles and vertices.
-void setMesh(const std::vector<float>& uvs, const std::vector<int>& triangles, const std::vector<float>& vertices,
-             float scale, Attachment& a, int boneCount);
+void setMesh(const std::vector<float>& uvs, const std::vector<int>& triangles,
+             const std::vector<float>& vertices, float scale, Attachment& a, int boneCount);
 // A clipping polygon (ending after slot `endSlot`, -1: the last) or a path
 // (lengths per curve, or per anchor as exporters write them), once its
 // vertices are set.

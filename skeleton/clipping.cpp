@@ -28,7 +28,8 @@ void Clipper::begin(const float* polygon, int count) {
     ring_.assign(polygon, polygon + 2 * count);
     float area = 0;
     for (int i = 0, j = count - 1; i < count; j = i++)
-        area += ring_[size_t(2 * j)] * ring_[size_t(2 * i + 1)] - ring_[size_t(2 * i)] * ring_[size_t(2 * j + 1)];
+        area +=
+            ring_[size_t(2 * j)] * ring_[size_t(2 * i + 1)] - ring_[size_t(2 * i)] * ring_[size_t(2 * j + 1)];
     if (area < 0)  // make it counter-clockwise
         for (int i = 0; i < count / 2; ++i) {
             std::swap(ring_[size_t(2 * i)], ring_[size_t(2 * (count - 1 - i))]);
@@ -40,12 +41,13 @@ void Clipper::begin(const float* polygon, int count) {
         bool cut = false;
         for (size_t i = 0; i < n && !cut; ++i) {
             size_t a = (i + n - 1) % n, c = (i + 1) % n;
-            const float t[6] = {ring_[2 * a], ring_[2 * a + 1], ring_[2 * i], ring_[2 * i + 1],
-                                ring_[2 * c], ring_[2 * c + 1]};
+            const float t[6] = {ring_[2 * a],     ring_[2 * a + 1], ring_[2 * i],
+                                ring_[2 * i + 1], ring_[2 * c],     ring_[2 * c + 1]};
             if (cross(t[0], t[1], t[2], t[3], t[4], t[5]) <= 0) continue;  // reflex or flat
             bool empty = true;
             for (size_t k = 0; k < n && empty; ++k)
-                if (k != a && k != i && k != c && inTriangle(t, ring_[2 * k], ring_[2 * k + 1])) empty = false;
+                if (k != a && k != i && k != c && inTriangle(t, ring_[2 * k], ring_[2 * k + 1]))
+                    empty = false;
             if (!empty) continue;
             pieces_.insert(pieces_.end(), t, t + 6);
             ring_.erase(ring_.begin() + long(2 * i), ring_.begin() + long(2 * i + 2));
@@ -99,7 +101,8 @@ void Clipper::clip(const float* p, const float* t, const uint16_t* idx, int nIdx
                 uv.push_back(t[2 * i0] * w0 + t[2 * i1] * w1 + t[2 * i2] * w2);
                 uv.push_back(t[2 * i0 + 1] * w0 + t[2 * i1 + 1] * w1 + t[2 * i2 + 1] * w2);
             }
-            for (size_t v = 1; v + 1 < m; ++v) tris.insert(tris.end(), {base, uint16_t(base + v), uint16_t(base + v + 1)});
+            for (size_t v = 1; v + 1 < m; ++v)
+                tris.insert(tris.end(), {base, uint16_t(base + v), uint16_t(base + v + 1)});
         }
     }
 }

@@ -31,7 +31,7 @@ struct BoneData {
 // Turns one bone, or a parent and child pair, so the chain reaches a target bone.
 struct IkData {
     std::string name;
-    int order = -1;  // -1: the file gives none
+    int order = -1;          // -1: the file gives none
     std::vector<int> bones;  // one bone, or a bone and its child
     int target = 0;
     float mix = 1;
@@ -55,8 +55,7 @@ struct TransformData {
     std::vector<int> bones;
     int target = 0;
     float rotateMix = 1, translateMix = 1, scaleMix = 1, shearMix = 1;
-    float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0,
-          offsetShearY = 0;
+    float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
     bool local = false, relative = false;
 };
 
@@ -87,7 +86,7 @@ struct SlotData {
     std::string name;
     int bone = 0;
     eng::Color4F color;
-    bool hasDark = false;    // two-colour tint: `dark` is what the texture's black becomes
+    bool hasDark = false;  // two-colour tint: `dark` is what the texture's black becomes
     eng::Color4F dark{0, 0, 0, 1};
     std::string attachment;  // setup attachment name, empty for none
     BlendMode blend = BlendMode::Normal;
@@ -161,7 +160,7 @@ struct BoneTimeline {
 struct AttachmentTimeline {
     int slot = 0;
     std::vector<float> times;
-    std::vector<std::string> names;  // empty: no attachment
+    std::vector<std::string> names;        // empty: no attachment
     std::vector<const Attachment*> shown;  // names resolved in the default skin
 };
 
@@ -251,10 +250,10 @@ struct SkeletonData::Impl {
     std::vector<TransformData> transforms;
     std::vector<PathData> paths;
     std::vector<ConstraintRef> constraintOrder;  // every constraint, as solved
-    std::vector<Skin> skins;  // [0] is the default skin (maybe empty)
-    std::vector<Event> events;  // the declared events with their default values
+    std::vector<Skin> skins;                     // [0] is the default skin (maybe empty)
+    std::vector<Event> events;                   // the declared events with their default values
     std::vector<Animation> animations;
-    std::vector<AnimationInfo> infos;  // parallel to animations
+    std::vector<AnimationInfo> infos;                 // parallel to animations
     std::vector<const Attachment*> setupAttachments;  // per slot, may be null
     Atlas atlas;
 
@@ -270,13 +269,10 @@ struct SkeletonData::Impl {
 
 // Parses skeleton JSON against an atlas at a scale into `out`. False with a
 // reason on any malformed, mistyped or inconsistent input.
-bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& out,
-                      std::string& error);
+bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& out, std::string& error);
 // The same from a file parsed ahead.
-bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl& out,
-                      std::string& error);
+bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl& out, std::string& error);
 // The same from a binary export (.skel) of 3.7 or 3.8.
-bool readSkeletonBinary(const std::string& bytes, float scale, SkeletonData::Impl& out,
-                        std::string& error);
+bool readSkeletonBinary(const std::string& bytes, float scale, SkeletonData::Impl& out, std::string& error);
 
 }  // namespace skel

@@ -70,21 +70,21 @@ Curve Curve::bezier(float cx1, float cy1, float cx2, float cy2) {
 
 float Curve::apply(float t) const {
     switch (kind) {
-    case Linear: return t;
-    case Stepped: return t >= 1.0f ? 1.0f : 0.0f;
-    case Bezier: {
-        // The line between the samples either side of t.
-        float x0 = 0, y0 = 0;
-        for (int i = 0; i < kSamples; ++i) {
-            if (xs[i] >= t) {
-                const float span = xs[i] - x0;
-                return span > 0 ? y0 + (ys[i] - y0) * (t - x0) / span : ys[i];
+        case Linear: return t;
+        case Stepped: return t >= 1.0f ? 1.0f : 0.0f;
+        case Bezier: {
+            // The line between the samples either side of t.
+            float x0 = 0, y0 = 0;
+            for (int i = 0; i < kSamples; ++i) {
+                if (xs[i] >= t) {
+                    const float span = xs[i] - x0;
+                    return span > 0 ? y0 + (ys[i] - y0) * (t - x0) / span : ys[i];
+                }
+                x0 = xs[i];
+                y0 = ys[i];
             }
-            x0 = xs[i];
-            y0 = ys[i];
+            return 1;
         }
-        return 1;
-    }
     }
     return t;
 }
@@ -142,7 +142,8 @@ void Pose::setSkin(int skin) {
 void Pose::addSkin(int skin) {
     if (skin <= 0) return;
     for (size_t i = 0; i < setup_.size(); ++i)
-        if (const Attachment* a = data_->attachmentIn(skin, int(i), data_->slots[i].attachment)) setup_[i] = a;
+        if (const Attachment* a = data_->attachmentIn(skin, int(i), data_->slots[i].attachment))
+            setup_[i] = a;
     skins_.push_back(skin);
     activate();
 }
@@ -167,8 +168,8 @@ void Pose::activate() {
     for (size_t i = 0; i < iks.size(); ++i)
         iks[i].active = enabled(d.iks[i].skinRequired, &Skin::iks, i) && boneActive(d.iks[i].target);
     for (size_t i = 0; i < transforms.size(); ++i)
-        transforms[i].active = enabled(d.transforms[i].skinRequired, &Skin::transforms, i) &&
-                               boneActive(d.transforms[i].target);
+        transforms[i].active =
+            enabled(d.transforms[i].skinRequired, &Skin::transforms, i) && boneActive(d.transforms[i].target);
     for (size_t i = 0; i < paths.size(); ++i)
         paths[i].active = enabled(d.paths[i].skinRequired, &Skin::paths, i) &&
                           boneActive(d.slots[size_t(d.paths[i].target)].bone);
@@ -277,10 +278,19 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
             y += (t.values[2 * i + 3] - y) * p;
         }
         switch (t.kind) {
-        case BoneTimeline::Translate: b.x = setup.x + x; b.y = setup.y + y; break;
-        case BoneTimeline::Scale: b.scaleX = setup.scaleX * x; b.scaleY = setup.scaleY * y; break;
-        case BoneTimeline::Shear: b.shearX = setup.shearX + x; b.shearY = setup.shearY + y; break;
-        case BoneTimeline::Rotate: break;
+            case BoneTimeline::Translate:
+                b.x = setup.x + x;
+                b.y = setup.y + y;
+                break;
+            case BoneTimeline::Scale:
+                b.scaleX = setup.scaleX * x;
+                b.scaleY = setup.scaleY * y;
+                break;
+            case BoneTimeline::Shear:
+                b.shearX = setup.shearX + x;
+                b.shearY = setup.shearY + y;
+                break;
+            case BoneTimeline::Rotate: break;
         }
     }
     for (const DeformTimeline& t : anim.deforms) {
@@ -313,20 +323,20 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
             for (size_t k = 0; k < w; ++k) v[k] += (t.values[(i + 1) * w + k] - v[k]) * p;
         }
         switch (t.kind) {
-        case ConstraintTimeline::Transform: {
-            Transform& c = transforms[size_t(t.constraint)];
-            c.rotate = v[0];
-            c.translate = v[1];
-            c.scale = v[2];
-            c.shear = v[3];
-            break;
-        }
-        case ConstraintTimeline::PathPosition: paths[size_t(t.constraint)].position = v[0]; break;
-        case ConstraintTimeline::PathSpacing: paths[size_t(t.constraint)].spacing = v[0]; break;
-        case ConstraintTimeline::PathMix:
-            paths[size_t(t.constraint)].rotate = v[0];
-            paths[size_t(t.constraint)].translate = v[1];
-            break;
+            case ConstraintTimeline::Transform: {
+                Transform& c = transforms[size_t(t.constraint)];
+                c.rotate = v[0];
+                c.translate = v[1];
+                c.scale = v[2];
+                c.shear = v[3];
+                break;
+            }
+            case ConstraintTimeline::PathPosition: paths[size_t(t.constraint)].position = v[0]; break;
+            case ConstraintTimeline::PathSpacing: paths[size_t(t.constraint)].spacing = v[0]; break;
+            case ConstraintTimeline::PathMix:
+                paths[size_t(t.constraint)].rotate = v[0];
+                paths[size_t(t.constraint)].translate = v[1];
+                break;
         }
     }
     const DrawOrderTimeline& dt = anim.drawOrder;
@@ -334,8 +344,7 @@ void Pose::apply(const Animation& anim, float time, bool loop) {
         const std::vector<int>& order = dt.orders[keyIndex(dt.times, time)];
         if (order.empty())
             for (size_t i = 0; i < drawOrder.size(); ++i) drawOrder[i] = int(i);
-        else
-            drawOrder = order;
+        else drawOrder = order;
     }
 }
 
@@ -415,21 +424,21 @@ void Pose::updateWorld() {
     for (size_t i = 0; i < bones.size(); ++i) updateBone(i);
     for (const ConstraintRef& c : data_->constraintOrder) {
         switch (c.kind) {
-        case ConstraintRef::Ik: {
-            const Ik& ik = iks[size_t(c.index)];
-            if (ik.active && ik.mix != 0) solveIk(data_->iks[size_t(c.index)], ik);
-            break;
-        }
-        case ConstraintRef::Transform: {
-            const Transform& t = transforms[size_t(c.index)];
-            if (t.active) applyTransform(data_->transforms[size_t(c.index)], t);
-            break;
-        }
-        case ConstraintRef::Path: {
-            const Path& p = paths[size_t(c.index)];
-            if (p.active) applyPath(data_->paths[size_t(c.index)], p);
-            break;
-        }
+            case ConstraintRef::Ik: {
+                const Ik& ik = iks[size_t(c.index)];
+                if (ik.active && ik.mix != 0) solveIk(data_->iks[size_t(c.index)], ik);
+                break;
+            }
+            case ConstraintRef::Transform: {
+                const Transform& t = transforms[size_t(c.index)];
+                if (t.active) applyTransform(data_->transforms[size_t(c.index)], t);
+                break;
+            }
+            case ConstraintRef::Path: {
+                const Path& p = paths[size_t(c.index)];
+                if (p.active) applyPath(data_->paths[size_t(c.index)], p);
+                break;
+            }
         }
     }
 }
@@ -600,7 +609,8 @@ void Pose::solveIk(const IkData& ik, const Ik& state) {
         }
         // Both bones solved fully, then each turned by `mix` of its own change.
         const float parentFrom = bones[size_t(first)].rotation, childFrom = bones[size_t(second)].rotation;
-        if (!solveTwoBones(first, second, tx, ty, state.bend)) solveTwoBonesInWorld(first, second, tx, ty, state.bend);
+        if (!solveTwoBones(first, second, tx, ty, state.bend))
+            solveTwoBonesInWorld(first, second, tx, ty, state.bend);
         updateSubtree(first);
         if (!aimLocal(second, tx, ty, 1)) aim(second, tx, ty, 1);
         Bone& pb = bones[size_t(first)];
@@ -918,12 +928,14 @@ void Pose::applyPath(const PathData& p, const Path& st) {
         const Bone& b = bones[size_t(p.bones[i])];
         const float setupLength = bd[size_t(p.bones[i])].length;
         switch (p.spacingMode) {
-        case PathData::Spacing::Length: spaces_[i] = (setupLength + st.spacing) * std::hypot(b.a, b.c); break;
-        case PathData::Spacing::Fixed: spaces_[i] = st.spacing; break;
-        case PathData::Spacing::Percent:
-            spaces_[i] = st.spacing * total;
-            if (scaledPercent) spaces_[i] *= setupLength < 1e-5f ? 0 : std::hypot(b.a, b.c);
-            break;
+            case PathData::Spacing::Length:
+                spaces_[i] = (setupLength + st.spacing) * std::hypot(b.a, b.c);
+                break;
+            case PathData::Spacing::Fixed: spaces_[i] = st.spacing; break;
+            case PathData::Spacing::Percent:
+                spaces_[i] = st.spacing * total;
+                if (scaledPercent) spaces_[i] *= setupLength < 1e-5f ? 0 : std::hypot(b.a, b.c);
+                break;
         }
     }
     const bool tangent = p.rotateMode == PathData::Rotate::Tangent;

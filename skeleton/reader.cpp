@@ -273,14 +273,15 @@ void readPaths(const Json& root, float scale, SkeletonData::Impl& d) {
         std::string target = str(j, "target", "");
         p.target = d.findSlot(target);
         if (p.target < 0) fail(what + " has an unknown target slot '" + target + "'");
-        p.positionMode = modeOf<P::Position>(j, "positionMode", "percent",
-                                             {{"fixed", P::Position::Fixed}, {"percent", P::Position::Percent}});
+        p.positionMode = modeOf<P::Position>(
+            j, "positionMode", "percent", {{"fixed", P::Position::Fixed}, {"percent", P::Position::Percent}});
         p.spacingMode = modeOf<P::Spacing>(
             j, "spacingMode", "length",
             {{"length", P::Spacing::Length}, {"fixed", P::Spacing::Fixed}, {"percent", P::Spacing::Percent}});
-        p.rotateMode = modeOf<P::Rotate>(
-            j, "rotateMode", "tangent",
-            {{"tangent", P::Rotate::Tangent}, {"chain", P::Rotate::Chain}, {"chainScale", P::Rotate::ChainScale}});
+        p.rotateMode = modeOf<P::Rotate>(j, "rotateMode", "tangent",
+                                         {{"tangent", P::Rotate::Tangent},
+                                          {"chain", P::Rotate::Chain},
+                                          {"chainScale", P::Rotate::ChainScale}});
         p.offsetRotation = num(j, "rotation", 0);
         p.position = num(j, "position", 0) * (p.positionMode == P::Position::Fixed ? scale : 1);
         p.spacing = num(j, "spacing", 0) * (p.spacingMode == P::Spacing::Percent ? 1 : scale);
@@ -318,10 +319,11 @@ void readConstraintTimelines(const Json& j, ConstraintTimeline::Kind kind, int c
 void readTransformTimelines(const Json& tj, const SkeletonData::Impl& d, Animation& an) {
     for (auto it = objectOf(tj, "transform").begin(); it != tj.end(); ++it) {
         int c = findConstraint(d.transforms, it.key());
-        if (c < 0) fail("animation '" + an.name + "' names an unknown transform constraint '" + it.key() + "'");
+        if (c < 0)
+            fail("animation '" + an.name + "' names an unknown transform constraint '" + it.key() + "'");
         readConstraintTimelines(it.value(), ConstraintTimeline::Transform, c,
-                                {{"rotateMix", 1}, {"translateMix", 1}, {"scaleMix", 1}, {"shearMix", 1}},
-                                1, an);
+                                {{"rotateMix", 1}, {"translateMix", 1}, {"scaleMix", 1}, {"shearMix", 1}}, 1,
+                                an);
     }
 }
 
@@ -359,9 +361,9 @@ void readPathTimelines(const Json& pj, float scale, const SkeletonData::Impl& d,
                 readConstraintTimelines(tl.value(), T::PathSpacing, c, {{"spacing", 0}},
                                         p.spacingMode == PathData::Spacing::Percent ? 1 : scale, an);
             else if (kind == "mix")
-                readConstraintTimelines(tl.value(), T::PathMix, c, {{"rotateMix", 1}, {"translateMix", 1}}, 1, an);
-            else
-                fail("unknown path constraint timeline '" + kind + "'");
+                readConstraintTimelines(tl.value(), T::PathMix, c, {{"rotateMix", 1}, {"translateMix", 1}}, 1,
+                                        an);
+            else fail("unknown path constraint timeline '" + kind + "'");
         }
     }
 }
@@ -388,8 +390,8 @@ void readIkTimelines(const Json& ikJ, float scale, const SkeletonData::Impl& d, 
 
 void readRegion(const Json& j, float scale, Attachment& a, const SkeletonData::Impl& d) {
     findRegion(d, str(j, "path", a.name), a);
-    placeRegion({num(j, "x", 0), num(j, "y", 0), num(j, "scaleX", 1), num(j, "scaleY", 1), num(j, "rotation", 0),
-                 num(j, "width", -1), num(j, "height", -1)},
+    placeRegion({num(j, "x", 0), num(j, "y", 0), num(j, "scaleX", 1), num(j, "scaleY", 1),
+                 num(j, "rotation", 0), num(j, "width", -1), num(j, "height", -1)},
                 scale, a);
 }
 
@@ -420,7 +422,8 @@ void readOutline(const Json& j, float scale, Attachment& a, const SkeletonData::
     if (a.type == Attachment::Type::Clipping) {
         std::string end = str(j, "end", "");
         int endSlot = end.empty() ? -1 : d.findSlot(end);
-        if (!end.empty() && endSlot < 0) fail("clipping '" + a.name + "' ends at an unknown slot '" + end + "'");
+        if (!end.empty() && endSlot < 0)
+            fail("clipping '" + a.name + "' ends at an unknown slot '" + end + "'");
         finishClipping(a, endSlot);
         return;
     }
@@ -492,7 +495,7 @@ void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
     d.skins[0].name = "default";
     const Json* skins = field(root, "skins");
     std::vector<std::pair<std::string, const Json*>> found;  // name, attachments (maybe null)
-    std::vector<const Json*> entries;                      // the 3.8 skin objects
+    std::vector<const Json*> entries;                        // the 3.8 skin objects
     if (!skins) {
         // No skins at all: an empty default skin.
     } else if (skins->is_object()) {
@@ -517,10 +520,12 @@ void readSkins(const Json& root, float scale, SkeletonData::Impl& d) {
         skin.attachments.resize(d.slots.size());
         if (const Json* s = entries[k]) {
             skin.bones = skinScoped(*s, "bones", name, [&](const std::string& n) { return d.findBone(n); });
-            skin.iks = skinScoped(*s, "ik", name, [&](const std::string& n) { return findConstraint(d.iks, n); });
-            skin.transforms = skinScoped(*s, "transform", name,
-                                         [&](const std::string& n) { return findConstraint(d.transforms, n); });
-            skin.paths = skinScoped(*s, "path", name, [&](const std::string& n) { return findConstraint(d.paths, n); });
+            skin.iks =
+                skinScoped(*s, "ik", name, [&](const std::string& n) { return findConstraint(d.iks, n); });
+            skin.transforms = skinScoped(
+                *s, "transform", name, [&](const std::string& n) { return findConstraint(d.transforms, n); });
+            skin.paths = skinScoped(*s, "path", name,
+                                    [&](const std::string& n) { return findConstraint(d.paths, n); });
         }
         if (found[k].second) readSkin(*found[k].second, scale, d, index, linked);
     }
@@ -538,9 +543,13 @@ void readBoneTimelines(const Json& bonesJ, float scale, const SkeletonData::Impl
             const std::string& kind = tl.key();
             float def = 0, mul = 1;
             if (kind == "rotate") t.kind = BoneTimeline::Rotate;
-            else if (kind == "translate") { t.kind = BoneTimeline::Translate; mul = scale; }
-            else if (kind == "scale") { t.kind = BoneTimeline::Scale; def = 1; }
-            else if (kind == "shear") t.kind = BoneTimeline::Shear;
+            else if (kind == "translate") {
+                t.kind = BoneTimeline::Translate;
+                mul = scale;
+            } else if (kind == "scale") {
+                t.kind = BoneTimeline::Scale;
+                def = 1;
+            } else if (kind == "shear") t.kind = BoneTimeline::Shear;
             else fail("unknown bone timeline '" + kind + "'");
             float last = 0;
             for (const Json& k : arrayOf(tl.value(), kind)) {
@@ -592,8 +601,7 @@ void readSlotTimelines(const Json& slotsJ, const SkeletonData::Impl& d, Animatio
     }
 }
 
-void readDeformTimelines(const Json& deformJ, float scale, const SkeletonData::Impl& d,
-                         Animation& an) {
+void readDeformTimelines(const Json& deformJ, float scale, const SkeletonData::Impl& d, Animation& an) {
     for (auto sk = objectOf(deformJ, "deform").begin(); sk != deformJ.end(); ++sk) {
         int skin = d.findSkin(sk.key());
         for (auto it = objectOf(sk.value(), sk.key()).begin(); it != sk.value().end(); ++it) {
@@ -604,7 +612,8 @@ void readDeformTimelines(const Json& deformJ, float scale, const SkeletonData::I
                 float last = 0;
                 if (!a || a->type == Attachment::Type::Region) {
                     // Nothing with vertices: only its length counts.
-                    for (const Json& k : arrayOf(at.value(), at.key())) jsonKeyTime(k, last, an.duration, "deform");
+                    for (const Json& k : arrayOf(at.value(), at.key()))
+                        jsonKeyTime(k, last, an.duration, "deform");
                     continue;
                 }
                 DeformTimeline t;
@@ -668,8 +677,8 @@ void readEventTimeline(const Json& keys, const SkeletonData::Impl& d, Animation&
     for (const Json& k : arrayOf(keys, "events")) {
         float t = jsonKeyTime(k, last, an.duration, "events");
         std::string name = str(k, "name", "");
-        auto e = std::find_if(d.events.begin(), d.events.end(),
-                              [&](const Event& x) { return x.name == name; });
+        auto e =
+            std::find_if(d.events.begin(), d.events.end(), [&](const Event& x) { return x.name == name; });
         if (e == d.events.end()) fail("animation '" + an.name + "' fires an unknown event '" + name + "'");
         an.events.times.push_back(t);
         an.events.events.push_back(*e);
@@ -713,8 +722,9 @@ void readAnimations(const Json& root, float scale, SkeletonData::Impl& d) {
             else if (k == "ik") readIkTimelines(part.value(), scale, d, an);
             else if (k == "events") readEventTimeline(part.value(), d, an);
             else if (k == "transform") readTransformTimelines(part.value(), d, an);
-            else if (k == "paths" || k == "path") readPathTimelines(part.value(), scale, d, an);  // "path" from 3.8
-            else countKeys(part.value(), an.duration);  // constraints
+            else if (k == "paths" || k == "path")
+                readPathTimelines(part.value(), scale, d, an);  // "path" from 3.8
+            else countKeys(part.value(), an.duration);          // constraints
         }
         d.animations.push_back(std::move(an));
     }
@@ -775,13 +785,11 @@ std::shared_ptr<const SkeletonFile> SkeletonFile::parse(const std::string& text,
     return f;
 }
 
-bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& d,
-                      std::string& error) {
+bool readSkeletonJson(const std::string& text, float scale, SkeletonData::Impl& d, std::string& error) {
     return readSkeletonJson(*SkeletonFile::parse(text), scale, d, error);
 }
 
-bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl& d,
-                      std::string& error) {
+bool readSkeletonJson(const SkeletonFile& file, float scale, SkeletonData::Impl& d, std::string& error) {
     if (!file.ok()) {
         error = file.error();
         return false;

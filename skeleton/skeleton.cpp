@@ -61,9 +61,8 @@ const Attachment* SkeletonData::Impl::attachment(int slot, const std::string& n,
 SkeletonData::SkeletonData() : impl_(std::make_unique<Impl>()) {}
 SkeletonData::~SkeletonData() = default;
 
-std::unique_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile,
-                                                 const std::string& atlasFile, float scale,
-                                                 const SkeletonFile* ahead) {
+std::unique_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile, const std::string& atlasFile,
+                                                 float scale, const SkeletonFile* ahead) {
     std::unique_ptr<SkeletonData> data(new SkeletonData());
     Impl& d = *data->impl_;
     d.name = jsonFile;
@@ -79,7 +78,8 @@ std::unique_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile,
     };
     size_t slash = atlasFile.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string() : atlasFile.substr(0, slash + 1);
-    if (!readWith(atlasFile, [&](const std::string& text) { return d.atlas.parse(text, dir, true, error); })) {
+    if (!readWith(atlasFile,
+                  [&](const std::string& text) { return d.atlas.parse(text, dir, true, error); })) {
         eng::log("Error reading atlas file.");
         eng::log("skeleton: atlas '%s': %s", atlasFile.c_str(), error.c_str());
         return nullptr;
@@ -95,7 +95,8 @@ std::unique_ptr<SkeletonData> SkeletonData::load(const std::string& jsonFile,
     const bool binary = jsonFile.size() > 5 && jsonFile.compare(jsonFile.size() - 5, 5, ".skel") == 0;
     const bool read = eng::Files::get().decodeFirst(jsonFile, [&](const std::string& path) {
         startOver();
-        if (!binary && ahead && ahead->ok() && ahead->path() == path) return readSkeletonJson(*ahead, scale, d, error);
+        if (!binary && ahead && ahead->ok() && ahead->path() == path)
+            return readSkeletonJson(*ahead, scale, d, error);
         auto bytes = eng::Files::readPath(path);
         error = "cannot read the file";
         if (!bytes) return false;
@@ -135,7 +136,7 @@ namespace {
 
 struct Entry : TrackEntry {
     const Animation* anim = nullptr;
-    float eventsUntil = -1;  // track time up to which event keys have fired
+    float eventsUntil = -1;       // track time up to which event keys have fired
     std::unique_ptr<Entry> from;  // the entry being faded out, while mixing
     std::vector<float> turns;     // per bone, the fade's turn so far (see Pose::blendFrom)
 };
@@ -171,10 +172,11 @@ std::unique_ptr<Entry> makeEntry(const Animation* a, bool loop) {
 // Premultiplied colours already carry their alpha: the source factor is one.
 eng::BlendFunc blendFunc(BlendMode m, bool premultiplied) {
     switch (m) {
-    case BlendMode::Normal: return premultiplied ? eng::BlendFunc::premultiplied() : eng::BlendFunc::alpha();
-    case BlendMode::Additive: return {premultiplied ? eng::kOne : eng::kSrcAlpha, eng::kOne};
-    case BlendMode::Multiply: return {eng::kDstColor, eng::kOneMinusSrcAlpha};
-    case BlendMode::Screen: return {eng::kOne, eng::kOneMinusSrcColor};
+        case BlendMode::Normal:
+            return premultiplied ? eng::BlendFunc::premultiplied() : eng::BlendFunc::alpha();
+        case BlendMode::Additive: return {premultiplied ? eng::kOne : eng::kSrcAlpha, eng::kOne};
+        case BlendMode::Multiply: return {eng::kDstColor, eng::kOneMinusSrcAlpha};
+        case BlendMode::Screen: return {eng::kOne, eng::kOneMinusSrcColor};
     }
     return eng::BlendFunc::alpha();
 }
@@ -195,7 +197,7 @@ struct SkeletonNode::State {
         Event event;
     };
     std::vector<Fired> fired;  // this frame's, delivered after the pose
-    bool dirty = true;  // pose not yet applied since the state changed
+    bool dirty = true;         // pose not yet applied since the state changed
     float defaultMix = 0;
     std::map<std::pair<const Animation*, const Animation*>, float> mixes;
     std::deque<Pose::Values> mixScratch;  // two per level of a crossfade chain (grows keeping references)
@@ -453,10 +455,8 @@ TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool 
         // At the end of the previous entry's pass: its duration, or for a
         // looping entry the loop boundary after the time it has reached.
         float d = last->duration;
-        if (last->loop)
-            delay = d > 0 ? d * (1 + std::floor(last->trackTime / d)) : last->trackTime;
-        else
-            delay = std::max(d, last->trackTime);
+        if (last->loop) delay = d > 0 ? d * (1 + std::floor(last->trackTime / d)) : last->trackTime;
+        else delay = std::max(d, last->trackTime);
         delay = std::max(delay - st_->mixFor(last->anim, a), 0.0f);
     }
     e->delay = delay;
@@ -569,7 +569,8 @@ std::vector<SkeletonNode::HitBox> SkeletonNode::hitBoxes() const {
         if (!a || a->type != Attachment::Type::BoundingBox || !pose.slotActive(si)) continue;
         HitBox box{data_->impl().slots[size_t(si)].name, a->name, {}};
         int n = pose.worldVertices(si, st_->verts);
-        for (int k = 0; k < n; ++k) box.points.push_back({st_->verts[size_t(2 * k)], st_->verts[size_t(2 * k + 1)]});
+        for (int k = 0; k < n; ++k)
+            box.points.push_back({st_->verts[size_t(2 * k)], st_->verts[size_t(2 * k + 1)]});
         out.push_back(std::move(box));
     }
     return out;
@@ -580,7 +581,8 @@ bool SkeletonNode::HitBox::contains(eng::Vec2 p) const {
     bool inside = false;
     for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
         const eng::Vec2 &a = points[i], &b = points[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) inside = !inside;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y))
+            inside = !inside;
     }
     return inside;
 }
@@ -645,8 +647,8 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
             r.drawTriangles(batchTex, st.batch.data(), int(st.batch.size()), st.indices.data(),
                             int(st.indices.size()), batchBlend);
         if (!st.tintBatch.empty())
-            r.drawTintedTriangles(batchTex, st.tintBatch.data(), int(st.tintBatch.size()),
-                                  st.indices.data(), int(st.indices.size()), batchBlend);
+            r.drawTintedTriangles(batchTex, st.tintBatch.data(), int(st.tintBatch.size()), st.indices.data(),
+                                  int(st.indices.size()), batchBlend);
         st.batch.clear();
         st.tintBatch.clear();
         st.indices.clear();
@@ -688,8 +690,8 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
         const bool pma = premultiplied_ || (a->region && d.atlas.page(a->region->page).premultiplied);
         eng::BlendFunc blend = blendFunc(sd.blend, pma);
         const size_t inBatch = st.batch.size() + st.tintBatch.size();
-        if (inBatch > 0 && (a->texture != batchTex || !(blend == batchBlend) ||
-                            sd.hasDark != batchTinted || inBatch + size_t(n) > 65535))
+        if (inBatch > 0 && (a->texture != batchTex || !(blend == batchBlend) || sd.hasDark != batchTinted ||
+                            inBatch + size_t(n) > 65535))
             flush();
         batchTex = a->texture;
         batchBlend = blend;
@@ -699,7 +701,8 @@ void SkeletonNode::draw(eng::Renderer& r, const eng::Affine& world, int opacity)
                       cb = toByte(nb * s.color.b * ac.b * keep), ca = toByte(alpha);
         const uint16_t base = uint16_t(st.batch.size() + st.tintBatch.size());
         if (sd.hasDark) {
-            const uint8_t dr = toByte(s.dark.r * keep), dg = toByte(s.dark.g * keep), db = toByte(s.dark.b * keep);
+            const uint8_t dr = toByte(s.dark.r * keep), dg = toByte(s.dark.g * keep),
+                          db = toByte(s.dark.b * keep);
             const uint8_t da = pma ? 255 : 0;
             for (int k = 0; k < n; ++k) {
                 eng::Vec2 p = world.apply({pos[2 * k], pos[2 * k + 1]});

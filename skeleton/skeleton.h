@@ -56,9 +56,8 @@ public:
     // `ahead`: the JSON file already read, used when it is the copy the
     // search would read (else, or when it did not parse, the file is read
     // as without it).
-    static std::unique_ptr<SkeletonData> load(const std::string& jsonFile,
-                                              const std::string& atlasFile, float scale,
-                                              const SkeletonFile* ahead = nullptr);
+    static std::unique_ptr<SkeletonData> load(const std::string& jsonFile, const std::string& atlasFile,
+                                              float scale, const SkeletonFile* ahead = nullptr);
     ~SkeletonData();
     // The JSON file it was read from, as given to load.
     const std::string& jsonFile() const;
@@ -91,11 +90,11 @@ struct Event {
 
 // A playing entry on a track.
 struct TrackEntry {
-    std::string animation;    // name
-    float duration = 0;       // the animation's duration
-    float trackTime = 0;      // seconds played since it started (after its delay)
+    std::string animation;  // name
+    float duration = 0;     // the animation's duration
+    float trackTime = 0;    // seconds played since it started (after its delay)
     bool loop = false;
-    float delay = 0;          // for queued entries: seconds before it starts
+    float delay = 0;  // for queued entries: seconds before it starts
     // Crossfade from the entry it replaced: over mixDuration seconds (0: it
     // took over at once), mixTime of them played so far.
     float mixDuration = 0, mixTime = 0;
@@ -109,8 +108,8 @@ struct TrackEntry {
 class SkeletonNode : public eng::Node {
 public:
     // Loads and owns its data. Null on failure (logged as SkeletonData::load).
-    static eng::Ptr<SkeletonNode> createFromFiles(const std::string& jsonFile,
-                                                  const std::string& atlasFile, float scale);
+    static eng::Ptr<SkeletonNode> createFromFiles(const std::string& jsonFile, const std::string& atlasFile,
+                                                  float scale);
     // Borrows data owned elsewhere (the game's cache). Null for null data.
     static eng::Ptr<SkeletonNode> createWithData(SkeletonData* data);
     ~SkeletonNode() override;

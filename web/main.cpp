@@ -235,7 +235,8 @@ int start(int argc, char** argv) {
     // The phone's lifecycle as the page sees it; a scripted run takes its
     // background / foreground and back from the script only.
     if (!r->scripted)
-        web::setPageLifecycle({[game] { game->didEnterBackground(); }, [game] { game->willEnterForeground(); },
+        web::setPageLifecycle({[game] { game->didEnterBackground(); },
+                               [game] { game->willEnterForeground(); },
                                [&director] {
                                    director.queueKeyDown(eng::KeyCode::Back);
                                    director.queueKeyUp(eng::KeyCode::Back);

@@ -66,7 +66,9 @@ void run(const std::function<void()>& f) {
 
 }  // namespace
 
-std::unique_ptr<host::Browser> makePageBrowser(const std::string& lang) { return std::make_unique<PageBrowser>(lang); }
+std::unique_ptr<host::Browser> makePageBrowser(const std::string& lang) {
+    return std::make_unique<PageBrowser>(lang);
+}
 
 void keepWrittenFilesInPageStore() {
     eng::Files::setWholeWriteHook([](const std::string& path) { page_file_written(path.c_str()); });

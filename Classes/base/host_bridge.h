@@ -12,11 +12,11 @@ class demoClass {
 public:
     // Tells the host the chosen language id, as decimal text ("call_multilang").
     static void My_LanguageCodeIs(int languageId);
-    static void QUORPromotion_ShowMoreButton();   // "showMore"
-    static void QUORPromotion_HideMoreButton();   // "hideMore"
+    static void QUORPromotion_ShowMoreButton();  // "showMore"
+    static void QUORPromotion_HideMoreButton();  // "hideMore"
     // "mainScreenTrue" or "mainScreenFalse".
     static void QUORPromotion_ShowHomeScreenPopup(bool show);
-    static void getInstance();                    // "getInstance"
+    static void getInstance();  // "getInstance"
     // Shares "Image_Save.png" from the writable folder ("SaveImageAndroidJNI").
     static void Open_Share_Sheet();
     // Copies the named file of the writable folder to the gallery
@@ -27,7 +27,7 @@ public:
 namespace GoogleAnalytics {
 // Reports the screen the player is on ("sendScreen").
 void sendScreen(const std::string& screenName);
-}
+}  // namespace GoogleAnalytics
 
 // --- callbacks from the host (engine thread) --------------------------------
 

@@ -18,8 +18,9 @@
 
 namespace {
 
-constexpr SceneFrameOptions kFrame{"Lovrelle : Phase4", TouchSwitchKind::WholeDispatch,
-                                   BackKeyCreation::OnFirstEnable, true, true, "Tap Button.mp3"};
+constexpr SceneFrameOptions kFrame{
+    "Lovrelle : Phase4", TouchSwitchKind::WholeDispatch, BackKeyCreation::OnFirstEnable, true, true,
+    "Tap Button.mp3"};
 
 constexpr int kLevelButtonZ = 100;
 constexpr int kBright = 255, kDimmed = 150;
@@ -34,16 +35,16 @@ eng::Vec2 topPosition(int n) { return n == 1 ? design(822, 411) : design(821, 41
 eng::Vec2 bottomPosition() { return design(818, 186); }
 eng::Vec2 jacketPositionAtCreation(int n) {
     switch (n) {
-    case 1: return design(831, 270);
-    case 2: return design(833, 269);
-    default: return design(832, 266);
+        case 1: return design(831, 270);
+        case 2: return design(833, 269);
+        default: return design(832, 266);
     }
 }
 eng::Vec2 jacketPositionWorn(int n) {
     switch (n) {
-    case 1: return design(829, 266);
-    case 2: return design(833.5f, 265.5f);
-    default: return design(832, 265);
+        case 1: return design(829, 266);
+        case 2: return design(833.5f, 265.5f);
+        default: return design(832, 265);
     }
 }
 
@@ -60,17 +61,31 @@ struct ThumbSet {
 constexpr float kHalf = 66, kTwoThirds = 88, kFifth = 52.8f, kSeventh = 132.0f / 3.5f;
 // Indexed by Phase4::Category.
 constexpr ThumbSet kWardrobe[4] = {
-    {"Phase4_PannelDress%d.png", 6,
-     {{123, 488, kHalf}, {318, 488, kHalf}, {500, 527, kHalf},
-      {134, 485, kTwoThirds}, {330, 540, kHalf}, {495, 487, kFifth}}},
-    {"Phase4_PannelBottom%d.png", 6,
-     {{104, 625, kHalf}, {298, 625, kHalf}, {523, 625, kHalf},
-      {86, 362, kHalf}, {297, 362, kHalf}, {530, 362, kHalf}}},
-    {"Phase4_PannelTop%d.png", 6,
-     {{99, 609, kHalf}, {309, 609, kHalf}, {510, 609, kHalf},
-      {96, 346, kHalf}, {306, 345, kHalf}, {509, 355, kHalf}}},
-    {"Phase4_PannelJacket%d.png", 3,
-     {{119, 584, kTwoThirds}, {507, 465, kSeventh}, {313, 600, kHalf}}},
+    {"Phase4_PannelDress%d.png",
+     6,
+     {{123, 488, kHalf},
+      {318, 488, kHalf},
+      {500, 527, kHalf},
+      {134, 485, kTwoThirds},
+      {330, 540, kHalf},
+      {495, 487, kFifth}}},
+    {"Phase4_PannelBottom%d.png",
+     6,
+     {{104, 625, kHalf},
+      {298, 625, kHalf},
+      {523, 625, kHalf},
+      {86, 362, kHalf},
+      {297, 362, kHalf},
+      {530, 362, kHalf}}},
+    {"Phase4_PannelTop%d.png",
+     6,
+     {{99, 609, kHalf},
+      {309, 609, kHalf},
+      {510, 609, kHalf},
+      {96, 346, kHalf},
+      {306, 345, kHalf},
+      {509, 355, kHalf}}},
+    {"Phase4_PannelJacket%d.png", 3, {{119, 584, kTwoThirds}, {507, 465, kSeventh}, {313, 600, kHalf}}},
 };
 
 // A bottom thumbnail answers only inside this box around its centre, so the
@@ -89,18 +104,41 @@ struct PageView {
 };
 constexpr PageView kPages[5] = {
     {Phase4::Top, 1, 6, {Phase4::Bottom}, {1}, {6}, 1, "Pick a nice top.mp3", true, false},
-    {Phase4::Bottom, 1, 6, {Phase4::Top, Phase4::Dress}, {1, 1}, {6, 6}, 2,
-     "choose a great bottom.mp3", false, false},
-    {Phase4::Dress, 1, 3, {Phase4::Bottom, Phase4::Dress}, {1, 4}, {6, 6}, 2,
-     "pick a gorgeous dress.mp3", false, false},
-    {Phase4::Dress, 4, 6, {Phase4::Dress, Phase4::Jacket}, {1, 1}, {3, 3}, 2,
-     "pick a gorgeous dress.mp3", false, false},
+    {Phase4::Bottom,
+     1,
+     6,
+     {Phase4::Top, Phase4::Dress},
+     {1, 1},
+     {6, 6},
+     2,
+     "choose a great bottom.mp3",
+     false,
+     false},
+    {Phase4::Dress,
+     1,
+     3,
+     {Phase4::Bottom, Phase4::Dress},
+     {1, 4},
+     {6, 6},
+     2,
+     "pick a gorgeous dress.mp3",
+     false,
+     false},
+    {Phase4::Dress,
+     4,
+     6,
+     {Phase4::Dress, Phase4::Jacket},
+     {1, 1},
+     {3, 3},
+     2,
+     "pick a gorgeous dress.mp3",
+     false,
+     false},
     {Phase4::Jacket, 1, 3, {Phase4::Dress}, {4}, {6}, 1, nullptr, false, true},
 };
 
 const char* const kPraise[3] = {"wonderful.mp3", "perfect.mp3", "great job.mp3"};
-const char* const kPutOnSound[4] = {"Sparkle 1.mp3", "Sparkle 2.mp3", "Sparkle 3.mp3",
-                                    "Sparkle 4.mp3"};
+const char* const kPutOnSound[4] = {"Sparkle 1.mp3", "Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3"};
 
 // What a garment's tap leaves worn, by category (dress, bottom, top,
 // jacket): kept, taken off, the tapped number, or the category's last tried
@@ -151,8 +189,12 @@ struct Phase4::Layout {
         {&Phase4::prev_, "Phase4_prev.png", {212, 119}},
     };
     static constexpr P kLevelButton[] = {
-        {.member = &Phase4::level_, .image = "Setting_Level.png", .at = {960, 710}, .z = kLevelButtonZ,
-         .edge = Edge::Right, .meanScale = true},
+        {.member = &Phase4::level_,
+         .image = "Setting_Level.png",
+         .at = {960, 710},
+         .z = kLevelButtonZ,
+         .edge = Edge::Right,
+         .meanScale = true},
     };
 };
 
@@ -198,8 +240,8 @@ void Phase4::buildGirl() {
     if (dress_) dress_->setVisible(false);
     top_ = createSprite(girl_, numbered("Phase4_Top%d.png", TopNo), topPosition(TopNo));
     bottom_ = createSprite(girl_, numbered("Phase4_Bottom%d.png", BottomNo), bottomPosition());
-    jacket_ = createSprite(girl_, numbered("Phase4_Jacket%d.png", JacketNo),
-                           jacketPositionAtCreation(JacketNo));
+    jacket_ =
+        createSprite(girl_, numbered("Phase4_Jacket%d.png", JacketNo), jacketPositionAtCreation(JacketNo));
     if (jacket_) jacket_->setVisible(false);
 }
 
@@ -237,8 +279,7 @@ void Phase4::buildWardrobe() {
 void Phase4::Start_Vocal(float /*dt*/) {}
 
 void Phase4::scheduleSadFace() {
-    schedule([this](float) { SadExpression(); }, "SadExpression", kSadEvery, eng::kRepeatForever,
-             kSadEvery);
+    schedule([this](float) { SadExpression(); }, "SadExpression", kSadEvery, eng::kRepeatForever, kSadEvery);
 }
 
 eng::Sprite* Phase4::thumbnail(Category c, int number) const {
@@ -248,10 +289,10 @@ eng::Sprite* Phase4::thumbnail(Category c, int number) const {
 
 eng::Sprite* Phase4::piece(Category c) const {
     switch (c) {
-    case Dress: return dress_;
-    case Bottom: return bottom_;
-    case Top: return top_;
-    case Jacket: return jacket_;
+        case Dress: return dress_;
+        case Bottom: return bottom_;
+        case Top: return top_;
+        case Jacket: return jacket_;
     }
     return nullptr;
 }
@@ -353,7 +394,8 @@ bool Phase4::hitThumbnail(Category c, int i) const {
     if (!touchHits(s)) return false;
     if (c != Bottom) return true;
     const eng::Vec2 at = s->position();
-    return touchInRect(this, eng::Rect(at.x - kBottomHitW / 2, at.y - kBottomHitH / 2, kBottomHitW, kBottomHitH));
+    return touchInRect(this,
+                       eng::Rect(at.x - kBottomHitW / 2, at.y - kBottomHitH / 2, kBottomHitW, kBottomHitH));
 }
 
 // Switches all input off for a moment, so a garment cannot be tapped twice

@@ -29,10 +29,9 @@ void TransitionRoundFade::startTransition() {
     auto iris = eng::Sprite::create(kIrisImage);
     if (!iris) {
         // No iris to draw: still swap at half time and end on time.
-        runAction(eng::Sequence::create({eng::Delay::create(half),
-                                         eng::Call::create([this] { swap(); }),
-                                         eng::Delay::create(half),
-                                         eng::Call::create([this] { handOver(); })}));
+        runAction(
+            eng::Sequence::create({eng::Delay::create(half), eng::Call::create([this] { swap(); }),
+                                   eng::Delay::create(half), eng::Call::create([this] { handOver(); })}));
         return;
     }
     eng::Size win = eng::Director::get().winSize();

@@ -13,9 +13,7 @@ constexpr const char* kCodes[kLanguageCount] = {
 
 }  // namespace
 
-const char* languageCode(int id) {
-    return (id >= 0 && id < kLanguageCount) ? kCodes[id] : nullptr;
-}
+const char* languageCode(int id) { return (id >= 0 && id < kLanguageCount) ? kCodes[id] : nullptr; }
 
 int languageIdForCode(const std::string& code) {
     for (int i = 0; i < kLanguageCount; ++i)

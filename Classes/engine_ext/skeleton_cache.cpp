@@ -51,8 +51,8 @@ skel::SkeletonData* cachedSkeletonData(int slot) {
     return table()[size_t(slot)].get();
 }
 
-eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
-                                                  const std::string& atlasFile, float scale) {
+eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile, const std::string& atlasFile,
+                                                  float scale) {
     eng::SettingsStore& s = eng::settings();
     if (s.getBool(flagKey(atlasFile), false)) {
         skel::SkeletonData* data = cachedSkeletonData(s.getInt(slotKey(atlasFile), 0));
@@ -62,8 +62,7 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
         }
         // A flag without data (the store outlived a table it does not match):
         // read the files again and record them afresh.
-        eng::log("skeleton cache: %s is flagged but not in the table; reading it again",
-                 atlasFile.c_str());
+        eng::log("skeleton cache: %s is flagged but not in the table; reading it again", atlasFile.c_str());
     }
 
     int slot = setting::get(s, setting::kSpineIndex);
@@ -75,7 +74,8 @@ eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
     }
 
     const std::shared_ptr<const skel::SkeletonFile> read = takeAhead(jsonFile);
-    std::unique_ptr<skel::SkeletonData> data = skel::SkeletonData::load(jsonFile, atlasFile, scale, read.get());
+    std::unique_ptr<skel::SkeletonData> data =
+        skel::SkeletonData::load(jsonFile, atlasFile, scale, read.get());
     if (!data) return nullptr;  // logged by the runtime; nothing recorded
     skel::SkeletonData* raw = data.get();
     table()[size_t(slot)] = std::move(data);

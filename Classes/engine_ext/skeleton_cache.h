@@ -13,7 +13,7 @@
 namespace skel {
 class SkeletonData;
 class SkeletonNode;
-}
+}  // namespace skel
 
 constexpr int kSkeletonCacheSlots = 200;
 
@@ -22,8 +22,8 @@ constexpr int kSkeletonCacheSlots = 200;
 // both files are read at `scale` and the data is recorded. Null when a file
 // cannot be read (nothing is recorded then). With the table full, further
 // atlases load from their files uncached (one log line per atlas).
-eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile,
-                                                  const std::string& atlasFile, float scale);
+eng::Ptr<skel::SkeletonNode> createCachedSkeleton(const std::string& jsonFile, const std::string& atlasFile,
+                                                  float scale);
 
 // Starts reading and parsing skeleton JSON files, in the order given, on one
 // thread of its own, so that a later miss for one of them only builds the

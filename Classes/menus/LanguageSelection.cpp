@@ -108,13 +108,12 @@ void LanguageSelection::Button_TouchMethod(eng::MenuItemImage* sender, int which
 
     eng::Audio::get().playEffect("Other button.mp3");
     const float s = sender->scale();
-    sender->runAction(eng::Sequence::create({eng::ScaleTo::create(0.2f, s - 0.1f),
-                                             eng::ScaleTo::create(0.2f, s + 0.1f)}));
+    sender->runAction(
+        eng::Sequence::create({eng::ScaleTo::create(0.2f, s - 0.1f), eng::ScaleTo::create(0.2f, s + 0.1f)}));
 
     if (which == kCloseTag) {
         buttonMenu_->setEnabled(false);
-        scheduleOnce([this](float dt) { removeFromParentTHIS(dt); }, kCloseDelay,
-                     "removeFromParentTHIS");
+        scheduleOnce([this](float dt) { removeFromParentTHIS(dt); }, kCloseDelay, "removeFromParentTHIS");
         return;
     }
 

@@ -45,16 +45,28 @@ struct LevelScreen::Layout {
     };
     // The boards hang from their top edge.
     static constexpr P kBoards[] = {
-        {.member = &LevelScreen::boards_, .image = "LS_Choose_Level_Board1.png", .at = {260, 570},
+        {.member = &LevelScreen::boards_,
+         .image = "LS_Choose_Level_Board1.png",
+         .at = {260, 570},
          .anchor = {0.5f, 1.0f}},
-        {.member = &LevelScreen::boards_, .image = "LS_Choose_Level_Board2.png", .at = {720, 550},
+        {.member = &LevelScreen::boards_,
+         .image = "LS_Choose_Level_Board2.png",
+         .at = {720, 550},
          .anchor = {0.5f, 1.0f}},
     };
     static constexpr P kButtons[] = {
-        {.member = &LevelScreen::home_, .image = "Setting_Prev.png", .at = {60, 710}, .z = kButtonZ,
-         .edge = Edge::Left, .meanScale = true},
-        {.member = &LevelScreen::language_, .image = "Setting_Multi.png", .at = {175, 710},
-         .z = kButtonZ, .edge = Edge::Left, .meanScale = true},
+        {.member = &LevelScreen::home_,
+         .image = "Setting_Prev.png",
+         .at = {60, 710},
+         .z = kButtonZ,
+         .edge = Edge::Left,
+         .meanScale = true},
+        {.member = &LevelScreen::language_,
+         .image = "Setting_Multi.png",
+         .at = {175, 710},
+         .z = kButtonZ,
+         .edge = Edge::Left,
+         .meanScale = true},
     };
 };
 
@@ -70,8 +82,8 @@ beat::Step swingBoard(float pause) {
 
 beat::Step throbButton(float pause) {
     const float mean = layoutMeanScale();
-    return beat::forever(beat::seq({beat::delay(pause), eng::ScaleTo::create(0.2f, 1.1f * mean),
-                                    eng::ScaleTo::create(0.2f, mean)}));
+    return beat::forever(beat::seq(
+        {beat::delay(pause), eng::ScaleTo::create(0.2f, 1.1f * mean), eng::ScaleTo::create(0.2f, mean)}));
 }
 
 // The round buttons throb on their own; a press pulses around their rest.
@@ -158,10 +170,8 @@ void LevelScreen::Start_Vocal(float /*dt*/) { demoClass::QUORPromotion_ShowMoreB
 // ---------------------------------------------------------------- touches
 
 bool LevelScreen::onTouchBegan(eng::Touch* /*touch*/) {
-    if (!isBusy(home_) && touchHits(home_))
-        onHome();
-    else if (!isBusy(language_) && touchHits(language_))
-        onLanguage();
+    if (!isBusy(home_) && touchHits(home_)) onHome();
+    else if (!isBusy(language_) && touchHits(language_)) onLanguage();
 
     for (int n = 1; n <= 2; ++n) {
         if (!isBusy(board(n)) && touchHits(board(n))) {
@@ -198,7 +208,8 @@ void LevelScreen::onBoard(int n) {
     stopTouches();
     Which_Level = n;
     sparkle(particles_, b->position() - eng::Vec2(0, kSparkleDrop * POSY));
-    pressButton(b, [this] { navigate_To_Level(); }, Pulse{0.2f, 1.1f});
+    pressButton(
+        b, [this] { navigate_To_Level(); }, Pulse{0.2f, 1.1f});
 }
 
 // ---------------------------------------------------------------- leaving
@@ -212,7 +223,6 @@ void LevelScreen::navigate_To_Level(float /*dt*/) {
         leaveScene(&GirlMainView::createScene, kAfterPress);
     }
 }
-
 
 void LevelScreen::onBackKey() {
     if (popupOpen()) {

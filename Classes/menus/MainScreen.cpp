@@ -43,7 +43,9 @@ struct MainScreen::Layout {
     // English: the four-piece title on its own layer; the first piece is the
     // one a tap hits.
     static constexpr P kEnglishTitle[] = {
-        {.member = &MainScreen::title_, .image = "MainScreen_title-bg.png", .at = {519, 679},
+        {.member = &MainScreen::title_,
+         .image = "MainScreen_title-bg.png",
+         .at = {519, 679},
          .parent = &MainScreen::titleLayer_},
         {.image = "MainScreen_dorvane.png", .at = {530, 688}, .parent = &MainScreen::titleLayer_},
         {.image = "MainScreen_banner.png", .at = {523, 631}, .parent = &MainScreen::titleLayer_},
@@ -56,18 +58,34 @@ struct MainScreen::Layout {
     static constexpr P kGarden[] = {
         {&MainScreen::sun_, "MainScreen_sun.png", {183, 742}},
         {&MainScreen::bigHeart_, "MainScreen_heart.png", {763, 555}},
-        {.member = &MainScreen::smallHeart_, .image = "MainScreen_heart.png", .at = {264, 518},
+        {.member = &MainScreen::smallHeart_,
+         .image = "MainScreen_heart.png",
+         .at = {264, 518},
          .scale = 0.75f},
-        {.member = &MainScreen::tree_, .image = "MainScreen_tree.png", .at = {1110, 737},
-         .anchor = {1.0f, 0.5f}, .edge = Edge::Right},
+        {.member = &MainScreen::tree_,
+         .image = "MainScreen_tree.png",
+         .at = {1110, 737},
+         .anchor = {1.0f, 0.5f},
+         .edge = Edge::Right},
         {&MainScreen::play_, "MainScreen_play.png", {191, 405}},
-        {.member = &MainScreen::language_, .image = "Setting_Multi.png", .at = {kButtonX, 489},
-         .edge = Edge::Right, .meanScale = true},
-        {.member = &MainScreen::sound_, .image = "Setting_Sound_On.png", .at = {kButtonX, 374},
-         .edge = Edge::Right, .meanScale = true},
-        {.member = &MainScreen::voice_, .image = "Setting_Vocal_on.png", .at = {kButtonX, 259},
-         .edge = Edge::Right, .meanScale = true},
-        {.member = &MainScreen::share_, .image = "Setting_Share.png", .at = {kButtonX, 144},
+        {.member = &MainScreen::language_,
+         .image = "Setting_Multi.png",
+         .at = {kButtonX, 489},
+         .edge = Edge::Right,
+         .meanScale = true},
+        {.member = &MainScreen::sound_,
+         .image = "Setting_Sound_On.png",
+         .at = {kButtonX, 374},
+         .edge = Edge::Right,
+         .meanScale = true},
+        {.member = &MainScreen::voice_,
+         .image = "Setting_Vocal_on.png",
+         .at = {kButtonX, 259},
+         .edge = Edge::Right,
+         .meanScale = true},
+        {.member = &MainScreen::share_,
+         .image = "Setting_Share.png",
+         .at = {kButtonX, 144},
          .edge = Edge::Right},
     };
     static constexpr P kIntro[] = {
@@ -87,10 +105,11 @@ struct TitleImage {
     const char* image;
 };
 constexpr TitleImage kTitleImages[] = {
-    {2, "Arabic.png"},   {10, "German.png"},  {15, "Spanish.png"},
-    {19, "French.png"},  {21, "Hindi.png"},   {26, "Japanese.png"},
-    {29, "korean.png"},  {34, "Dutch.png"},   {41, "Russian.png"},
-    {54, "Chinese-Simplyfied.png"},
+    {2, "Arabic.png"},   {10, "German.png"},
+    {15, "Spanish.png"}, {19, "French.png"},
+    {21, "Hindi.png"},   {26, "Japanese.png"},
+    {29, "korean.png"},  {34, "Dutch.png"},
+    {41, "Russian.png"}, {54, "Chinese-Simplyfied.png"},
 };
 
 const char* titleImageFor(int languageId) {
@@ -200,12 +219,10 @@ void MainScreen::startClouds() {
     for (size_t i = 0; i < clouds_.size() && i < 3; ++i) {
         if (!clouds_[i]) continue;
         const float y = kCloudY[i] * POSY;
-        beat::Step drift = beat::forever(beat::seq(
-            {eng::Place::create({-150 * POSX, y}), eng::MoveTo::create(30, {1200 * POSX, y})}));
-        if (kCloudDelay[i] > 0)
-            clouds_[i]->runAction(beat::seq({beat::delay(kCloudDelay[i]), drift}));
-        else
-            clouds_[i]->runAction(drift);
+        beat::Step drift = beat::forever(
+            beat::seq({eng::Place::create({-150 * POSX, y}), eng::MoveTo::create(30, {1200 * POSX, y})}));
+        if (kCloudDelay[i] > 0) clouds_[i]->runAction(beat::seq({beat::delay(kCloudDelay[i]), drift}));
+        else clouds_[i]->runAction(drift);
     }
 }
 
@@ -221,11 +238,10 @@ void MainScreen::startMainScreen(float /*dt*/) {
 
     if (play_) {
         play_->setScale(0);
-        play_->runAction(beat::seq(
-            {beat::delay(1.0f),
-             eng::BounceOut::create(beat::spawn({eng::RotateBy::create(0.6f, 360),
-                                                 eng::ScaleTo::create(0.6f, mean)})),
-             rock()}));
+        play_->runAction(beat::seq({beat::delay(1.0f),
+                                    eng::BounceOut::create(beat::spawn({eng::RotateBy::create(0.6f, 360),
+                                                                        eng::ScaleTo::create(0.6f, mean)})),
+                                    rock()}));
     }
 
     eng::Sprite* column[] = {language_, sound_, voice_, share_};
@@ -244,8 +260,8 @@ void MainScreen::startMainScreen(float /*dt*/) {
 
     if (sun_) sun_->runAction(rock());
     if (tree_)
-        tree_->runAction(beat::forever(
-            beat::seq({eng::SkewTo::create(2, 2, 2), eng::SkewTo::create(2, -2, -2)})));
+        tree_->runAction(
+            beat::forever(beat::seq({eng::SkewTo::create(2, 2, 2), eng::SkewTo::create(2, -2, -2)})));
 
     if (englishTitle_) {
         titleLayer_->setPosition(0, 204 * POSY);
@@ -339,8 +355,7 @@ void MainScreen::onShare() {
     TapSound();
     if (saveSnapshot(this, "Image_Save.png", {play_, language_, sound_, voice_, share_}))
         demoClass::Open_Share_Sheet();
-    else
-        eng::log("Snapshot could not be saved; nothing to share");
+    else eng::log("Snapshot could not be saved; nothing to share");
     demoClass::QUORPromotion_ShowMoreButton();
 }
 

@@ -37,9 +37,15 @@ namespace {
 
 // Pictures most scenes show: decoded once, behind the splash, and kept.
 constexpr const char* kSharedPictures[] = {
-    TransitionRoundFade::kIrisImage, "Setting_Next.png", "Setting_Level.png",
-    "PopUp_Bg.png", "Main_popup.png", "Common_Indication_Hand.png",
-    "Common_ArrowIndication.png", "Common_Indication_Round.png", "particle_heart.png",
+    TransitionRoundFade::kIrisImage,
+    "Setting_Next.png",
+    "Setting_Level.png",
+    "PopUp_Bg.png",
+    "Main_popup.png",
+    "Common_Indication_Hand.png",
+    "Common_ArrowIndication.png",
+    "Common_Indication_Round.png",
+    "particle_heart.png",
     "particle_sparkle.png",
 };
 

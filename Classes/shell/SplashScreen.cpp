@@ -23,12 +23,12 @@ constexpr float kReadAheadAfter = 0.25f;  // seconds of the splash's 2.0
 // they are decoded and uploaded a few a frame before the hand-over, whose
 // frame then only draws them.
 const char* const kMainScreenPictures[] = {
-    "MainScreen_sky_bg.png",       "MainScreen_Front_bg.png",      "MainScreen_FirstScreen_1.png",
-    "MainScreen_FirstScreen_2.png", "MainScreen_cloud.png",        "MainScreen_title-bg.png",
-    "MainScreen_dorvane.png",      "MainScreen_banner.png",        "MainScreen_quillemor.png",
-    "MainScreen_sun.png",          "MainScreen_heart.png",         "MainScreen_tree.png",
-    "MainScreen_play.png",         "Setting_Multi.png",            "Setting_Sound_On.png",
-    "Setting_Vocal_on.png",        "Setting_Share.png",
+    "MainScreen_sky_bg.png",        "MainScreen_Front_bg.png", "MainScreen_FirstScreen_1.png",
+    "MainScreen_FirstScreen_2.png", "MainScreen_cloud.png",    "MainScreen_title-bg.png",
+    "MainScreen_dorvane.png",       "MainScreen_banner.png",   "MainScreen_quillemor.png",
+    "MainScreen_sun.png",           "MainScreen_heart.png",    "MainScreen_tree.png",
+    "MainScreen_play.png",          "Setting_Multi.png",       "Setting_Sound_On.png",
+    "Setting_Vocal_on.png",         "Setting_Share.png",
 };
 constexpr float kPicturesAheadAfter = 0.5f;
 // System fonts of the game's labels: resolving one the first time asks the

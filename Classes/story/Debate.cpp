@@ -42,16 +42,24 @@ struct Debate::Layout {
     };
     static constexpr Place<Debate> kButtons[] = {
         {.member = &Debate::done_, .image = "Setting_Done.png", .at = {87, 77}, .z = 500, .edge = Edge::Left},
-        {.member = &Debate::home_, .image = "Setting_Level.png", .at = {938, 77}, .z = 500,
+        {.member = &Debate::home_,
+         .image = "Setting_Level.png",
+         .at = {938, 77},
+         .z = 500,
          .edge = Edge::Right},
     };
     static constexpr Place<Debate> kCard[] = {
-        {.member = &Debate::card_, .image = "square_popup.png", .at = {164, 465}, .anchor = {0.5f, 1},
+        {.member = &Debate::card_,
+         .image = "square_popup.png",
+         .at = {164, 465},
+         .anchor = {0.5f, 1},
          .first = First::ScaleZero},
     };
     // Parked far off the card until an option is chosen.
     static constexpr Place<Debate> kRing[] = {
-        {.member = &Debate::ring_, .image = "selectRound.png", .at = {100000, 100000},
+        {.member = &Debate::ring_,
+         .image = "selectRound.png",
+         .at = {100000, 100000},
          .parent = &Debate::card_},
     };
 };
@@ -65,7 +73,8 @@ constexpr int kPopupZ = 10;
 constexpr int kParticlesZ = 500;
 constexpr float kVerdictScale = 0.68f;
 constexpr eng::Vec2 kQuestionAt = {593, 442};
-constexpr SpokenLine kOpening{.text = "The one who knows me better will win my heart!", .popupAt = kQuestionAt};
+constexpr SpokenLine kOpening{.text = "The one who knows me better will win my heart!",
+                              .popupAt = kQuestionAt};
 constexpr SpokenLine kOpeningVoice{.voice = "the one who knows me better will win my heart!.mp3"};
 // Where the card opens: beside the boy who is asked.
 constexpr eng::Vec2 kCardAt[2] = {{164, 465}, {848, 448}};
@@ -81,21 +90,36 @@ struct Question {
     const char* format;  // "%s": the asked boy's voice name
     const char* suffix;  // of the clip name, after the voice name
     const char* options[3];
-    int right;           // 0 A, 1 B, 2 C
+    int right;  // 0 A, 1 B, 2 C
     Fit fit[3];
 };
 // Odd questions go to the first boy, even ones to the second.
 const Question kQuestionTable[Debate::kQuestions] = {
-    {"%s, please tell me how many sisters do i have?", ", please  tell me how many sisters do i have_.mp3",
-     {"1", "2", "3"}, 0, {}},
-    {"%s, which is my favourite movie ?", ", which is my favourite movie _.mp3",
-     {"Safari", "Life hacks", "Mission impossible"}, 0, {Fit::Keep, Fit::Keep, Fit::Shrink}},
-    {"%s, What\xC2\x92's my hometown name?", " whats my hometown name.mp3",
-     {"London, UK", "New york, USA", "Paris, France"}, 1, {Fit::Keep, Fit::Shrink, Fit::Keep}},
-    {"%s, what's my dream job?", ", what's my dream job_.mp3",
-     {"Super model", "Photographer", "Writer"}, 0, {Fit::Keep, Fit::Spill, Fit::Spill}},
-    {"%s, name my favourite perfume.", ", name my favourite perfume.mp3",
-     {"Rasasi", "Elizabeth", "Avon Scent"}, 0, {}},
+    {"%s, please tell me how many sisters do i have?",
+     ", please  tell me how many sisters do i have_.mp3",
+     {"1", "2", "3"},
+     0,
+     {}},
+    {"%s, which is my favourite movie ?",
+     ", which is my favourite movie _.mp3",
+     {"Safari", "Life hacks", "Mission impossible"},
+     0,
+     {Fit::Keep, Fit::Keep, Fit::Shrink}},
+    {"%s, What\xC2\x92's my hometown name?",
+     " whats my hometown name.mp3",
+     {"London, UK", "New york, USA", "Paris, France"},
+     1,
+     {Fit::Keep, Fit::Shrink, Fit::Keep}},
+    {"%s, what's my dream job?",
+     ", what's my dream job_.mp3",
+     {"Super model", "Photographer", "Writer"},
+     0,
+     {Fit::Keep, Fit::Spill, Fit::Spill}},
+    {"%s, name my favourite perfume.",
+     ", name my favourite perfume.mp3",
+     {"Rasasi", "Elizabeth", "Avon Scent"},
+     0,
+     {}},
     {"%s, what's my pet's name?", ", what's my pet name_.mp3", {"Tom", "Bruno", "Simba"}, 0, {}},
 };
 const Question* questionAt(int n) {
@@ -123,7 +147,7 @@ eng::Ptr<eng::Scene> Debate::createScene() { return sceneWithLayer<Debate>(); }
 
 bool Debate::init() {
     if (!beginCreation(kFrame)) return false;
-        // A winner counts only in the quiz that named him: a quiz with no right
+    // A winner counts only in the quiz that named him: a quiz with no right
     // answer must not bring back an earlier winner who was sent away since.
     whichChar = 0;
 
@@ -134,7 +158,8 @@ bool Debate::init() {
     buildGirl();
     buildScoreboard();
     buildLayout(*this, Layout::kButtons);
-    steps_.attach(done_, [this](Step step) { onStep(step); }, StepTag::Mirrored);
+    steps_.attach(
+        done_, [this](Step step) { onStep(step); }, StepTag::Mirrored);
 
     Is_Girl_Main_View = true;
     // The bubble never lays its backdrop over the card and the buttons.
@@ -260,7 +285,8 @@ bool Debate::onTouchBegan(eng::Touch* /*touch*/) {
 
 void Debate::onHome() {
     sparkle(particles_, touchPoint);
-    pressToLeave(home_, &LevelScreen::createScene, {.delay = 1.0f}, {.half = 0.5f, .peak = 1.0f, .markBusy = false});
+    pressToLeave(home_, &LevelScreen::createScene, {.delay = 1.0f},
+                 {.half = 0.5f, .peak = 1.0f, .markBusy = false});
 }
 
 void Debate::onDone() {
@@ -376,8 +402,6 @@ void Debate::happyExpresstion(int side) {
 
 // ---------------------------------------------------------------- leaving
 
-void Debate::goToPhoto() {
-    leaveScene(&Phase5::createScene);
-}
+void Debate::goToPhoto() { leaveScene(&Phase5::createScene); }
 
 void Debate::onBackKey() { leaveOnBackKey(&LevelScreen::createScene); }

@@ -17,10 +17,13 @@ struct FacebookView::Layout {
         {&S::backdrop_, "Character_Bg.png", {512, 384}},
         {&S::page_, "GitlMain_infoimg.png", {574, kPageTop}},
         {&S::frame_, "GitlMain_faceBook.png", {512, 384}},
-        {.member = &S::next_, .image = "Setting_Next.png", .at = {87, 77}, .z = 100,
-         .edge = Edge::Left, .first = First::ScaleZero},
-        {.member = &S::level_, .image = "Setting_Level.png", .at = {938, 77}, .z = 100,
-         .edge = Edge::Right},
+        {.member = &S::next_,
+         .image = "Setting_Next.png",
+         .at = {87, 77},
+         .z = 100,
+         .edge = Edge::Left,
+         .first = First::ScaleZero},
+        {.member = &S::level_, .image = "Setting_Level.png", .at = {938, 77}, .z = 100, .edge = Edge::Right},
         {&S::lowerGlow_, "Yellow_glow.png", {855, 127}},
         {&S::upperGlow_, "Yellow_glow.png", {855, 433}},
     };
@@ -69,27 +72,23 @@ FacebookView::Arrow FacebookView::arrowAtTouch() const {
 void FacebookView::setScrolling(bool on) {
     if (on == scrolling_) return;
     scrolling_ = on;
-    if (on)
-        scheduleUpdate();
-    else
-        unscheduleUpdate();
+    if (on) scheduleUpdate();
+    else unscheduleUpdate();
 }
 
 void FacebookView::update(float /*dt*/) {
     if (!page_) return;
     const float y = page_->position().y;
     switch (arrowAtTouch()) {
-    case Arrow::Up:
-        if (y > kPageTop * POSY) page_->setPosition(page_->position().x, y - kScrollStep);
-        break;
-    case Arrow::Down:
-        if (y < kPageEnd * POSY)
-            page_->setPosition(page_->position().x, y + kScrollStep);
-        else if (next_ && next_->scaleX() == 0 && next_->scaleY() == 0)
-            next_->runAction(eng::ScaleTo::create(0.5f, layoutMeanScale()));
-        break;
-    case Arrow::None:
-        break;
+        case Arrow::Up:
+            if (y > kPageTop * POSY) page_->setPosition(page_->position().x, y - kScrollStep);
+            break;
+        case Arrow::Down:
+            if (y < kPageEnd * POSY) page_->setPosition(page_->position().x, y + kScrollStep);
+            else if (next_ && next_->scaleX() == 0 && next_->scaleY() == 0)
+                next_->runAction(eng::ScaleTo::create(0.5f, layoutMeanScale()));
+            break;
+        case Arrow::None: break;
     }
 }
 

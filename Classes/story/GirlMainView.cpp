@@ -26,36 +26,71 @@ struct GirlMainView::Layout {
     };
     // After the popup.
     static constexpr Place<S> kButtons[] = {
-        {.member = &S::next_, .image = "Setting_Next.png", .at = {87, 77}, .z = 99,
-         .edge = Edge::Left, .first = First::ScaleZero},
-        {.member = &S::level_, .image = "Setting_Level.png", .at = {938, 77}, .z = 500,
-         .edge = Edge::Right, .first = First::ScaleZero},
+        {.member = &S::next_,
+         .image = "Setting_Next.png",
+         .at = {87, 77},
+         .z = 99,
+         .edge = Edge::Left,
+         .first = First::ScaleZero},
+        {.member = &S::level_,
+         .image = "Setting_Level.png",
+         .at = {938, 77},
+         .z = 500,
+         .edge = Edge::Right,
+         .first = First::ScaleZero},
     };
     static constexpr Place<S> kInbox[] = {
-        {.member = &S::inboxBackdrop_, .image = "PopUp_Bg.png", .at = {512, 384},
-         .parent = &S::inbox_, .first = First::Hidden},
-        {.member = &S::inboxPage_, .image = "GitlMain_faceBookselect.png", .at = {516, 376},
+        {.member = &S::inboxBackdrop_,
+         .image = "PopUp_Bg.png",
+         .at = {512, 384},
+         .parent = &S::inbox_,
+         .first = First::Hidden},
+        {.member = &S::inboxPage_,
+         .image = "GitlMain_faceBookselect.png",
+         .at = {516, 376},
          .parent = &S::inbox_},
-        {.member = &S::messagePanel_, .image = "facebook_msgback.png", .at = {748, 617},
-         .parent = &S::inbox_, .anchor = {0.73f, 1}, .first = First::ScaleZero},
-        {.member = &S::messages_, .image = "facebook_msg_1.png", .at = {848, 571},
-         .parent = &S::inbox_, .anchor = {1, 1}, .first = First::ScaleZero},
-        {.member = &S::messages_, .image = "facebook_msg_2.png", .at = {848, 411},
-         .parent = &S::inbox_, .anchor = {1, 1}, .first = First::ScaleZero},
-        {.member = &S::messages_, .image = "facebook_msg_3.png", .at = {848, 275},
-         .parent = &S::inbox_, .anchor = {1, 1}, .first = First::ScaleZero},
+        {.member = &S::messagePanel_,
+         .image = "facebook_msgback.png",
+         .at = {748, 617},
+         .parent = &S::inbox_,
+         .anchor = {0.73f, 1},
+         .first = First::ScaleZero},
+        {.member = &S::messages_,
+         .image = "facebook_msg_1.png",
+         .at = {848, 571},
+         .parent = &S::inbox_,
+         .anchor = {1, 1},
+         .first = First::ScaleZero},
+        {.member = &S::messages_,
+         .image = "facebook_msg_2.png",
+         .at = {848, 411},
+         .parent = &S::inbox_,
+         .anchor = {1, 1},
+         .first = First::ScaleZero},
+        {.member = &S::messages_,
+         .image = "facebook_msg_3.png",
+         .at = {848, 275},
+         .parent = &S::inbox_,
+         .anchor = {1, 1},
+         .first = First::ScaleZero},
         {.member = &S::icon_, .image = "msg-icon.png", .at = {770, 616}, .parent = &S::inbox_},
     };
     static constexpr Place<S> kPages[] = {
-        {.member = &S::pagesBackdrop_, .image = "PopUp_Bg.png", .at = {512, 384},
-         .parent = &S::characters_, .first = First::Hidden},
+        {.member = &S::pagesBackdrop_,
+         .image = "PopUp_Bg.png",
+         .at = {512, 384},
+         .parent = &S::characters_,
+         .first = First::Hidden},
         {.member = &S::pages_, .image = "character_BG_1.png", .at = {0, 384}, .parent = &S::characters_},
         {.member = &S::pages_, .image = "character_BG_2.png", .at = {512, -384}, .parent = &S::characters_},
         {.member = &S::pages_, .image = "character_BG_3.png", .at = {1300, 384}, .parent = &S::characters_},
     };
     static constexpr Place<S> kInvitation[] = {
-        {.member = &S::invitation_, .image = "GirlMainView_facebook PopUp.png", .at = {513, 108},
-         .z = 500, .first = First::ScaleZero},
+        {.member = &S::invitation_,
+         .image = "GirlMainView_facebook PopUp.png",
+         .at = {513, 108},
+         .z = 500,
+         .first = First::ScaleZero},
     };
 };
 
@@ -76,12 +111,14 @@ constexpr float kTurn = 1.0f;  // the inbox's spin in and out
 const char* const kInvitationText = "Let me visit her facebook page and find out everything about her.";
 constexpr eng::Color4B kInvitationColour{115, 66, 188, 255};
 
-constexpr SpokenLine kOpening{.text = "Valentine's day is about to come and I'm still single!! Let's see if i "
-                                       "can find someone interesting in my inbox.",
-                               .popupAt = kBubbleAt};
+constexpr SpokenLine kOpening{.text =
+                                  "Valentine's day is about to come and I'm still single!! Let's see if i "
+                                  "can find someone interesting in my inbox.",
+                              .popupAt = kBubbleAt};
 constexpr SpokenLine kOpeningVoice{.voice = "Valentine's day is about.mp3", .lipSync = 7.09f};
 constexpr SpokenLine kDecision{.text = "Let me give them a chance..I will go out with the best one.",
-                               .voice = "Let me give them a chance.mp3", .lipSync = 3.18f,
+                               .voice = "Let me give them a chance.mp3",
+                               .lipSync = 3.18f,
                                .popupAt = kBubbleAt};
 constexpr SpokenLine kInvitationVoice{.voice = "let me visit her facebook page.mp3", .voiceDelay = 0.6f};
 
@@ -91,26 +128,51 @@ struct BoyRow {
     float scale;
     int lastIndex;  // of the boys' list, for his picker
     const char* pickerKey;
-    float pageAt;   // when his page starts sliding in
+    float pageAt;  // when his page starts sliding in
     eng::Vec2 pageTo;
     SpokenLine line;
 };
 constexpr BoyRow kBoys[3] = {
-    {{401, -350}, 1.0f, 9, "CHARACTER1", 0,
+    {{401, -350},
+     1.0f,
+     9,
+     "CHARACTER1",
+     0,
      {375, 384},
      {.text = "I wanna win her heart. Is there anyway?",
-      .voice = "I wanna win her heart, is there any way.mp3", .popupAt = {166, 352},
-      .bubbleScale = {-1, 1}, .voiceDelay = 0.8f, .pickerRestart = 3.8f, .reopen = true,
+      .voice = "I wanna win her heart, is there any way.mp3",
+      .popupAt = {166, 352},
+      .bubbleScale = {-1, 1},
+      .voiceDelay = 0.8f,
+      .pickerRestart = 3.8f,
+      .reopen = true,
       .stopEffects = true}},
-    {{450, -430}, 0.9f, 6, "CHARACTER2", 0.5f,
+    {{450, -430},
+     0.9f,
+     6,
+     "CHARACTER2",
+     0.5f,
      {512, 384},
      {.text = "I have the best dressing sense and smile. May be there is a chance.",
-      .voice = "I have the best dressing sense.mp3", .popupAt = {497, 357}, .bubbleScale = {-1, 1},
-      .voiceDelay = 0.6f, .pickerRestart = 4.6f, .reopen = true}},
-    {{880, -300}, 1.0f, 6, "CHARACTER3", 1.0f, {649, 384},
+      .voice = "I have the best dressing sense.mp3",
+      .popupAt = {497, 357},
+      .bubbleScale = {-1, 1},
+      .voiceDelay = 0.6f,
+      .pickerRestart = 4.6f,
+      .reopen = true}},
+    {{880, -300},
+     1.0f,
+     6,
+     "CHARACTER3",
+     1.0f,
+     {649, 384},
      {.text = "OOhh!! She said yes..it's crazy, what to do?",
-      .voice = "oh she said yes its crazy  what to do.mp3", .popupAt = {881, 318},
-      .bubbleScale = {1, 1}, .voiceDelay = 0.6f, .pickerRestart = 3.7f, .reopen = true}},
+      .voice = "oh she said yes its crazy  what to do.mp3",
+      .popupAt = {881, 318},
+      .bubbleScale = {1, 1},
+      .voiceDelay = 0.6f,
+      .pickerRestart = 3.7f,
+      .reopen = true}},
 };
 constexpr float kPageSlide = 0.5f;
 
@@ -132,7 +194,7 @@ eng::Ptr<eng::Scene> GirlMainView::createScene() { return sceneWithLayer<GirlMai
 bool GirlMainView::init() {
     if (!beginCreation(kFrame)) return false;
     Is_Girl_Main_View = true;
-        buildRoom();
+    buildRoom();
     steps_.attach(next_, [this](Step step) { onStep(step); });
 
     createFaceBookLayer();
@@ -144,8 +206,8 @@ bool GirlMainView::init() {
 }
 
 void GirlMainView::buildRoom() {
-    girlList_ = {"Happy_EB", "Happy", "Idle_EB", "Idle", "Laugh_EB", "Laugh",
-                 "Left", "Lookaround", "Right", "Thiking", "Watch_in_tab"};
+    girlList_ = {"Happy_EB", "Happy",      "Idle_EB", "Idle",    "Laugh_EB",    "Laugh",
+                 "Left",     "Lookaround", "Right",   "Thiking", "Watch_in_tab"};
     buildLayout(*this, Layout::kRoom);
     if (auto girl = createCachedSkeleton("phase-1 -ani.json", "phase-1 -ani.atlas", 1.0f)) {
         girl->setPosition(design(572, -5));
@@ -208,7 +270,7 @@ void GirlMainView::createCharacterLayer() {
         }
     }
 
-    boyList_ = {"Happy_EB", "Happy", "Idle_EB", "Idle", "Left",
+    boyList_ = {"Happy_EB",   "Happy", "Idle_EB",       "Idle",       "Left",
                 "Lookaround", "Right", "Idle_Smile_EB", "Idle_Smile", "Random"};
     narrator_.cycle().schedulePicker(kBoys[0].pickerKey, [this] { character1(); });
     narrator_.cycle().schedulePicker(kBoys[1].pickerKey, [this] { character2(); });
@@ -259,22 +321,22 @@ void GirlMainView::onNext() {
 
 void GirlMainView::onStep(Step step) {
     switch (step) {
-    case Step::Opening:
-        openInbox();
-        steps_.setStep(Step::Inbox);
-        break;
-    case Step::Inbox:
-        closeInbox();
-        steps_.setStep(Step::Decision);
-        break;
-    case Step::Decision:
-        presentBoys();
-        steps_.setStep(Step::Boys);
-        break;
-    case Step::Boys:
-        leaveScene(&FacebookView::createScene);
-        TapSound();
-        break;
+        case Step::Opening:
+            openInbox();
+            steps_.setStep(Step::Inbox);
+            break;
+        case Step::Inbox:
+            closeInbox();
+            steps_.setStep(Step::Decision);
+            break;
+        case Step::Decision:
+            presentBoys();
+            steps_.setStep(Step::Boys);
+            break;
+        case Step::Boys:
+            leaveScene(&FacebookView::createScene);
+            TapSound();
+            break;
     }
 }
 
@@ -283,11 +345,11 @@ void GirlMainView::openInbox() {
     narrator_.cycle().stopVoice();
     narrator_.closeBubble();
     if (inbox_)
-        inbox_->runAction(beat::seq({beat::spawn({eng::RotateBy::create(kTurn, 360),
-                                                  eng::ScaleTo::create(kTurn, POSX, POSY)}),
-                                     beat::call([this] {
-                                         if (inboxBackdrop_) inboxBackdrop_->setVisible(true);
-                                     })}));
+        inbox_->runAction(beat::seq(
+            {beat::spawn({eng::RotateBy::create(kTurn, 360), eng::ScaleTo::create(kTurn, POSX, POSY)}),
+             beat::call([this] {
+                 if (inboxBackdrop_) inboxBackdrop_->setVisible(true);
+             })}));
     if (icon_) icon_->runAction(beat::blinking(0.5f));
 }
 
@@ -306,21 +368,21 @@ void GirlMainView::openMessages() {
     for (size_t i = 0; i < messages_.size(); ++i) {
         eng::Sprite* m = messages_[i];
         const bool last = i + 1 == messages_.size();
-        m->runAction(beat::seq({beat::delay(float(i + 1)), eng::ScaleTo::create(1.0f, POSX, POSY),
-                                beat::call([this, last] {
-                                    if (last && next_) next_->setScale(layoutMeanScale());
-                                })}));
+        m->runAction(beat::seq(
+            {beat::delay(float(i + 1)), eng::ScaleTo::create(1.0f, POSX, POSY), beat::call([this, last] {
+                 if (last && next_) next_->setScale(layoutMeanScale());
+             })}));
     }
 }
 
 void GirlMainView::closeInbox() {
     if (!inbox_) return;
-    inbox_->runAction(beat::seq({beat::call([this] {
-                                     if (inboxBackdrop_) inboxBackdrop_->setVisible(false);
-                                 }),
-                                 beat::spawn({eng::RotateBy::create(kTurn, 360),
-                                              eng::ScaleTo::create(kTurn, 0)}),
-                                 beat::call([this] { girlDecides(); })}));
+    inbox_->runAction(
+        beat::seq({beat::call([this] {
+                       if (inboxBackdrop_) inboxBackdrop_->setVisible(false);
+                   }),
+                   beat::spawn({eng::RotateBy::create(kTurn, 360), eng::ScaleTo::create(kTurn, 0)}),
+                   beat::call([this] { girlDecides(); })}));
 }
 
 void GirlMainView::girlDecides() {
@@ -338,8 +400,8 @@ void GirlMainView::presentBoys() {
                                               if (pagesBackdrop_) pagesBackdrop_->setVisible(true);
                                           })}));
     for (size_t i = 0; i < pages_.size() && i < 3; ++i)
-        pages_[i]->runAction(
-            beat::seq({beat::delay(kBoys[i].pageAt), eng::MoveTo::create(kPageSlide, design(kBoys[i].pageTo))}));
+        pages_[i]->runAction(beat::seq(
+            {beat::delay(kBoys[i].pageAt), eng::MoveTo::create(kPageSlide, design(kBoys[i].pageTo))}));
 
     // Next runs this throughout, so it cannot be tapped before it is back.
     steps_.run(beat::at({

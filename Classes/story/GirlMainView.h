@@ -58,7 +58,7 @@ public:
     eng::Layer* characterLayer() const { return characters_; }
     eng::Sprite* pagesBackdrop() const { return pagesBackdrop_; }
     eng::Sprite* page(int n) const { return pages_.at(size_t(n - 1)); }  // n = 1..3
-    skel::SkeletonNode* boy(int n) const { return boys_[n - 1]; }  // n = 1..3
+    skel::SkeletonNode* boy(int n) const { return boys_[n - 1]; }        // n = 1..3
     eng::Sprite* invitation() const { return invitation_; }
     const CharacterCycle& cycle() const { return narrator_.cycle(); }
 

@@ -76,8 +76,8 @@ bool Phase2::init() {
         topLabel_ = phase2_parts::label(topBoard_, "Chocolate", 50, {board.width / 2, board.height / 2 - 20});
         if (topLabel_) wrapText(topLabel_, {250, 0});
     }
-    backPart_ = buildPlace(this, numbered("Phs2_Boy%d_Back_Part.png", boyNumber_).c_str(), {165, 125}, kFrameZ,
-                           {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
+    backPart_ = buildPlace(this, numbered("Phs2_Boy%d_Back_Part.png", boyNumber_).c_str(), {165, 125},
+                           kFrameZ, {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
 
     if (auto boy = createBoy(boyNumber_)) {
         boy->setPosition(design(workshop_->at, Edge::Left));
@@ -88,7 +88,8 @@ bool Phase2::init() {
     }
 
     const float mean = layoutMeanScale();
-    auto button = [&](const char* image, eng::Vec2 at, eng::MenuItemImage::Handler onClick, eng::Menu*& menu) {
+    auto button = [&](const char* image, eng::Vec2 at, eng::MenuItemImage::Handler onClick,
+                      eng::Menu*& menu) {
         auto item = eng::MenuItemImage::create(image, image, std::move(onClick));
         auto m = eng::Menu::create({item.get()});
         if (!item || !m) return static_cast<eng::MenuItemImage*>(nullptr);
@@ -99,10 +100,12 @@ bool Phase2::init() {
         menu = m;
         return item.get();
     };
-    nextItem_ = button("Setting_Done.png", design(800, 70, Edge::Right),
-                       [this](eng::MenuItemImage*) { onClickNext(); }, nextMenu_);
-    homeItem_ = button("Setting_Level.png", design(920, 70, Edge::Right),
-                       [this](eng::MenuItemImage*) { onClickHome(); }, homeMenu_);
+    nextItem_ = button(
+        "Setting_Done.png", design(800, 70, Edge::Right), [this](eng::MenuItemImage*) { onClickNext(); },
+        nextMenu_);
+    homeItem_ = button(
+        "Setting_Level.png", design(920, 70, Edge::Right), [this](eng::MenuItemImage*) { onClickHome(); },
+        homeMenu_);
 
     steps_.attach(nextItem_, [this](Step) { nextStep(); });
 
@@ -131,10 +134,10 @@ void Phase2::addBackground(const char* image) {
 
 const std::vector<eng::Sprite*>* Phase2::items(int group) const {
     switch (group) {
-    case 1: return &group1_;
-    case 2: return &group2_;
-    case 3: return &group3_;
-    default: return nullptr;
+        case 1: return &group1_;
+        case 2: return &group2_;
+        case 3: return &group3_;
+        default: return nullptr;
     }
 }
 
@@ -146,10 +149,10 @@ eng::Sprite* Phase2::item(int group, int index) const {
 
 eng::Layer* Phase2::groupLayer(int group) const {
     switch (group) {
-    case 1: return groupLayer1_;
-    case 2: return groupLayer2_;
-    case 3: return groupLayer3_;
-    default: return nullptr;
+        case 1: return groupLayer1_;
+        case 2: return groupLayer2_;
+        case 3: return groupLayer3_;
+        default: return nullptr;
     }
 }
 
@@ -286,12 +289,11 @@ void Phase2::hideNextButton() {
 void Phase2::onClickNext() {
     TapSound();
     if (nextMenu_) nextMenu_->setEnabled(false);
-    pressButton(nextItem_, [this] { hideNextButton(); }, Pulse{0.1f, 1.1f, false});
+    pressButton(
+        nextItem_, [this] { hideNextButton(); }, Pulse{0.1f, 1.1f, false});
 
-    if (Is_Popup_Open)
-        closePopupForStep();
-    else
-        steps_.press();
+    if (Is_Popup_Open) closePopupForStep();
+    else steps_.press();
 }
 
 // Next or the back key with a bubble open: the bubble closes, the voice
@@ -322,9 +324,9 @@ void Phase2::AllItem_Effects() { (this->*(workshop_->stepChange))(); }
 
 void Phase2::nextGroup() {
     switch (steps_.step()) {
-    case Step::Group1: steps_.setStep(Step::Group2); break;
-    case Step::Group2: steps_.setStep(Step::Group3); break;
-    default: endWorkshop(); return;
+        case Step::Group1: steps_.setStep(Step::Group2); break;
+        case Step::Group2: steps_.setStep(Step::Group3); break;
+        default: endWorkshop(); return;
     }
     AllItem_Effects();
 }
@@ -340,14 +342,15 @@ void Phase2::changeGroup(int arriving, const char* label) {
     itemGroup_ = arriving;
     if (topLabel_) topLabel_->setString(label);
     eng::Audio::get().playEffect("pop up Window close.mp3");
-    if (eng::Layer* out = groupLayer(leaving)) out->runAction(eng::MoveTo::create(0.5f, {phase2_parts::kOffRight, 0}));
+    if (eng::Layer* out = groupLayer(leaving))
+        out->runAction(eng::MoveTo::create(0.5f, {phase2_parts::kOffRight, 0}));
     if (eng::Layer* in = groupLayer(arriving))
-        in->runAction(beat::seq({beat::delay(0.2f),
-                                 beat::spawn({eng::MoveTo::create(0.5f, {0, 0}),
-                                              SoundAction::create("pop up Window open.mp3", 0.39f, 0)})}));
+        in->runAction(beat::seq(
+            {beat::delay(0.2f), beat::spawn({eng::MoveTo::create(0.5f, {0, 0}),
+                                             SoundAction::create("pop up Window open.mp3", 0.39f, 0)})}));
     if (PopUpClass* popup = narrator_.popup())
-        popup->runAction(beat::seq({beat::delay(kLineAfterGroupChange),
-                                    beat::call([this, arriving] { speakLine(arriving - 1); })}));
+        popup->runAction(beat::seq(
+            {beat::delay(kLineAfterGroupChange), beat::call([this, arriving] { speakLine(arriving - 1); })}));
 }
 
 // ---------------------------------------------------------------- leaving

@@ -42,10 +42,16 @@ public:
     // How far the workshop has come.
     enum class Step {
         // Willion and David: one step per group of items.
-        Group1, Group2, Group3,
+        Group1,
+        Group2,
+        Group3,
         // Jack: his intro, the portraits, the drawing, the frames, the
         // wrapping papers.
-        Intro, Portraits, Drawing, Frames, Wrapping,
+        Intro,
+        Portraits,
+        Drawing,
+        Frames,
+        Wrapping,
     };
 
     void createChar1();
@@ -210,13 +216,13 @@ private:
 struct Phase2::ItemGroup {
     enum class Praise { IfNew, Always };
     std::vector<eng::Sprite*> Phase2::*items;
-    const char* normal;       // image pattern, %d = index
+    const char* normal;  // image pattern, %d = index
     const char* highlighted;
-    int* global;              // the gift global the index goes to
+    int* global;                    // the gift global the index goes to
     Praise praise = Praise::IfNew;  // IfNew: only an item not already chosen; Always: after storing
-    bool marksChoice = true;  // opacity 250 marks the chosen item
-    bool raisesChoice = false;  // the chosen item comes to the front (z 2, others 1)
-    bool locksInput = true;   // 0.3 s
+    bool marksChoice = true;        // opacity 250 marks the chosen item
+    bool raisesChoice = false;      // the chosen item comes to the front (z 2, others 1)
+    bool locksInput = true;         // 0.3 s
     // Hit column around the item's position: offset of its origin (window
     // units) and size (design units); zero size means the bounding box only.
     eng::Vec2 columnFrom = {};

@@ -57,7 +57,11 @@ struct Phase2_Character_Select::Layout {
         {.member = &S::tags_, .image = "Char3_Name_Anim1.png", .at = {715, 610}, .z = kTagZ, .scale = 0.8f},
     };
     static constexpr Place<S> kHome[] = {
-        {.member = &S::home_, .image = "Setting_Level.png", .at = {60, 710}, .z = kHomeZ, .edge = Edge::Left,
+        {.member = &S::home_,
+         .image = "Setting_Level.png",
+         .at = {60, 710},
+         .z = kHomeZ,
+         .edge = Edge::Left,
          .meanScale = true},
     };
 };
@@ -85,8 +89,7 @@ bool Phase2_Character_Select::init() {
     buildLayout(*this, Layout::kHome);
 
     // Above boy 1, finished or not.
-    if (hint_ && boys_[0])
-        hint_->BlinkHint(boys_[0]->position() + eng::Vec2(0, kHintAbove * POSY), -1);
+    if (hint_ && boys_[0]) hint_->BlinkHint(boys_[0]->position() + eng::Vec2(0, kHintAbove * POSY), -1);
 
     // Start_Vocal after 1.0 s, the back key after 2.0 s, touches, wide layout
     // (the background keeps its width here, as long as it spans the screen).
@@ -159,7 +162,8 @@ void Phase2_Character_Select::chooseBoy(int n) {
     markBusy(b);
     playOnce(kBoys[n - 1].laugh);
     b->addAnimation(1, "Laugh", false, 0);
-    b->runAction(beat::seq({beat::delay(GetAnimationDuration(b, "Laugh")), beat::call([this] { navigate(); })}));
+    b->runAction(
+        beat::seq({beat::delay(GetAnimationDuration(b, "Laugh")), beat::call([this] { navigate(); })}));
     Touch_Disable();
     unscheduleAllCallbacks();  // the idle bursts stop for every boy
 }

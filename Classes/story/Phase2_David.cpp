@@ -41,12 +41,20 @@ struct Phase2::DavidLayout {
     // Only the boards answer, not the chocolates; boxes and cards take the
     // next touch at once.
     static constexpr ItemGroup kGroups[3] = {
-        {.items = &Phase2::group1_, .normal = "Phs2_Boy2_Chocolate_Board1.png",
-         .highlighted = "Phs2_Boy2_Chocolate_Board2.png", .global = &Which_Chocolate_Selected},
-        {.items = &Phase2::group2_, .normal = "Phs2_Boy2_Box%d_1.png", .highlighted = "Phs2_Boy2_Box%d_2.png",
-         .global = &Which_Chocolate_Box_Selected, .locksInput = false},
-        {.items = &Phase2::group3_, .normal = "Phs2_Boy2_Card%d_1.png", .highlighted = "Phs2_Boy2_Card%d_2.png",
-         .global = &Which_Card_Selected, .locksInput = false},
+        {.items = &Phase2::group1_,
+         .normal = "Phs2_Boy2_Chocolate_Board1.png",
+         .highlighted = "Phs2_Boy2_Chocolate_Board2.png",
+         .global = &Which_Chocolate_Selected},
+        {.items = &Phase2::group2_,
+         .normal = "Phs2_Boy2_Box%d_1.png",
+         .highlighted = "Phs2_Boy2_Box%d_2.png",
+         .global = &Which_Chocolate_Box_Selected,
+         .locksInput = false},
+        {.items = &Phase2::group3_,
+         .normal = "Phs2_Boy2_Card%d_1.png",
+         .highlighted = "Phs2_Boy2_Card%d_2.png",
+         .global = &Which_Card_Selected,
+         .locksInput = false},
     };
 
     static constexpr phase2_parts::WorkshopLine kLines[] = {

@@ -40,7 +40,8 @@ constexpr eng::Vec2 kParked = {100000, 100000};
 constexpr int kOpaque = 255, kTaken = 250;
 
 eng::Ptr<eng::TimedAction> bob(float dx) {
-    return beat::forever(beat::seq({eng::MoveBy::create(0.5f, {dx, 0}), eng::MoveBy::create(0.5f, {-dx, 0})}));
+    return beat::forever(
+        beat::seq({eng::MoveBy::create(0.5f, {dx, 0}), eng::MoveBy::create(0.5f, {-dx, 0})}));
 }
 
 bool overlap(const eng::Node* a, const eng::Node* b) {
@@ -55,29 +56,58 @@ struct Phase2::JackLayout {
         {&Phase2::paperArea_, "Phs2_Boy3_Drawing_Blank_Paper.png", {512, 384}, 0, &Phase2::groupLayer1_},
         {&Phase2::cover_, "Phs2_Boy3_Drawing_Blank_Paper.png", {512, 384}, 0, &Phase2::groupLayer1_},
         {&Phase2::portrait_, "Phs2_Boy3_Drawing_Paper1.png", {512, 384}, 0, &Phase2::groupLayer1_},
-        {.member = &Phase2::frame_, .image = "Phs2_Boy3_Frame1.png", .at = {512, 384},
-         .parent = &Phase2::groupLayer1_, .first = First::Hidden},
-        {.member = &Phase2::nextArrow_, .image = "Setting_Sub_Next.png", .at = {900, 386}, .z = 1,
-         .parent = &Phase2::groupLayer1_, .edge = Edge::Right},
-        {.member = &Phase2::prevArrow_, .image = "Setting_Sub_Prev.png", .at = {120, 384}, .z = 1,
-         .parent = &Phase2::groupLayer1_, .edge = Edge::Left},
+        {.member = &Phase2::frame_,
+         .image = "Phs2_Boy3_Frame1.png",
+         .at = {512, 384},
+         .parent = &Phase2::groupLayer1_,
+         .first = First::Hidden},
+        {.member = &Phase2::nextArrow_,
+         .image = "Setting_Sub_Next.png",
+         .at = {900, 386},
+         .z = 1,
+         .parent = &Phase2::groupLayer1_,
+         .edge = Edge::Right},
+        {.member = &Phase2::prevArrow_,
+         .image = "Setting_Sub_Prev.png",
+         .at = {120, 384},
+         .z = 1,
+         .parent = &Phase2::groupLayer1_,
+         .edge = Edge::Left},
     };
     static constexpr P kPencil[] = {
-        {.member = &Phase2::pencilShadow_, .image = "Phs2_Boy3_Pencil1_Shadow.png", .at = kPencilRest, .z = 5,
-         .parent = &Phase2::groupLayer1_, .first = First::Hidden},
-        {.member = &Phase2::pencil_, .image = "Phs2_Boy3_Pencil1_1.png", .at = kPencilRest, .z = 5,
-         .parent = &Phase2::groupLayer1_, .first = First::Hidden},
+        {.member = &Phase2::pencilShadow_,
+         .image = "Phs2_Boy3_Pencil1_Shadow.png",
+         .at = kPencilRest,
+         .z = 5,
+         .parent = &Phase2::groupLayer1_,
+         .first = First::Hidden},
+        {.member = &Phase2::pencil_,
+         .image = "Phs2_Boy3_Pencil1_1.png",
+         .at = kPencilRest,
+         .z = 5,
+         .parent = &Phase2::groupLayer1_,
+         .first = First::Hidden},
     };
     static constexpr P kPapers[] = {
-        {.member = &Phase2::group1_, .image = "Phs2_Boy3_Paper1_1.png", .at = {170, 384},
-         .parent = &Phase2::groupLayer1_, .first = First::Hidden},
-        {.member = &Phase2::group1_, .image = "Phs2_Boy3_Paper2_1.png", .at = {500, 384},
-         .parent = &Phase2::groupLayer1_, .first = First::Hidden},
-        {.member = &Phase2::group1_, .image = "Phs2_Boy3_Paper3_1.png", .at = {820, 384},
-         .parent = &Phase2::groupLayer1_, .first = First::Hidden},
+        {.member = &Phase2::group1_,
+         .image = "Phs2_Boy3_Paper1_1.png",
+         .at = {170, 384},
+         .parent = &Phase2::groupLayer1_,
+         .first = First::Hidden},
+        {.member = &Phase2::group1_,
+         .image = "Phs2_Boy3_Paper2_1.png",
+         .at = {500, 384},
+         .parent = &Phase2::groupLayer1_,
+         .first = First::Hidden},
+        {.member = &Phase2::group1_,
+         .image = "Phs2_Boy3_Paper3_1.png",
+         .at = {820, 384},
+         .parent = &Phase2::groupLayer1_,
+         .first = First::Hidden},
     };
     // The wrapping papers; only visible ones answer (from the last step on).
-    static constexpr ItemGroup kPaperGroup[] = {{.items = &Phase2::group1_, .normal = "Phs2_Boy3_Paper%d_1.png",
+    static constexpr ItemGroup kPaperGroup[] = {{.items = &Phase2::group1_,
+                                                 .normal = "Phs2_Boy3_Paper%d_1.png",
                                                  .highlighted = "Phs2_Boy3_Paper%d_2.png",
                                                  .global = &Which_Photo_Frame_Wrapper_Selected}};
 
@@ -339,18 +369,18 @@ void Phase2::startDrawing() {
 // after the drawing, the papers after the frames, then the end.
 void Phase2::jackNext() {
     switch (steps_.step()) {
-    case Step::Portraits: startDrawing(); return;
-    case Step::Drawing:
-        appreciation_Vocal();
-        steps_.setStep(Step::Frames);
-        AllItem_Effects();
-        return;
-    case Step::Frames:
-        appreciation_Vocal();
-        steps_.setStep(Step::Wrapping);
-        AllItem_Effects();
-        return;
-    default: endWorkshop(); return;
+        case Step::Portraits: startDrawing(); return;
+        case Step::Drawing:
+            appreciation_Vocal();
+            steps_.setStep(Step::Frames);
+            AllItem_Effects();
+            return;
+        case Step::Frames:
+            appreciation_Vocal();
+            steps_.setStep(Step::Wrapping);
+            AllItem_Effects();
+            return;
+        default: endWorkshop(); return;
     }
 }
 
@@ -361,37 +391,37 @@ void Phase2::jackStepChange() {
     eng::Sprite* const arrows[] = {nextArrow_, prevArrow_};
     const eng::Vec2 slideIn(kSlide * POSX, 0);
     switch (steps_.step()) {
-    case Step::Frames:
-        speakLine(2);
-        for (eng::Sprite* s : {pencil_, pencilShadow_, paperArea_})
-            if (s) s->setVisible(false);
-        for (eng::Sprite* s : sheet) {
-            if (!s) continue;
-            s->setPosition(s->position() - slideIn);
-            s->runAction(eng::MoveBy::create(0.5f, slideIn));
-        }
-        if (portrait_) {
-            portrait_->setLocalZOrder(2);
-            portrait_->setVisible(true);
-        }
-        if (frame_) frame_->setVisible(true);
-        for (eng::Sprite* a : arrows)
-            if (a) a->runAction(beat::seq({beat::delay(0.3f), eng::Show::create(), beat::delay(0.3f)}));
-        scheduleOnce([this](float) { showNextButton(); }, 0.5f, "showNextButton");
-        break;
-    case Step::Wrapping:
-        speakLine(3);
-        for (eng::Sprite* s : sheet)
-            if (s) s->runAction(eng::MoveBy::create(0.5f, slideIn));
-        for (eng::Sprite* a : arrows)
-            if (a) a->runAction(eng::MoveBy::create(0.5f, {kArrowsAway * POSX, 0}));
-        for (eng::Sprite* p : group1_) {
-            p->setPosition(p->position() - slideIn);
-            p->setVisible(true);
-            move(p, eng::MoveBy::create(0.5f, slideIn));
-        }
-        scheduleOnce([this](float) { showNextButton(); }, 0.5f, "showNextButton");
-        break;
-    default: break;
+        case Step::Frames:
+            speakLine(2);
+            for (eng::Sprite* s : {pencil_, pencilShadow_, paperArea_})
+                if (s) s->setVisible(false);
+            for (eng::Sprite* s : sheet) {
+                if (!s) continue;
+                s->setPosition(s->position() - slideIn);
+                s->runAction(eng::MoveBy::create(0.5f, slideIn));
+            }
+            if (portrait_) {
+                portrait_->setLocalZOrder(2);
+                portrait_->setVisible(true);
+            }
+            if (frame_) frame_->setVisible(true);
+            for (eng::Sprite* a : arrows)
+                if (a) a->runAction(beat::seq({beat::delay(0.3f), eng::Show::create(), beat::delay(0.3f)}));
+            scheduleOnce([this](float) { showNextButton(); }, 0.5f, "showNextButton");
+            break;
+        case Step::Wrapping:
+            speakLine(3);
+            for (eng::Sprite* s : sheet)
+                if (s) s->runAction(eng::MoveBy::create(0.5f, slideIn));
+            for (eng::Sprite* a : arrows)
+                if (a) a->runAction(eng::MoveBy::create(0.5f, {kArrowsAway * POSX, 0}));
+            for (eng::Sprite* p : group1_) {
+                p->setPosition(p->position() - slideIn);
+                p->setVisible(true);
+                move(p, eng::MoveBy::create(0.5f, slideIn));
+            }
+            scheduleOnce([this](float) { showNextButton(); }, 0.5f, "showNextButton");
+            break;
+        default: break;
     }
 }

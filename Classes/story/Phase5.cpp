@@ -23,8 +23,9 @@
 
 namespace {
 
-constexpr SceneFrameOptions kFrame{"Lovrelle : Phase5", TouchSwitchKind::WholeDispatch,
-                                   BackKeyCreation::OnFirstEnable, true, true, "Tap Button.mp3"};
+constexpr SceneFrameOptions kFrame{
+    "Lovrelle : Phase5", TouchSwitchKind::WholeDispatch, BackKeyCreation::OnFirstEnable, true, true,
+    "Tap Button.mp3"};
 
 constexpr int kPopupZ = 100, kFrameZ = 100, kPhotoZ = -1;
 constexpr int kFullOpacity = 255, kLockedOpacity = 253;
@@ -41,7 +42,9 @@ constexpr eng::Vec2 kPhotoScale = {0.75f, 0.77f};
 constexpr float kGirlX = -170;  // with half the edge shift
 
 constexpr SpokenLine kChoice{"It was very tough, but I have choose one.",
-                             "it was very tough, but i have chosen one.mp3", 0, {558, 500}};
+                             "it was very tough, but i have chosen one.mp3",
+                             0,
+                             {558, 500}};
 constexpr const char* kMemories = "lets create some beautiful memories.mp3";
 constexpr float kMemoriesFor = 3.67f;
 constexpr const char* kCameraClick = "Camera Click.mp3";
@@ -56,14 +59,19 @@ struct Winner {
 };
 constexpr Winner kWinners[] = {
     {1, {}, {.text = "", .popupAt = {558, 500}, .reopen = true}, {}},
-    {1.1f, {450, -330},
+    {1.1f,
+     {450, -330},
      {.text = "Willion!", .voice = "willion.mp3", .popupAt = {558, 500}, .voiceDelay = 1.0f, .reopen = true},
-     {"Great..I would have chosen myself too!", "Great ...i would have chosen myself too.mp3", 0,
+     {"Great..I would have chosen myself too!",
+      "Great ...i would have chosen myself too.mp3",
+      0,
       {401, 500}}},
-    {0.85f, {380, -250},
+    {0.85f,
+     {380, -250},
      {.text = "David!", .voice = "david.mp3", .popupAt = {558, 500}, .voiceDelay = 1.0f, .reopen = true},
      {"Hey! Thank you for choosing me!", "hey thank you for choosing me.mp3", 0, {401, 500}}},
-    {1.0f, {435, -180},
+    {1.0f,
+     {435, -180},
      {.text = "jack!", .voice = "jack.mp3", .popupAt = {558, 500}, .voiceDelay = 1.0f, .reopen = true},
      {"Hey! Thanks for choosing me!", "hey thanks for chooseing me.mp3", 0, {401, 500}}},
 };
@@ -83,12 +91,21 @@ struct Garment {
 struct Phase5::Layout {
     static constexpr Place<Phase5> kScene[] = {
         {&Phase5::background_, "Phase5_BG.png", {512, 384}},
-        {.member = &Phase5::share_, .image = "Setting_Share.png", .at = {70, 85 - kButtonDrop},
-         .edge = Edge::Left, .meanScale = true},
-        {.member = &Phase5::home_, .image = "Setting_Level.png", .at = {190, 85 - kButtonDrop},
-         .edge = Edge::Left, .meanScale = true},
-        {.member = &Phase5::camera_, .image = "Setting_Camera.png", .at = {70, 210 - kButtonDrop},
-         .edge = Edge::Left, .meanScale = true},
+        {.member = &Phase5::share_,
+         .image = "Setting_Share.png",
+         .at = {70, 85 - kButtonDrop},
+         .edge = Edge::Left,
+         .meanScale = true},
+        {.member = &Phase5::home_,
+         .image = "Setting_Level.png",
+         .at = {190, 85 - kButtonDrop},
+         .edge = Edge::Left,
+         .meanScale = true},
+        {.member = &Phase5::camera_,
+         .image = "Setting_Camera.png",
+         .at = {70, 210 - kButtonDrop},
+         .edge = Edge::Left,
+         .meanScale = true},
     };
     static constexpr Garment kOutfit[] = {
         {&Phase5::top_, "Phase4_Top%d.png", &TopNo, nullptr, {822, 411}},
@@ -109,15 +126,15 @@ bool Phase5::init() {
     if (!beginCreation(kFrame)) return false;
     Is_Girl_Main_View = true;
     boy_ = (whichChar >= 1 && whichChar <= 3) ? whichChar : 0;
-    
+
     narrator_.addBubble(kPopupZ, Backdrop::None);
 
     buildLayout(*this, Layout::kScene);
     fullScreenBackground(background_, 1);  // drawn wide
     for (eng::Sprite* b : {share_, home_, camera_}) {
         if (!b) continue;
-        b->runAction(beat::seq({beat::delay(kButtonsRise),
-                                eng::MoveBy::create(kRiseTime, {0, kButtonDrop * POSY})}));
+        b->runAction(
+            beat::seq({beat::delay(kButtonsRise), eng::MoveBy::create(kRiseTime, {0, kButtonDrop * POSY})}));
     }
 
     buildWinner();
@@ -186,8 +203,12 @@ void Phase5::startWinnerTimeline() {
     const Winner* w = &kWinners[boy_];
     winner_->runAction(beat::at({
         {5.9f, eng::MoveBy::create(kWalkTime, {kWalkIn * POSX, 0})},
-        {6.9f, [this, w] { narrator_.say({winner_, LipForm::Loop}, w->reply); }},
-        {10.1f, [this] {
+        {6.9f,
+         [this, w] {
+             narrator_.say({winner_, LipForm::Loop}, w->reply);
+         }},
+        {10.1f,
+         [this] {
              narrator_.closeBubble();
              winner_->clearTracks();  // his lips stop with his line
          }},
@@ -207,12 +228,9 @@ Cooldown& Phase5::lockOf(const eng::Sprite* button) { return button == share_ ? 
 
 bool Phase5::onTouchBegan(eng::Touch* /*touch*/) {
     if (photoShown_) return false;
-    if (home_ && !isBusy(home_) && touchHits(home_))
-        onHome();
-    else if (usable(share_))
-        onShare();
-    else if (usable(camera_))
-        onCamera();
+    if (home_ && !isBusy(home_) && touchHits(home_)) onHome();
+    else if (usable(share_)) onShare();
+    else if (usable(camera_)) onCamera();
     return true;
 }
 
@@ -240,22 +258,18 @@ bool Phase5::capture(eng::Sprite* button, const char* file) {
 
 void Phase5::onShare() {
     Tap_Sound();
-    if (capture(share_, kSnapshotFile))
-        demoClass::Open_Share_Sheet();
-    else
-        eng::log("Snapshot could not be saved; nothing to share");
+    if (capture(share_, kSnapshotFile)) demoClass::Open_Share_Sheet();
+    else eng::log("Snapshot could not be saved; nothing to share");
 }
 
 void Phase5::onCamera() {
     eng::Audio::get().playEffect(kCameraClick);
     const bool saved = capture(camera_, kPhotoFile);
     if (flash_)
-        flash_->runAction(beat::seq({eng::FadeTo::create(kFlashIn, kFullOpacity),
-                                     beat::call([this] { flash_->setOpacity(0); })}));
-    if (saved)
-        create_Photo_Layer();
-    else
-        eng::log("Photo could not be saved; nothing to show or keep");
+        flash_->runAction(beat::seq(
+            {eng::FadeTo::create(kFlashIn, kFullOpacity), beat::call([this] { flash_->setOpacity(0); })}));
+    if (saved) create_Photo_Layer();
+    else eng::log("Photo could not be saved; nothing to show or keep");
 }
 
 // The photo holds the screen as a person saw it, in the window's pixels:
@@ -303,8 +317,8 @@ void Phase5::create_Photo_Layer() {
         return;
     }
     frame_->runAction(eng::ScaleTo::create(kFrameOpen, POSX, POSY));
-    frame_->runAction(beat::seq({beat::delay(kGalleryAfter),
-                                 beat::call([] { demoClass::saveToGallry(kPhotoFile); }),
-                                 beat::delay(kPhotoFor), eng::ScaleTo::create(kFrameClose, 0),
-                                 beat::call(done), eng::RemoveSelf::create()}));
+    frame_->runAction(
+        beat::seq({beat::delay(kGalleryAfter), beat::call([] { demoClass::saveToGallry(kPhotoFile); }),
+                   beat::delay(kPhotoFor), eng::ScaleTo::create(kFrameClose, 0), beat::call(done),
+                   eng::RemoveSelf::create()}));
 }

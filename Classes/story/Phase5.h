@@ -81,7 +81,7 @@ private:
     eng::Sprite* photo_ = nullptr;
     bool photoShown_ = false;
     Cooldown shareLock_, cameraLock_;  // a pressed button's lock
-    int boy_ = 0;  // whichChar at creation, 0 when it names no boy
+    int boy_ = 0;                      // whichChar at creation, 0 when it names no boy
 
     Narrator narrator_{this};
 };

@@ -28,9 +28,16 @@ struct ShowGift::Layout {
         {{}, "GitlMain_chair.png", {688, 159}},
     };
     static constexpr Place<ShowGift> kButtons[] = {
-        {.member = &ShowGift::done_, .image = "Setting_Done.png", .at = {87, 77}, .z = 500,
-         .edge = Edge::Left, .first = First::ScaleZero},
-        {.member = &ShowGift::home_, .image = "Setting_Level.png", .at = {938, 77}, .z = 500,
+        {.member = &ShowGift::done_,
+         .image = "Setting_Done.png",
+         .at = {87, 77},
+         .z = 500,
+         .edge = Edge::Left,
+         .first = First::ScaleZero},
+        {.member = &ShowGift::home_,
+         .image = "Setting_Level.png",
+         .at = {938, 77},
+         .z = 500,
          .edge = Edge::Right},
     };
     // In the voting layer: the backdrop, the boys' cards 1 to 3 and their
@@ -40,31 +47,62 @@ struct ShowGift::Layout {
         {.image = "GitlMain_selectionCard_1.png", .at = {180, 441}, .parent = &ShowGift::voting_},
         {.image = "GitlMain_selectionCard_2.png", .at = {513, 441}, .parent = &ShowGift::voting_},
         {.image = "GitlMain_selectionCard_3.png", .at = {856, 422}, .parent = &ShowGift::voting_},
-        {.member = &ShowGift::marks_, .image = "right.png", .at = {271, 489}, .parent = &ShowGift::voting_,
+        {.member = &ShowGift::marks_,
+         .image = "right.png",
+         .at = {271, 489},
+         .parent = &ShowGift::voting_,
          .first = First::ScaleZero},
-        {.member = &ShowGift::marks_, .image = "right.png", .at = {213, 415}, .parent = &ShowGift::voting_,
+        {.member = &ShowGift::marks_,
+         .image = "right.png",
+         .at = {213, 415},
+         .parent = &ShowGift::voting_,
          .first = First::ScaleZero},
-        {.member = &ShowGift::marks_, .image = "right.png", .at = {224, 344}, .parent = &ShowGift::voting_,
+        {.member = &ShowGift::marks_,
+         .image = "right.png",
+         .at = {224, 344},
+         .parent = &ShowGift::voting_,
          .first = First::ScaleZero},
-        {.member = &ShowGift::marks_, .image = "right.png", .at = {582, 467}, .parent = &ShowGift::voting_,
+        {.member = &ShowGift::marks_,
+         .image = "right.png",
+         .at = {582, 467},
+         .parent = &ShowGift::voting_,
          .first = First::ScaleZero},
-        {.member = &ShowGift::marks_, .image = "right.png", .at = {575, 387}, .parent = &ShowGift::voting_,
+        {.member = &ShowGift::marks_,
+         .image = "right.png",
+         .at = {575, 387},
+         .parent = &ShowGift::voting_,
          .first = First::ScaleZero},
-        {.member = &ShowGift::marks_, .image = "right.png", .at = {564, 313}, .parent = &ShowGift::voting_,
+        {.member = &ShowGift::marks_,
+         .image = "right.png",
+         .at = {564, 313},
+         .parent = &ShowGift::voting_,
          .first = First::ScaleZero},
-        {.member = &ShowGift::marks_, .image = "right.png", .at = {901, 454}, .parent = &ShowGift::voting_,
+        {.member = &ShowGift::marks_,
+         .image = "right.png",
+         .at = {901, 454},
+         .parent = &ShowGift::voting_,
          .first = First::ScaleZero},
-        {.member = &ShowGift::marks_, .image = "right.png", .at = {902, 389}, .parent = &ShowGift::voting_,
+        {.member = &ShowGift::marks_,
+         .image = "right.png",
+         .at = {902, 389},
+         .parent = &ShowGift::voting_,
          .first = First::ScaleZero},
-        {.member = &ShowGift::marks_, .image = "right.png", .at = {981, 307}, .parent = &ShowGift::voting_,
+        {.member = &ShowGift::marks_,
+         .image = "right.png",
+         .at = {981, 307},
+         .parent = &ShowGift::voting_,
          .first = First::ScaleZero},
     };
     // In the versus layer: the backdrop and the two halves that slide together.
     static constexpr Place<ShowGift> kVersus[] = {
         {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::versus_},
-        {.member = &ShowGift::halves_, .image = "SelectCharacter_BG_1.png", .at = {0, 384},
+        {.member = &ShowGift::halves_,
+         .image = "SelectCharacter_BG_1.png",
+         .at = {0, 384},
          .parent = &ShowGift::versus_},
-        {.member = &ShowGift::halves_, .image = "SelectCharacter_BG_2.png", .at = {1024, 384},
+        {.member = &ShowGift::halves_,
+         .image = "SelectCharacter_BG_2.png",
+         .at = {1024, 384},
          .parent = &ShowGift::versus_},
     };
 };
@@ -74,8 +112,8 @@ namespace {
 constexpr SceneFrameOptions kFrame{"Lovrelle : ShowGift", TouchSwitchKind::OwnListener,
                                    BackKeyCreation::AtCreation};
 
-constexpr int kOverlayZ = 100;     // dim overlay, voting and versus layers
-constexpr int kBubbleZ = 500;      // the boy's speech bubble
+constexpr int kOverlayZ = 100;  // dim overlay, voting and versus layers
+constexpr int kBubbleZ = 500;   // the boy's speech bubble
 constexpr int kParticlesZ = 1000;
 constexpr float kMarkScale = 0.68f;
 
@@ -117,12 +155,17 @@ constexpr SpokenLine kThought{
 // By unLucky; David's line takes his name from charcterNamel.
 constexpr SpokenLine kRejections[3] = {
     {.text = "Willion, sorry ! but you are not my types !!",
-     .voice = "willion sorry but you are not my types.mp3", .popupAt = kThoughtAt, .reopen = true},
+     .voice = "willion sorry but you are not my types.mp3",
+     .popupAt = kThoughtAt,
+     .reopen = true},
     {.text = "I'm so sorry %s...but you don't know me at all.",
-     .voice = "i'm so sorry david...but you don't know me  at all.mp3", .popupAt = kThoughtAt,
+     .voice = "i'm so sorry david...but you don't know me  at all.mp3",
+     .popupAt = kThoughtAt,
      .reopen = true},
     {.text = "Jack, sorry ! but you are not my types !!",
-     .voice = "jack sorry but you are not my types.mp3", .popupAt = kThoughtAt, .reopen = true},
+     .voice = "jack sorry but you are not my types.mp3",
+     .popupAt = kThoughtAt,
+     .reopen = true},
 };
 
 const char* const kMarkSound = "Right-Wrong Sign popUp.mp3";
@@ -137,7 +180,7 @@ eng::Ptr<eng::Scene> ShowGift::createScene() { return sceneWithLayer<ShowGift>()
 
 bool ShowGift::init() {
     if (!beginCreation(kFrame)) return false;
-    
+
     buildLayout(*this, Layout::kRoom);
     gifts_[2] = buildGift(3);
     buildPlace(this, "character_shadow.png", {291, 101}, 0, {0.5f, 0.5f}, Edge::None, First::Shown, 1);
@@ -145,7 +188,8 @@ bool ShowGift::init() {
     gifts_[0] = buildGift(1);
     gifts_[1] = buildGift(2);
     buildLayout(*this, Layout::kButtons);
-    steps_.attach(done_, [this](Step step) { onStep(step); }, StepTag::Mirrored);
+    steps_.attach(
+        done_, [this](Step step) { onStep(step); }, StepTag::Mirrored);
     particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
     Is_Girl_Main_View = true;
@@ -240,10 +284,10 @@ void ShowGift::openPopUp() {
 void ShowGift::votingFunction(int index) {
     eng::Sprite* m = marks_[index];
     if (!m) return;
-    m->runAction(beat::seq({beat::delay(float(markDelay_)),
-                            beat::spawn({SoundAction::create(kMarkSound, 0.2f, 0),
-                                         eng::RotateBy::create(0.2f, 360),
-                                         eng::ScaleTo::create(0.2f, kMarkScale * POSX, kMarkScale * POSY)})}));
+    m->runAction(
+        beat::seq({beat::delay(float(markDelay_)),
+                   beat::spawn({SoundAction::create(kMarkSound, 0.2f, 0), eng::RotateBy::create(0.2f, 360),
+                                eng::ScaleTo::create(0.2f, kMarkScale * POSX, kMarkScale * POSY)})}));
 }
 
 // ---------------------------------------------------------------- versus layer
@@ -305,11 +349,9 @@ void ShowGift::voiceCues() { CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, 
 // ---------------------------------------------------------------- touches
 
 bool ShowGift::onTouchBegan(eng::Touch* /*touch*/) {
-    if (steps_.takes(*this))
-        onDone();
+    if (steps_.takes(*this)) onDone();
     else if (touchHits(home_) && !moving(home_)) onHome();
-    else if (particles_)
-        particles_->tapResetParticle(touchPoint);
+    else if (particles_) particles_->tapResetParticle(touchPoint);
     return true;
 }
 
@@ -321,10 +363,10 @@ void ShowGift::onDone() {
 
 void ShowGift::onStep(Step step) {
     switch (step) {
-    case Step::Vote: thinkAboutGifts(); break;
-    case Step::Thought: rejectOne(); break;
-    case Step::Rejection: showVersus(); break;
-    case Step::Versus: goToQuiz(); break;
+        case Step::Vote: thinkAboutGifts(); break;
+        case Step::Thought: rejectOne(); break;
+        case Step::Rejection: showVersus(); break;
+        case Step::Versus: goToQuiz(); break;
     }
 }
 
@@ -379,7 +421,8 @@ void ShowGift::goToQuiz() {
 
 void ShowGift::onHome() {
     sparkle(particles_, touchPoint);
-    pressToLeave(home_, &LevelScreen::createScene, {.delay = 1.0f}, {.half = 0.5f, .peak = 1.1f, .markBusy = false});
+    pressToLeave(home_, &LevelScreen::createScene, {.delay = 1.0f},
+                 {.half = 0.5f, .peak = 1.1f, .markBusy = false});
 }
 
 // ---------------------------------------------------------------- leaving

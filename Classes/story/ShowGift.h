@@ -48,7 +48,7 @@ public:
     eng::Layer* votingLayer() const { return voting_; }
     eng::Sprite* mark(int index) const { return marks_[index]; }  // 0..8
     eng::Layer* versusLayer() const { return versus_; }
-    eng::Sprite* half(int n) const { return halves_[n - 1]; }  // 1, 2
+    eng::Sprite* half(int n) const { return halves_[n - 1]; }               // 1, 2
     skel::SkeletonNode* remainingBoy(int n) const { return boys_[n - 1]; }  // 1, 2
     eng::Label* versusLabel() const { return vsLabel_; }
     eng::Sprite* speechBubble() const { return bubble_; }

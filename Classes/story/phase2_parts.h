@@ -30,7 +30,11 @@ struct WorkshopLine {
 // Every instruction comes from the bubble beside the boy, mirrored.
 inline constexpr eng::Vec2 kBubbleAt = {190, 207};
 constexpr SpokenLine said(const char* text, const char* voice, float lipSync) {
-    return {.text = text, .voice = voice, .lipSync = lipSync, .popupAt = kBubbleAt, .bubbleScale = {-1, 1},
+    return {.text = text,
+            .voice = voice,
+            .lipSync = lipSync,
+            .popupAt = kBubbleAt,
+            .bubbleScale = {-1, 1},
             .popupEdge = Edge::Left};
 }
 

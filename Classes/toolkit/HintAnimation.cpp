@@ -78,8 +78,8 @@ void HintAnimation::BlinkHint(eng::Vec2 pos, float delay, int times) {
     hand_->setPosition(pos);
     eng::Ptr<eng::TimedAction> blink = repeatedBlink(blinkCycle(0.3f, 0.5f, 0.2f, 0.2f), times);
     if (!blink) return;
-    eng::Ptr<eng::Sequence> seq = eng::Sequence::create(
-        {eng::Delay::create(delay), eng::ScaleTo::create(0, POSX, POSY), blink});
+    eng::Ptr<eng::Sequence> seq =
+        eng::Sequence::create({eng::Delay::create(delay), eng::ScaleTo::create(0, POSX, POSY), blink});
     if (seq) hand_->runAction(seq);
 }
 

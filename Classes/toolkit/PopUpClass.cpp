@@ -23,9 +23,8 @@ struct LayoutRow {
     float dx, dy, width, height;
 };
 constexpr LayoutRow kLayoutRows[] = {
-    {10, -25, -50, 110, 180},  {20, -25, -20, 110, 180}, {30, -25, -10, 120, 180},
-    {40, -25, -5, 130, 180},   {60, -25, -5, 150, 180},  {80, -25, -3, 207, 161},
-    {100, -25, -1, 210, 171},
+    {10, -25, -50, 110, 180}, {20, -25, -20, 110, 180}, {30, -25, -10, 120, 180}, {40, -25, -5, 130, 180},
+    {60, -25, -5, 150, 180},  {80, -25, -3, 207, 161},  {100, -25, -1, 210, 171},
 };
 constexpr LayoutRow kLongestRow{SIZE_MAX, -25, 0, 215, 185};
 
@@ -85,8 +84,7 @@ bool PopUpClass::init() {
     return true;
 }
 
-void PopUpClass::setPopUpImgPosition(eng::Vec2 pos, float scaleX, float scaleY,
-                                     const std::string& text) {
+void PopUpClass::setPopUpImgPosition(eng::Vec2 pos, float scaleX, float scaleY, const std::string& text) {
     Is_Popup_Open = true;
     if (swallowsTouches_) {
         backdropItem_->setScale(1.5f);
@@ -128,13 +126,11 @@ void PopUpClass::closePopup() {
     playPopSound();
 }
 
-void PopUpClass::repeateOpenPopUp(eng::Vec2 pos, float scaleX, float scaleY,
-                                  const std::string& text) {
+void PopUpClass::repeateOpenPopUp(eng::Vec2 pos, float scaleX, float scaleY, const std::string& text) {
     closePopup();
     // A later closePopup does not cancel this: the bubble opens anyway.
     eng::Ptr<eng::Sequence> reopen = eng::Sequence::create(
-        {eng::Delay::create(kReopenDelay),
-         eng::Call::create([this, pos, scaleX, scaleY, text] {
+        {eng::Delay::create(kReopenDelay), eng::Call::create([this, pos, scaleX, scaleY, text] {
              setPopUpImgPosition(pos, scaleX, scaleY, text);
          })});
     if (reopen) runAction(reopen);

@@ -10,9 +10,8 @@
 #include "toolkit/helpers.h"
 
 const VoiceCue kVoiceCueTable[6] = {
-    {"Happy_EB", "Boy 1_Happy.mp3"}, {"Happy", "Boy 1_Happy.mp3"},
-    {"Laugh", "Boy 1_Laugh.mp3"},    {"Laugh_EB", "Boy 1_Laugh.mp3"},
-    {"Sad_EB", "Boy 1_Sad.mp3"},     {"Sad", "Boy 1_Sad.mp3"},
+    {"Happy_EB", "Boy 1_Happy.mp3"}, {"Happy", "Boy 1_Happy.mp3"}, {"Laugh", "Boy 1_Laugh.mp3"},
+    {"Laugh_EB", "Boy 1_Laugh.mp3"}, {"Sad_EB", "Boy 1_Sad.mp3"},  {"Sad", "Boy 1_Sad.mp3"},
 };
 
 namespace {
@@ -51,18 +50,15 @@ void CharacterCycle::AnimationExpression(skel::SkeletonNode* skeleton, const Ani
     const uint32_t last = static_cast<uint32_t>(lastIndex > 0 ? lastIndex : 0);
     const uint32_t r = eng::randomU32() % (last + 5u) + 1u;
     std::string next;
-    if (r > last || int(r) > limit)
-        next = (eng::randomU32() & 1u) ? "Idle_EB" : "Idle";
-    else if (r < list.size())
-        next = list[r];
-    else
-        return;  // a last index beyond the list: draw again next frame
+    if (r > last || int(r) > limit) next = (eng::randomU32() & 1u) ? "Idle_EB" : "Idle";
+    else if (r < list.size()) next = list[r];
+    else return;  // a last index beyond the list: draw again next frame
 
     if (skeleton->addAnimation(0, next, false, 0)) followed = entry->serial;
 }
 
-void CharacterCycle::schedulePicker(const std::string& key, skel::SkeletonNode* skeleton,
-                                    AnimationList list, int lastIndex, float delay) {
+void CharacterCycle::schedulePicker(const std::string& key, skel::SkeletonNode* skeleton, AnimationList list,
+                                    int lastIndex, float delay) {
     schedulePicker(
         key,
         [this, held = eng::Ptr<skel::SkeletonNode>(skeleton), list = std::move(list), lastIndex] {
@@ -71,14 +67,12 @@ void CharacterCycle::schedulePicker(const std::string& key, skel::SkeletonNode* 
         delay);
 }
 
-void CharacterCycle::schedulePicker(const std::string& key, std::function<void()> picker,
-                                    float delay) {
+void CharacterCycle::schedulePicker(const std::string& key, std::function<void()> picker, float delay) {
     if (!scene_ || !picker) return;
     pickers_[key] = picker;
     // A fresh schedule, so the first-call delay counts from now.
     scene_->unschedule(key);
-    scene_->schedule([picker = std::move(picker)](float) { picker(); }, key, 0,
-                     eng::kRepeatForever, delay);
+    scene_->schedule([picker = std::move(picker)](float) { picker(); }, key, 0, eng::kRepeatForever, delay);
 }
 
 void CharacterCycle::unschedulePicker(const std::string& key) {
@@ -92,9 +86,7 @@ void CharacterCycle::restartPicker(const std::string& key, float delay) {
 
 // --- lip-sync ------------------------------------------------------------------
 
-void CharacterCycle::startLipLoop(skel::SkeletonNode* skeleton) {
-    skeleton->setAnimation(0, kLipLoop, true);
-}
+void CharacterCycle::startLipLoop(skel::SkeletonNode* skeleton) { skeleton->setAnimation(0, kLipLoop, true); }
 
 void CharacterCycle::lipsingAnimation(skel::SkeletonNode* skeleton, float seconds) {
     unschedulePicker(kMainPickerKey);
@@ -171,8 +163,7 @@ void CharacterCycle::cueByTable(const std::vector<skel::SkeletonNode*>& watched,
 // --- timed burst ---------------------------------------------------------------
 
 const char* CharacterCycle::burstAnimation(int k) {
-    static const char* const names[6] = {"Happy_EB", "Lookaround", "Left",
-                                         "Right",    "Idle_Smile", "Random"};
+    static const char* const names[6] = {"Happy_EB", "Lookaround", "Left", "Right", "Idle_Smile", "Random"};
     return (k >= 1 && k <= 6) ? names[k - 1] : nullptr;
 }
 
@@ -180,9 +171,9 @@ const char* CharacterCycle::happyCue(int boy) {
     // Boy 2 (David) speaks with the "Boy 3" voice files and boy 3 (Jack) with
     // the "Boy 2" ones.
     switch (boy) {
-    case 2: return "Boy 3_Happy.mp3";
-    case 3: return "Boy 2_Happy.mp3";
-    default: return "Boy 1_Happy.mp3";
+        case 2: return "Boy 3_Happy.mp3";
+        case 3: return "Boy 2_Happy.mp3";
+        default: return "Boy 1_Happy.mp3";
     }
 }
 

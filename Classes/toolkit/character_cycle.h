@@ -48,18 +48,17 @@ public:
     // the entry on track 0 has played through, draws r in 1 .. lastIndex + 5;
     // r <= lastIndex queues list[r], else "Idle_EB" or "Idle" by the parity
     // of a second draw. Queues at most one follow-up per entry that ends.
-    void AnimationExpression(skel::SkeletonNode* skeleton, const AnimationList& list,
-                             int lastIndex);
+    void AnimationExpression(skel::SkeletonNode* skeleton, const AnimationList& list, int lastIndex);
     // Same draw (r in 1 .. lastIndex + 5), but only r <= limit queues
     // list[r]; above it "Idle_EB" or "Idle": a character who shares a longer
     // list and plays only its first names, idling more often instead.
-    void AnimationExpression(skel::SkeletonNode* skeleton, const AnimationList& list,
-                             int lastIndex, int limit);
+    void AnimationExpression(skel::SkeletonNode* skeleton, const AnimationList& list, int lastIndex,
+                             int limit);
     // Runs the picker above every frame on the scene under `key`, first call
     // after `delay` seconds (0: next frame). Replaces a picker under that key.
     // The picker holds its skeleton, so it never outlives it.
-    void schedulePicker(const std::string& key, skel::SkeletonNode* skeleton,
-                        AnimationList list, int lastIndex, float delay = 0);
+    void schedulePicker(const std::string& key, skel::SkeletonNode* skeleton, AnimationList list,
+                        int lastIndex, float delay = 0);
     // Same, for a scene's own picker routine (one with an extra gate).
     void schedulePicker(const std::string& key, std::function<void()> picker, float delay = 0);
     void unschedulePicker(const std::string& key);

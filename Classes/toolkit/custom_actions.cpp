@@ -17,8 +17,8 @@ void SoundAction::start(eng::Node* target) {
     // A restart (inside a repeat) must not leave the previous effect running.
     if (sounding_) eng::Audio::get().stopEffect(static_cast<int>(effectId_));
     eng::TimedAction::start(target);
-    effectId_ = static_cast<unsigned int>(
-        eng::Audio::get().playEffect(fileName_, loop_ != 0, 1.0f, 0.0f, 1.0f));
+    effectId_ =
+        static_cast<unsigned int>(eng::Audio::get().playEffect(fileName_, loop_ != 0, 1.0f, 0.0f, 1.0f));
     sounding_ = true;
 }
 
@@ -40,8 +40,7 @@ eng::Ptr<SoundAction> SoundAction::reverse() const { return create(fileName_, du
 
 // --- ImageChange -----------------------------------------------------------
 
-ImageChange::ImageChange(const std::string& file, float delay)
-    : eng::TimedAction(delay), fileName_(file) {}
+ImageChange::ImageChange(const std::string& file, float delay) : eng::TimedAction(delay), fileName_(file) {}
 
 eng::Ptr<ImageChange> ImageChange::create(const std::string& file, float delay) {
     if (file.empty() || !(delay >= 0)) return nullptr;
@@ -69,9 +68,7 @@ eng::Ptr<eng::Action> ImageChange::clone() const { return create(fileName_, dura
 
 // --- TagChange -------------------------------------------------------------
 
-eng::Ptr<TagChange> TagChange::create(unsigned int tag) {
-    return eng::Ptr<TagChange>(new TagChange(tag));
-}
+eng::Ptr<TagChange> TagChange::create(unsigned int tag) { return eng::Ptr<TagChange>(new TagChange(tag)); }
 
 void TagChange::start(eng::Node* target) {
     eng::InstantAction::start(target);

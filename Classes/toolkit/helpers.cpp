@@ -65,8 +65,8 @@ void TapButtonSound() { playOnce("Tap Button.mp3"); }
 void ScaleInOutEffectOnce(eng::Node* node) {
     if (!node) return;
     const float mean = layoutMeanScale();
-    eng::Ptr<eng::Sequence> seq = eng::Sequence::create(
-        {eng::ScaleTo::create(0.2f, 1.1f * mean), eng::ScaleTo::create(0.2f, mean)});
+    eng::Ptr<eng::Sequence> seq =
+        eng::Sequence::create({eng::ScaleTo::create(0.2f, 1.1f * mean), eng::ScaleTo::create(0.2f, mean)});
     if (!seq) return;
     seq->setTag(kScaleInOutTag);
     node->runAction(seq);

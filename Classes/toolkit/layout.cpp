@@ -76,8 +76,8 @@ std::string numbered(const char* pattern, int a, int b) {
     return buf;
 }
 
-eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z,
-                        eng::Vec2 anchor, Edge edge, First first, float scale, bool meanScale) {
+eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z, eng::Vec2 anchor,
+                        Edge edge, First first, float scale, bool meanScale) {
     if (!parent || !image) return nullptr;
     eng::Sprite* s = createSprite(parent, image, design(at, edge), z);
     if (!s) return nullptr;

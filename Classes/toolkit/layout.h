@@ -122,24 +122,23 @@ struct ParentRef {
 // One sprite of a layout table.
 template <class S>
 struct Place {
-    MemberRef<S> member = {};     // where the scene keeps it (may be empty)
+    MemberRef<S> member = {};  // where the scene keeps it (may be empty)
     const char* image = nullptr;
-    eng::Vec2 at;                 // design units, in the parent's space
+    eng::Vec2 at;  // design units, in the parent's space
     int z = 0;
-    ParentRef<S> parent = {};     // empty: the scene layer
+    ParentRef<S> parent = {};  // empty: the scene layer
     eng::Vec2 anchor = {0.5f, 0.5f};
     Edge edge = Edge::None;
     First first = First::Shown;
-    float scale = 1;              // factor on the layout scale of createSprite
-    bool meanScale = false;       // scaled uniformly by layoutMeanScale() (round buttons)
+    float scale = 1;         // factor on the layout scale of createSprite
+    bool meanScale = false;  // scaled uniformly by layoutMeanScale() (round buttons)
 };
 
 // Builds one sprite as a row describes it (anchor, extra scale, first
 // state); null when the parent is missing or the engine gave no sprite. An
 // edge row is marked on the scene frame it is built in (markEdge).
-eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z,
-                        eng::Vec2 anchor, Edge edge, First first, float scale,
-                        bool meanScale = false);
+eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z, eng::Vec2 anchor,
+                        Edge edge, First first, float scale, bool meanScale = false);
 
 // One row, for a sprite that must be built between two pieces of code
 // (a skeleton before it, an action after it); returns the sprite or null.

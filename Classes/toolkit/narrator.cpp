@@ -36,10 +36,8 @@ unsigned int Narrator::say(const Speaker& speaker, const SpokenLine& line) {
     if (popup_ && line.text) {
         const eng::Vec2 at = design(line.popupAt, line.popupEdge);
         const float sx = line.bubbleScale.x * POSX, sy = line.bubbleScale.y * POSY;
-        if (line.reopen)
-            popup_->repeateOpenPopUp(at, sx, sy, line.text);
-        else
-            popup_->setPopUpImgPosition(at, sx, sy, line.text);
+        if (line.reopen) popup_->repeateOpenPopUp(at, sx, sy, line.text);
+        else popup_->setPopUpImgPosition(at, sx, sy, line.text);
     }
 
     if (line.stopEffects) eng::Audio::get().stopAllEffects();

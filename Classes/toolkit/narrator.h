@@ -51,16 +51,16 @@ struct Speaker {
 };
 
 struct SpokenLine {
-    const char* text = nullptr;   // the bubble's text (null: no bubble)
-    const char* voice = nullptr;  // voice file
-    float lipSync = 0;            // seconds the lips move (Picker, Burst)
-    eng::Vec2 popupAt = {};       // bubble position, design units
+    const char* text = nullptr;      // the bubble's text (null: no bubble)
+    const char* voice = nullptr;     // voice file
+    float lipSync = 0;               // seconds the lips move (Picker, Burst)
+    eng::Vec2 popupAt = {};          // bubble position, design units
     eng::Vec2 bubbleScale = {1, 1};  // times (POSX, POSY); negative x mirrors
-    float voiceDelay = 0;         // > 0: the voice starts this much later, under "NO"
-    float pickerRestart = -1;     // >= 0: stop the picker, "Idle", restart it after this
-    bool reopen = false;          // repeateOpenPopUp (closes, opens 0.8 s later)
-    bool stopEffects = false;     // stop every sound effect once the bubble is set
-    Edge popupEdge = Edge::None;  // the bubble's edge shift
+    float voiceDelay = 0;            // > 0: the voice starts this much later, under "NO"
+    float pickerRestart = -1;        // >= 0: stop the picker, "Idle", restart it after this
+    bool reopen = false;             // repeateOpenPopUp (closes, opens 0.8 s later)
+    bool stopEffects = false;        // stop every sound effect once the bubble is set
+    Edge popupEdge = Edge::None;     // the bubble's edge shift
 };
 
 // Schedule key of a voice that starts after a delay.

@@ -207,10 +207,8 @@ void SceneFrame::replaceWithFade(eng::Ptr<eng::Scene> next, float duration) {
 }
 
 void SceneFrame::stopTouches() {
-    if (opts_.touchSwitch == TouchSwitchKind::OwnListener)
-        DisableTouch();
-    else
-        Touch_Disable();
+    if (opts_.touchSwitch == TouchSwitchKind::OwnListener) DisableTouch();
+    else Touch_Disable();
 }
 
 void SceneFrame::stopScene() {

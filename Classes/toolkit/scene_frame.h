@@ -72,8 +72,8 @@ struct SceneFrameOptions {
     const char* screenName = nullptr;  // analytics screen name; null sends none
     TouchSwitchKind touchSwitch = TouchSwitchKind::OwnListener;
     BackKeyCreation backKey = BackKeyCreation::AtCreation;
-    bool hidePromotion = true;  // hide the host's home-screen popup and more button
-    bool wideLayout = true;     // layer scale x wideLayerScaleX() (0.8 at 16:9)
+    bool hidePromotion = true;                 // hide the host's home-screen popup and more button
+    bool wideLayout = true;                    // layer scale x wideLayerScaleX() (0.8 at 16:9)
     const char* tapSound = "otherbutton.mp3";  // what Tap_Sound plays
 };
 
@@ -122,7 +122,10 @@ public:
     // --- handlers -------------------------------------------------------
     // Called after touchPoint was updated. Began always claims the touch,
     // whatever this returns, so moved and ended come to the same scene.
-    virtual bool onTouchBegan(eng::Touch* touch) { (void)touch; return true; }
+    virtual bool onTouchBegan(eng::Touch* touch) {
+        (void)touch;
+        return true;
+    }
     virtual void onTouchMoved(eng::Touch* touch) { (void)touch; }
     // Called after the point was logged as "Vec2(POSX*x,POSY*y)".
     virtual void onTouchEnded(eng::Touch* touch) { (void)touch; }

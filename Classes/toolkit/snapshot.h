@@ -17,5 +17,4 @@
 // `file` under the writable folder (RGB). Everything
 // happens within the call, so the hidden nodes never vanish on screen.
 // False when no picture could be drawn or written (nothing is saved then).
-bool saveSnapshot(eng::Node* layer, const std::string& file,
-                  std::initializer_list<eng::Node*> without = {});
+bool saveSnapshot(eng::Node* layer, const std::string& file, std::initializer_list<eng::Node*> without = {});

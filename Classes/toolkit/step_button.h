@@ -59,12 +59,8 @@ public:
     }
 
     // The pulses: scaled in to the mean layout scale, or out to nothing.
-    static eng::Ptr<eng::TimedAction> showing() {
-        return eng::ScaleTo::create(kPulse, layoutMeanScale());
-    }
-    static eng::Ptr<eng::TimedAction> hiding() {
-        return eng::ScaleTo::create(kPulse, 0);
-    }
+    static eng::Ptr<eng::TimedAction> showing() { return eng::ScaleTo::create(kPulse, layoutMeanScale()); }
+    static eng::Ptr<eng::TimedAction> hiding() { return eng::ScaleTo::create(kPulse, 0); }
     void show() { run(showing()); }
     void hide() { run(hiding()); }
     // Runs a beat of the scene's own on the button (a pulse inside a

@@ -95,8 +95,7 @@ public:
         if (clearException(env) || !id) {
             if (method == "sendScreen")
                 eng::log("GoogleAnalyticsJni: Failed to find static method of sendScreen");
-            else
-                eng::log("host: Java method %s%s not found, skipped", method.c_str(), sig.c_str());
+            else eng::log("host: Java method %s%s not found, skipped", method.c_str(), sig.c_str());
             return;
         }
         if (call->takesArgument) {
@@ -143,9 +142,9 @@ private:
     }
     jclass classOf(JniClass c) const {
         switch (c) {
-        case JniClass::Activity: return activity_;
-        case JniClass::Bridge: return bridge_;
-        case JniClass::Analytics: return analytics_;
+            case JniClass::Activity: return activity_;
+            case JniClass::Bridge: return bridge_;
+            case JniClass::Analytics: return analytics_;
         }
         return nullptr;
     }

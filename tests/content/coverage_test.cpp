@@ -27,7 +27,8 @@ std::vector<std::string> missingFrom(const fs::path& pack, const fs::path& sourc
         Expansion ex = expandLiteral(lit);
         if (!ex.problem.empty()) out.push_back(source.filename().string() + ": " + ex.problem);
         for (const auto& n : ex.names)
-            if (!fs::exists(pack / n)) out.push_back(source.filename().string() + ": \"" + n + "\" is not in the pack");
+            if (!fs::exists(pack / n))
+                out.push_back(source.filename().string() + ": \"" + n + "\" is not in the pack");
     }
     return out;
 }
@@ -57,10 +58,12 @@ TEST(NameScan, ExpandsPatternsSuffixesAndSkipsNonContent) {
         {"GitlMain_BG.png", {"GitlMain_BG.png"}, false},
         {"facebook_msg_%d.png", {"facebook_msg_1.png", "facebook_msg_2.png", "facebook_msg_3.png"}, false},
         {", what's my dream job_.mp3",
-         {"willion, what's my dream job_.mp3", "david, what's my dream job_.mp3", "jack, what's my dream job_.mp3"},
+         {"willion, what's my dream job_.mp3", "david, what's my dream job_.mp3",
+          "jack, what's my dream job_.mp3"},
          false},
         {"%s whats my hometown name.mp3",
-         {"willion whats my hometown name.mp3", "david whats my hometown name.mp3", "jack whats my hometown name.mp3"},
+         {"willion whats my hometown name.mp3", "david whats my hometown name.mp3",
+          "jack whats my hometown name.mp3"},
          false},
         {"ARLRDBD.ttf", {}, false},
         {"Image_Save.png", {}, false},

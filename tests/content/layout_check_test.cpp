@@ -94,9 +94,12 @@ struct EdgeAllowance {
     bool bottom, left, right;
 };
 constexpr EdgeAllowance kFiguresPlacedPastTheEdge[] = {
-    {"MainScreen", true, false, false},  {"GirlMainView", true, false, true},
-    {"Phase2_Character_Select", true, true, true}, {"Phase2", true, true, false},
-    {"ShowGift", true, false, false},    {"Debate", true, true, true},
+    {"MainScreen", true, false, false},
+    {"GirlMainView", true, false, true},
+    {"Phase2_Character_Select", true, true, true},
+    {"Phase2", true, true, false},
+    {"ShowGift", true, false, false},
+    {"Debate", true, true, true},
     {"Phase5", true, true, false},
 };
 
@@ -120,7 +123,8 @@ std::string fault(const Step& s, const app::DumpNode* n, const std::string& what
 // bottom, by some picture.
 void checkColumns(const Step& s, std::vector<std::string>& out) {
     auto fullHeight = [](const app::DumpNode& d) {
-        return d.shown && d.hasImage && d.opacity == 255 && d.box.minY() <= kSlack && d.box.maxY() >= kH - kSlack;
+        return d.shown && d.hasImage && d.opacity == 255 && d.box.minY() <= kSlack &&
+               d.box.maxY() >= kH - kSlack;
     };
     const app::DumpNode* background = nullptr;
     for (const app::DumpNode& d : s.nodes)
@@ -134,9 +138,10 @@ void checkColumns(const Step& s, std::vector<std::string>& out) {
     int runStart = -1;
     for (int x = 0; x <= int(kW); ++x) {
         const float cx = float(x) + 0.5f;
-        const bool covered = x == int(kW) || std::any_of(s.nodes.begin(), s.nodes.end(), [&](const app::DumpNode& d) {
-            return fullHeight(d) && d.box.minX() <= cx && d.box.maxX() >= cx;
-        });
+        const bool covered =
+            x == int(kW) || std::any_of(s.nodes.begin(), s.nodes.end(), [&](const app::DumpNode& d) {
+                return fullHeight(d) && d.box.minX() <= cx && d.box.maxX() >= cx;
+            });
         if (!covered && runStart < 0) runStart = x;
         if (covered && runStart >= 0) {
             bare += (bare.empty() ? "" : " and ") + std::to_string(runStart) + " to " + std::to_string(x - 1);
@@ -144,9 +149,10 @@ void checkColumns(const Step& s, std::vector<std::string>& out) {
         }
     }
     if (!bare.empty())
-        out.push_back(fault(s, background, "the screen's columns " + bare + " show no picture (the background spans " +
-                                               std::to_string(int(background->box.minX())) + " to " +
-                                               std::to_string(int(background->box.maxX())) + ")"));
+        out.push_back(fault(s, background,
+                            "the screen's columns " + bare + " show no picture (the background spans " +
+                                std::to_string(int(background->box.minX())) + " to " +
+                                std::to_string(int(background->box.maxX())) + ")"));
 }
 
 // The picture a label is written on: the sprite it hangs on.
@@ -262,7 +268,8 @@ void checkNameTags(const Step& s, std::vector<std::string>& out) {
         for (int n = 0; n < 3; ++n)
             if (d.hasSkeleton && d.skeleton == kBoySkeletons[n]) boys[size_t(n)] = &d;
     for (const app::DumpNode& d : s.nodes) {
-        if (!d.shown || !d.hasImage || d.image.rfind("Char", 0) != 0 || d.image.find("_Name_Anim") == std::string::npos)
+        if (!d.shown || !d.hasImage || d.image.rfind("Char", 0) != 0 ||
+            d.image.find("_Name_Anim") == std::string::npos)
             continue;
         const int n = d.image[4] - '0';
         if (n < 1 || n > 3) continue;
@@ -280,12 +287,13 @@ void checkNameTags(const Step& s, std::vector<std::string>& out) {
             break;
         }
         if (!boy->box.contains(mid))
-            out.push_back(fault(s, &d, "a tap on the name tag's middle (" + std::to_string(int(mid.x)) + ", " +
-                                           std::to_string(int(mid.y)) + ") misses its boy, who spans " +
-                                           std::to_string(int(boy->box.minX())) + " to " +
-                                           std::to_string(int(boy->box.maxX())) + " across, " +
-                                           std::to_string(int(boy->box.minY())) + " to " +
-                                           std::to_string(int(boy->box.maxY())) + " up"));
+            out.push_back(fault(s, &d,
+                                "a tap on the name tag's middle (" + std::to_string(int(mid.x)) + ", " +
+                                    std::to_string(int(mid.y)) + ") misses its boy, who spans " +
+                                    std::to_string(int(boy->box.minX())) + " to " +
+                                    std::to_string(int(boy->box.maxX())) + " across, " +
+                                    std::to_string(int(boy->box.minY())) + " to " +
+                                    std::to_string(int(boy->box.maxY())) + " up"));
     }
 }
 
@@ -299,7 +307,8 @@ void checkButtons(const Step& s, std::vector<std::string>& out) {
             const eng::Rect& b = buttons[j]->box;
             const float w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
             const float h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
-            if (w > kSlack && h > kSlack) out.push_back(fault(s, buttons[i], "overlaps " + nodeName(*buttons[j])));
+            if (w > kSlack && h > kSlack)
+                out.push_back(fault(s, buttons[i], "overlaps " + nodeName(*buttons[j])));
         }
 }
 
@@ -313,7 +322,8 @@ void checkEdges(const Step& s, std::vector<std::string>& out) {
         if (d.box.maxX() > kW + kSlack && !(figure && allowed && allowed->right)) cut.push_back("right");
         if (d.box.minY() < -kSlack && !(figure && allowed && allowed->bottom)) cut.push_back("bottom");
         if (d.box.maxY() > kH + kSlack) cut.push_back("top");
-        for (const std::string& edge : cut) out.push_back(fault(s, &d, "cut by the screen's " + edge + " edge"));
+        for (const std::string& edge : cut)
+            out.push_back(fault(s, &d, "cut by the screen's " + edge + " edge"));
     }
 }
 

@@ -55,8 +55,8 @@ inline bool endsWith(const std::string& s, const std::string& suffix) {
 
 // Extensions of files the game loads from the content folders.
 inline const std::vector<std::string>& contentExtensions() {
-    static const std::vector<std::string> ext = {".png", ".mp3", ".wav", ".ogg", ".plist",
-                                                 ".json", ".atlas", ".ttf"};
+    static const std::vector<std::string> ext = {".png",   ".mp3",  ".wav",   ".ogg",
+                                                 ".plist", ".json", ".atlas", ".ttf"};
     return ext;
 }
 
@@ -69,22 +69,38 @@ inline bool hasContentExtension(const std::string& s) {
 // Index ranges of the numbered file names.
 inline const std::map<std::string, std::pair<int, int>>& patternRanges() {
     static const std::map<std::string, std::pair<int, int>> ranges = {
-        {"Char%d_Name_Anim1.png", {1, 3}},          {"Char%d_Name_Anim2.png", {1, 3}},
-        {"GitlMain_selectionCard_%d.png", {1, 3}},  {"LS_Choose_Level_Board%d.png", {1, 2}},
-        {"Language_%d.png", {0, 10}},               {"Phase4_Top%d.png", {1, 6}},
-        {"Phase4_Bottom%d.png", {1, 6}},            {"Phase4_Dress%d.png", {1, 6}},
-        {"Phase4_Jacket%d.png", {1, 3}},            {"Phase4_PannelTop%d.png", {1, 6}},
-        {"Phase4_PannelBottom%d.png", {1, 6}},      {"Phase4_PannelDress%d.png", {1, 6}},
-        {"Phase4_PannelJacket%d.png", {1, 3}},      {"Phs1_Bag%d_1.png", {1, 4}},
-        {"Phs1_Bag%d_2.png", {1, 4}},               {"Phs1_Bag%d_Shadow.png", {1, 4}},
-        {"Phs2_Boy%d_Back_Part.png", {1, 3}},       {"Phs2_Boy2_Box%d_1.png", {1, 3}},
-        {"Phs2_Boy2_Box%d_2.png", {1, 3}},          {"Phs2_Boy2_Box%d_Shadow.png", {1, 3}},
-        {"Phs2_Boy2_Card%d_1.png", {1, 3}},         {"Phs2_Boy2_Card%d_2.png", {1, 3}},
-        {"Phs2_Boy2_Card%d_Shadow.png", {1, 3}},    {"Phs2_Boy2_Chocolate%d.png", {1, 5}},
-        {"Phs2_Boy3_Drawing_Paper%d.png", {1, 5}},  {"Phs2_Boy3_Frame%d.png", {1, 3}},
-        {"Phs2_Boy3_Paper%d_1.png", {1, 3}},        {"Phs2_Boy3_Paper%d_2.png", {1, 3}},
-        {"Phs2_Dress%d_1.png", {1, 5}},             {"Phs2_Dress%d_2.png", {1, 5}},
-        {"SelectCharacter_BG_%d.png", {1, 2}},      {"character_BG_%d.png", {1, 3}},
+        {"Char%d_Name_Anim1.png", {1, 3}},
+        {"Char%d_Name_Anim2.png", {1, 3}},
+        {"GitlMain_selectionCard_%d.png", {1, 3}},
+        {"LS_Choose_Level_Board%d.png", {1, 2}},
+        {"Language_%d.png", {0, 10}},
+        {"Phase4_Top%d.png", {1, 6}},
+        {"Phase4_Bottom%d.png", {1, 6}},
+        {"Phase4_Dress%d.png", {1, 6}},
+        {"Phase4_Jacket%d.png", {1, 3}},
+        {"Phase4_PannelTop%d.png", {1, 6}},
+        {"Phase4_PannelBottom%d.png", {1, 6}},
+        {"Phase4_PannelDress%d.png", {1, 6}},
+        {"Phase4_PannelJacket%d.png", {1, 3}},
+        {"Phs1_Bag%d_1.png", {1, 4}},
+        {"Phs1_Bag%d_2.png", {1, 4}},
+        {"Phs1_Bag%d_Shadow.png", {1, 4}},
+        {"Phs2_Boy%d_Back_Part.png", {1, 3}},
+        {"Phs2_Boy2_Box%d_1.png", {1, 3}},
+        {"Phs2_Boy2_Box%d_2.png", {1, 3}},
+        {"Phs2_Boy2_Box%d_Shadow.png", {1, 3}},
+        {"Phs2_Boy2_Card%d_1.png", {1, 3}},
+        {"Phs2_Boy2_Card%d_2.png", {1, 3}},
+        {"Phs2_Boy2_Card%d_Shadow.png", {1, 3}},
+        {"Phs2_Boy2_Chocolate%d.png", {1, 5}},
+        {"Phs2_Boy3_Drawing_Paper%d.png", {1, 5}},
+        {"Phs2_Boy3_Frame%d.png", {1, 3}},
+        {"Phs2_Boy3_Paper%d_1.png", {1, 3}},
+        {"Phs2_Boy3_Paper%d_2.png", {1, 3}},
+        {"Phs2_Dress%d_1.png", {1, 5}},
+        {"Phs2_Dress%d_2.png", {1, 5}},
+        {"SelectCharacter_BG_%d.png", {1, 2}},
+        {"character_BG_%d.png", {1, 3}},
         {"facebook_msg_%d.png", {1, 3}},
     };
     return ranges;

@@ -117,8 +117,8 @@ double peakDb(const std::vector<float>& s) {
 TEST_F(PackTest, FullScreenPicturesAreDesignSized) {
     for (const char* name :
          {"splash.png", "MainScreen_sky_bg.png", "MainScreen_Front_bg.png", "MainScreen_FirstScreen_1.png",
-          "MainScreen_FirstScreen_2.png", "LS_BG.png", "GitlMain_BG.png", "GitlMain_faceBook.png", "Debate_BG.png", "Phase4_BG.png",
-          "Phs5_Flash.png", "character_BG_1.png", "character_BG_2.png",
+          "MainScreen_FirstScreen_2.png", "LS_BG.png", "GitlMain_BG.png", "GitlMain_faceBook.png",
+          "Debate_BG.png", "Phase4_BG.png", "Phs5_Flash.png", "character_BG_1.png", "character_BG_2.png",
           "character_BG_3.png", "SelectCharacter_BG_1.png", "SelectCharacter_BG_2.png"}) {
         auto t = image(name);
         ASSERT_TRUE(t);
@@ -221,8 +221,8 @@ TEST_F(PackTest, CutOutsAndHolesAreTransparent) {
     EXPECT_EQ(alphaAt(*frame, fx, fy + int(768 * 0.77 / 2) - 4), 0);
     EXPECT_GT(alphaAt(*frame, 2, fy), 0);
 
-    for (const char* name : {"Common_Indication_Hand.png", "Phs2_Dress1_1.png", "Phs1_Bag1_1.png", "MainScreen_heart.png",
-                             "Setting_Next.png", "MainScreen_FirstScreen_1.png"}) {
+    for (const char* name : {"Common_Indication_Hand.png", "Phs2_Dress1_1.png", "Phs1_Bag1_1.png",
+                             "MainScreen_heart.png", "Setting_Next.png", "MainScreen_FirstScreen_1.png"}) {
         auto t = image(name);
         ASSERT_TRUE(t);
         EXPECT_EQ(alphaAt(*t, 0, 0), 0) << name << " should be cut out";
@@ -351,12 +351,13 @@ TEST_F(PackTest, SoundsAreWaveDataOfTheLengthsTheScenesExpect) {
 }
 
 TEST_F(PackTest, SkeletonsHaveEveryAnimationTheScenesPlay) {
-    const std::vector<std::string> boys = {"Idle", "Idle_EB", "Happy", "Happy_EB", "Laugh", "Laugh_EB",
-                                           "Sad", "Sad_EB", "Left", "Right", "Lookaround", "Idle_Smile",
-                                           "Idle_Smile_EB", "Random", "Lipasing", "Lipasing_EB"};
-    const std::vector<std::string> girl = {"Idle", "Idle_EB", "Happy", "Happy_EB", "Laugh", "Laugh_EB",
-                                           "Left", "Right", "Lookaround", "Thiking", "Watch_in_tab",
-                                           "Lipasing", "Lipasing_EB", "Sad", "Sad_EB"};
+    const std::vector<std::string> boys = {"Idle",          "Idle_EB",  "Happy",      "Happy_EB",
+                                           "Laugh",         "Laugh_EB", "Sad",        "Sad_EB",
+                                           "Left",          "Right",    "Lookaround", "Idle_Smile",
+                                           "Idle_Smile_EB", "Random",   "Lipasing",   "Lipasing_EB"};
+    const std::vector<std::string> girl = {"Idle",         "Idle_EB",  "Happy",       "Happy_EB",   "Laugh",
+                                           "Laugh_EB",     "Left",     "Right",       "Lookaround", "Thiking",
+                                           "Watch_in_tab", "Lipasing", "Lipasing_EB", "Sad",        "Sad_EB"};
     struct Case {
         std::string stem;
         std::vector<std::string> animations;
@@ -456,8 +457,8 @@ TEST_F(PackTest, DictionaryHasChooseLevelInEveryLanguageSlot) {
 }
 
 TEST_F(PackTest, ParticleFilesNameTexturesInThePack) {
-    for (const char* name : {"valentineparticle.plist", "ToolCompleteParticle.plist", "PhaseCompleteParticle.plist",
-                             "heart.plist", "MainScreen_particle.plist"}) {
+    for (const char* name : {"valentineparticle.plist", "ToolCompleteParticle.plist",
+                             "PhaseCompleteParticle.plist", "heart.plist", "MainScreen_particle.plist"}) {
         auto root = eng::loadPlist(name);
         ASSERT_TRUE(root && root->isDict()) << name;
         const auto& d = *root->dict();

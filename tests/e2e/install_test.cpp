@@ -56,8 +56,9 @@ TEST(Install, TheInstalledProgramPlaysTheDemoFromItsPrefix) {
     EXPECT_THAT(entry, HasSubstr("\nIcon=lovrelle\n"));
 
     // Run from elsewhere, so nothing is found by the folder it runs in.
-    const int status = shell("cd " + quoted(run) + " && " + quoted(program) + " --headless --demo --verbose >" +
-                             quoted(dir / "out.txt") + " 2>" + quoted(dir / "err.txt"));
+    const int status =
+        shell("cd " + quoted(run) + " && " + quoted(program) + " --headless --demo --verbose >" +
+              quoted(dir / "out.txt") + " 2>" + quoted(dir / "err.txt"));
     const std::string err = readFile(dir / "err.txt");
     EXPECT_EQ(status, 0) << err;
     EXPECT_THAT(err, HasSubstr("content: " + pack.string() + "\n"));

@@ -136,8 +136,8 @@ protected:
 constexpr const char* kToMainScreen = "wait 5.5\n";
 
 TEST_F(Lovrelle, LaunchRunsTheSplashThenTheMainScreenWithItsSounds) {
-    const auto events = runTraced(std::string("wait 0.5\ndump splash.json\n") + kToMainScreen +
-                                  "dump main.json\n");
+    const auto events =
+        runTraced(std::string("wait 0.5\ndump splash.json\n") + kToMainScreen + "dump main.json\n");
 
     const auto runs = scenesRun(events);
     ASSERT_GE(runs.size(), 2u);
@@ -226,13 +226,15 @@ TEST_F(Lovrelle, SkeletonBoundingBoxesShowInDumpsAndTapnodeTapsThem) {
     json couple = json::parse(readFile(pack));
     couple["slots"].push_back({{"name", "boy-box"}, {"bone", "boy_body"}, {"attachment", "boy"}});
     couple["skins"]["default"]["boy-box"] = {
-        {"boy", {{"type", "boundingbox"}, {"vertexCount", 4}, {"vertices", {-30, 40, 30, 40, 30, 100, -30, 100}}}}};
+        {"boy",
+         {{"type", "boundingbox"}, {"vertexCount", 4}, {"vertices", {-30, 40, 30, 40, 30, 100, -30, 100}}}}};
     fs::create_directories(path("art"));
     std::ofstream(path("art/Boy_Girl.json")) << couple.dump();
 
-    const auto events = runTraced(std::string(kToMainScreen) + "dump before.json\ntapnode Boy_Girl.json boy\n" +
-                                  "wait 0.1\ndump after.json\n",
-                                  nullptr, {"--content", "art"});
+    const auto events =
+        runTraced(std::string(kToMainScreen) + "dump before.json\ntapnode Boy_Girl.json boy\n" +
+                      "wait 0.1\ndump after.json\n",
+                  nullptr, {"--content", "art"});
     auto skeleton = [&](const char* file) {
         const json dump = json::parse(readFile(path(file)));
         for (const json& n : dump["nodes"])
@@ -260,8 +262,9 @@ TEST_F(Lovrelle, SkeletonBoundingBoxesShowInDumpsAndTapnodeTapsThem) {
 
 TEST_F(Lovrelle, TappingThePlayButtonOpensTheLevelScreen) {
     // A window of another shape: taps are still placed in design units.
-    const auto events = runTraced(std::string(kToMainScreen) + "tapnode MainScreen_play.png\nwait 2.5\n" +
-                                  "dump level.json\n", nullptr, {"--size", "800x450"});
+    const auto events = runTraced(
+        std::string(kToMainScreen) + "tapnode MainScreen_play.png\nwait 2.5\n" + "dump level.json\n", nullptr,
+        {"--size", "800x450"});
     const auto runs = scenesRun(events);
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.back(), "LevelScreen");
@@ -291,8 +294,8 @@ TEST_F(Lovrelle, SameScriptAndSeedGiveTheSameTraceByteForByte) {
     std::vector<std::string> traces;
     for (int i = 0; i < 20; ++i) {
         const std::string name = "run" + std::to_string(i) + ".jsonl";
-        RunResult r = run({"--headless", "--size", "1024x768", "--seed", "7", "--script", "same.txt",
-                            "--trace", name});
+        RunResult r =
+            run({"--headless", "--size", "1024x768", "--seed", "7", "--script", "same.txt", "--trace", name});
         ASSERT_EQ(r.status, 0) << r.err;
         traces.push_back(readFile(path(name)));
         EXPECT_EQ(traces.back(), traces.front()) << "run " << i << " differs from run 0";
@@ -588,7 +591,10 @@ TEST(TraceLine, TextThatIsNotUtf8BecomesReplacementCharacters) {
         std::string text, shown;
     } cases[] = {
         {"caf\xC3\xA9 \xE2\x9D\xA4", "caf\xC3\xA9 \xE2\x9D\xA4"},  // kept as it is
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"cut \xE2\x9D", "cut \xEF\xBF\xBD"},  // a sequence cut short: one character lost
         {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
         {"surrogate \xED\xA0\x80", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -610,8 +616,8 @@ TEST_F(Lovrelle, DebugLogGoesToTheTraceAndToTheConsoleOnlyWhenVerbose) {
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "--verbose" : "plain");
         RunResult r;
-        const std::vector<json> events =
-            runTraced(script, &r, verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{});
+        const std::vector<json> events = runTraced(
+            script, &r, verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{});
         int touchLines = 0;
         for (const json& e : events)
             if (e["ev"] == "log" && e["text"].get<std::string>().rfind("Vec2(POSX*", 0) == 0) ++touchLines;
@@ -632,11 +638,13 @@ TEST_F(Lovrelle, FontsAreFoundWhereverTheSystemKeepsThem) {
     if (!fs::exists(font)) GTEST_SKIP() << "no " << font;
     fs::create_directories(path("fonts"));
     fs::copy_file(font, path("fonts") / "Elsewhere.ttf");
-    std::ofstream(path("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << path("fonts").string()
-                                      << "</dir><cachedir>" << path("cache").string() << "</cachedir></fontconfig>\n";
+    std::ofstream(path("fonts.conf"))
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << path("fonts").string() << "</dir><cachedir>"
+        << path("cache").string() << "</cachedir></fontconfig>\n";
     // The workshops' boards name the system font "Arial Rounded MT Bold",
     // which no system here has: the demo's tour passes them.
-    const RunResult r = run({"--headless", "--demo", "--verbose"}, {"FONTCONFIG_FILE=" + path("fonts.conf").string()});
+    const RunResult r =
+        run({"--headless", "--demo", "--verbose"}, {"FONTCONFIG_FILE=" + path("fonts.conf").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.err, HasSubstr("'Arial Rounded MT Bold' is not installed; using " +
                                  (path("fonts") / "Elsewhere.ttf").string()));
@@ -795,20 +803,21 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
         const json e = json::parse(l);
         if (e["ev"] == "run" && e["scene"] != "transition") scenes.push_back(e["scene"]);
     }
-    EXPECT_THAT(scenes, ::testing::ElementsAre("SplashScreen", "MainScreen", "LevelScreen", "Phase4", "LevelScreen",
-                                               "GirlMainView", "FacebookView", "Phase2_Character_Select", "Phase2",
-                                               "Phase2_Character_Select", "Phase2", "Phase2_Character_Select",
-                                               "Phase2", "ShowGift", "Debate", "Phase5", "LevelScreen"));
+    EXPECT_THAT(scenes,
+                ::testing::ElementsAre("SplashScreen", "MainScreen", "LevelScreen", "Phase4", "LevelScreen",
+                                       "GirlMainView", "FacebookView", "Phase2_Character_Select", "Phase2",
+                                       "Phase2_Character_Select", "Phase2", "Phase2_Character_Select",
+                                       "Phase2", "ShowGift", "Debate", "Phase5", "LevelScreen"));
 
     // Every picture the tour takes, named in its order, at the window's size.
     std::vector<std::string> shots;
     for (const std::string& l : lines(app::demoTour({1280, 720})))
         if (l.rfind("shot ", 0) == 0) shots.push_back(l.substr(5));
-    EXPECT_THAT(shots, ::testing::IsSupersetOf({"20-girl-opening-line.png", "28-profile-page.png",
-                                                "32-boy-selection.png", "34-willion-workshop.png",
-                                                "42-david-workshop.png", "50-jack-workshop.png",
-                                                "57-jack-drawing-done.png", "62-judging.png", "68-quiz.png",
-                                                "84-photo-taken.png"}));
+    EXPECT_THAT(shots,
+                ::testing::IsSupersetOf(
+                    {"20-girl-opening-line.png", "28-profile-page.png", "32-boy-selection.png",
+                     "34-willion-workshop.png", "42-david-workshop.png", "50-jack-workshop.png",
+                     "57-jack-drawing-done.png", "62-judging.png", "68-quiz.png", "84-photo-taken.png"}));
     EXPECT_TRUE(std::is_sorted(shots.begin(), shots.end())) << "numbered in the order they are taken";
     for (const std::string& name : shots) {
         Picture p(folder / name);
@@ -852,7 +861,8 @@ TEST_F(Lovrelle, DemoTourPlaysBothLevelsToThePhotoWithAPictureOfEveryStep) {
     Picture framed(folder / "84-photo-taken.png");
     ASSERT_TRUE(framed.loaded());
     const float toDesignX = 1024.0f / float(framed.width()), toDesignY = 768.0f / float(framed.height());
-    const Region inFrame{int(260 / toDesignX), int(120 / toDesignY), int(770 / toDesignX), int(650 / toDesignY)};
+    const Region inFrame{int(260 / toDesignX), int(120 / toDesignY), int(770 / toDesignX),
+                         int(650 / toDesignY)};
     const float cx = float(framed.width()) / 2, cy = float(framed.height()) / 2;
     const double fromShrunk = shareDiffering(framed, photo, inFrame, [&](int x, int y) {
         return std::pair{int(cx + (float(x) - cx) / 0.77f), int(cy + (float(y) - cy) / 0.77f)};

@@ -32,7 +32,8 @@ std::string readFile(const fs::path& p) {
 const std::string kToolFault =
     "echo 'Tracer caught signal 11: addr=0x0 pc=0x7f0000001000 sp=0x7f0000002000' >&2\n"
     "echo '==41==LeakSanitizer has encountered a fatal error.' >&2\n"
-    "echo '==41==HINT: For debugging, try setting environment variable LSAN_OPTIONS=verbosity=1:log_threads=1' >&2\n"
+    "echo '==41==HINT: For debugging, try setting environment variable "
+    "LSAN_OPTIONS=verbosity=1:log_threads=1' >&2\n"
     "exit 1\n";
 
 struct Outcome {
@@ -58,7 +59,8 @@ protected:
         const fs::path program = dir_ / "program.sh";
         std::ofstream(program) << "#!/bin/sh\nRUN=$(( $(cat '" << (dir_ / "runs").string()
                                << "' 2>/dev/null || echo 0) + 1 ))\necho $RUN >'" << (dir_ / "runs").string()
-                               << "'\n" << command;
+                               << "'\n"
+                               << command;
         fs::permissions(program, fs::perms::owner_all);
         return runProgram(options + " '" + program.string() + "'");
     }
@@ -101,24 +103,28 @@ const std::string kLeakReport =
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SanitizedRunCases,
-    ::testing::Values(Case{"a clean run", "echo fine\n", 0, 1},
-                      Case{"a tool fault, then a clean run", "[ $RUN -gt 1 ] && exit 0\n" + kToolFault, 0, 2},
-                      Case{"a tool fault on every run", kToolFault, 1, 3},
-                      Case{"a leak report", kLeakReport + "exit 1\n", 1, 1},
-                      Case{"a leak report, then the fatal error", kLeakReport + kToolFault, 1, 1},
-                      Case{"a failed test, then the fatal error", "echo '[  FAILED  ] A.B'\n" + kToolFault, 1, 1},
-                      Case{"undefined behaviour, then the fatal error",
-                           "echo 'x.cpp:3:5: runtime error: signed integer overflow' >&2\n" + kToolFault, 1, 1},
-                      Case{"an ordinary failure", "echo 'no such file' >&2\nexit 3\n", 3, 1}),
+    ::testing::Values(
+        Case{"a clean run", "echo fine\n", 0, 1},
+        Case{"a tool fault, then a clean run", "[ $RUN -gt 1 ] && exit 0\n" + kToolFault, 0, 2},
+        Case{"a tool fault on every run", kToolFault, 1, 3},
+        Case{"a leak report", kLeakReport + "exit 1\n", 1, 1},
+        Case{"a leak report, then the fatal error", kLeakReport + kToolFault, 1, 1},
+        Case{"a failed test, then the fatal error", "echo '[  FAILED  ] A.B'\n" + kToolFault, 1, 1},
+        Case{"undefined behaviour, then the fatal error",
+             "echo 'x.cpp:3:5: runtime error: signed integer overflow' >&2\n" + kToolFault, 1, 1},
+        Case{"an ordinary failure", "echo 'no such file' >&2\nexit 3\n", 3, 1}),
     [](const auto& info) {
         std::string name;
-        for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        for (char ch : std::string(info.param.what))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return name;
     });
 
 TEST_F(SanitizedRun, OnlyTheLastRunsOutputIsPassedOnAfterANote) {
-    const Outcome o = run("[ $RUN -gt 1 ] && { echo \"run $RUN out\"; echo \"run $RUN err\" >&2; exit 0; }\n"
-                          "echo 'run 1 out'\n" + kToolFault);
+    const Outcome o =
+        run("[ $RUN -gt 1 ] && { echo \"run $RUN out\"; echo \"run $RUN err\" >&2; exit 0; }\n"
+            "echo 'run 1 out'\n" +
+            kToolFault);
     EXPECT_EQ(o.out, "run 2 out\n");
     EXPECT_THAT(o.err, HasSubstr("LeakSanitizer failed by itself (no report) in 1 earlier run(s)"));
     EXPECT_THAT(o.err, HasSubstr("run 2 err"));

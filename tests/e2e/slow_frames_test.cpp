@@ -34,17 +34,14 @@ private:
 
 TEST_F(SlowFramesTest, OnlyFramesOverTheLimitAreTracedWithTheirLengthAndScene) {
     struct Case {
-        double took;     // seconds since the frame before started
+        double took;  // seconds since the frame before started
         bool traced;
         double ms;
     };
     const Case cases[] = {
         {1.0 / 60, false, 0},  // a normal frame
-        {0.0199, false, 0},
-        {0.0201, true, 20.1},
-        {0.0213, true, 21.3},
-        {0.1, true, 100},
-        {0.03347, true, 33.5},  // tenths of a millisecond
+        {0.0199, false, 0},   {0.0201, true, 20.1},  {0.0213, true, 21.3},
+        {0.1, true, 100},     {0.03347, true, 33.5},  // tenths of a millisecond
     };
     app::SlowFrames watch;
     double now = 100.0;

@@ -86,9 +86,9 @@ TEST_F(ActionsTest, LeftoverTimeCarriesIntoTheNextPart) {
 
 TEST_F(ActionsTest, SpawnLastsAsLongAsItsLongestPart) {
     int doneAt = -1;
-    node->runAction(Sequence::create({Spawn::create({MoveBy::create(0.5f, Vec2(50, 0)), FadeTo::create(1.0f, 0),
-                                                     Delay::create(0.25f)}),
-                                      Call::create([&] { doneAt = int(director().frames()) + 1; })}));
+    node->runAction(Sequence::create(
+        {Spawn::create({MoveBy::create(0.5f, Vec2(50, 0)), FadeTo::create(1.0f, 0), Delay::create(0.25f)}),
+         Call::create([&] { doneAt = int(director().frames()) + 1; })}));
     steps(30);
     EXPECT_EQ(node->position().x, 50);
     EXPECT_GT(node->opacity(), 0);
@@ -115,13 +115,15 @@ TEST_F(ActionsTest, RepeatForeverKeepsItsPeriod) {
 
 TEST_F(ActionsTest, RepeatRunsTheGivenNumberOfTimesAndAcceptsTheLargestCount) {
     int calls = 0;
-    node->runAction(Repeat::create(Sequence::create({Delay::create(0.1f), Call::create([&] { ++calls; })}), 3));
+    node->runAction(
+        Repeat::create(Sequence::create({Delay::create(0.1f), Call::create([&] { ++calls; })}), 3));
     steps(60);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(node->numberOfRunningActions(), 0);
 
     calls = 0;
-    Ptr<Repeat> r = Repeat::create(Sequence::create({Delay::create(0.1f), Call::create([&] { ++calls; })}), UINT_MAX);
+    Ptr<Repeat> r =
+        Repeat::create(Sequence::create({Delay::create(0.1f), Call::create([&] { ++calls; })}), UINT_MAX);
     node->runAction(r);
     steps(600);
     EXPECT_EQ(calls, 100);
@@ -137,13 +139,16 @@ struct EaseCase {
 
 TEST_F(ActionsTest, EasedAndPlainTweensEndExactlyOnTarget) {
     const std::vector<EaseCase> cases = {
-        {"bounce-out move", [] { return Ptr<TimedAction>(BounceOut::create(MoveTo::create(0.7f, Vec2(333.3f, 71.1f)))); },
+        {"bounce-out move",
+         [] { return Ptr<TimedAction>(BounceOut::create(MoveTo::create(0.7f, Vec2(333.3f, 71.1f)))); },
          [](const Node& n) { return n.position() == Vec2(333.3f, 71.1f); }},
-        {"back-out scale", [] { return Ptr<TimedAction>(BackOut::create(ScaleTo::create(0.3f, 1.37f, 0.61f))); },
+        {"back-out scale",
+         [] { return Ptr<TimedAction>(BackOut::create(ScaleTo::create(0.3f, 1.37f, 0.61f))); },
          [](const Node& n) { return n.scaleX() == 1.37f && n.scaleY() == 0.61f; }},
-        {"back-out sequence", [] {
-             return Ptr<TimedAction>(BackOut::create(
-                 Sequence::create({MoveTo::create(0.2f, Vec2(5, 5)), MoveTo::create(0.2f, Vec2(9.9f, 1.1f))})));
+        {"back-out sequence",
+         [] {
+             return Ptr<TimedAction>(BackOut::create(Sequence::create(
+                 {MoveTo::create(0.2f, Vec2(5, 5)), MoveTo::create(0.2f, Vec2(9.9f, 1.1f))})));
          },
          [](const Node& n) { return n.position() == Vec2(9.9f, 1.1f); }},
         {"rotate to the short way", [] { return Ptr<TimedAction>(RotateTo::create(0.5f, -170.0f)); },
@@ -203,7 +208,8 @@ TEST_F(ActionsTest, BounceOutOverASpawnDropsBackBeforeSettling) {
 
 TEST_F(ActionsTest, StopReachesTheRunningPartOfASequence) {
     std::vector<std::string> log;
-    node->runAction(Sequence::create({Probe::create(0.5f, &log), Probe::create(0.5f, &log), Delay::create(1)}));
+    node->runAction(
+        Sequence::create({Probe::create(0.5f, &log), Probe::create(0.5f, &log), Delay::create(1)}));
     steps(30);  // first probe ends, second starts
     EXPECT_EQ(log, (std::vector<std::string>{"start", "end", "stop", "start"}));
     steps(10);
@@ -277,7 +283,8 @@ TEST_F(ActionsTest, PausedNodeHoldsItsActions) {
 
 TEST_F(ActionsTest, CallThatStopsItsOwnNodeIsSafe) {
     int after = 0;
-    node->runAction(Sequence::create({Call::create([&] { node->stopAllActions(); }), Call::create([&] { ++after; })}));
+    node->runAction(
+        Sequence::create({Call::create([&] { node->stopAllActions(); }), Call::create([&] { ++after; })}));
     node->runAction(Sequence::create({Delay::create(0.01f), Call::create([&] { ++after; })}));
     steps(5);
     EXPECT_EQ(after, 0);
@@ -287,7 +294,8 @@ TEST_F(ActionsTest, CallThatStopsItsOwnNodeIsSafe) {
 TEST_F(ActionsTest, RemoveSelfTakesTheNodeOutAndStopsTheRest) {
     Node* raw = node;
     int later = 0;
-    node->runAction(Sequence::create({Delay::create(0.1f), RemoveSelf::create(), Call::create([&] { ++later; })}));
+    node->runAction(
+        Sequence::create({Delay::create(0.1f), RemoveSelf::create(), Call::create([&] { ++later; })}));
     node = nullptr;  // only the scene holds it now
     steps(10);
     EXPECT_TRUE(scene->children().empty());
@@ -364,9 +372,9 @@ namespace {
 
 TEST_F(ActionsTest, ForeverInsideASpawnLetsTheFinitePartsFinish) {
     int ticks = 0;
-    node->runAction(Spawn::create({MoveTo::create(0.5f, Vec2(50, 0)),
-                                   RepeatForever::create(Sequence::create(
-                                       {Delay::create(0.25f), Call::create([&] { ++ticks; })}))}));
+    node->runAction(Spawn::create(
+        {MoveTo::create(0.5f, Vec2(50, 0)),
+         RepeatForever::create(Sequence::create({Delay::create(0.25f), Call::create([&] { ++ticks; })}))}));
     steps(61);
     EXPECT_EQ(node->position(), Vec2(50, 0));
     EXPECT_EQ(ticks, 4);

@@ -28,8 +28,9 @@ public:
 
 protected:
     void startTransition() override {
-        runAction(Sequence::create({Delay::create(duration() / 2), Call::create([this] { setIncomingShown(true); }),
-                                    Delay::create(duration() / 2), Call::create([this] { finish(); })}));
+        runAction(
+            Sequence::create({Delay::create(duration() / 2), Call::create([this] { setIncomingShown(true); }),
+                              Delay::create(duration() / 2), Call::create([this] { finish(); })}));
     }
 };
 
@@ -80,7 +81,10 @@ TEST_F(DirectorTest, TransitionTurnsInputOffUntilItFinishesAndCallsTheHookOnce) 
     next->addChild(target);
     int touches = 0;
     Ptr<TouchListener> l = TouchListener::create();
-    l->onBegan = [&](Touch*) { ++touches; return true; };
+    l->onBegan = [&](Touch*) {
+        ++touches;
+        return true;
+    };
     director().dispatcher().addWithSceneGraphPriority(l, target);
 
     director().replaceScene(HalfwaySwap::create(1.0f, next));
@@ -139,7 +143,10 @@ TEST_P(DirectorSecondRequest, IsDroppedAndTheFirstOneRunsAndAnswers) {
     first->addChild(target);
     int touches = 0, ticks = 0;
     Ptr<TouchListener> l = TouchListener::create();
-    l->onBegan = [&](Touch*) { ++touches; return true; };
+    l->onBegan = [&](Touch*) {
+        ++touches;
+        return true;
+    };
     director().dispatcher().addWithSceneGraphPriority(l, target);
     target->schedule([&](float) { ++ticks; }, "tick");
 
@@ -293,7 +300,10 @@ TEST_F(DirectorTest, UnchangedFramesAreKeptAndAnyChangeIsDrawn) {
         {"other picture", [&] { s->setTexture(Texture::fromPixels(2, 2, std::vector<uint8_t>(16, 255))); }},
         {"blend", [&] { s->setBlendFunc(BlendFunc::additive()); }},
         {"hidden", [&] { s->setVisible(false); }},
-        {"window resized", [&] { director().setFrameSize({800, 600}); }},
+        {"window resized",
+         [&] {
+             director().setFrameSize({800, 600});
+         }},
         {"told to", [&] { director().invalidateFrame(); }},
     };
     for (const Change& c : changes) {

@@ -67,8 +67,8 @@ TEST_F(InputTest, EveryClaimerGetsMovedAndEndedAndSwallowingStopsLaterBegans) {
     listen(c, "c", true, true);
     listen(d, "d", true);
     tap({10, 700});
-    EXPECT_EQ(seen, (std::vector<std::string>{"a:began", "b:began", "c:began", "a:moved", "c:moved", "a:ended",
-                                              "c:ended"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:began", "b:began", "c:began", "a:moved", "c:moved",
+                                              "a:ended", "c:ended"}));
     // The handler sees design coordinates.
     EXPECT_NEAR(lastEnd.x, 10, 1e-3);
     EXPECT_NEAR(lastEnd.y, 700, 1e-3);

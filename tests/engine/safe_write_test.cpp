@@ -100,13 +100,14 @@ TEST_F(SafeWrite, ReplacesAWholeFileAndLeavesNothingElse) {
     std::string why;
     ASSERT_TRUE(Files::writePath((dir / "Image_Save.png").string(), bytesOf("new picture"), why)) << why;
     EXPECT_EQ(contents(dir / "Image_Save.png"), "new picture");
-    EXPECT_EQ(fs::status(dir / "Image_Save.png").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(
+        fs::status(dir / "Image_Save.png").permissions() & fs::perms::all,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(names(), std::vector<std::string>{"Image_Save.png"});
 
     // Keep: a file of that name stays as it is; a free name is written.
-    EXPECT_FALSE(Files::writePath((dir / "Image_Save.png").string(), bytesOf("other"), why,
-                                  Files::Existing::Keep));
+    EXPECT_FALSE(
+        Files::writePath((dir / "Image_Save.png").string(), bytesOf("other"), why, Files::Existing::Keep));
     EXPECT_EQ(contents(dir / "Image_Save.png"), "new picture");
     ASSERT_TRUE(Files::writePath((dir / "Copy.png").string(), bytesOf("copy"), why, Files::Existing::Keep));
     EXPECT_EQ(contents(dir / "Copy.png"), "copy");

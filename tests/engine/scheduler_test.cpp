@@ -102,9 +102,19 @@ TEST_F(SchedulerTest, LargeDeltaFiresOncePerIntervalPassed) {
 
 TEST_F(SchedulerTest, UnscheduleAllFromInsideACallbackIsSafe) {
     int a = 0, b = 0, c = 0;
-    node->schedule([&](float) { ++a; node->unscheduleAllCallbacks(); }, "a");
+    node->schedule(
+        [&](float) {
+            ++a;
+            node->unscheduleAllCallbacks();
+        },
+        "a");
     node->schedule([&](float) { ++b; }, "b");
-    node->schedule([&](float) { ++c; node->unschedule("c"); }, "c", 0, kRepeatForever, 0);
+    node->schedule(
+        [&](float) {
+            ++c;
+            node->unschedule("c");
+        },
+        "c", 0, kRepeatForever, 0);
     steps(5);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 0);
@@ -156,15 +166,21 @@ TEST_F(SchedulerTest, FrameRunsInputActionsUpdatesSchedulesThenReplacement) {
     r->setContentSize({1024, 768});
     scene->addChild(r);
     r->scheduleUpdate();
-    r->schedule([&](float) {
-        log.push_back("schedule");
-        if (log.size() < 8) return;
-        Ptr<Scene> next = Scene::create();
-        director().replaceScene(next);
-    }, "s");
-    r->runAction(RepeatForever::create(Sequence::create({Delay::create(0), Call::create([&] { log.push_back("action"); })})));
+    r->schedule(
+        [&](float) {
+            log.push_back("schedule");
+            if (log.size() < 8) return;
+            Ptr<Scene> next = Scene::create();
+            director().replaceScene(next);
+        },
+        "s");
+    r->runAction(RepeatForever::create(
+        Sequence::create({Delay::create(0), Call::create([&] { log.push_back("action"); })})));
     Ptr<TouchListener> l = TouchListener::create();
-    l->onBegan = [&](Touch*) { log.push_back("input"); return true; };
+    l->onBegan = [&](Touch*) {
+        log.push_back("input");
+        return true;
+    };
     director().dispatcher().addWithSceneGraphPriority(l, r);
     director().setRunHook([&](Scene*) { log.push_back("replaced"); });
     touchDown({10, 10});
@@ -173,7 +189,8 @@ TEST_F(SchedulerTest, FrameRunsInputActionsUpdatesSchedulesThenReplacement) {
     log.clear();
     log.resize(5, "x");
     steps(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"x", "x", "x", "x", "x", "action", "update", "schedule", "replaced"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"x", "x", "x", "x", "x", "action", "update", "schedule", "replaced"}));
 }
 
 TEST_F(SchedulerTest, PausedDirectorDeliversInputButRunsNothingElse) {
@@ -181,7 +198,10 @@ TEST_F(SchedulerTest, PausedDirectorDeliversInputButRunsNothingElse) {
     node->schedule([&](float) { ++calls; }, "t");
     node->setContentSize({1024, 768});
     Ptr<TouchListener> l = TouchListener::create();
-    l->onBegan = [&](Touch*) { ++touches; return true; };
+    l->onBegan = [&](Touch*) {
+        ++touches;
+        return true;
+    };
     director().dispatcher().addWithSceneGraphPriority(l, node);
     director().pause();
     touchDown({5, 5});

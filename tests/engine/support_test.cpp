@@ -32,7 +32,8 @@ protected:
         EngineTest::SetUp();
         // One folder per test process: ctest runs tests side by side.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(TEST_BINARY_DIR) / (std::string("engine_support_") + info->name() + "_" + std::to_string(getpid()));
+        dir = fs::path(TEST_BINARY_DIR) /
+              (std::string("engine_support_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "real");
         fs::create_directories(dir / "pack");
@@ -47,9 +48,7 @@ protected:
         fs::remove_all(dir);
         EngineTest::TearDown();
     }
-    void write(const fs::path& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
+    void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
     // A tiny valid image written through SDL_image's PNG saver is not needed:
     // a BMP is decoded by content just as well.
     void writeBmp(const fs::path& p, int w, int h) {
@@ -157,7 +156,8 @@ TEST_F(SupportTest, ADamagedCopyFallsBackToTheNextFolder) {
 // what their header asks for.
 TEST_F(SupportTest, ImagesAreSizedBeforeTheyAreDecoded) {
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    png += std::string("\x00\x01\x86\xa0\x00\x00\x00\x10\x08\x06\x00\x00\x00\0\0\0\0", 17);  // 100000 x 16, CRC
+    png +=
+        std::string("\x00\x01\x86\xa0\x00\x00\x00\x10\x08\x06\x00\x00\x00\0\0\0\0", 17);  // 100000 x 16, CRC
     const struct {
         const char* name;
         std::string bytes;
@@ -166,8 +166,10 @@ TEST_F(SupportTest, ImagesAreSizedBeforeTheyAreDecoded) {
         {"xcf.png", "gimp xcf v011" + std::string(64, '\0'), "not a PNG image"},
         {"wide.png", png, "its size (100000 x 16) is not that of a texture"},
         {"empty.png", "", "not a PNG image"},
-        {"cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\0\0\0\0"
-                                "\x00\xc9\x03\x37IDATx", 42),
+        {"cut.png",
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\0\0\0\0"
+                     "\x00\xc9\x03\x37IDATx",
+                     42),
          "a chunk runs past the end of the file"},
     };
     for (const auto& c : cases) {
@@ -326,7 +328,8 @@ TEST_F(SupportTest, DecodeFailuresAreLoggedInTheFrameAndFallBack) {
 // A scene change lets go of the pictures only the outgoing scene held;
 // preloaded ones stay for every scene.
 TEST_F(SupportTest, ASceneChangeReleasesPicturesNoSceneUses) {
-    for (const char* name : {"shared.png", "old.png", "both.png", "new.png"}) writeBmp(dir / "pack" / name, 2, 2);
+    for (const char* name : {"shared.png", "old.png", "both.png", "new.png"})
+        writeBmp(dir / "pack" / name, 2, 2);
     ASSERT_TRUE(TextureCache::get().preload("shared.png"));
     scene->addChild(Sprite::create("old.png"));
     scene->addChild(Sprite::create("both.png"));
@@ -515,7 +518,8 @@ TEST_F(SupportTest, ResultsWorkedAheadAreAlwaysSet) {
 // the 100th, 200th, ... 1,000th, 2,000th, ... time and when another line
 // ends the run; lines that differ, or come between, are all written.
 TEST_F(SupportTest, ARepeatedLogLineIsWrittenThenCounted) {
-    const std::string line = "host: 1 engine call(s) refused: made while another ran (one engine thread only)";
+    const std::string line =
+        "host: 1 engine call(s) refused: made while another ran (one engine thread only)";
     logs.clear();
     for (int i = 0; i < 5050; ++i)
         eng::log("host: %d engine call(s) refused: made while another ran (one engine thread only)", 1);
@@ -543,7 +547,8 @@ TEST_F(SupportTest, LongLogLinesAreCutAndMarked) {
         {"fits", [&] { eng::log("%s", fits.c_str()); }, fits},
         {"printf", [&] { eng::log("ScaleMyView: ignored \"%s\"", huge.c_str()); },
          "ScaleMyView: ignored \"" + huge.substr(0, kMaxLogLine - 22) + " [... cut, 52428823 bytes in all]"},
-        {"line", [&] { eng::logLine(huge); }, huge.substr(0, kMaxLogLine) + " [... cut, 52428800 bytes in all]"},
+        {"line", [&] { eng::logLine(huge); },
+         huge.substr(0, kMaxLogLine) + " [... cut, 52428800 bytes in all]"},
         {"character", [&] { eng::logLine("x" + accents); },
          "x" + accents.substr(0, kMaxLogLine - 2) + " [... cut, 801 bytes in all]"},
     };

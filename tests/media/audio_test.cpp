@@ -235,7 +235,8 @@ TEST_F(SdlAudio, ASceneChangeLetsGoOfSoundsThatAreNotSounding) {
     EXPECT_TRUE(a.backend().isPlaying(playing)) << "a sound that plays is not cut";
     EXPECT_TRUE(a.backend().isPlaying(paused)) << "nor a paused one";
     EXPECT_GT(a.playEffect("tone.wav"), 0) << "kept while it sounds";
-    EXPECT_EQ(a.playEffect("disguised.mp3"), 0) << "let go: decoded again, from a file that is no longer a sound";
+    EXPECT_EQ(a.playEffect("disguised.mp3"), 0)
+        << "let go: decoded again, from a file that is no longer a sound";
     a.stopAllEffects();
     d.reset();
 }

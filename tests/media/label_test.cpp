@@ -78,7 +78,8 @@ TEST(Label, ShrinkToFitFindsTheLargestSizeThatFits) {
             size_t j = text.find(' ', i);
             if (j == std::string::npos) j = text.size();
             if (j > i)
-                widest = std::max(widest, Label::create(text.substr(i, j - i), kFont, size)->textSize().width);
+                widest =
+                    std::max(widest, Label::create(text.substr(i, j - i), kFont, size)->textSize().width);
             i = j + 1;
         }
         return widest;
@@ -342,5 +343,6 @@ TEST(Label, InkPointsAreWhereTheTextIsDrawn) {
     for (Vec2 p : ink) EXPECT_TRUE(Rect(0, 0, 100, 30).contains(p)) << p.x << ", " << p.y;
     clamped->setOverflow(Overflow::None);
     const std::vector<Vec2> spilt = clamped->inkPoints();
-    EXPECT_TRUE(std::any_of(spilt.begin(), spilt.end(), [](Vec2 p) { return !Rect(0, 0, 100, 30).contains(p); }));
+    EXPECT_TRUE(
+        std::any_of(spilt.begin(), spilt.end(), [](Vec2 p) { return !Rect(0, 0, 100, 30).contains(p); }));
 }

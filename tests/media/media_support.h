@@ -42,8 +42,8 @@ inline eng::GlRenderer& gl() {
 // A fresh folder under the build tree for files a test writes.
 // One folder per process: ctest runs test cases as parallel processes.
 inline std::string scratchDir(const std::string& name) {
-    std::filesystem::path p = std::filesystem::path(TEST_BINARY_DIR) / "media-scratch" /
-                              (name + "-" + std::to_string(::getpid()));
+    std::filesystem::path p =
+        std::filesystem::path(TEST_BINARY_DIR) / "media-scratch" / (name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p.string() + "/";

@@ -59,8 +59,8 @@ protected:
 
 TEST_F(Particles, EmitsAtMaxOverLifeAndStopsAfterDuration) {
     std::string f = writePlist(dir, "burst.plist",
-                               real("maxParticles", 20) + real("particleLifespan", 1) + real("duration", 0.5) +
-                                   real("speed", 0) + real("angleVariance", 0));
+                               real("maxParticles", 20) + real("particleLifespan", 1) +
+                                   real("duration", 0.5) + real("speed", 0) + real("angleVariance", 0));
     Ptr<ParticleSystem> p = ParticleSystem::create(f);
     ASSERT_TRUE(p);
     run(*p, 0.25f);
@@ -76,8 +76,8 @@ TEST_F(Particles, EmitsAtMaxOverLifeAndStopsAfterDuration) {
 
 TEST_F(Particles, ForeverKeepsThePoolFullAndStopResetRestart) {
     std::string f = writePlist(dir, "loop.plist",
-                               real("maxParticles", 10) + real("particleLifespan", 0.5) + real("duration", -1) +
-                                   real("particleLifespanVariance", 0));
+                               real("maxParticles", 10) + real("particleLifespan", 0.5) +
+                                   real("duration", -1) + real("particleLifespanVariance", 0));
     Ptr<ParticleSystem> p = ParticleSystem::create(f);
     run(*p, 3);
     EXPECT_TRUE(p->isActive());
@@ -109,10 +109,11 @@ TEST_F(Particles, GravityAndRadiusModesMoveAsConfigured) {
     EXPECT_NEAR(rec.centres[0].x, 100, 0.5);
     EXPECT_NEAR(rec.centres[0].y, 500 - 50, 6) << "about g t^2 / 2 after 1 s";
 
-    std::string r = writePlist(dir, "ring.plist",
-                               "<key>emitterType</key><integer>1</integer>" + real("maxParticles", 30) +
-                                   real("particleLifespan", 2) + real("duration", -1) +
-                                   real("maxRadius", 80) + real("minRadius", 80) + real("rotatePerSecond", 90));
+    std::string r =
+        writePlist(dir, "ring.plist",
+                   "<key>emitterType</key><integer>1</integer>" + real("maxParticles", 30) +
+                       real("particleLifespan", 2) + real("duration", -1) + real("maxRadius", 80) +
+                       real("minRadius", 80) + real("rotatePerSecond", 90));
     Ptr<ParticleSystem> ring = ParticleSystem::create(r);
     ring->setPosition(300, 300);
     run(*ring, 1.0f);
@@ -123,12 +124,12 @@ TEST_F(Particles, GravityAndRadiusModesMoveAsConfigured) {
 }
 
 TEST_F(Particles, MovingTheSystemLeavesOldParticlesBehindAndScaleApplies) {
-    std::string f = writePlist(dir, "still.plist",
-                               real("maxParticles", 100) + real("particleLifespan", 10) + real("duration", -1) +
-                                   real("speed", 0) + real("startParticleSize", 8) +
-                                   real("finishParticleSize", 8) +
-                                   "<key>blendFuncSource</key><integer>770</integer>"
-                                   "<key>blendFuncDestination</key><integer>1</integer>");
+    std::string f =
+        writePlist(dir, "still.plist",
+                   real("maxParticles", 100) + real("particleLifespan", 10) + real("duration", -1) +
+                       real("speed", 0) + real("startParticleSize", 8) + real("finishParticleSize", 8) +
+                       "<key>blendFuncSource</key><integer>770</integer>"
+                       "<key>blendFuncDestination</key><integer>1</integer>");
     Ptr<Node> parent = Node::create();
     Ptr<ParticleSystem> p = ParticleSystem::create(f);
     parent->addChild(p);
@@ -188,13 +189,13 @@ TEST_F(Particles, BadFilesLogOnceAndStillGiveASystem) {
 // sanitizer build stops on a float-to-int overflow.
 TEST_F(Particles, HugeValuesAreRefusedNotConverted) {
     media_test::LogCapture logs;
-    const char* keys[] = {"maxParticles", "blendFuncSource", "blendFuncDestination", "emitterType",
-                          "particleLifespan", "duration"};
+    const char* keys[] = {"maxParticles", "blendFuncSource",  "blendFuncDestination",
+                          "emitterType",  "particleLifespan", "duration"};
     for (const char* key : keys) {
         SCOPED_TRACE(key);
         // A later key wins, so the huge value replaces a sound one.
-        const std::string body = real("particleLifespan", 1) + real("duration", -1) +
-                                 std::string("<key>") + key + "</key><real>1e20</real>";
+        const std::string body = real("particleLifespan", 1) + real("duration", -1) + std::string("<key>") +
+                                 key + "</key><real>1e20</real>";
         std::string file = writePlist(dir, std::string("huge-") + key + ".plist", body);
         Ptr<ParticleSystem> p = ParticleSystem::create(file);
         ASSERT_TRUE(p);

@@ -53,7 +53,10 @@ TEST_F(PlatformTest, MouseIsTheTouchAndEscBackspaceAreBack) {
     Director::get().runWithScene(scene);
     std::vector<std::pair<char, Vec2>> touches;
     Ptr<TouchListener> t = TouchListener::create();
-    t->onBegan = [&](Touch* x) { touches.push_back({'b', x->location}); return true; };
+    t->onBegan = [&](Touch* x) {
+        touches.push_back({'b', x->location});
+        return true;
+    };
     t->onMoved = [&](Touch* x) { touches.push_back({'m', x->location}); };
     t->onEnded = [&](Touch* x) { touches.push_back({'e', x->location}); };
     Director::get().dispatcher().addWithFixedPriority(t, 1);

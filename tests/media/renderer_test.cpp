@@ -37,9 +37,21 @@ TEST(Renderer, SpriteCoversTheRightPixels) {
     REQUIRE_GL();
     // A 20 x 10 red sprite; the points probe just inside and outside its edges.
     const Placement cases[] = {
-        {"plain", {50, 50}, 1, 0, 1, {{41, 46}, {58, 53}, {50, 50}}, {{38, 50}, {62, 50}, {50, 43}, {50, 57}}},
+        {"plain",
+         {50, 50},
+         1,
+         0,
+         1,
+         {{41, 46}, {58, 53}, {50, 50}},
+         {{38, 50}, {62, 50}, {50, 43}, {50, 57}}},
         {"scaled", {50, 50}, 2, 0, 1, {{32, 42}, {68, 58}}, {{29, 50}, {71, 50}, {50, 39}, {50, 61}}},
-        {"rotated 90", {50, 50}, 1, 90, 1, {{50, 41}, {50, 58}, {46, 50}, {53, 50}}, {{58, 50}, {42, 50}, {50, 62}}},
+        {"rotated 90",
+         {50, 50},
+         1,
+         90,
+         1,
+         {{50, 41}, {50, 58}, {46, 50}, {53, 50}},
+         {{58, 50}, {42, 50}, {50, 62}}},
         {"rotated 45", {50, 50}, 1, 45, 1, {{50, 50}, {55, 45}, {45, 55}}, {{57, 57}, {43, 43}}},
         {"parent scaled", {25, 25}, 1, 0, 2, {{32, 42}, {68, 58}}, {{29, 50}, {71, 50}, {50, 39}, {50, 61}}},
     };
@@ -54,7 +66,8 @@ TEST(Renderer, SpriteCoversTheRightPixels) {
         s->setRotation(c.rotation);
         parent->addChild(s);
         Image img = drawInto(parent, 100, 100);
-        for (Vec2 p : c.inside) EXPECT_EQ(img.at(int(p.x), int(p.y)), (Color4B{255, 0, 0, 255})) << p.x << "," << p.y;
+        for (Vec2 p : c.inside)
+            EXPECT_EQ(img.at(int(p.x), int(p.y)), (Color4B{255, 0, 0, 255})) << p.x << "," << p.y;
         for (Vec2 p : c.outside) EXPECT_EQ(img.at(int(p.x), int(p.y)).a, 0) << p.x << "," << p.y;
     }
 }
@@ -244,8 +257,7 @@ TEST(Renderer, OpaquePicturesAtFullAlphaDrawWithBlendingOff) {
         s->setBlendFunc(c.blend);
         Image img = drawInto(s, 100, 100, {0, 0, 1, 1});
         const Color4B got = img.at(50, 50);
-        for (int ch = 0; ch < 4; ++ch)
-            EXPECT_NEAR((&got.r)[ch], (&c.expect.r)[ch], 1) << "channel " << ch;
+        for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR((&got.r)[ch], (&c.expect.r)[ch], 1) << "channel " << ch;
         // The last draw's state stays in GL until the next one.
         EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blending);
     }
@@ -305,8 +317,8 @@ TEST(Renderer, QuadsAndOwnIndicesMixInOneBatch) {
     rt->end();
     Image img{100, 100, rt->readPixels()};
     EXPECT_EQ(img.at(10, 10).r, 10);
-    EXPECT_EQ(img.at(57, 3).r, 20);   // below the diagonal
-    EXPECT_EQ(img.at(43, 17).a, 0);   // above it
+    EXPECT_EQ(img.at(57, 3).r, 20);  // below the diagonal
+    EXPECT_EQ(img.at(43, 17).a, 0);  // above it
     EXPECT_EQ(img.at(90, 10).r, 30);
     EXPECT_EQ(img.at(70, 10).a, 0);
     EXPECT_EQ(r.drawCalls() - calls, 1);

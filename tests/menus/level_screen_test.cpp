@@ -30,11 +30,10 @@ TEST(LevelScreenOpening, ClearsTheStoryLevelButKeepsTheOutfit) {
     GameHarness h;
     h.launch();
     Is_Phase2_Char_Done[1] = Is_Phase2_Char_Done[2] = Is_Phase2_Char_Done[3] = true;
-    int* gifts[] = {&Which_Dress_Selected,         &Which_Dress_Size_Selected,
-                    &Which_Dress_Bag_Selected,     &Which_Chocolate_Box_Selected,
-                    &Which_Chocolate_Selected,     &Which_Card_Selected,
-                    &Which_Photo_Selected,         &Which_Photo_Frame_Selected,
-                    &Which_Photo_Frame_Wrapper_Selected};
+    int* gifts[] = {
+        &Which_Dress_Selected,         &Which_Dress_Size_Selected,  &Which_Dress_Bag_Selected,
+        &Which_Chocolate_Box_Selected, &Which_Chocolate_Selected,   &Which_Card_Selected,
+        &Which_Photo_Selected,         &Which_Photo_Frame_Selected, &Which_Photo_Frame_Wrapper_Selected};
     for (int* g : gifts) *g = 3;
     DressNo = 4;
     WhichDress = 4;
@@ -278,9 +277,9 @@ TEST(LanguagePopup, ChoiceFromTheLevelScreenLastsAcrossLaunches) {
         const char* title;  // an image only that language's main screen shows
         const char* laterDevice;
     };
-    for (const Case c : {Case{"en", 1, 19, "French.png", "de"},
-                         Case{"en", 10, 13, "MainScreen_dorvane.png", "en"},
-                         Case{"de", 10, 13, "MainScreen_dorvane.png", "de"}}) {
+    for (const Case c :
+         {Case{"en", 1, 19, "French.png", "de"}, Case{"en", 10, 13, "MainScreen_dorvane.png", "en"},
+          Case{"de", 10, 13, "MainScreen_dorvane.png", "de"}}) {
         SCOPED_TRACE(std::string(c.device) + " -> " + std::to_string(c.languageId));
         GameHarness::Options opts;
         opts.deviceLanguage = c.device;

@@ -171,7 +171,8 @@ TEST(MainScreenDamagedCouple, AnEventAnAgeAwayDoesNotStopTheScreen) {
     {
         std::ifstream in(std::string(ENGINE_DEFAULT_CONTENT_DIR) + "/Boy_Girl.json");
         nlohmann::ordered_json j = nlohmann::ordered_json::parse(in);
-        for (auto& [name, anim] : j["animations"].items()) anim["events"] = {{{"time", 1e30}, {"name", "hop"}}};
+        for (auto& [name, anim] : j["animations"].items())
+            anim["events"] = {{{"time", 1e30}, {"name", "hop"}}};
         std::ofstream(tmpl + "/Boy_Girl.json") << j.dump();
     }
     GameHarness::Options o;
@@ -244,8 +245,10 @@ TEST_F(MainScreenTest, ButtonsFlyBackToTheirColumn) {
     const struct {
         eng::Sprite* button;
         float y;
-    } column[] = {{screen->languageButton(), 489}, {screen->soundButton(), 374},
-                  {screen->voiceButton(), 259}, {screen->shareButton(), 144}};
+    } column[] = {{screen->languageButton(), 489},
+                  {screen->soundButton(), 374},
+                  {screen->voiceButton(), 259},
+                  {screen->shareButton(), 144}};
     for (const auto& c : column) {
         ASSERT_NE(c.button, nullptr);
         SCOPED_TRACE(c.y);
@@ -283,8 +286,8 @@ TEST(MainScreenTitle, OtherLanguagesShowTheirPictureAboveTheIntro) {
         int language;
         const char* image;
     };
-    const Case cases[] = {{19, "French.png"}, {54, "Chinese-Simplyfied.png"}, {29, "korean.png"},
-                          {38, "Title.png"}};
+    const Case cases[] = {
+        {19, "French.png"}, {54, "Chinese-Simplyfied.png"}, {29, "korean.png"}, {38, "Title.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);
         GameHarness h;

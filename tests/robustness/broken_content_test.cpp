@@ -132,10 +132,12 @@ std::string tour(GameHarness& h, std::mt19937& rng) {
                 const eng::Vec2 p = targets[rng() % targets.size()];
                 h.tap(p.x, p.y);
             }
-            if (!stepWatchingInput(h, 0.7, offSince)) return std::string("input stayed off after a tap in ") + s.name;
+            if (!stepWatchingInput(h, 0.7, offSince))
+                return std::string("input stayed off after a tap in ") + s.name;
         }
         h.back();
-        if (!stepWatchingInput(h, 1, offSince)) return std::string("input stayed off after back in ") + s.name;
+        if (!stepWatchingInput(h, 1, offSince))
+            return std::string("input stayed off after back in ") + s.name;
         if (!h.runningScene()) return std::string("no scene running after ") + s.name;
     }
     return "";

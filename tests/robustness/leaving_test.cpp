@@ -76,20 +76,19 @@ TEST_P(QuizEnd, AnExitWhileTheCardShrinksWinsAndTheLevelScreenAnswers) {
     ASSERT_EQ(quiz->question(), Debate::kQuestions);
     h.tap(screenCentre(quiz->doneButton()));
     h.step(c.after);
-    if (c.backKey)
-        h.back();
-    else
-        h.tap(screenCentre(quiz->homeButton()));
+    if (c.backKey) h.back();
+    else h.tap(screenCentre(quiz->homeButton()));
 
     expectTheLevelScreenAnswers(h);
     EXPECT_FALSE(created(h, "Phase5"));
     EXPECT_FALSE(h.hostCalled("sendScreen", "Lovrelle : Phase5"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Exits, QuizEnd,
-                         ::testing::Values(QuizExit{"BackAtOnce", true, 0.05}, QuizExit{"BackLate", true, 0.7},
-                                           QuizExit{"HomeAtOnce", false, 0.05}, QuizExit{"HomeMidway", false, 0.4}),
-                         [](const ::testing::TestParamInfo<QuizExit>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Exits, QuizEnd,
+    ::testing::Values(QuizExit{"BackAtOnce", true, 0.05}, QuizExit{"BackLate", true, 0.7},
+                      QuizExit{"HomeAtOnce", false, 0.05}, QuizExit{"HomeMidway", false, 0.4}),
+    [](const ::testing::TestParamInfo<QuizExit>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- after an exit
 
@@ -106,7 +105,8 @@ std::set<std::string> levelScreenSounds() {
 
 // A child plays a scene for a while (Next and Done when they show, else
 // whatever is shown but the exits), then leaves it by the back key or by its
-// Level / Home button. After the press only the level screen is heard: no line, pop or mark of the scene that went.
+// Level / Home button. After the press only the level screen is heard: no line, pop or mark of the scene that
+// went.
 class AfterAnExit : public ::testing::TestWithParam<int> {};
 
 TEST_P(AfterAnExit, OnlyThePressAndTheLevelScreenAreHeard) {
@@ -143,18 +143,14 @@ TEST_P(AfterAnExit, OnlyThePressAndTheLevelScreenAreHeard) {
                 });
             });
             const unsigned r = rng() % 4;
-            if (!next.empty() && r < 2)
-                h.tap(screenCentre(next.front()));
-            else if (wanders && !targets.empty() && r == 2)
-                h.tap(targets[rng() % targets.size()]);
+            if (!next.empty() && r < 2) h.tap(screenCentre(next.front()));
+            else if (wanders && !targets.empty() && r == 2) h.tap(targets[rng() % targets.size()]);
             h.step(0.6);
         }
         if (h.runningSceneName() != scene) continue;
         const std::vector<eng::Node*> exitButton = h.findShown("Setting_Level.png");
-        if (seed % 2 == 0 && !exitButton.empty())
-            h.tap(screenCentre(exitButton.front()));
-        else
-            h.back();
+        if (seed % 2 == 0 && !exitButton.empty()) h.tap(screenCentre(exitButton.front()));
+        else h.back();
         const size_t heardBefore = h.soundsStarted().size();  // the press is heard
         const size_t soundEventsBefore = h.events("sound").size();
         for (int f = 0; f < 30 && !h.inTransition(); ++f) h.frames(1);  // a delayed exit
@@ -194,7 +190,8 @@ std::vector<int> levelScenes() {
 INSTANTIATE_TEST_SUITE_P(Scenes, AfterAnExit, ::testing::ValuesIn(levelScenes()),
                          [](const ::testing::TestParamInfo<int>& i) {
                              std::string n = robustness::kStarts[i.param].name;
-                             std::erase_if(n, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
+                             std::erase_if(
+                                 n, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); });
                              return n;
                          });
 

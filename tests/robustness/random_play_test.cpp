@@ -106,7 +106,8 @@ const Tour& tour() {
         }
         for (const app::Command& c : script.commands) {
             if (c.op == app::Op::Shot || c.op == app::Op::Dump) continue;
-            if (c.op == app::Op::Tap || c.op == app::Op::TapNode || c.op == app::Op::Up || c.op == app::Op::Back)
+            if (c.op == app::Op::Tap || c.op == app::Op::TapNode || c.op == app::Op::Up ||
+                c.op == app::Op::Back)
                 out.presses.push_back(out.commands.size());
             out.commands.push_back(c);
         }
@@ -212,9 +213,11 @@ public:
         h_.back();
         if (!advance(0.5)) return stuck(why, "input stayed off on the main screen");
         const char* play[] = {"MainScreen_play.png"};
-        if (!tapUntil(play, "LevelScreen")) return stuck(why, "the level screen did not open from the main screen");
+        if (!tapUntil(play, "LevelScreen"))
+            return stuck(why, "the level screen did not open from the main screen");
         const char* home[] = {"Setting_Prev.png"};
-        if (!tapUntil(home, "MainScreen")) return stuck(why, "the level screen did not answer its home button");
+        if (!tapUntil(home, "MainScreen"))
+            return stuck(why, "the level screen did not answer its home button");
         return true;
     }
 
@@ -294,10 +297,22 @@ private:
                 h_.scaleMyView(n);
                 break;
             }
-            case 1: note("host isAdColonyAdAvailable"); h_.adAvailable(); break;
-            case 2: note("host AdColonyVideoShown"); h_.adVideoShown(); break;
-            case 3: note("host saveShareCallback"); h_.shareDone(); break;
-            default: note("host interstialAdClosed"); h_.interstitialClosed(); break;
+            case 1:
+                note("host isAdColonyAdAvailable");
+                h_.adAvailable();
+                break;
+            case 2:
+                note("host AdColonyVideoShown");
+                h_.adVideoShown();
+                break;
+            case 3:
+                note("host saveShareCallback");
+                h_.shareDone();
+                break;
+            default:
+                note("host interstialAdClosed");
+                h_.interstitialClosed();
+                break;
         }
         h_.frames(1);
     }
@@ -433,12 +448,9 @@ TEST_P(RandomPlay, NeverCrashesAndAChildCanAlwaysGetBackToTheMainScreen) {
     std::string failure;
     while (done < events && failure.empty()) {
         const size_t start = next++ % (kStartCount + 1);
-        if (tourOnly)
-            player.beginOnTour(streams);
-        else if (start == size_t(kStartCount))
-            player.beginOnTour(-1);
-        else
-            player.begin(kStarts[start]);
+        if (tourOnly) player.beginOnTour(streams);
+        else if (start == size_t(kStartCount)) player.beginOnTour(-1);
+        else player.begin(kStarts[start]);
         ++streams;
         for (long i = 0; i < stream && done < events; ++i, ++done) {
             if (!player.event()) {
@@ -454,9 +466,9 @@ TEST_P(RandomPlay, NeverCrashesAndAChildCanAlwaysGetBackToTheMainScreen) {
     std::string scenes;
     for (const auto& [name, n] : player.eventsPerScene())
         scenes += " " + (name.empty() ? std::string("(none)") : name) + "=" + std::to_string(n);
-    std::fprintf(stderr,
-                 "random play: seed %u, %ld events in %ld streams, %.0f s of game time; events per scene:%s\n",
-                 gSeed, done, streams, player.gameTime(), scenes.c_str());
+    std::fprintf(
+        stderr, "random play: seed %u, %ld events in %ld streams, %.0f s of game time; events per scene:%s\n",
+        gSeed, done, streams, player.gameTime(), scenes.c_str());
     if (tourOnly) std::fprintf(stderr, "random play: the tour has %zu presses\n", tour().presses.size());
     eng::setLogEcho(true);
     onDeath(nullptr);

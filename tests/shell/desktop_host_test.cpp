@@ -63,7 +63,8 @@ protected:
     std::vector<std::string> galleryNames() const {
         std::vector<std::string> out;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(root_ + "/gallery", ec)) out.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(root_ + "/gallery", ec))
+            out.push_back(e.path().filename());
         return out;
     }
     std::string root_, writable_;
@@ -307,7 +308,8 @@ TEST_F(DesktopHost, MessageBoxesGoToTheLogAndTheNoticeHook) {
     auto h = host::makeDesktopHost("en", writable_, root_ + "/gallery");
     h->messageBox("AdColony ad Available", "AdColony ad Available");
     std::vector<std::string> notices;
-    host::setNoticeHandler([&](const std::string& t, const std::string& m) { notices.push_back(t + "|" + m); });
+    host::setNoticeHandler(
+        [&](const std::string& t, const std::string& m) { notices.push_back(t + "|" + m); });
     h->messageBox("AdColony Video Compelte", "AdColony Video Compelte");
     EXPECT_EQ(notices, std::vector<std::string>{"AdColony Video Compelte|AdColony Video Compelte"});
     int lines = 0;
@@ -318,7 +320,7 @@ TEST_F(DesktopHost, MessageBoxesGoToTheLogAndTheNoticeHook) {
 TEST_F(DesktopHost, LanguageFromTheOptionElseTheLocale) {
     EXPECT_EQ(host::makeDesktopHost("fr", writable_, root_ + "/gallery")->deviceLanguage(), "fr");
     const std::pair<const char*, const char*> locales[] = {
-        {"de_DE.UTF-8", "de"}, {"zh_CN", "zh"}, {"PT_br", "pt"}, {"ja", "ja"},  {"C", "en"},
+        {"de_DE.UTF-8", "de"}, {"zh_CN", "zh"}, {"PT_br", "pt"}, {"ja", "ja"},     {"C", "en"},
         {"C.UTF-8", "en"},     {"POSIX", "en"}, {"", "en"},      {"fil_PH", "en"}, {"1x", "en"},
     };
     for (const auto& [locale, code] : locales) EXPECT_EQ(host::languageFromLocale(locale), code) << locale;

@@ -39,7 +39,8 @@ TEST(Launch, FirstLaunchSeedsTheSettingsAndShowsTheSplash) {
     EXPECT_FALSE(h.getBool("IsLocalAppLanguage"));
     EXPECT_EQ(h.getInt("MyMultiLanguageID"), 0);
     // No cache flag is touched when no previous run recorded any.
-    for (const auto& [key, value] : h.settingWrites()) EXPECT_EQ(key.rfind("SpineDataFlag_", 0), std::string::npos);
+    for (const auto& [key, value] : h.settingWrites())
+        EXPECT_EQ(key.rfind("SpineDataFlag_", 0), std::string::npos);
 
     EXPECT_TRUE(isIphone5);
     EXPECT_EQ(I5_Width, 132);
@@ -184,13 +185,11 @@ TEST_P(LaunchLanguage, PicksTheStoredOrNarrowedDeviceLanguageAndTellsTheHost) {
 INSTANTIATE_TEST_SUITE_P(Table, LaunchLanguage,
                          ::testing::Values(LanguageCase{"it", false, 0, 13},  // id 25, unsupported
                                            LanguageCase{"pt", false, 0, 13},  // id 38
-                                           LanguageCase{"hr", false, 0, 13},
-                                           LanguageCase{"lv", false, 0, 13},
+                                           LanguageCase{"hr", false, 0, 13}, LanguageCase{"lv", false, 0, 13},
                                            LanguageCase{"th", false, 0, 13},
                                            LanguageCase{"xx", false, 0, 13},  // not in the table
                                            LanguageCase{"EN", false, 0, 13},  // exact match only
-                                           LanguageCase{"de", false, 0, 10},
-                                           LanguageCase{"zh", false, 0, 54},
+                                           LanguageCase{"de", false, 0, 10}, LanguageCase{"zh", false, 0, 54},
                                            LanguageCase{"ar", false, 0, 2},
                                            LanguageCase{"en", true, 54, 54},  // stored choice wins
                                            LanguageCase{"de", true, 19, 19},
@@ -282,11 +281,13 @@ TEST(DictionaryDamaged, TheNextFolderIsUsedWithOneLogLine) {
         std::string text;
     } cases[] = {
         {"torn", "<plist><dict><key>x</key>"},
-        {"nested 3000 deep", nested + "<string>x</string>" + [] {
-             std::string c;
-             for (int i = 0; i < 3000; ++i) c += "</array>";
-             return c;
-         }() + "</plist>"},
+        {"nested 3000 deep", nested + "<string>x</string>" +
+                                 [] {
+                                     std::string c;
+                                     for (int i = 0; i < 3000; ++i) c += "</array>";
+                                     return c;
+                                 }() +
+                                 "</plist>"},
         {"no value", noValue},
     };
     for (const auto& c : cases) {
@@ -315,7 +316,8 @@ TEST(Lifecycle, BackgroundMutesAndForegroundRestoresWhatTheSwitchesAllow) {
         int music, effects;
         float musicAfter, effectsAfter;
     };
-    for (Case c : {Case{1, 1, 1.0f, 1.0f}, Case{0, 1, 0.0f, 1.0f}, Case{1, 0, 1.0f, 0.0f}, Case{0, 0, 0, 0}}) {
+    for (Case c :
+         {Case{1, 1, 1.0f, 1.0f}, Case{0, 1, 0.0f, 1.0f}, Case{1, 0, 1.0f, 0.0f}, Case{0, 0, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << "music " << c.music << " effects " << c.effects);
         GameHarness h;
         h.launch();
@@ -423,7 +425,7 @@ TEST(HostCallbacks, AdFlagsMessageBoxesAndLogLines) {
     EXPECT_FALSE(h.getBool("isAdColonyAdAvailable", true));
     using Box = std::pair<std::string, std::string>;
     EXPECT_EQ(h.messageBoxes(), (std::vector<Box>{{"AdColony ad Available", "AdColony ad Available"},
-                                                 {"AdColony Video Compelte", "AdColony Video Compelte"}}));
+                                                  {"AdColony Video Compelte", "AdColony Video Compelte"}}));
     h.shareDone();
     h.interstitialClosed();
     EXPECT_TRUE(h.logged("Sharing Done"));

@@ -59,7 +59,8 @@ eng::Ptr<eng::Scene> probeScene(const SceneFrameOptions& o, const std::string& n
     return sceneWithLayer<ProbeScene>();
 }
 
-constexpr SceneFrameOptions kOwn{"Lovrelle : Probe", TouchSwitchKind::OwnListener, BackKeyCreation::AtCreation};
+constexpr SceneFrameOptions kOwn{"Lovrelle : Probe", TouchSwitchKind::OwnListener,
+                                 BackKeyCreation::AtCreation};
 constexpr SceneFrameOptions kWhole{"Lovrelle : Probe", TouchSwitchKind::WholeDispatch,
                                    BackKeyCreation::AtCreation};
 constexpr SceneFrameOptions kLateKey{"Lovrelle : Probe", TouchSwitchKind::WholeDispatch,
@@ -87,9 +88,9 @@ protected:
 TEST_F(Frame, CreationSendsAnalyticsThenHidesThePromotion) {
     run(kOwn);
     using Call = std::pair<std::string, std::string>;
-    EXPECT_EQ(h.hostCalls(), (std::vector<Call>{{"sendScreen", "Lovrelle : Probe"},
-                                                {"mainScreenFalse", ""},
-                                                {"hideMore", ""}}));
+    EXPECT_EQ(
+        h.hostCalls(),
+        (std::vector<Call>{{"sendScreen", "Lovrelle : Probe"}, {"mainScreenFalse", ""}, {"hideMore", ""}}));
     ASSERT_FALSE(h.events("create").empty());
     EXPECT_EQ(GameHarness::field(h.events("create").back(), "scene"), "Probe");
 }
@@ -123,7 +124,8 @@ TEST_F(Frame, BackKeyAnswersOnlyAfterTwoSecondsAndOnlyKeySix) {
         ASSERT_NE(p->backKeyListener(), nullptr);
         h.back();
         EXPECT_EQ(p->backs, 1);
-        for (eng::KeyCode k : {eng::KeyCode::Enter, eng::KeyCode::Space, eng::KeyCode::Left, eng::KeyCode::Other})
+        for (eng::KeyCode k :
+             {eng::KeyCode::Enter, eng::KeyCode::Space, eng::KeyCode::Left, eng::KeyCode::Other})
             h.key(int(k));
         EXPECT_EQ(p->backs, 1);
         p->DisableKeyBack();

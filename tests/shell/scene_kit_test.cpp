@@ -66,16 +66,41 @@ protected:
 // --- layout tables -------------------------------------------------------------
 
 constexpr Place<KitScene> kRows[] = {
-    {&KitScene::backdrop, "PopUp_Bg.png", {512, 384}, 3, &KitScene::pages, {0.5f, 0.5f}, Edge::None,
+    {&KitScene::backdrop,
+     "PopUp_Bg.png",
+     {512, 384},
+     3,
+     &KitScene::pages,
+     {0.5f, 0.5f},
+     Edge::None,
      First::Hidden},
-    {.member = &KitScene::page, .image = "GitlMain_faceBookselect.png", .at = {516, 376}, .parent = &KitScene::pages},
-    {.member = &KitScene::messages, .image = "facebook_msg_1.png", .at = {848, 571}, .parent = &KitScene::page,
-     .anchor = {1, 1}, .first = First::ScaleZero},
-    {.member = &KitScene::messages, .image = "facebook_msg_2.png", .at = {848, 411}, .parent = &KitScene::page,
-     .anchor = {1, 1}, .first = First::ScaleZero},
-    {.member = &KitScene::next, .image = "Setting_Next.png", .at = {87, 77}, .z = 99, .edge = Edge::Left,
+    {.member = &KitScene::page,
+     .image = "GitlMain_faceBookselect.png",
+     .at = {516, 376},
+     .parent = &KitScene::pages},
+    {.member = &KitScene::messages,
+     .image = "facebook_msg_1.png",
+     .at = {848, 571},
+     .parent = &KitScene::page,
+     .anchor = {1, 1},
+     .first = First::ScaleZero},
+    {.member = &KitScene::messages,
+     .image = "facebook_msg_2.png",
+     .at = {848, 411},
+     .parent = &KitScene::page,
+     .anchor = {1, 1},
+     .first = First::ScaleZero},
+    {.member = &KitScene::next,
+     .image = "Setting_Next.png",
+     .at = {87, 77},
+     .z = 99,
+     .edge = Edge::Left,
      .scale = 0.5f},
-    {.member = &KitScene::level, .image = "Setting_Level.png", .at = {938, 77}, .z = 500, .edge = Edge::Right},
+    {.member = &KitScene::level,
+     .image = "Setting_Level.png",
+     .at = {938, 77},
+     .z = 500,
+     .edge = Edge::Right},
 };
 
 TEST_F(Kit, LayoutRowsBuildInOrderOnTheirParentsWithTheirFirstState) {
@@ -157,8 +182,9 @@ TEST_F(Kit, ForeverClosesASequenceAndStopsWithTheNode) {
     eng::Ptr<eng::Node> icon = eng::Node::create();
     scene->addChild(icon);
     int blinks = 0;
-    icon->runAction(beat::seq({beat::delay(1.0f), beat::forever(beat::seq({beat::delay(0.5f), eng::Hide::create(),
-                                                                            beat::call([&] { ++blinks; })}))}));
+    icon->runAction(beat::seq(
+        {beat::delay(1.0f),
+         beat::forever(beat::seq({beat::delay(0.5f), eng::Hide::create(), beat::call([&] { ++blinks; })}))}));
     h.step(0.95);
     EXPECT_EQ(blinks, 0);
     h.step(2.1);  // 1.5, 2.0, 2.5 and 3.0 s
@@ -263,7 +289,8 @@ TEST_F(Kit, LeavingStopsEveryNodeButNotThePressThatFollowsTheStop) {
     scene->pages = pages.get();
     buildLayout(*scene, kRows);
     int steps = 0;
-    scene->page->runAction(eng::Sequence::create({eng::Delay::create(0.2f), eng::Call::create([&] { ++steps; })}));
+    scene->page->runAction(
+        eng::Sequence::create({eng::Delay::create(0.2f), eng::Call::create([&] { ++steps; })}));
     scene->messages[0]->schedule([&](float) { ++steps; }, "tick", 0.1f);
     scene->leaveScene(nullptr);
     const float rest = scene->level->scaleX();
@@ -313,7 +340,9 @@ protected:
 TEST_F(Speech, APickerLineOpensTheBubbleReplacesTheVoiceAndMovesTheLips) {
     const unsigned first = narrator->cycle().playVoice("Valentine's day is about.mp3");
     constexpr SpokenLine line{"Let me give them a chance..I will go out with the best one.",
-                              "Let me give them a chance.mp3", 3.18f, {549, 428}};
+                              "Let me give them a chance.mp3",
+                              3.18f,
+                              {549, 428}};
     const unsigned id = narrator->say({skeleton.get(), LipForm::Picker}, line);
     EXPECT_NE(id, 0u);
     EXPECT_EQ(narrator->cycle().currentVoice(), id);
@@ -324,8 +353,8 @@ TEST_F(Speech, APickerLineOpensTheBubbleReplacesTheVoiceAndMovesTheLips) {
     EXPECT_EQ(popup->bubble()->position(), eng::Vec2(549, 428));
     EXPECT_EQ(track0(), "Lipasing");
     // The main picker comes back once the clip is over.
-    EXPECT_NEAR(secondsUntil([&] { return scene->isScheduled(kMainPickerKey) && track0() != "Lipasing"; }), 3.2,
-                1.5);
+    EXPECT_NEAR(secondsUntil([&] { return scene->isScheduled(kMainPickerKey) && track0() != "Lipasing"; }),
+                3.2, 1.5);
 }
 
 TEST_F(Speech, ALoopLineWaitsForItsVoiceAndRestartsThePicker) {
@@ -341,7 +370,8 @@ TEST_F(Speech, ALoopLineWaitsForItsVoiceAndRestartsThePicker) {
     EXPECT_EQ(id, 0u);
     EXPECT_EQ(track0(), "Idle");
     EXPECT_TRUE(scene->isScheduled(kDelayedVoiceKey));
-    const double voiceAt = secondsUntil([&] { return h.soundStarted("I wanna win her heart, is there any way.mp3"); });
+    const double voiceAt =
+        secondsUntil([&] { return h.soundStarted("I wanna win her heart, is there any way.mp3"); });
     EXPECT_NEAR(voiceAt, 0.8, 0.05);
     EXPECT_EQ(track0(), "Lipasing");
     // The bubble reopens mirrored 0.8 s after the call.

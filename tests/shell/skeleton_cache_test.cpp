@@ -64,7 +64,9 @@ TEST_F(Cache, AMissSavesItsBookkeepingOnce) {
     auto store = std::make_unique<testsupport::CountingSettings>();
     testsupport::CountingSettings* counting = store.get();
     int savedResetData = 0;
-    counting->onFlush = [&](const eng::SettingsStore& held) { savedResetData = held.getInt("SpineResetData", 0); };
+    counting->onFlush = [&](const eng::SettingsStore& held) {
+        savedResetData = held.getInt("SpineResetData", 0);
+    };
     counting->inner->setInt("SpineIndex", 1);
     counting->inner->setInt("SpineResetData", 1000);
     eng::installSettings(std::move(store));

@@ -31,7 +31,8 @@ protected:
         n.draw(r, eng::Affine::identity(), 255);
         for (const auto& c : r.calls) {
             out.push_back(float(c.blend.src));
-            for (const eng::Vertex& v : c.verts) out.insert(out.end(), {v.x, v.y, v.u, v.v, float(v.a), float(v.r)});
+            for (const eng::Vertex& v : c.verts)
+                out.insert(out.end(), {v.x, v.y, v.u, v.v, float(v.a), float(v.r)});
         }
         return out;
     }
@@ -49,18 +50,19 @@ TEST_F(BinarySkeletons, EachFixtureReadsAsItsJsonDoes) {
         bool needs38;  // skin-scoped bones and constraints exist from 3.8
     };
     const Case cases[] = {
-        {"hero.json", "hero.atlas", false},   {"skins.json", "hero.atlas", true},
+        {"hero.json", "hero.atlas", false},      {"skins.json", "hero.atlas", true},
         {"transform.json", "hero.atlas", false}, {"vine.json", "hero.atlas", false},
-        {"tank.json", "hero.atlas", false},   {"clip.json", "hero.atlas", false},
+        {"tank.json", "hero.atlas", false},      {"clip.json", "hero.atlas", false},
         {"clip_self.json", "hero.atlas", false}, {"boxes.json", "hero.atlas", false},
-        {"tint.json", "hero.atlas", false},   {"events.json", "hero.atlas", false},
+        {"tint.json", "hero.atlas", false},      {"events.json", "hero.atlas", false},
         {"ik_soft.json", "hero.atlas", true},  // softness is written from 3.8
     };
     for (const Case& c : cases) {
         for (const char* version : {"3.7.94", "3.8.99"}) {
             if (c.needs38 && std::string(version) < "3.8") continue;
             for (bool nonessential : {false, true}) {
-                SCOPED_TRACE(std::string(c.json) + " as " + version + (nonessential ? " with editor data" : ""));
+                SCOPED_TRACE(std::string(c.json) + " as " + version +
+                             (nonessential ? " with editor data" : ""));
                 const Json doc = fixture(c.json);
                 writeBytes("b.skel", SkelEncoder::encode(doc, version, nonessential));
                 auto fromJson = SkeletonNode::createFromFiles(c.json, c.atlas, 2);
@@ -78,8 +80,10 @@ TEST_F(BinarySkeletons, EachFixtureReadsAsItsJsonDoes) {
                 std::vector<std::string> skins = fromJson->data()->skinNames();
                 skins.insert(skins.begin(), "");
                 int events[2] = {0, 0};
-                fromJson->setEventListener([&](int, const skel::TrackEntry&, const skel::Event& e) { events[0] += e.intValue + 1; });
-                fromBinary->setEventListener([&](int, const skel::TrackEntry&, const skel::Event& e) { events[1] += e.intValue + 1; });
+                fromJson->setEventListener(
+                    [&](int, const skel::TrackEntry&, const skel::Event& e) { events[0] += e.intValue + 1; });
+                fromBinary->setEventListener(
+                    [&](int, const skel::TrackEntry&, const skel::Event& e) { events[1] += e.intValue + 1; });
                 for (const std::string& skin : skins) {
                     fromJson->setSkin(skin);
                     fromBinary->setSkin(skin);
@@ -124,49 +128,50 @@ TEST_F(BinarySkeletons, IkSoftnessAndMixPlayFromA38Binary) {
 // bone on to 90.
 TEST_F(BinarySkeletons, AHandWrittenFileOfTheDocumentedLayout) {
     SkelEncoder w;
-    w.text("hash");                 // hash
-    w.text("3.8.99");               // version
+    w.text("hash");                                      // hash
+    w.text("3.8.99");                                    // version
     for (float f : {0.f, 0.f, 32.f, 32.f}) w.number(f);  // x, y, width, height
-    w.boolean(false);               // no nonessential data
-    w.varint(1);                    // strings: "body"
+    w.boolean(false);                                    // no nonessential data
+    w.varint(1);                                         // strings: "body"
     w.text("body");
-    w.varint(1);                    // bones: root
+    w.varint(1);  // bones: root
     w.text("root");
-    for (float f : {30.f, 5.f, 0.f, 1.f, 1.f, 0.f, 0.f, 0.f}) w.number(f);  // rotation, x, y, scale, shear, length
-    w.varint(0);                    // transform normal
-    w.boolean(false);               // not skin-scoped
-    w.varint(1);                    // slots
+    for (float f : {30.f, 5.f, 0.f, 1.f, 1.f, 0.f, 0.f, 0.f})
+        w.number(f);   // rotation, x, y, scale, shear, length
+    w.varint(0);       // transform normal
+    w.boolean(false);  // not skin-scoped
+    w.varint(1);       // slots
     w.text("body");
-    w.varint(0);                    // bone root
-    w.int32(0xffffffff);            // colour
-    w.int32(0xffffffff);            // no dark colour
-    w.varint(1);                    // setup attachment: strings[0]
-    w.varint(0);                    // blend normal
-    w.varint(0);                    // ik
-    w.varint(0);                    // transform
-    w.varint(0);                    // path
-    w.varint(1);                    // default skin: one slot
-    w.varint(0);                    //   slot 0
-    w.varint(1);                    //   one attachment
-    w.varint(1);                    //     named strings[0]
-    w.varint(0);                    //     its own name: the key
-    w.byte(0);                      //     region
-    w.varint(0);                    //     path: the name
+    w.varint(0);                                                        // bone root
+    w.int32(0xffffffff);                                                // colour
+    w.int32(0xffffffff);                                                // no dark colour
+    w.varint(1);                                                        // setup attachment: strings[0]
+    w.varint(0);                                                        // blend normal
+    w.varint(0);                                                        // ik
+    w.varint(0);                                                        // transform
+    w.varint(0);                                                        // path
+    w.varint(1);                                                        // default skin: one slot
+    w.varint(0);                                                        //   slot 0
+    w.varint(1);                                                        //   one attachment
+    w.varint(1);                                                        //     named strings[0]
+    w.varint(0);                                                        //     its own name: the key
+    w.byte(0);                                                          //     region
+    w.varint(0);                                                        //     path: the name
     for (float f : {0.f, 0.f, 0.f, 1.f, 1.f, 32.f, 32.f}) w.number(f);  // rotation, x, y, scale, size
     w.int32(0xffffffff);
-    w.varint(0);                    // no other skins
-    w.varint(0);                    // events
-    w.varint(1);                    // animations
+    w.varint(0);  // no other skins
+    w.varint(0);  // events
+    w.varint(1);  // animations
     w.text("Turn");
-    w.varint(0);                    // slot timelines
-    w.varint(1);                    // bone timelines: root
+    w.varint(0);  // slot timelines
+    w.varint(1);  // bone timelines: root
     w.varint(0);
     w.varint(1);
-    w.byte(0);                      //   rotate
-    w.varint(2);                    //   two keys
+    w.byte(0);    //   rotate
+    w.varint(2);  //   two keys
     w.number(0);
     w.number(0);
-    w.byte(0);                      //   linear to the next
+    w.byte(0);  //   linear to the next
     w.number(1);
     w.number(60);
     for (int i = 0; i < 6; ++i) w.varint(0);  // ik, transform, path, deform, draw order, events
@@ -229,10 +234,13 @@ TEST_F(BinarySkeletons, OtherVersionsAndDamagedFilesAreRefusedWithOneLine) {
     four.text("4.0.64");
     four.out_ += good.substr(20);
     EXPECT_EQ(refusal(four.out_),
-              "skeleton: 'x.skel': binary format version 4.0.64 is not supported (this runtime reads 3.7 and 3.8 binaries)");
+              "skeleton: 'x.skel': binary format version 4.0.64 is not supported (this runtime reads 3.7 and "
+              "3.8 binaries)");
     EXPECT_EQ(refusal(SkelEncoder::encode(fixture("hero.json"), "3.6.53")),
-              "skeleton: 'x.skel': binary format version 3.6.53 is not supported (this runtime reads 3.7 and 3.8 binaries)");
-    EXPECT_EQ(refusal("not a skeleton at all"), "skeleton: 'x.skel': not a skeleton file of a version this runtime knows");
+              "skeleton: 'x.skel': binary format version 3.6.53 is not supported (this runtime reads 3.7 and "
+              "3.8 binaries)");
+    EXPECT_EQ(refusal("not a skeleton at all"),
+              "skeleton: 'x.skel': not a skeleton file of a version this runtime knows");
     // Cut anywhere: refused, never read past the end.
     for (size_t n = 0; n + 1 < good.size(); n += 7) {
         SCOPED_TRACE(n);

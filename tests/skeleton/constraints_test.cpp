@@ -130,14 +130,17 @@ struct RefPath {
     bool closed = false;
     RefPath(const std::vector<float>& v, bool closedPath) : closed(closedPath) {
         size_t anchors = v.size() / 6, curves = closed ? anchors : anchors - 1;
-        auto p = [&](size_t k) { k %= 3 * anchors; return eng::Vec2{v[2 * k], v[2 * k + 1]}; };
+        auto p = [&](size_t k) {
+            k %= 3 * anchors;
+            return eng::Vec2{v[2 * k], v[2 * k + 1]};
+        };
         for (size_t c = 0; c < curves; ++c) {
             for (size_t k = 1; k <= 4; ++k) ctrl.push_back(p(3 * c + k));
             ends.push_back((ends.empty() ? 0 : ends.back()) + chords(c, 4).back());
         }
     }
     eng::Vec2 at(size_t c, double t) const {
-        const eng::Vec2 *q = &ctrl[4 * c];
+        const eng::Vec2* q = &ctrl[4 * c];
         double u = 1 - t, w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
         double x = 0, y = 0;
         for (int k = 0; k < 4; ++k) {
@@ -195,9 +198,9 @@ protected:
         size_t curves = verts.size() / 6 - (closed ? 0 : 1);
         std::vector<float> lengths;
         for (size_t c = 0; c < curves; ++c) lengths.push_back(float(ref.ends[c]));
-        fill("\"PATH\": 0", "\"closed\": " + std::string(closed ? "true" : "false") +
-                                ", \"vertexCount\": " + std::to_string(verts.size() / 2) +
-                                ", \"vertices\": " + numbersJson(verts) + ", \"lengths\": " + numbersJson(lengths));
+        fill("\"PATH\": 0", "\"closed\": " + std::string(closed ? "true" : "false") + ", \"vertexCount\": " +
+                                std::to_string(verts.size() / 2) + ", \"vertices\": " + numbersJson(verts) +
+                                ", \"lengths\": " + numbersJson(lengths));
         fill("\"CONSTRAINT\": 0", settings);
         write("p.json", text);
         return load("p.json");
@@ -220,17 +223,20 @@ TEST_F(PathConstraints, BonesAreLaidAlongThePath) {
     };
     const Case cases[] = {
         {"line, fixed", &kLine, false,
-         R"("positionMode": "fixed", "position": 5, "spacingMode": "fixed", "spacing": 10)", 5, 10, "tangent"},
+         R"("positionMode": "fixed", "position": 5, "spacingMode": "fixed", "spacing": 10)", 5, 10,
+         "tangent"},
         // Length spacing: each bone's length plus 2; the last one runs past the end.
         {"line, percent, length", &kLine, false, R"("position": 0.5, "spacing": 2)", 15, 12, "tangent"},
         {"arc, tangent", &kArc, false,
-         R"("positionMode": "fixed", "position": 3, "spacingMode": "fixed", "spacing": 12)", 3, 12, "tangent"},
+         R"("positionMode": "fixed", "position": 3, "spacingMode": "fixed", "spacing": 12)", 3, 12,
+         "tangent"},
         {"arc, chain", &kArc, false,
          R"("positionMode": "fixed", "spacingMode": "fixed", "spacing": 14, "rotateMode": "chain")", 0, 14,
          "chain"},
         {"arc, chain scale, percent spacing", &kArc, false,
          R"("positionMode": "fixed", "position": 2, "spacingMode": "percent", "spacing": 0.3,
-            "rotateMode": "chainScale")", 2, -0.3f, "scale"},
+            "rotateMode": "chainScale")",
+         2, -0.3f, "scale"},
         // Closed: a position past the end wraps round to the start.
         {"loop, wrapped", &kLoop, true,
          R"("positionMode": "percent", "position": 1.25, "spacingMode": "fixed", "spacing": 10)", -1.25f, 10,
@@ -283,9 +289,10 @@ TEST_F(PathConstraints, PercentSpacingGrowsWithTheBonesScaleBefore37) {
     } cases[] = {{"3.4.02", 12}, {"3.6.53", 12}, {"3.7.94", 6}, {"3.8.99", 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        auto n = rig(kLine, false,
-                     R"("positionMode": "fixed", "spacingMode": "percent", "spacing": 0.2, "rotateMode": "chainScale")",
-                     c.version, 2);
+        auto n = rig(
+            kLine, false,
+            R"("positionMode": "fixed", "spacingMode": "percent", "spacing": 0.2, "rotateMode": "chainScale")",
+            c.version, 2);
         ASSERT_TRUE(n);
         expectNear(n->bonePosition("b0"), {0, 20});
         expectNear(n->bonePosition("b1"), {c.space, 20});
@@ -295,7 +302,8 @@ TEST_F(PathConstraints, PercentSpacingGrowsWithTheBonesScaleBefore37) {
 
 TEST_F(PathConstraints, PositionKeysAndMixes) {
     RefPath ref(kArc, false);
-    auto n = rig(kArc, false, R"("positionMode": "fixed", "spacingMode": "fixed", "spacing": 10, "translateMix": 0.5)");
+    auto n = rig(kArc, false,
+                 R"("positionMode": "fixed", "spacingMode": "fixed", "spacing": 10, "translateMix": 0.5)");
     ASSERT_TRUE(n);
     // Half way from the rest place (0, 0) to the path's start.
     expectNear(n->bonePosition("b0"), {15, 0}, 0.05f);
@@ -319,8 +327,8 @@ TEST_F(Constraints, TwoBoneIkMixTurnsEachBoneByItsShareOfItsOwnTurn) {
             {"name":"upper","parent":"root","length":10},{"name":"lower","parent":"upper","x":10,"length":10},
             {"name":"hand","parent":"lower","x":10},{"name":"target","parent":"root","x":5,"y":12}],
           "ik":[{"name":"arm","bones":["upper","lower"],"target":"target","mix":)" +
-                                  std::to_string(mix) + R"(,"bendPositive":)" + (bendPositive ? "true" : "false") +
-                                  "}]}");
+                              std::to_string(mix) + R"(,"bendPositive":)" +
+                              (bendPositive ? "true" : "false") + "}]}");
         return load("arm.json");
     };
     for (bool bend : {true, false}) {
@@ -330,7 +338,8 @@ TEST_F(Constraints, TwoBoneIkMixTurnsEachBoneByItsShareOfItsOwnTurn) {
         ASSERT_NEAR(hand.x, 5, 1e-3f);
         ASSERT_NEAR(hand.y, 12, 1e-3f);
         const float upperTurn = std::atan2(joint.y, joint.x);
-        const float lowerTurn = std::remainder(std::atan2(hand.y - joint.y, hand.x - joint.x) - upperTurn, 2 * eng::kPi);
+        const float lowerTurn =
+            std::remainder(std::atan2(hand.y - joint.y, hand.x - joint.x) - upperTurn, 2 * eng::kPi);
         for (float mix : {0.25f, 0.5f, 0.75f}) {
             SCOPED_TRACE(std::to_string(mix) + (bend ? " bending up" : " bending down"));
             auto n = rig(mix, bend);
@@ -351,10 +360,14 @@ TEST_F(Constraints, IkCompressesAndStretchesToReach) {
             {"name":"oneUp","parent":"one","y":10},
             {"name":"upper","parent":"root","y":50,"length":10},{"name":"lower","parent":"upper","x":10,"length":10},
             {"name":"hand","parent":"lower","x":10},
-            {"name":"t1","parent":"root","x":)" + std::to_string(tx) + R"(},
-            {"name":"t2","parent":"root","x":)" + std::to_string(tx) + R"(,"y":50}],
-          "ik":[{"name":"a","order":0,"bones":["one"],"target":"t1",)" + ik + R"(},
-                {"name":"b","order":1,"bones":["upper","lower"],"target":"t2",)" + ik + R"(}]})");
+            {"name":"t1","parent":"root","x":)" +
+                            std::to_string(tx) + R"(},
+            {"name":"t2","parent":"root","x":)" +
+                            std::to_string(tx) + R"(,"y":50}],
+          "ik":[{"name":"a","order":0,"bones":["one"],"target":"t1",)" +
+                            ik + R"(},
+                {"name":"b","order":1,"bones":["upper","lower"],"target":"t2",)" +
+                            ik + R"(}]})");
         return load("s.json");
     };
     struct Case {

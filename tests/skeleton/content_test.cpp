@@ -13,11 +13,11 @@ TEST(ContentSkeletons, LoadPlayAndDraw) {
     eng::setLogEcho(false);
     auto saved = eng::Files::get().searchPaths();
     eng::Files::get().setSearchPaths({dir});
-    for (const char* base : {"Boy_Girl", "boy-1 body - ani", "boy-2 body", "boy-3 body ani", "girl1",
-                             "phase-1 -ani"}) {
+    for (const char* base :
+         {"Boy_Girl", "boy-1 body - ani", "boy-2 body", "boy-3 body ani", "girl1", "phase-1 -ani"}) {
         SCOPED_TRACE(base);
-        auto node = skel::SkeletonNode::createFromFiles(std::string(base) + ".json",
-                                                        std::string(base) + ".atlas", 1);
+        auto node =
+            skel::SkeletonNode::createFromFiles(std::string(base) + ".json", std::string(base) + ".atlas", 1);
         ASSERT_TRUE(node);
         ASSERT_FALSE(node->data()->animations().empty());
         EXPECT_FALSE(node->boundingBox().empty());

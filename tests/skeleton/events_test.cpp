@@ -26,8 +26,8 @@ protected:
         node = skel::SkeletonNode::createFromFiles("events.json", "hero.atlas", 1);
         ASSERT_TRUE(node);
         node->setEventListener([this](int track, const skel::TrackEntry& e, const skel::Event& ev) {
-            heard.push_back({frame, track, e.animation, ev.name, ev.intValue, ev.floatValue,
-                             ev.stringValue, e.serial});
+            heard.push_back(
+                {frame, track, e.animation, ev.name, ev.intValue, ev.floatValue, ev.stringValue, e.serial});
         });
     }
     void play(int frames, float dt = kDt) {
@@ -66,8 +66,7 @@ TEST_F(Events, KeysFireInTheFrameTheirTimeIsCrossedWithTheirValues) {
 TEST_F(Events, LoopsFireOncePerPassAndOnTheirOwnTrack) {
     node->setAnimation(2, "Walk", true);
     play(64);  // two passes of 0.5 s: a pass's end key and the next one's start key meet
-    EXPECT_EQ(names(),
-              (Lines{"1 step", "16 sing", "32 step", "32 step", "48 sing", "64 step", "64 step"}));
+    EXPECT_EQ(names(), (Lines{"1 step", "16 sing", "32 step", "32 step", "48 sing", "64 step", "64 step"}));
     for (const Heard& h : heard) EXPECT_EQ(h.track, 2);
 
     // One long frame over three passes hears every key of each pass.

@@ -33,16 +33,19 @@ TEST_F(SkeletonLoad, AnimationsKeepFileOrderAndDurations) {
 }
 
 // A small valid skeleton; each refusal case changes one thing in it.
-const char* kMiniAtlas = "\nmini.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                         "body\n  rotate: false\n  xy: 0, 0\n  size: 32, 32\n  orig: 32, 32\n"
-                         "  offset: 0, 0\n  index: -1\n";
+const char* kMiniAtlas =
+    "\nmini.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+    "body\n  rotate: false\n  xy: 0, 0\n  size: 32, 32\n  orig: 32, 32\n"
+    "  offset: 0, 0\n  index: -1\n";
 
-std::string miniJson(const std::string& bones = R"([{"name":"root"},{"name":"hip","parent":"root","x":1}])",
-                     const std::string& slots = R"([{"name":"body","bone":"hip","attachment":"body"}])",
-                     const std::string& skin = R"({"default":{"body":{"body":{"width":32,"height":32}}}})",
-                     const std::string& anims = R"({"Idle":{"bones":{"hip":{"rotate":[{"time":0,"angle":0},{"time":1,"angle":5}]}}}})") {
-    return R"({"skeleton":{"spine":"3.6.53"},"bones":)" + bones + R"(,"slots":)" + slots +
-           R"(,"skins":)" + skin + R"(,"animations":)" + anims + "}";
+std::string miniJson(
+    const std::string& bones = R"([{"name":"root"},{"name":"hip","parent":"root","x":1}])",
+    const std::string& slots = R"([{"name":"body","bone":"hip","attachment":"body"}])",
+    const std::string& skin = R"({"default":{"body":{"body":{"width":32,"height":32}}}})",
+    const std::string& anims =
+        R"({"Idle":{"bones":{"hip":{"rotate":[{"time":0,"angle":0},{"time":1,"angle":5}]}}}})") {
+    return R"({"skeleton":{"spine":"3.6.53"},"bones":)" + bones + R"(,"slots":)" + slots + R"(,"skins":)" +
+           skin + R"(,"animations":)" + anims + "}";
 }
 
 TEST_F(SkeletonLoad, MiniSkeletonLoads) {
@@ -69,18 +72,24 @@ TEST_F(SkeletonLoad, RefusesWhatCannotBeRead) {
     const std::vector<Case> cases = {
         {"missing atlas", "", miniJson(), atlasError},
         {"missing skeleton", okAtlas, "", jsonError},
-        {"atlas truncated inside a region", "\nmini.png\nsize: 64,64\nformat: RGBA8888\nbody\n  rotate: false\n  xy: 0, 0",
+        {"atlas truncated inside a region",
+         "\nmini.png\nsize: 64,64\nformat: RGBA8888\nbody\n  rotate: false\n  xy: 0, 0", miniJson(),
+         atlasError},
+        {"atlas with a bad number", "\nmini.png\nsize: 64,64\nbody\n  xy: 0, zero\n  size: 32, 32\n",
          miniJson(), atlasError},
-        {"atlas with a bad number", "\nmini.png\nsize: 64,64\nbody\n  xy: 0, zero\n  size: 32, 32\n", miniJson(), atlasError},
-        {"atlas region outside its page", "\nmini.png\nsize: 16,16\nbody\n  xy: 0, 0\n  size: 32, 32\n", miniJson(), atlasError},
+        {"atlas region outside its page", "\nmini.png\nsize: 16,16\nbody\n  xy: 0, 0\n  size: 32, 32\n",
+         miniJson(), atlasError},
         {"atlas field before any region", "\nmini.png\nsize: 64,64\n  xy: 0, 0\n", miniJson(), atlasError},
         {"malformed json", okAtlas, R"({"bones":[{"name":"root"})", jsonError},
         {"json that is not an object", okAtlas, "[1, 2, 3]", jsonError},
-        {"wrong type", okAtlas, miniJson(R"([{"name":"root"},{"name":"hip","parent":"root","x":"one"}])"), jsonError},
+        {"wrong type", okAtlas, miniJson(R"([{"name":"root"},{"name":"hip","parent":"root","x":"one"}])"),
+         jsonError},
         {"no bones", okAtlas, miniJson("[]"), jsonError},
-        {"unknown parent bone", okAtlas, miniJson(R"([{"name":"root"},{"name":"hip","parent":"pelvis"}])"), jsonError},
-        {"slot on an unknown bone", okAtlas, miniJson(R"([{"name":"root"},{"name":"hip","parent":"root"}])",
-                                                      R"([{"name":"body","bone":"chest","attachment":"body"}])"),
+        {"unknown parent bone", okAtlas, miniJson(R"([{"name":"root"},{"name":"hip","parent":"pelvis"}])"),
+         jsonError},
+        {"slot on an unknown bone", okAtlas,
+         miniJson(R"([{"name":"root"},{"name":"hip","parent":"root"}])",
+                  R"([{"name":"body","bone":"chest","attachment":"body"}])"),
          jsonError},
         {"skin for an unknown slot", okAtlas,
          miniJson(R"([{"name":"root"},{"name":"hip","parent":"root"}])", R"([{"name":"body","bone":"hip"}])",
@@ -92,14 +101,16 @@ TEST_F(SkeletonLoad, RefusesWhatCannotBeRead) {
                   R"({"default":{"body":{"body":{"path":"legs","width":32,"height":32}}}})"),
          jsonError},
         {"mesh triangle out of range", okAtlas,
-         miniJson(R"([{"name":"root"},{"name":"hip","parent":"root"}])",
-                  R"([{"name":"body","bone":"hip","attachment":"body"}])",
-                  R"({"default":{"body":{"body":{"type":"mesh","uvs":[0,0,1,0,1,1],"triangles":[0,1,3],"vertices":[0,0,1,0,1,1]}}}})"),
+         miniJson(
+             R"([{"name":"root"},{"name":"hip","parent":"root"}])",
+             R"([{"name":"body","bone":"hip","attachment":"body"}])",
+             R"({"default":{"body":{"body":{"type":"mesh","uvs":[0,0,1,0,1,1],"triangles":[0,1,3],"vertices":[0,0,1,0,1,1]}}}})"),
          jsonError},
         {"weighted mesh naming a bone out of range", okAtlas,
-         miniJson(R"([{"name":"root"},{"name":"hip","parent":"root"}])",
-                  R"([{"name":"body","bone":"hip","attachment":"body"}])",
-                  R"({"default":{"body":{"body":{"type":"mesh","uvs":[0,0,1,0,1,1],"triangles":[0,1,2],"vertices":[1,7,0,0,1, 1,0,1,0,1, 1,0,1,1,1]}}}})"),
+         miniJson(
+             R"([{"name":"root"},{"name":"hip","parent":"root"}])",
+             R"([{"name":"body","bone":"hip","attachment":"body"}])",
+             R"({"default":{"body":{"body":{"type":"mesh","uvs":[0,0,1,0,1,1],"triangles":[0,1,2],"vertices":[1,7,0,0,1, 1,0,1,0,1, 1,0,1,1,1]}}}})"),
          jsonError},
         {"animation of an unknown bone", okAtlas,
          miniJson(R"([{"name":"root"},{"name":"hip","parent":"root"}])",
@@ -126,7 +137,8 @@ TEST_F(SkeletonLoad, RefusesWhatCannotBeRead) {
          miniJson(R"([{"name":"root"},{"name":"hip","parent":"root"}])", "[]", "{}",
                   R"({"Idle":{"events":)" + std::string(30000, '[') + std::string(30000, ']') + "}}"),
          jsonError},
-        {"json nested deeply at the root", okAtlas, std::string(30000, '[') + std::string(30000, ']'), jsonError},
+        {"json nested deeply at the root", okAtlas, std::string(30000, '[') + std::string(30000, ']'),
+         jsonError},
         {"event an age into its animation", okAtlas,
          miniJson(R"([{"name":"root"},{"name":"hip","parent":"root"}])", "[]", "{}",
                   R"({"Idle":{"events":[{"time":1e30,"name":"hop"}]}})"),
@@ -135,8 +147,9 @@ TEST_F(SkeletonLoad, RefusesWhatCannotBeRead) {
          miniJson(R"([{"name":"root"},{"name":"hip","parent":"root"}])", "[]", "{}",
                   R"({"Idle":{"bones":{"hip":{"rotate":[{"time":7200,"angle":0}]}}}})"),
          jsonError},
-        {"atlas page outside the content folders", "\n../../../../../../etc/passwd\nsize: 64,64\nbody\n  xy: 0, 0\n  size: 32, 32\n",
-         miniJson(), atlasError},
+        {"atlas page outside the content folders",
+         "\n../../../../../../etc/passwd\nsize: 64,64\nbody\n  xy: 0, 0\n  size: 32, 32\n", miniJson(),
+         atlasError},
         {"atlas page at an absolute path", "\n/etc/passwd\nsize: 64,64\nbody\n  xy: 0, 0\n  size: 32, 32\n",
          miniJson(), atlasError},
         {"bad colour", okAtlas,
@@ -174,10 +187,10 @@ TEST_F(SkeletonLoad, OtherFormatVersionsAreRefusedNamingTheVersion) {
         LogRecorder log;
         EXPECT_EQ(bool(skel::SkeletonData::load("mini.json", "mini.atlas", 1)), c.loads);
         if (!c.loads) {
-            EXPECT_EQ(log.lines, (std::vector<std::string>{
-                                     "Error reading skeleton data file.",
-                                     "skeleton: 'mini.json': format version " + c.version +
-                                         " is not supported (this runtime reads 3.x files)"}));
+            EXPECT_EQ(log.lines,
+                      (std::vector<std::string>{"Error reading skeleton data file.",
+                                                "skeleton: 'mini.json': format version " + c.version +
+                                                    " is not supported (this runtime reads 3.x files)"}));
         }
     }
 }
@@ -188,10 +201,11 @@ TEST_F(SkeletonLoad, A4xAtlasIsNamedAsOne) {
     write("mini.json", miniJson());
     LogRecorder log;
     EXPECT_FALSE(skel::SkeletonData::load("mini.json", "mini.atlas", 1));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
-                             "Error reading atlas file.",
-                             "skeleton: atlas 'mini.atlas': line 2: this is a 4.x atlas; the runtime reads the "
-                             "atlases of 3.x exports"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{
+                  "Error reading atlas file.",
+                  "skeleton: atlas 'mini.atlas': line 2: this is a 4.x atlas; the runtime reads the "
+                  "atlases of 3.x exports"}));
 }
 
 TEST_F(SkeletonLoad, AtlasPageImageIsFoundBesideTheAtlas) {

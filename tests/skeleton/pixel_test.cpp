@@ -97,9 +97,12 @@ TEST_F(SkeletonPixels, ClippingCutsTheSlotsUpToItsEndSlot) {
     // An L-shaped clip: the coin's top-right quarter is cut away, the shine
     // bar stops at the coin's edge, the slot after the end is whole.
     const Probe clipped[] = {
-        {40, 56, red, "coin, top left"},       {56, 56, black, "coin, cut corner"},
-        {40, 46, red, "coin, bottom left"},    {58, 40, grey, "shine inside"},
-        {70, 40, black, "shine outside"},      {26, 40, black, "shine outside, left"},
+        {40, 56, red, "coin, top left"},
+        {56, 56, black, "coin, cut corner"},
+        {40, 46, red, "coin, bottom left"},
+        {58, 40, grey, "shine inside"},
+        {70, 40, black, "shine outside"},
+        {26, 40, black, "shine outside, left"},
         {78, 68, {0, 255, 0, 255}, "after the end slot"},
     };
     Image img = draw(node);

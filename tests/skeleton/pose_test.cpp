@@ -160,7 +160,8 @@ TEST_F(Pose, BoundingBoxFollowsPoseScaleAndPosition) {
 
 TEST_F(Pose, WeightedMeshFollowsItsBones) {
     write("w.atlas", "\nw.png\nsize: 16,16\nskin\n  xy: 0, 0\n  size: 16, 16\n");
-    write("w.json", R"({"bones":[{"name":"root"},{"name":"a","parent":"root"},{"name":"b","parent":"root","x":10}],
+    write("w.json",
+          R"({"bones":[{"name":"root"},{"name":"a","parent":"root"},{"name":"b","parent":"root","x":10}],
       "slots":[{"name":"skin","bone":"root","attachment":"skin"}],
       "skins":{"default":{"skin":{"skin":{"type":"mesh","uvs":[0,1,1,1,0,0],"triangles":[0,1,2],
         "vertices":[1, 1,0,0,1,   2, 1,10,0,0.5, 2,0,10,0.5,   1, 2,0,20,1]}}}},
@@ -189,19 +190,21 @@ TEST_F(Pose, BoneTransformModes) {
         // Parent turned 90 degrees and stretched 2 along its own x.
         {&turned, "normal", {0, 20}, {-1, 16, 2, 8}},           // turned and stretched with the parent
         {&turned, "onlyTranslation", {0, 20}, {-2, 19, 4, 2}},  // neither
-        {&turned, "noScale", {0, 20}, {-1, 18, 2, 4}},  // turned, not stretched
+        {&turned, "noScale", {0, 20}, {-1, 18, 2, 4}},          // turned, not stretched
         // Parent mirrored along x and stretched 2.
         {&mirrored, "normal", {-20, 0}, {-24, 2, 8, 2}},
-        {&mirrored, "noScale", {-20, 0}, {-22, 2, 4, 2}},              // mirrored, not stretched
+        {&mirrored, "noScale", {-20, 0}, {-22, 2, 4, 2}},               // mirrored, not stretched
         {&mirrored, "noScaleOrReflection", {-20, 0}, {-22, -4, 4, 2}},  // turned half round instead
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.parent + " " + c.mode);
         const bool offset = c.parent == &mirrored;
         write("m.json", R"({"bones":[{"name":"root"},{"name":"p","parent":"root",)" + *c.parent + R"(},
-          {"name":"c","parent":"p","x":10,"transform":")" + c.mode + R"("}],
+          {"name":"c","parent":"p","x":10,"transform":")" +
+                            c.mode + R"("}],
           "slots":[{"name":"s","bone":"c","attachment":"box"}],
-          "skins":{"default":{"s":{"box":{"width":4,"height":2,"y":)" + (offset ? "3" : "0") + "}}}}}");
+          "skins":{"default":{"s":{"box":{"width":4,"height":2,"y":)" +
+                            (offset ? "3" : "0") + "}}}}}");
         auto n = SkeletonNode::createFromFiles("m.json", "m.atlas", 1);
         ASSERT_TRUE(n);
         expectNear(n->bonePosition("c"), c.at);
@@ -220,8 +223,10 @@ TEST_F(Pose, IkConstraintsReachTheirTarget) {
             {"name":"neck","parent":"root","x":-20},
             {"name":"nose","parent":"neck","x":5},
             {"name":"look","parent":"root","x":-20,"y":10}],
-          "ik":[{"name":"arm","bones":["upper","lower"],"target":"target","bendPositive":)" + bend + R"(},
-                {"name":"gaze","bones":["neck"],"target":"look","mix":)" + std::to_string(oneMix) + R"(}],
+          "ik":[{"name":"arm","bones":["upper","lower"],"target":"target","bendPositive":)" +
+                            bend + R"(},
+                {"name":"gaze","bones":["neck"],"target":"look","mix":)" +
+                            std::to_string(oneMix) + R"(}],
           "slots":[{"name":"s","bone":"hand","attachment":"dot"}],
           "skins":{"default":{"s":{"dot":{"width":2,"height":2}}}},
           "animations":{
@@ -260,8 +265,9 @@ TEST_F(Pose, IkConstraintsReachTheirTarget) {
 TEST_F(Pose, StrippedRegionKeepsItsPlaceInTheOriginalBox) {
     // A 40 x 40 picture packed as its 20 x 10 opaque part, 10 from the left
     // and 5 from the bottom of the original.
-    write("t.atlas", "\nt.png\nsize: 32,32\ncut\n  rotate: false\n  xy: 2, 3\n  size: 20, 10\n"
-                     "  orig: 40, 40\n  offset: 10, 5\n  index: -1\n");
+    write("t.atlas",
+          "\nt.png\nsize: 32,32\ncut\n  rotate: false\n  xy: 2, 3\n  size: 20, 10\n"
+          "  orig: 40, 40\n  offset: 10, 5\n  index: -1\n");
     write("t.json", R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"cut"}],
       "skins":{"default":{"s":{"cut":{"width":80,"height":80}}}}})");
     auto n = SkeletonNode::createFromFiles("t.json", "t.atlas", 1);
@@ -319,9 +325,9 @@ TEST_F(Pose, DrawnVerticesUVsAndColours) {
     // Cape (mesh), body, head, arm (stored turned in the page), in draw order;
     // shifted by the world transform.
     const Expect want[16] = {
-        {60, 32, 0, 0.5f},  {92, 32, 0.5f, 0.5f}, {92, 0, 0.5f, 1},     {60, 0, 0, 1},
-        {84, 4, 0, 0.5f},   {84, 36, 0, 0},       {116, 36, 0.5f, 0},   {116, 4, 0.5f, 0.5f},
-        {92, 40, 0.5f, 0.25f}, {92, 56, 0.5f, 0}, {108, 56, 0.75f, 0},  {108, 40, 0.75f, 0.25f},
+        {60, 32, 0, 0.5f},        {92, 32, 0.5f, 0.5f},    {92, 0, 0.5f, 1},       {60, 0, 0, 1},
+        {84, 4, 0, 0.5f},         {84, 36, 0, 0},          {116, 36, 0.5f, 0},     {116, 4, 0.5f, 0.5f},
+        {92, 40, 0.5f, 0.25f},    {92, 56, 0.5f, 0},       {108, 56, 0.75f, 0},    {108, 40, 0.75f, 0.25f},
         {116, 12, 0.75f, 0.375f}, {116, 28, 0.5f, 0.375f}, {124, 28, 0.5f, 0.25f}, {124, 12, 0.75f, 0.25f},
     };
     for (int i = 0; i < 16; ++i) {
@@ -360,9 +366,9 @@ TEST_F(Pose, SlotTimelinesDeformDrawOrderAndBlend) {
     EXPECT_EQ(r.calls[0].tex, r.calls[1].tex);
     const auto& v = r.calls[0].verts;
     ASSERT_EQ(v.size(), 16u);
-    EXPECT_NEAR(v[0].x, -16, 1e-3f);                 // body first now
-    EXPECT_EQ(v[4].a, 128);                          // head at half alpha
-    EXPECT_NEAR(v[12].x, -40, 1e-3f);                // cape last
+    EXPECT_NEAR(v[0].x, -16, 1e-3f);   // body first now
+    EXPECT_EQ(v[4].a, 128);            // head at half alpha
+    EXPECT_NEAR(v[12].x, -40, 1e-3f);  // cape last
     EXPECT_NEAR(v[13].x, -4, 1e-3f);
     EXPECT_NEAR(v[14].x, -4, 1e-3f);
     ASSERT_EQ(r.calls[1].verts.size(), 4u);
@@ -498,10 +504,10 @@ TEST_F(HitBoxes, BoundingBoxesAreHitInNodeSpaceAndPointsRead) {
         const char* hit;  // "" for none
     };
     const Case cases[] = {
-        {{-8, 12}, "belly"},  {{8, 12}, "belly"},  {{-8, 28}, "belly"},
-        {{8, 28}, ""},        // the L's cut-out corner
-        {{30, 20}, "palm"},   {{33, 23}, "palm"},  // the hand's box, on its turned bone
-        {{40, 20}, ""},       {{0, -5}, ""},
+        {{-8, 12}, "belly"}, {{8, 12}, "belly"},
+        {{-8, 28}, "belly"}, {{8, 28}, ""},       // the L's cut-out corner
+        {{30, 20}, "palm"},  {{33, 23}, "palm"},  // the hand's box, on its turned bone
+        {{40, 20}, ""},      {{0, -5}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));

@@ -56,7 +56,8 @@ public:
     std::string out_;
 
 private:
-    SkelEncoder(const Json& doc, bool v38, bool nonessential) : doc_(doc), v38_(v38), nonessential_(nonessential) {}
+    SkelEncoder(const Json& doc, bool v38, bool nonessential)
+        : doc_(doc), v38_(v38), nonessential_(nonessential) {}
 
     static const Json& empty() {
         static const Json doc = Json::object();
@@ -65,7 +66,9 @@ private:
     static float num(const Json& o, const char* k, float def = 0) {
         return o.contains(k) && o[k].is_number() ? o[k].get<float>() : def;
     }
-    static bool flag(const Json& o, const char* k, bool def = false) { return o.contains(k) ? o[k].get<bool>() : def; }
+    static bool flag(const Json& o, const char* k, bool def = false) {
+        return o.contains(k) ? o[k].get<bool>() : def;
+    }
     static const std::string* opt(const Json& o, const char* k) {
         return o.contains(k) && o[k].is_string() ? &o[k].get_ref<const std::string&>() : nullptr;
     }
@@ -140,11 +143,18 @@ private:
             const Json& b = bones[i];
             text(b["name"]);
             if (i > 0) varint(bone(b["parent"]));
-            for (auto [k, def] : {std::pair{"rotation", 0.f}, {"x", 0.f}, {"y", 0.f}, {"scaleX", 1.f}, {"scaleY", 1.f},
-                                  {"shearX", 0.f}, {"shearY", 0.f}, {"length", 0.f}})
+            for (auto [k, def] : {std::pair{"rotation", 0.f},
+                                  {"x", 0.f},
+                                  {"y", 0.f},
+                                  {"scaleX", 1.f},
+                                  {"scaleY", 1.f},
+                                  {"shearX", 0.f},
+                                  {"shearY", 0.f},
+                                  {"length", 0.f}})
                 number(num(b, k, def));
-            varint(modeOf(b, "transform",
-                          {"normal", "onlyTranslation", "noRotationOrReflection", "noScale", "noScaleOrReflection"}));
+            varint(modeOf(
+                b, "transform",
+                {"normal", "onlyTranslation", "noRotationOrReflection", "noScale", "noScaleOrReflection"}));
             if (v38_) boolean(flag(b, "skin"));
             if (nonessential_) int32(0x9b9b9bff);
         }
@@ -182,8 +192,15 @@ private:
             varint(bone(c["target"]));
             boolean(flag(c, "local"));
             boolean(flag(c, "relative"));
-            for (auto [k, def] : {std::pair{"rotation", 0.f}, {"x", 0.f}, {"y", 0.f}, {"scaleX", 0.f}, {"scaleY", 0.f},
-                                  {"shearY", 0.f}, {"rotateMix", 1.f}, {"translateMix", 1.f}, {"scaleMix", 1.f},
+            for (auto [k, def] : {std::pair{"rotation", 0.f},
+                                  {"x", 0.f},
+                                  {"y", 0.f},
+                                  {"scaleX", 0.f},
+                                  {"scaleY", 0.f},
+                                  {"shearY", 0.f},
+                                  {"rotateMix", 1.f},
+                                  {"translateMix", 1.f},
+                                  {"scaleMix", 1.f},
                                   {"shearMix", 1.f}})
                 number(num(c, k, def));
         }
@@ -191,10 +208,14 @@ private:
         for (const Json& c : list("path")) {
             head(c);
             varint(slot(c["target"]));
-            varint(c.contains("positionMode") ? modeOf(c, "positionMode", {"fixed", "percent"}) : 1);  // percent
+            varint(c.contains("positionMode") ? modeOf(c, "positionMode", {"fixed", "percent"})
+                                              : 1);  // percent
             varint(modeOf(c, "spacingMode", {"length", "fixed", "percent"}));
             varint(modeOf(c, "rotateMode", {"tangent", "chain", "chainScale"}));
-            for (auto [k, def] : {std::pair{"rotation", 0.f}, {"position", 0.f}, {"spacing", 0.f}, {"rotateMix", 1.f},
+            for (auto [k, def] : {std::pair{"rotation", 0.f},
+                                  {"position", 0.f},
+                                  {"spacing", 0.f},
+                                  {"rotateMix", 1.f},
                                   {"translateMix", 1.f}})
                 number(num(c, k, def));
         }
@@ -228,11 +249,13 @@ private:
         std::vector<Json> skins;
         const Json all = doc_.value("skins", Json::array());
         if (all.is_object()) {
-            for (auto it = all.begin(); it != all.end(); ++it) skins.push_back({{"name", it.key()}, {"attachments", it.value()}});
+            for (auto it = all.begin(); it != all.end(); ++it)
+                skins.push_back({{"name", it.key()}, {"attachments", it.value()}});
         } else {
             for (const Json& s : all) skins.push_back(s);
         }
-        auto defaultAt = std::find_if(skins.begin(), skins.end(), [](const Json& s) { return s["name"] == "default"; });
+        auto defaultAt =
+            std::find_if(skins.begin(), skins.end(), [](const Json& s) { return s["name"] == "default"; });
         if (defaultAt != skins.end()) {
             skinNames_.push_back("default");
             writeSkinAttachments(defaultAt->value("attachments", Json::object()));
@@ -248,7 +271,8 @@ private:
                 for (const char* k : {"bones", "ik", "transform", "path"}) {
                     const Json names = s.value(k, Json::array());
                     varint(int(names.size()));
-                    for (const Json& n : names) varint(std::string(k) == "bones" ? bone(n) : index(list(k), n));
+                    for (const Json& n : names)
+                        varint(std::string(k) == "bones" ? bone(n) : index(list(k), n));
                 }
             } else {
                 text(s["name"]);
@@ -300,7 +324,8 @@ private:
     void writeAttachment(const Json& a) {
         ref(opt(a, "name"));
         const std::string type = a.value("type", "region");
-        const std::vector<std::string> types = {"region", "boundingbox", "mesh", "linkedmesh", "path", "point", "clipping"};
+        const std::vector<std::string> types = {"region", "boundingbox", "mesh",    "linkedmesh",
+                                                "path",   "point",       "clipping"};
         byte(indexOf(types, type));
         auto count = [&] { return size_t(num(a, "vertexCount")); };
         auto editorColour = [&] {
@@ -308,8 +333,13 @@ private:
         };
         if (type == "region") {
             ref(opt(a, "path"));
-            for (auto [k, def] : {std::pair{"rotation", 0.f}, {"x", 0.f}, {"y", 0.f}, {"scaleX", 1.f}, {"scaleY", 1.f},
-                                  {"width", 32.f}, {"height", 32.f}})
+            for (auto [k, def] : {std::pair{"rotation", 0.f},
+                                  {"x", 0.f},
+                                  {"y", 0.f},
+                                  {"scaleX", 1.f},
+                                  {"scaleY", 1.f},
+                                  {"width", 32.f},
+                                  {"height", 32.f}})
                 number(num(a, k, def));
             int32(colour(a, "color"));
         } else if (type == "boundingbox") {

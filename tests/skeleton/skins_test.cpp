@@ -17,8 +17,10 @@ std::string regionAt(float u, float v) {
         const char* name;
         float u0, v0, u1, v1;
     };
-    static const Box boxes[] = {{"body", 0, 0, .5f, .5f},     {"head", .5f, 0, .75f, .25f},
-                                {"arm", .5f, .25f, .75f, .375f}, {"glow", .75f, 0, 1, .25f},
+    static const Box boxes[] = {{"body", 0, 0, .5f, .5f},
+                                {"head", .5f, 0, .75f, .25f},
+                                {"arm", .5f, .25f, .75f, .375f},
+                                {"glow", .75f, 0, 1, .25f},
                                 {"cape", 0, .5f, .5f, 1}};
     for (const Box& b : boxes)
         if (u > b.u0 && u < b.u1 && v > b.v0 && v < b.v1) return b.name;

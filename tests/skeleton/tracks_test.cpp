@@ -154,10 +154,10 @@ TEST_F(Tracks, PlayedTimeDelaysAndTimeScale) {
 TEST_F(Tracks, QueueChainsAfterTheLastEntry) {
     // Four entries queued at once on an empty track play back to back.
     node->clearTracks();
-    node->addAnimation(1, "Happy", false, 0);   // 32 frames
-    node->addAnimation(1, "Blink", false, 0);   // 16
-    node->addAnimation(1, "Wave", false, 0);    // 48
-    node->addAnimation(1, "Blink", false, 0);   // 16
+    node->addAnimation(1, "Happy", false, 0);  // 32 frames
+    node->addAnimation(1, "Blink", false, 0);  // 16
+    node->addAnimation(1, "Wave", false, 0);   // 48
+    node->addAnimation(1, "Blink", false, 0);  // 16
     std::vector<std::pair<int, std::string>> starts;
     std::string last;
     for (int f = 1; f <= 200; ++f) {
@@ -308,8 +308,7 @@ TEST_F(Crossfades, PairsDefaultsAndNoMix) {
     };
     const Case cases[] = {
         {0, "Lift", "Happy", -1, 0},  // nothing set: at once, as the game's scenes play
-        {0.5f, "Lift", "Happy", -1, 0.5f},
-        {0.5f, "Lift", "Happy", 0.125f, 0.125f},
+        {0.5f, "Lift", "Happy", -1, 0.5f},     {0.5f, "Lift", "Happy", 0.125f, 0.125f},
         {0.5f, "Happy", "Lift", 0.125f, 0.5f},  // the pair is one way
         {0.5f, "Lift", "Happy", 0, 0},          // a pair can turn a default off
     };
@@ -439,7 +438,8 @@ TEST_F(Crossfades, DeformsFadeOutOnTheAttachmentShownNowFrom37) {
 TEST_F(Crossfades, QuickSwitchesFadeFromTheFadeAndEventsOfTheOldEntryStop) {
     node->setDefaultMix(0.25f);
     std::vector<std::string> heard;
-    node->setEventListener([&](int, const TrackEntry& e, const skel::Event&) { heard.push_back(e.animation); });
+    node->setEventListener(
+        [&](int, const TrackEntry& e, const skel::Event&) { heard.push_back(e.animation); });
     node->setAnimation(0, "Cheer", true);
     for (int i = 0; i < 120; ++i) node->update(kDt);  // Cheer fires at 2 s: not yet
     node->setAnimation(0, "Lift", false);

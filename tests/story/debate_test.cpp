@@ -33,11 +33,19 @@ struct Pair {
     const char* names[2];
 };
 const Pair kPairs[] = {
-    {1, {2, 3}, {"boy-3 body ani.json", "boy-2 body.json"}, {"boy-3 body ani.atlas", "boy-2 body.atlas"},
+    {1,
+     {2, 3},
+     {"boy-3 body ani.json", "boy-2 body.json"},
+     {"boy-3 body ani.atlas", "boy-2 body.atlas"},
      {"david", "jack"}},
-    {2, {1, 3}, {"boy-1 body - ani.json", "boy-2 body.json"}, {"boy-1 body - ani.atlas", "boy-2 body.atlas"},
+    {2,
+     {1, 3},
+     {"boy-1 body - ani.json", "boy-2 body.json"},
+     {"boy-1 body - ani.atlas", "boy-2 body.atlas"},
      {"willion", "jack"}},
-    {3, {1, 2}, {"boy-1 body - ani.json", "boy-3 body ani.json"},
+    {3,
+     {1, 2},
+     {"boy-1 body - ani.json", "boy-3 body ani.json"},
      {"boy-1 body - ani.atlas", "boy-3 body ani.atlas"},
      {"willion", "david"}},
 };
@@ -50,15 +58,23 @@ struct Asked {
     int right;
 };
 const Asked kAsked[6] = {
-    {"%s, please tell me how many sisters do i have?", ", please  tell me how many sisters do i have_.mp3",
-     {"1", "2", "3"}, 0},
-    {"%s, which is my favourite movie ?", ", which is my favourite movie _.mp3",
-     {"Safari", "Life hacks", "Mission impossible"}, 0},
-    {"%s, What\xC2\x92's my hometown name?", " whats my hometown name.mp3",
-     {"London, UK", "New york, USA", "Paris, France"}, 1},
+    {"%s, please tell me how many sisters do i have?",
+     ", please  tell me how many sisters do i have_.mp3",
+     {"1", "2", "3"},
+     0},
+    {"%s, which is my favourite movie ?",
+     ", which is my favourite movie _.mp3",
+     {"Safari", "Life hacks", "Mission impossible"},
+     0},
+    {"%s, What\xC2\x92's my hometown name?",
+     " whats my hometown name.mp3",
+     {"London, UK", "New york, USA", "Paris, France"},
+     1},
     {"%s, what's my dream job?", ", what's my dream job_.mp3", {"Super model", "Photographer", "Writer"}, 0},
-    {"%s, name my favourite perfume.", ", name my favourite perfume.mp3",
-     {"Rasasi", "Elizabeth", "Avon Scent"}, 0},
+    {"%s, name my favourite perfume.",
+     ", name my favourite perfume.mp3",
+     {"Rasasi", "Elizabeth", "Avon Scent"},
+     0},
     {"%s, what's my pet's name?", ", what's my pet name_.mp3", {"Tom", "Bruno", "Simba"}, 0},
 };
 
@@ -401,4 +417,3 @@ TEST_F(DebateTest, HomeLeavesForTheLevelScreenAfterASecond) {
     EXPECT_TRUE(stepUntilScene("LevelScreen", 2.0));
     EXPECT_FALSE(h.soundStarted("the one who knows me better will win my heart!.mp3"));
 }
-

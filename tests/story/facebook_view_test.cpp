@@ -199,10 +199,8 @@ TEST_F(FacebookViewTest, LevelButtonAndBackKeyReturnWithTheMusicOn) {
         h.step(2.1);
         eng::Audio::get().playMusic("level screen.mp3", true);
         h.clearRecords();
-        if (byButton)
-            tapOn(scene->levelButton());
-        else
-            h.back();
+        if (byButton) tapOn(scene->levelButton());
+        else h.back();
         EXPECT_EQ(h.soundStarted("Up-Down Arrow Tap.mp3"), byButton);
         EXPECT_FALSE(h.events("stopAll").empty());
         EXPECT_TRUE(h.events("musicStop").empty());

@@ -189,7 +189,8 @@ TEST_F(GirlMainViewTest, ClosingTheInboxBringsHerDecision) {
     clock.step(1.6);
     EXPECT_EQ(scene->inboxLayer()->scaleX(), 0);
     EXPECT_NEAR(clock.at("Let me give them a chance.mp3"), 1.0, kSlack);
-    EXPECT_EQ(scene->popup()->label()->string(), "Let me give them a chance..I will go out with the best one.");
+    EXPECT_EQ(scene->popup()->label()->string(),
+              "Let me give them a chance..I will go out with the best one.");
     EXPECT_EQ(playing(scene->girl(), 0), "Lipasing");
     EXPECT_FLOAT_EQ(scene->nextButton()->scaleX(), layoutMeanScale());
     // Her lips move for the line's 3.18 s.
@@ -228,12 +229,30 @@ TEST_F(GirlMainViewTest, BoysSpeakInTurnAndTheInvitationFollows) {
         double voiceDelay, pickerRestart;
     };
     const Line lines[] = {
-        {1, 1.5, {166, 352}, -1, "I wanna win her heart. Is there anyway?",
-         "I wanna win her heart, is there any way.mp3", 0.8, 3.8},
-        {2, 4.7, {497, 357}, -1, "I have the best dressing sense and smile. May be there is a chance.",
-         "I have the best dressing sense.mp3", 0.6, 4.6},
-        {3, 9.3, {881, 318}, 1, "OOhh!! She said yes..it's crazy, what to do?",
-         "oh she said yes its crazy  what to do.mp3", 0.6, 3.7},
+        {1,
+         1.5,
+         {166, 352},
+         -1,
+         "I wanna win her heart. Is there anyway?",
+         "I wanna win her heart, is there any way.mp3",
+         0.8,
+         3.8},
+        {2,
+         4.7,
+         {497, 357},
+         -1,
+         "I have the best dressing sense and smile. May be there is a chance.",
+         "I have the best dressing sense.mp3",
+         0.6,
+         4.6},
+        {3,
+         9.3,
+         {881, 318},
+         1,
+         "OOhh!! She said yes..it's crazy, what to do?",
+         "oh she said yes its crazy  what to do.mp3",
+         0.6,
+         3.7},
     };
     for (const Line& l : lines) {
         SCOPED_TRACE(l.boy);
@@ -313,10 +332,8 @@ TEST_F(GirlMainViewTest, LevelButtonAndBackKeyLeaveWithTheMusicOn) {
                 h.step(2.1);
             }
             h.clearRecords();
-            if (way == Way::Level)
-                tapOn(scene->levelButton());
-            else
-                h.back();
+            if (way == Way::Level) tapOn(scene->levelButton());
+            else h.back();
             EXPECT_FALSE(h.events("stopAll").empty());
             EXPECT_TRUE(h.events("musicStop").empty());
             EXPECT_EQ(eng::Audio::get().currentMusic(), "level screen.mp3");

@@ -142,8 +142,10 @@ TEST_F(Jack, PortraitBrowserWrapsAndTheThirdPressBringsNext) {
         int portrait;
         bool next;
     };
-    const Press presses[] = {{scene->prevArrow(), 5, false}, {scene->nextArrow(), 1, false},
-                             {scene->nextArrow(), 2, true}, {scene->prevArrow(), 1, true}};
+    const Press presses[] = {{scene->prevArrow(), 5, false},
+                             {scene->nextArrow(), 1, false},
+                             {scene->nextArrow(), 2, true},
+                             {scene->prevArrow(), 1, true}};
     for (const Press& p : presses) {
         h.clearRecords();
         tapOn(p.arrow);
@@ -337,8 +339,8 @@ TEST_F(Jack, DrawingSoundRestartsAtMostEveryTwoSecondsOverThePaper) {
 
     const size_t stopsBefore = h.events("stop").size();
     const eng::Vec2 away(-250, 700);  // the pencil well off the sheet
-    ASSERT_FALSE(scene->paperArea()->boundingBox().intersects(
-        eng::Rect(away.x - 200, away.y - 100, 400, 800)));
+    ASSERT_FALSE(
+        scene->paperArea()->boundingBox().intersects(eng::Rect(away.x - 200, away.y - 100, 400, 800)));
     moveTipTo(away);
     EXPECT_GT(h.events("stop").size(), stopsBefore);
     EXPECT_FALSE(scene->pencil()->boundingBox().intersects(scene->paperArea()->boundingBox()));
@@ -408,7 +410,7 @@ TEST_F(Jack, FramesAndWrappingPapersToTheEnd) {
     EXPECT_EQ(praiseHeard(), 0);
     EXPECT_EQ(bubbleText(), "Let me wrap my gift! Please help me choose a wrapping paper!");
     h.step(0.55);
-    EXPECT_GT(scene->frame()->position().x, 1400);  // the sheet and the arrows are gone right
+    EXPECT_GT(scene->frame()->position().x, 1400);      // the sheet and the arrows are gone right
     EXPECT_GT(scene->nextArrow()->position().x, 2000);  // far past the screen at every shape
     for (int k = 1; k <= 3; ++k) EXPECT_TRUE(scene->item(1, k)->isVisible());
     EXPECT_EQ(scene->item(1, 1)->position(), eng::Vec2(170, 384));
@@ -438,13 +440,13 @@ TEST_F(Jack, LastOfTheThreeLeadsToTheJudging) {
     sweepMarkers(1, 28);
     lift();
     h.step(0.3);
-    pressNext();    // frames
+    pressNext();  // frames
     closeBubble();
     for (int i = 0; i < 3; ++i) {
         tapOn(scene->prevArrow());
         h.step(0.25);
     }
-    pressNext();    // wrapping papers
+    pressNext();  // wrapping papers
     closeBubble();
     choose(1, 3);
     EXPECT_EQ(Which_Photo_Frame_Wrapper_Selected, 3);

@@ -71,7 +71,8 @@ protected:
     static int praiseSounds(const std::vector<std::string>& sounds) {
         int n = 0;
         for (const auto& s : sounds)
-            n += s == "Awesome.mp3" || s == "Good.mp3" || s == "Great.mp3" || s == "Nice.mp3" || s == "Lovely.mp3";
+            n += s == "Awesome.mp3" || s == "Good.mp3" || s == "Great.mp3" || s == "Nice.mp3" ||
+                 s == "Lovely.mp3";
         return n;
     }
     int praiseHeard() const { return praiseSounds(h.soundsStarted()); }

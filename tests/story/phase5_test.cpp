@@ -124,16 +124,20 @@ TEST_F(Phase5Test, TheGirlWearsWhatTheDressUpLevelLeftHerIn) {
         std::vector<std::string> shown, notShown;
     };
     const Case cases[] = {
-        {"before any dress-up", {},
+        {"before any dress-up",
+         {},
          {"Phase4_Top1.png", "Phase4_Bottom1.png"},
          {"Phase4_Dress1.png", "Phase4_Jacket1.png"}},
-        {"a dress", {.top = 2, .bottom = 3, .dress = 4, .whichDress = 4},
+        {"a dress",
+         {.top = 2, .bottom = 3, .dress = 4, .whichDress = 4},
          {"Phase4_Dress4.png"},
          {"Phase4_Top2.png", "Phase4_Bottom3.png", "Phase4_Jacket1.png"}},
-        {"a dress and a jacket", {.dress = 6, .jacket = 3, .whichDress = 6, .whichJacket = 3},
+        {"a dress and a jacket",
+         {.dress = 6, .jacket = 3, .whichDress = 6, .whichJacket = 3},
          {"Phase4_Dress6.png", "Phase4_Jacket3.png"},
          {"Phase4_Top1.png", "Phase4_Bottom1.png"}},
-        {"a jacket over top and bottom", {.top = 3, .bottom = 5, .jacket = 2, .whichJacket = 2},
+        {"a jacket over top and bottom",
+         {.top = 3, .bottom = 5, .jacket = 2, .whichJacket = 2},
          {"Phase4_Top3.png", "Phase4_Bottom5.png", "Phase4_Jacket2.png"},
          {"Phase4_Dress1.png"}},
     };
@@ -148,7 +152,8 @@ TEST_F(Phase5Test, TheGirlWearsWhatTheDressUpLevelLeftHerIn) {
                 if (!under || !under->isVisible()) continue;
                 const auto& kids = scene->girl()->children();
                 auto at = [&](eng::Node* n) {
-                    return std::find_if(kids.begin(), kids.end(), [n](const auto& k) { return k.get() == n; });
+                    return std::find_if(kids.begin(), kids.end(),
+                                        [n](const auto& k) { return k.get() == n; });
                 };
                 EXPECT_GT(at(scene->jacket()) - kids.begin(), at(under) - kids.begin());
             }
@@ -231,13 +236,33 @@ struct WinnerCase {
     const char* replyClip;
 };
 const WinnerCase kWinners[] = {
-    {1, "boy-1 body - ani.json", "boy-1 body - ani.atlas", 1.1f, {450, -330}, "Willion!",
-     "willion.mp3", "Great..I would have chosen myself too!",
+    {1,
+     "boy-1 body - ani.json",
+     "boy-1 body - ani.atlas",
+     1.1f,
+     {450, -330},
+     "Willion!",
+     "willion.mp3",
+     "Great..I would have chosen myself too!",
      "Great ...i would have chosen myself too.mp3"},
-    {2, "boy-3 body ani.json", "boy-3 body ani.atlas", 0.85f, {380, -250}, "David!", "david.mp3",
-     "Hey! Thank you for choosing me!", "hey thank you for choosing me.mp3"},
-    {3, "boy-2 body.json", "boy-2 body.atlas", 1.0f, {435, -180}, "jack!", "jack.mp3",
-     "Hey! Thanks for choosing me!", "hey thanks for chooseing me.mp3"},
+    {2,
+     "boy-3 body ani.json",
+     "boy-3 body ani.atlas",
+     0.85f,
+     {380, -250},
+     "David!",
+     "david.mp3",
+     "Hey! Thank you for choosing me!",
+     "hey thank you for choosing me.mp3"},
+    {3,
+     "boy-2 body.json",
+     "boy-2 body.atlas",
+     1.0f,
+     {435, -180},
+     "jack!",
+     "jack.mp3",
+     "Hey! Thanks for choosing me!",
+     "hey thanks for chooseing me.mp3"},
 };
 
 TEST_F(Phase5Test, TheGirlCallsTheWinnerWhoWalksInAndAnswers) {
@@ -340,7 +365,8 @@ TEST_F(Phase5Test, TheButtonsSlideUpAt8Point7Seconds) {
     // Where Home will be: a tap there before it has come does nothing.
     const eng::Vec2 home = scene->homeButton()->parent()->toWorldSpace(design(190, 85, Edge::Left));
     clock.stepTo(8.65);
-    for (const Button& b : buttons) expectAt(b.sprite, design(b.place.x, b.place.y - 500, Edge::Left), "below");
+    for (const Button& b : buttons)
+        expectAt(b.sprite, design(b.place.x, b.place.y - 500, Edge::Left), "below");
     clock.tap(home);
     EXPECT_FALSE(h.soundStarted("Other button.mp3"));
 

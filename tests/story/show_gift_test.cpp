@@ -21,7 +21,6 @@
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/PopUpClass.h"
 
-
 namespace {
 
 using Step = ShowGift::Step;
@@ -239,8 +238,9 @@ TEST_F(ShowGiftTest, TheGirlHidesHerTabletAndCyclesHerOwnExpressions) {
     EXPECT_EQ(h.findShown("GitlMain_chair.png").size(), 1u);
     EXPECT_EQ(h.findShown("character_shadow.png").size(), 1u);
 
-    const std::set<std::string> drawable = {"Happy",    "Idle_EB",    "Idle",  "Laugh_EB", "Laugh",  "Left",
-                                            "Lipasing_EB", "Lipasing", "Lookaround", "Right", "Thiking"};
+    const std::set<std::string> drawable = {"Happy",      "Idle_EB", "Idle",        "Laugh_EB",
+                                            "Laugh",      "Left",    "Lipasing_EB", "Lipasing",
+                                            "Lookaround", "Right",   "Thiking"};
     std::vector<std::string> played;
     uint64_t serial = 0;
     for (int f = 0; f < 60 * 90; ++f) {
@@ -381,8 +381,9 @@ TEST_F(ShowGiftTest, DoneStepsThroughTheThoughtAndTheRejectionOfTheDroppedBoy) {
         ASSERT_GE(stopAll, 0);
         EXPECT_GT(soundIndex("All the presents were really.mp3"), stopAll);
         run(0.3);
-        EXPECT_EQ(scene->popup()->label()->string(),
-                  "Hmm..All the presents were really amazing but i have to select someone. so let one of them go.");
+        EXPECT_EQ(
+            scene->popup()->label()->string(),
+            "Hmm..All the presents were really amazing but i have to select someone. so let one of them go.");
         expectAt(scene->popup()->bubble(), 549, 428);
         EXPECT_FLOAT_EQ(scene->popup()->bubble()->scaleX(), 1);
         EXPECT_FLOAT_EQ(scene->popup()->backdropItem()->scaleX(), 0);  // no touch-blocking backdrop

@@ -16,7 +16,9 @@ public:
     bool getBool(const std::string& k, bool d) const override { return inner->getBool(k, d); }
     int getInt(const std::string& k, int d) const override { return inner->getInt(k, d); }
     float getFloat(const std::string& k, float d) const override { return inner->getFloat(k, d); }
-    std::string getString(const std::string& k, const std::string& d) const override { return inner->getString(k, d); }
+    std::string getString(const std::string& k, const std::string& d) const override {
+        return inner->getString(k, d);
+    }
     void setBool(const std::string& k, bool v) override { inner->setBool(k, v); }
     void setInt(const std::string& k, int v) override { inner->setInt(k, v); }
     void setFloat(const std::string& k, float v) override { inner->setFloat(k, v); }

@@ -56,9 +56,7 @@ std::string valueText(const eng::TraceValue& v) {
     return std::get<std::string>(v);
 }
 
-bool chainShown(const eng::Node* n) {
-    return n->isVisible() && n->scaleX() != 0 && n->scaleY() != 0;
-}
+bool chainShown(const eng::Node* n) { return n->isVisible() && n->scaleX() != 0 && n->scaleY() != 0; }
 
 void collectShown(eng::Node* n, const std::string& image, std::vector<eng::Node*>& out) {
     if (!n || !chainShown(n)) return;
@@ -106,7 +104,8 @@ WideLayoutNumbers harnessWideLayout() {
 
 eng::Size harnessDefaultFrame() {
     int w = 0, h = 0;
-    if (const char* s = std::getenv("HARNESS_WINDOW"); s && std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
+    if (const char* s = std::getenv("HARNESS_WINDOW");
+        s && std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
         return eng::Size(float(w), float(h));
     return eng::Size(1024, 768);
 }
@@ -316,7 +315,9 @@ std::vector<std::pair<std::string, std::string>> GameHarness::settingWrites() co
     return out;
 }
 
-bool GameHarness::getBool(const std::string& key, bool def) const { return eng::settings().getBool(key, def); }
+bool GameHarness::getBool(const std::string& key, bool def) const {
+    return eng::settings().getBool(key, def);
+}
 int GameHarness::getInt(const std::string& key, int def) const { return eng::settings().getInt(key, def); }
 float GameHarness::getFloat(const std::string& key, float def) const {
     return eng::settings().getFloat(key, def);

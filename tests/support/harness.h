@@ -107,7 +107,9 @@ public:
     eng::Scene* runningScene() const;
     // The running scene's SceneFrame layer cast to T (null if another class).
     template <class T>
-    T* layerAs() const { return dynamic_cast<T*>(runningLayer()); }
+    T* layerAs() const {
+        return dynamic_cast<T*>(runningLayer());
+    }
     eng::Node* runningLayer() const;
     // Nodes of the running scene (and, in a transition, of the scene it draws) whose
     // image is `image` and that are shown: visible with all their ancestors,

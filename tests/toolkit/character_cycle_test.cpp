@@ -13,9 +13,9 @@
 
 namespace {
 
-const AnimationList kGirlList = {"Happy_EB", "Happy", "Idle_EB", "Idle", "Laugh_EB", "Laugh",
-                                 "Left", "Lookaround", "Right", "Thiking", "Watch_in_tab"};
-const AnimationList kBoyList = {"Happy_EB", "Happy", "Idle_EB", "Idle", "Left",
+const AnimationList kGirlList = {"Happy_EB", "Happy",      "Idle_EB", "Idle",    "Laugh_EB",    "Laugh",
+                                 "Left",     "Lookaround", "Right",   "Thiking", "Watch_in_tab"};
+const AnimationList kBoyList = {"Happy_EB",   "Happy", "Idle_EB",       "Idle",       "Left",
                                 "Lookaround", "Right", "Idle_Smile_EB", "Idle_Smile", "Random"};
 
 constexpr uint32_t kSeed = 777;
@@ -60,18 +60,15 @@ protected:
     // The picker's draws as the rules give them, from the same seed: the
     // names queued, and how many random numbers each one used.
     // With a limit, names above it idle instead.
-    static std::vector<std::pair<std::string, int>> predictedPicks(const AnimationList& list,
-                                                                   int last, int count,
-                                                                   int limit = -1) {
+    static std::vector<std::pair<std::string, int>> predictedPicks(const AnimationList& list, int last,
+                                                                   int count, int limit = -1) {
         if (limit < 0) limit = last;
         eng::seedRandom(kSeed);
         std::vector<std::pair<std::string, int>> out;
         for (int i = 0; i < count; ++i) {
             const uint32_t r = eng::randomU32() % static_cast<uint32_t>(last + 5) + 1;
-            if (r <= static_cast<uint32_t>(limit))
-                out.push_back({list[r], 1});
-            else
-                out.push_back({(eng::randomU32() & 1u) ? "Idle_EB" : "Idle", 2});
+            if (r <= static_cast<uint32_t>(limit)) out.push_back({list[r], 1});
+            else out.push_back({(eng::randomU32() & 1u) ? "Idle_EB" : "Idle", 2});
         }
         return out;
     }
@@ -101,12 +98,10 @@ TEST_F(CharacterCycleTest, PickerDrawsOnlyFromOneToTheLastIndexAndPlaysUpToTheLi
         ASSERT_NE(boy, nullptr);
         const auto predicted = predictedPicks(kBoyList, c.last, 400, c.limit);
         eng::seedRandom(kSeed);
-        if (c.limit == c.last)
-            cycle_.schedulePicker("CHARACTER2", boy, kBoyList, c.last);
+        if (c.limit == c.last) cycle_.schedulePicker("CHARACTER2", boy, kBoyList, c.last);
         else
-            cycle_.schedulePicker("CHARACTER2", [this, boy, c] {
-                cycle_.AnimationExpression(boy, kBoyList, c.last, c.limit);
-            });
+            cycle_.schedulePicker(
+                "CHARACTER2", [this, boy, c] { cycle_.AnimationExpression(boy, kBoyList, c.last, c.limit); });
         const std::vector<Transition> seen = watchTrack(boy, 0, 150);
         ASSERT_GT(seen.size(), 100u);
 
@@ -201,9 +196,9 @@ TEST_F(CharacterCycleTest, RandomCuesOnlyForTheFirstWatchedSkeleton) {
         r->setAnimation(0, "Random", true);
         eng::Ptr<eng::Node> lock = eng::Node::create();
         layer_->addChild(lock);
-        const std::vector<skel::SkeletonNode*> watched =
-            c.randomFirst ? std::vector<skel::SkeletonNode*>{r, idle}
-                          : std::vector<skel::SkeletonNode*>{idle, r};
+        const std::vector<skel::SkeletonNode*> watched = c.randomFirst
+                                                             ? std::vector<skel::SkeletonNode*>{r, idle}
+                                                             : std::vector<skel::SkeletonNode*>{idle, r};
         for (int i = 0; i < 30; ++i) {
             CharacterCycle::voiceCuePass(watched, lock);
             frames(1);
@@ -287,12 +282,10 @@ TEST_F(CharacterCycleTest, EveryLipsyncEndsAfterItsOwnClip) {
     // itself, restarting the picker with a delay as the scenes do.
     for (const bool viaSoundPlay : {true, false}) {
         for (const float seconds : {1.0f, 2.5f, 4.0f}) {
-            SCOPED_TRACE(testing::Message() << (viaSoundPlay ? "soundPlay" : "scene's own loop")
-                                            << " of " << seconds << " s");
-            if (viaSoundPlay)
-                cycle_.soundPlay("Boy 1_Happy.mp3", girl);
-            else
-                girl->setAnimation(0, "Lipasing", true);
+            SCOPED_TRACE(testing::Message()
+                         << (viaSoundPlay ? "soundPlay" : "scene's own loop") << " of " << seconds << " s");
+            if (viaSoundPlay) cycle_.soundPlay("Boy 1_Happy.mp3", girl);
+            else girl->setAnimation(0, "Lipasing", true);
             cycle_.schedulePicker(kMainPickerKey, girl, kGirlList, 10, seconds);
             step(seconds + lip + 4 * kFrame);
             EXPECT_NE(girl->current(0)->animation, "Lipasing");
@@ -346,8 +339,7 @@ TEST_F(CharacterCycleTest, BurstQueuesAnExpressionThenTheIdlesAndWaitsForThemAll
     ASSERT_NE(boy->current(1), nullptr);
     EXPECT_EQ(boy->current(0), nullptr);  // the tracks were cleared
     const std::string first = boy->current(1)->animation;
-    const float total = fixtureDuration(first) + 2 * fixtureDuration("Idle_EB") +
-                        fixtureDuration("Idle");
+    const float total = fixtureDuration(first) + 2 * fixtureDuration("Idle_EB") + fixtureDuration("Idle");
     // Ticks during the cooldown change nothing.
     CharacterCycle::char_Random_Anim(boy, 1);
     const std::vector<Transition> seen = watchTrack(boy, 1, total - 3 * kFrame);

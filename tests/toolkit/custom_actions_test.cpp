@@ -20,9 +20,8 @@ TEST_F(CustomActionsTest, SoundActionBoundsItsSoundToItsDuration) {
         double expectStopAt;  // seconds after the start
     };
     const Case cases[] = {
-        {Ending::Alone, 0, 0.2},       {Ending::Alone, 1, 0.2},
-        {Ending::InSequence, 0, 0.2},  {Ending::InSpawn, 1, 0.2},
-        {Ending::TargetStopped, 1, 0.1},
+        {Ending::Alone, 0, 0.2},   {Ending::Alone, 1, 0.2},         {Ending::InSequence, 0, 0.2},
+        {Ending::InSpawn, 1, 0.2}, {Ending::TargetStopped, 1, 0.1},
     };
     for (const Case& c : cases) {
         played_.clear();
@@ -35,14 +34,14 @@ TEST_F(CustomActionsTest, SoundActionBoundsItsSoundToItsDuration) {
         EXPECT_EQ(sound->getIDD(), c.loop);
         EXPECT_EQ(sound->getID(), 0u);
         switch (c.ending) {
-        case Ending::Alone:
-        case Ending::TargetStopped: target->runAction(sound); break;
-        case Ending::InSequence:
-            target->runAction(eng::Sequence::create({sound, eng::Delay::create(1.0f)}));
-            break;
-        case Ending::InSpawn:
-            target->runAction(eng::Spawn::create({sound, eng::Delay::create(1.0f)}));
-            break;
+            case Ending::Alone:
+            case Ending::TargetStopped: target->runAction(sound); break;
+            case Ending::InSequence:
+                target->runAction(eng::Sequence::create({sound, eng::Delay::create(1.0f)}));
+                break;
+            case Ending::InSpawn:
+                target->runAction(eng::Spawn::create({sound, eng::Delay::create(1.0f)}));
+                break;
         }
         const double t0 = now();
         if (c.ending == Ending::TargetStopped) {
@@ -83,9 +82,9 @@ TEST_F(CustomActionsTest, SoundActionCopiesKeepFileDurationAndLoop) {
 TEST_F(CustomActionsTest, ImageChangeWithNoDelaySwapsAndLetsTheNextStepStart) {
     eng::Sprite* sprite = createSprite(layer_, "toolkit_a.png", 100, 100);
     ASSERT_NE(sprite, nullptr);
-    sprite->runAction(eng::Sequence::create({eng::ScaleTo::create(0.2f, 2.0f),
-                                             ImageChange::create("toolkit_b.png", 0),
-                                             eng::ScaleTo::create(0.2f, 1.0f)}));
+    sprite->runAction(
+        eng::Sequence::create({eng::ScaleTo::create(0.2f, 2.0f), ImageChange::create("toolkit_b.png", 0),
+                               eng::ScaleTo::create(0.2f, 1.0f)}));
     step(0.1);
     EXPECT_EQ(sprite->imageName(), "toolkit_a.png");
     step(0.1);  // the first scale is done
@@ -124,8 +123,8 @@ TEST_F(CustomActionsTest, TagChangeTakesNoTime) {
     eng::Ptr<eng::Node> node = eng::Node::create();
     layer_->addChild(node);
     node->setTag(10);
-    node->runAction(eng::Sequence::create({eng::Delay::create(0.1f), TagChange::create(0),
-                                           eng::Delay::create(0.1f), TagChange::create(42)}));
+    node->runAction(eng::Sequence::create(
+        {eng::Delay::create(0.1f), TagChange::create(0), eng::Delay::create(0.1f), TagChange::create(42)}));
     step(0.05);
     EXPECT_EQ(node->tag(), 10);
     step(0.1);

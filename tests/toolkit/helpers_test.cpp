@@ -19,7 +19,7 @@ TEST_F(HelpersTest, LayoutFactorsFollowTheWindowAtEveryUse) {
         {1024, 768, 1, 1},
         {2048, 1536, 2, 2},
         {1280, 768, 1.25f, 1},
-        {768, 1024, 1, 1},              // portrait divides the other way round
+        {768, 1024, 1, 1},                             // portrait divides the other way round
         {1000, 1000, 1000.0f / 1024, 1000.0f / 1024},  // square: both by 1024
     };
     for (const Case& c : cases) {
@@ -66,7 +66,7 @@ TEST_F(HelpersTest, AnimationDurationIsAnExactNameLookUp) {
     ASSERT_NE(s, nullptr);
     EXPECT_FLOAT_EQ(GetAnimationDuration(s, "Idle"), fixtureDuration("Idle"));
     EXPECT_FLOAT_EQ(GetAnimationDuration(s, "Lookaround"), fixtureDuration("Lookaround"));
-    EXPECT_FLOAT_EQ(GetAnimationDuration(s, "idle"), 0);   // case matters
+    EXPECT_FLOAT_EQ(GetAnimationDuration(s, "idle"), 0);  // case matters
     EXPECT_FLOAT_EQ(GetAnimationDuration(s, "Idle "), 0);
     EXPECT_FLOAT_EQ(GetAnimationDuration(s, "Dance"), 0);
     // The answer does not depend on what is playing.

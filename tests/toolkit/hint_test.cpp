@@ -18,8 +18,7 @@ protected:
     // Shown as a person would see it: visible, not transparent, not at scale 0.
     bool handShown() const {
         const eng::Sprite* hand = hint_->hand();
-        return hand->isVisible() && hand->opacity() > 0 && hand->scaleX() != 0 &&
-               hand->scaleY() != 0;
+        return hand->isVisible() && hand->opacity() > 0 && hand->scaleX() != 0 && hand->scaleY() != 0;
     }
     HintAnimation* hint_ = nullptr;
 };

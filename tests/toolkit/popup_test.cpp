@@ -130,8 +130,7 @@ TEST_F(PopupTest, BackdropBlocksTouchesOnlyOutsideTheGirlsScenes) {
         if (c.open) popup_->setPopUpImgPosition(eng::Vec2(600, 400), 1, 1, "Hi");
         step(0.3);
         tap(100, 100);  // away from the bubble
-        EXPECT_EQ(sceneTouches, c.expectedTouches)
-            << "girl view " << c.girlMainView << " open " << c.open;
+        EXPECT_EQ(sceneTouches, c.expectedTouches) << "girl view " << c.girlMainView << " open " << c.open;
         popup_->closePopup();
         step(0.3);
     }

@@ -21,11 +21,11 @@ std::vector<StoppedSound> ToolkitTest::stopped_;
 
 // Distinct lengths, so that a test can tell which one decided a timing.
 const std::vector<FixtureAnimation> kFixtureAnimations = {
-    {"Idle", 1.0f},        {"Idle_EB", 0.8f},     {"Happy", 0.7f},     {"Happy_EB", 0.9f},
-    {"Laugh", 1.1f},       {"Laugh_EB", 1.2f},    {"Sad", 0.6f},       {"Sad_EB", 0.65f},
-    {"Left", 0.5f},        {"Right", 0.55f},      {"Lookaround", 1.3f}, {"Thiking", 0.75f},
+    {"Idle", 1.0f},          {"Idle_EB", 0.8f},        {"Happy", 0.7f},       {"Happy_EB", 0.9f},
+    {"Laugh", 1.1f},         {"Laugh_EB", 1.2f},       {"Sad", 0.6f},         {"Sad_EB", 0.65f},
+    {"Left", 0.5f},          {"Right", 0.55f},         {"Lookaround", 1.3f},  {"Thiking", 0.75f},
     {"Watch_in_tab", 0.85f}, {"Idle_Smile_EB", 0.95f}, {"Idle_Smile", 0.45f}, {"Random", 1.4f},
-    {"Lipasing", 0.25f},   {"Lipasing_EB", 0.3f},
+    {"Lipasing", 0.25f},     {"Lipasing_EB", 0.3f},
 };
 
 float fixtureDuration(const std::string& name) {
@@ -92,8 +92,8 @@ void writePng(const fs::path& path, int w, int h) {
     chunk(png, "IHDR", ihdr);
     chunk(png, "IDAT", z);
     chunk(png, "IEND", {});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                static_cast<std::streamsize>(png.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
@@ -115,7 +115,8 @@ std::string skeletonJson() {
            "            {\"name\": \"i-pad\", \"bone\": \"body\", \"attachment\": \"body\"}],\n"
            "\"skins\": {\"default\": {\"body\": {\"body\": {\"width\": 40, \"height\": 80}},\n"
            "                        \"i-pad\": {\"body\": {\"width\": 40, \"height\": 80}}}},\n"
-           "\"animations\": {\n" + anims + "\n}\n}\n";
+           "\"animations\": {\n" +
+           anims + "\n}\n}\n";
 }
 
 const char* const kAtlas =
@@ -152,24 +153,31 @@ const std::string& contentFolder() {
     static const std::string dir = [] {
         fs::path d = fs::temp_directory_path() / ("toolkit_test_" + std::to_string(::getpid()));
         fs::create_directories(d);
-        struct Image { const char* name; int w, h; };
+        struct Image {
+            const char* name;
+            int w, h;
+        };
         const Image images[] = {
-            {"Main_popup.png", 300, 240},       {"PopUp_Bg.png", 700, 520},
-            {"Common_Indication_Hand.png", 60, 80}, {"Common_Indication_Round.png", 50, 50},
-            {"Common_ArrowIndication.png", 40, 60}, {"toolkit_a.png", 20, 20},
-            {"toolkit_b.png", 30, 10},           {"toolkit_skeleton.png", 8, 8},
+            {"Main_popup.png", 300, 240},
+            {"PopUp_Bg.png", 700, 520},
+            {"Common_Indication_Hand.png", 60, 80},
+            {"Common_Indication_Round.png", 50, 50},
+            {"Common_ArrowIndication.png", 40, 60},
+            {"toolkit_a.png", 20, 20},
+            {"toolkit_b.png", 30, 10},
+            {"toolkit_skeleton.png", 8, 8},
             {"toolkit_particle.png", 4, 4},
         };
         for (const Image& i : images) writePng(d / i.name, i.w, i.h);
         const char* const sounds[] = {
-            "Other button.mp3", "Tap Button.mp3", "Thinking pop up.mp3", "Sparkle 4.mp3",
-            "Sparkle 2.mp3", "Boy 1_Happy.mp3", "Boy 1_Laugh.mp3", "Boy 1_Sad.mp3",
-            "Boy 1_Random.mp3", "Boy 2_Happy.mp3", "Boy 3_Happy.mp3", "toolkit_clip.mp3",
+            "Other button.mp3",  "Tap Button.mp3",  "Thinking pop up.mp3", "Sparkle 4.mp3",
+            "Sparkle 2.mp3",     "Boy 1_Happy.mp3", "Boy 1_Laugh.mp3",     "Boy 1_Sad.mp3",
+            "Boy 1_Random.mp3",  "Boy 2_Happy.mp3", "Boy 3_Happy.mp3",     "toolkit_clip.mp3",
             "toolkit_voice.mp3",
         };
         for (const char* s : sounds) writeText(d / s, "");
-        for (const char* p : {"valentineparticle.plist", "ToolCompleteParticle.plist",
-                              "PhaseCompleteParticle.plist"})
+        for (const char* p :
+             {"valentineparticle.plist", "ToolCompleteParticle.plist", "PhaseCompleteParticle.plist"})
             writeText(d / p, kParticles);
         writeText(d / "toolkit_skeleton.json", skeletonJson());
         writeText(d / "toolkit_skeleton.atlas", kAtlas);

@@ -52,8 +52,8 @@ extern "C" JNIEXPORT void JNICALL Java_com_lovrelle_game_TestHooks_enterPhotoSce
     eng::Director::get().replaceScene(Phase5::createScene());
 }
 
-extern "C" JNIEXPORT void JNICALL Java_com_lovrelle_game_TestHooks_hostCall(JNIEnv* env, jclass, jstring method,
-                                                                            jstring arg) {
+extern "C" JNIEXPORT void JNICALL Java_com_lovrelle_game_TestHooks_hostCall(JNIEnv* env, jclass,
+                                                                            jstring method, jstring arg) {
     host::current().call(text(env, method), text(env, arg));
 }
 
@@ -66,7 +66,10 @@ extern "C" JNIEXPORT void JNICALL Java_com_lovrelle_game_TestHooks_recordInput(J
     env->DeleteLocalRef(cls);
     auto touches = eng::TouchListener::create();
     touches->setSwallowTouches(swallow);
-    touches->onBegan = [](eng::Touch* t) { record("began", t->location); return true; };
+    touches->onBegan = [](eng::Touch* t) {
+        record("began", t->location);
+        return true;
+    };
     touches->onMoved = [](eng::Touch* t) { record("moved", t->location); };
     touches->onEnded = [](eng::Touch* t) { record("ended", t->location); };
     touches->onCancelled = [](eng::Touch* t) { record("cancelled", t->location); };

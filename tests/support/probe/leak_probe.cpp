@@ -6,9 +6,7 @@ static void* volatile kept;
 
 int main(int argc, char**) {
     kept = std::malloc(64);
-    if (argc > 1)
-        kept = nullptr;  // the only pointer to it is gone
-    else
-        std::free(kept);
+    if (argc > 1) kept = nullptr;  // the only pointer to it is gone
+    else std::free(kept);
     return 0;
 }
