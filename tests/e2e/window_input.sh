@@ -25,16 +25,6 @@ stop() {
 }
 trap stop EXIT
 
-fail() {
-  echo "window test: $*" >&2
-  if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"
-    echo "window test: the program exited with status $?; its output:" >&2
-    cat "$work/program.log" >&2
-  fi
-  exit 1
-}
-
 running() { kill -0 "$pid" 2>/dev/null; }
 
 . "$(dirname "$0")/xserver.sh"

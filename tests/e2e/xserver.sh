@@ -1,10 +1,23 @@
 # Sourced by the window tests: starts an X server for this run alone and
-# exports DISPLAY and XAUTHORITY for it. Needs $work (a fresh folder) and a
-# fail function; sets $xpid, which the caller kills at its end.
+# exports DISPLAY and XAUTHORITY for it. Needs $work (a fresh folder); sets
+# $xpid, which the caller kills at its end. Gives the tests `fail`, which
+# also shows the program's output ($work/program.log) when the program
+# ($pid) has exited; a test may define its own before sourcing this.
 #
 # The server picks a free display itself and reports it once it is ready,
 # so servers started side by side never meet, and only holders of this
 # run's cookie may talk to it.
+if ! declare -F fail >/dev/null; then
+  fail() {
+    echo "window test: $*" >&2
+    if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      echo "window test: the program exited with status $?; its output:" >&2
+      cat "$work/program.log" >&2
+    fi
+    exit 1
+  }
+fi
 export XAUTHORITY=$work/Xauthority
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 # The server learns the cookie from this file as it starts; the entry for
