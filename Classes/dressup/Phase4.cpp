@@ -229,7 +229,7 @@ void Phase4::buildGirl() {
     girl->setPosition(edgeShift(Edge::HalfRight), 0);
     markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);
-    girl_ = girl;
+    girl_ = girl.get();
     eyeballs_[0] = girl_->eyeballRight();
     eyeballs_[1] = girl_->eyeballLeft();
     for (size_t e = 0; e < 2; ++e)
