@@ -210,7 +210,7 @@ bool Phase4::init() {
 
     buildGirl();
     buildWardrobe();
-    if (girl_) girl_->startBlinking();
+    girl_->startBlinking();
 
     // The wide layout; this background is drawn wider than the others.
     fullScreenBackground(background_, 1.5f);
@@ -225,7 +225,6 @@ bool Phase4::init() {
 
 void Phase4::buildGirl() {
     auto girl = GirlFigure::create();
-    if (!girl) return;
     girl->setPosition(edgeShift(Edge::HalfRight), 0);
     markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);

@@ -165,7 +165,6 @@ void Phase5::buildWinner() {
 
 void Phase5::buildGirl() {
     auto girl = GirlFigure::create();
-    if (!girl) return;
     girl->setPosition(design(kGirlX, 0, Edge::HalfRight));
     markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);
