@@ -126,9 +126,12 @@ void checkColumns(const Step& s, std::vector<std::string>& out) {
         return d.shown && d.hasImage && d.opacity == 255 && d.box.minY() <= kSlack &&
                d.box.maxY() >= kH - kSlack;
     };
+    // The scene's background: a picture across most of the screen (on a
+    // screen taller than 16:9 it must reach above and below the layer too).
     const app::DumpNode* background = nullptr;
     for (const app::DumpNode& d : s.nodes)
-        if (fullHeight(d) && d.box.size.width >= kW * 0.75f) {
+        if (d.shown && d.hasImage && d.opacity == 255 && d.box.size.width >= kW * 0.75f &&
+            d.box.size.height >= kH * 0.7f) {
             background = &d;
             break;
         }
