@@ -43,7 +43,7 @@ struct ShowGift::Layout {
     // In the voting layer: the backdrop, the boys' cards 1 to 3 and their
     // marks, three a boy (0-2 Willion, 3-5 David, 6-8 Jack).
     static constexpr Place<ShowGift> kVote[] = {
-        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::voting_},
+        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::voting_, .cover = true},
         {.image = "GitlMain_selectionCard_1.png", .at = {180, 441}, .parent = &ShowGift::voting_},
         {.image = "GitlMain_selectionCard_2.png", .at = {513, 441}, .parent = &ShowGift::voting_},
         {.image = "GitlMain_selectionCard_3.png", .at = {856, 422}, .parent = &ShowGift::voting_},
@@ -95,7 +95,7 @@ struct ShowGift::Layout {
     };
     // In the versus layer: the backdrop and the two halves that slide together.
     static constexpr Place<ShowGift> kVersus[] = {
-        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::versus_},
+        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::versus_, .cover = true},
         {.member = &ShowGift::halves_,
          .image = "SelectCharacter_BG_1.png",
          .at = {0, 384},
@@ -255,7 +255,8 @@ void ShowGift::AnimationExpression() {
 // ---------------------------------------------------------------- the vote
 
 void ShowGift::createPopUp() {
-    dim_ = buildPlace(this, "PopUp_Bg.png", {512, 384}, kOverlayZ, {0.5f, 0.5f}, Edge::None, First::Shown, 1);
+    dim_ = buildPlace(this, "PopUp_Bg.png", {512, 384}, kOverlayZ, {0.5f, 0.5f}, Edge::None, First::Shown, 1,
+                      false, true);
     eng::Ptr<eng::Layer> layer = eng::Layer::create();
     addChild(layer, kOverlayZ);
     voting_ = layer.get();
