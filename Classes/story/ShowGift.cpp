@@ -344,7 +344,7 @@ void ShowGift::selectedCharacterLayer() {
 
 void ShowGift::update(float /*dt*/) { voiceCues(); }
 
-void ShowGift::voiceCues() { CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, background_); }
+void ShowGift::voiceCues() { CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, cueLock_, background_); }
 
 // ---------------------------------------------------------------- touches
 
