@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "story/Phase2.h"
 #include "story/Phase2_Jack.h"
+#include "story/Phase2_Jack_Drawing.h"
 #include "support/harness.cpp"  // the game launched headless, as in the tests
 #include "support/scene_test.h"
 #include "toolkit/PopUpClass.h"

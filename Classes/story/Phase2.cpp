@@ -38,6 +38,16 @@ constexpr SceneFrameOptions kFrame{"Lovrelle : Phase2", TouchSwitchKind::WholeDi
 constexpr int kPopupZ = 50, kHintZ = 1000, kParticlesZ = 2000, kFrameZ = 100;
 constexpr float kFirstLineAfter = 0.5f, kIdleEvery = 0.3f;
 constexpr float kSelectLock = 0.3f, kPopupLock = 0.5f, kAfterClose = 0.5f;
+constexpr float kLineAfterGroupChange = 0.6f;
+
+// Willion's and David's step changes: the group that arrives and what the
+// top board then reads.
+struct GroupChange {
+    Step step;
+    int arriving;
+    const char* label;
+};
+constexpr GroupChange kGroupChanges[] = {{Step::Group2, 2, "Boxes"}, {Step::Group3, 3, "Cards"}};
 
 const char* const kPraise[5] = {"Awesome.mp3", "Good.mp3", "Great.mp3", "Nice.mp3", "Lovely.mp3"};
 
@@ -70,17 +80,15 @@ bool Phase2::init() {
     narrator_.addBubble(kPopupZ, Backdrop::Swallows);
     if (auto h = HintAnimation::create()) {
         addChild(h, kHintZ);
-        hint_ = h;
+        hint_ = h.get();
     }
     particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
     topBoard_ = buildPlace(this, "Phs2_Boy2_Top_Board.png", {512, 705}, kFrameZ, {0.5f, 0.5f}, Edge::None,
                            First::Shown, 1);
-    if (topBoard_) {
-        const eng::Size board = topBoard_->contentSize();
-        topLabel_ = phase2_parts::label(topBoard_, "Chocolate", 50, {board.width / 2, board.height / 2 - 20});
-        if (topLabel_) wrapText(topLabel_, {250, 0});
-    }
+    const eng::Size board = topBoard_->contentSize();
+    topLabel_ = phase2_parts::label(topBoard_, "Chocolate", 50, {board.width / 2, board.height / 2 - 20});
+    wrapText(topLabel_, {250, 0});
     backPart_ = buildPlace(this, numbered("Phs2_Boy%d_Back_Part.png", boyNumber_).c_str(), {165, 125},
                            kFrameZ, {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
 
@@ -102,7 +110,7 @@ bool Phase2::init() {
         m->setPosition(at);
         markEdge(m.get(), Edge::Right);
         addChild(m, kFrameZ);
-        menu = m;
+        menu = m.get();
         return item.get();
     };
     nextItem_ = button(
@@ -117,8 +125,8 @@ bool Phase2::init() {
     finishCreation();  // Start_Vocal (silent here), back key after 2.0 s, touch, wide layout
 
     workshop_->build();
-    if (PopUpClass* popup = narrator_.popup())
-        popup->runAction(beat::seq({beat::delay(kFirstLineAfter), beat::call([this] { speakLine(0); })}));
+    narrator_.popup()->runAction(
+        beat::seq({beat::delay(kFirstLineAfter), beat::call([this] { speakLine(0); })}));
     schedule([this](float dt) { char_Random_Anim(dt); }, "char_Random_Anim", kIdleEvery);
     return true;
 }
@@ -128,13 +136,126 @@ eng::Layer* Phase2::addGroupLayer(float x) {
     if (!layer) return nullptr;
     layer->setPosition(x, 0);
     addChild(layer);
-    return layer;
+    return layer.get();
 }
 
 void Phase2::addBackground(const char* image) {
     const eng::Size win = eng::Director::get().winSize();
     background_ = createSprite(this, image, win.width / 2, win.height / 2, 0);
     fullScreenBackground(background_, 1);  // drawn wide
+}
+
+// ---------------------------------------------------------------- items
+
+const std::vector<eng::Sprite*>* Phase2::Workshop::items(int group) const {
+    switch (group) {
+        case 1: return &group1_;
+        case 2: return &group2_;
+        case 3: return &group3_;
+        default: return nullptr;
+    }
+}
+
+eng::Sprite* Phase2::Workshop::item(int group, int index) const {
+    const std::vector<eng::Sprite*>* list = items(group);
+    if (!list || index < 1 || index > int(list->size())) return nullptr;
+    return (*list)[size_t(index - 1)];
+}
+
+eng::Layer* Phase2::Workshop::groupLayer(int group) const {
+    switch (group) {
+        case 1: return groupLayer1_;
+        case 2: return groupLayer2_;
+        case 3: return groupLayer3_;
+        default: return nullptr;
+    }
+}
+
+const Phase2::ItemGroup* Phase2::Workshop::currentGroup() const {
+    const std::span<const ItemGroup> groups = row_.groups;
+    return itemGroup_ >= 1 && size_t(itemGroup_) <= groups.size() ? &groups[size_t(itemGroup_ - 1)] : nullptr;
+}
+
+bool Phase2::Workshop::chooseItem() {
+    const ItemGroup* group = currentGroup();
+    if (!group || !itemsOffered()) return false;
+    const std::vector<eng::Sprite*>& list = *items(itemGroup_);
+    for (size_t i = 0; i < list.size(); ++i) {
+        eng::Sprite* s = list[i];
+        if (!frame_.touchHits(s) || frame_.moving(s)) continue;
+        if (group->columnSize.x > 0) {
+            const eng::Vec2 at = s->position();
+            const eng::Rect column(at.x + group->columnFrom.x, at.y + group->columnFrom.y,
+                                   group->columnSize.x * POSX, group->columnSize.y * POSY);
+            if (!frame_.touchInRect(s->parent(), column)) continue;
+        }
+        select(*group, i);
+        return true;
+    }
+    return false;
+}
+
+void Phase2::Workshop::select(const ItemGroup& group, size_t index) {
+    const std::vector<eng::Sprite*>& list = *items(itemGroup_);
+    eng::Sprite* chosen = list[index];
+    ENG_CHECK(itemGroup_ >= 1 && size_t(itemGroup_) <= markedChoice_.size());
+    int& marked = markedChoice_[size_t(itemGroup_ - 1)];
+    const bool isNew = !group.marksChoice || marked != int(index + 1);
+    if (group.marksChoice) marked = int(index + 1);
+    if (group.praise == ItemGroup::Praise::IfNew && isNew) frame_.appreciation_Vocal();
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i]->setTexture(numbered(group.normal, int(i + 1)));
+        if (group.marksChoice) list[i]->setOpacity(255);
+        if (group.raisesChoice) list[i]->setLocalZOrder(1);
+    }
+    chosen->setTexture(numbered(group.highlighted, int(index + 1)));
+    if (group.marksChoice) chosen->setOpacity(250);
+    if (group.raisesChoice) chosen->setLocalZOrder(2);
+    frame_.move(chosen, beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
+                                   eng::ScaleTo::create(0.1f, POSX, POSY)}));
+
+    frame_.showNextForChoice();
+    sparkle(frame_.particles(), chosen->position());
+    frame_.hint()->HideHint();
+    *group.global = int(index + 1);
+    if (group.praise == ItemGroup::Praise::Always) frame_.appreciation_Vocal();
+    if (group.locksInput) frame_.lockTouches(kSelectLock);
+}
+
+void Phase2::Workshop::hintAtFirstItem() {
+    const ItemGroup* group = currentGroup();
+    if (!group) return;
+    frame_.hint()->BlinkHint(item(itemGroup_, 1)->position() + design(group->hintOffset), -1);
+}
+
+// ---------------------------------------------------------------- groups
+
+void GroupWorkshop::next() {
+    switch (frame_.step()) {
+        case Step::Group1: frame_.setStep(Step::Group2); break;
+        case Step::Group2: frame_.setStep(Step::Group3); break;
+        default: frame_.endWorkshop(); return;
+    }
+    frame_.AllItem_Effects();
+}
+
+void GroupWorkshop::stepChange() {
+    frame_.nextForNewStep();
+    for (const GroupChange& c : kGroupChanges)
+        if (c.step == frame_.step()) changeGroup(c.arriving, c.label);
+}
+
+void GroupWorkshop::changeGroup(int arriving, const char* label) {
+    const int leaving = itemGroup_;
+    itemGroup_ = arriving;
+    frame_.topLabel()->setString(label);
+    eng::Audio::get().playEffect("pop up Window close.mp3");
+    groupLayer(leaving)->runAction(eng::MoveTo::create(0.5f, {phase2_parts::kOffRight, 0}));
+    groupLayer(arriving)->runAction(beat::seq(
+        {beat::delay(0.2f), beat::spawn({eng::MoveTo::create(0.5f, {0, 0}),
+                                         SoundAction::create("pop up Window open.mp3", 0.39f, 0)})}));
+    frame_.popup()->runAction(beat::seq({beat::delay(kLineAfterGroupChange),
+                                         beat::call([this, arriving] { frame_.speakLine(arriving - 1); })}));
 }
 
 // ---------------------------------------------------------------- speaking
@@ -167,7 +288,7 @@ void Phase2::appreciation_Vocal() {
 
 bool Phase2::onTouchBegan(eng::Touch* /*touch*/) {
     if (workshop_->touchBegan()) return true;
-    if (!workshop_->chooseItem() && particles_) particles_->tapResetParticle(touchPoint);
+    if (!workshop_->chooseItem()) particles_->tapResetParticle(touchPoint);
     return true;
 }
 
@@ -182,38 +303,32 @@ void Phase2::onBackKey() {
 // ---------------------------------------------------------------- Next
 
 void Phase2::showNextButton() {
-    if (nextItem_) {
-        nextItem_->stopAllActions();
-        nextItem_->setRotation(0);
-        if (!hasSpunNext_) {
-            nextItem_->runAction(eng::RotateBy::create(0.3f, 360));
-            hasSpunNext_ = true;
-        }
+    nextItem_->stopAllActions();
+    nextItem_->setRotation(0);
+    if (!hasSpunNext_) {
+        nextItem_->runAction(eng::RotateBy::create(0.3f, 360));
+        hasSpunNext_ = true;
     }
-    if (nextMenu_) {
-        nextMenu_->setVisible(true);
-        nextMenu_->setEnabled(true);
-    }
+    nextMenu_->setVisible(true);
+    nextMenu_->setEnabled(true);
 }
 
 void Phase2::showNextForChoice() {
     if (!isNextShown_) {
         showNextButton();
         isNextShown_ = true;
-    } else if (nextItem_) {
+    } else {
         nextItem_->stopAllActions();
         nextItem_->setRotation(0);
         nextItem_->runAction(eng::RotateBy::create(0.3f, 360));
     }
 }
 
-void Phase2::hideNextButton() {
-    if (nextMenu_) nextMenu_->setVisible(false);
-}
+void Phase2::hideNextButton() { nextMenu_->setVisible(false); }
 
 void Phase2::onClickNext() {
     TapSound();
-    if (nextMenu_) nextMenu_->setEnabled(false);
+    nextMenu_->setEnabled(false);
     pressButton(
         nextItem_, [this] { hideNextButton(); }, Pulse{0.1f, 1.1f, false});
 

@@ -1,8 +1,11 @@
 #include "story/Phase2_Jack.h"
 
+#include <memory>
+
 #include "base/globals.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
+#include "story/Phase2_Jack_Drawing.h"
 #include "story/phase2_parts.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"
@@ -102,21 +105,24 @@ const Phase2::Workshop::Row kJack = {
 
 }  // namespace
 
-JackWorkshop::JackWorkshop(Phase2& frame) : Workshop(frame, kJack), drawing_(frame) {}
+JackWorkshop::JackWorkshop(Phase2& frame)
+    : Workshop(frame, kJack), drawing_(std::make_unique<JackDrawing>(frame)) {}
+
+JackWorkshop::~JackWorkshop() = default;
 
 void JackWorkshop::build() {
     Which_Photo_Selected = 1;
     Which_Photo_Frame_Selected = 1;
-    if (eng::Sprite* top = frame_.topBoard()) top->setVisible(false);
+    frame_.topBoard()->setVisible(false);
     itemGroup_ = 1;
     frame_.addBackground("Phs2_Boy3_BG2.png");
 
     groupLayer1_ = frame_.addGroupLayer(0);  // Jack's layer
-    drawing_.addPaper(groupLayer1_);
+    drawing_->addPaper(groupLayer1_);
     buildLayout(*this, Layout::kSheet);
-    if (nextArrow_) nextArrow_->runAction(bob(10));
-    if (prevArrow_) prevArrow_->runAction(bob(-10));
-    drawing_.addTools(portrait_);
+    nextArrow_->runAction(bob(10));
+    prevArrow_->runAction(bob(-10));
+    drawing_->addTools(portrait_);
     buildLayout(*this, Layout::kPapers);
 }
 
@@ -124,20 +130,24 @@ void JackWorkshop::build() {
 
 bool JackWorkshop::touchBegan() {
     if (pressArrow(nextArrow_, +1) || pressArrow(prevArrow_, -1)) return true;
-    return drawing_.touchBegan();  // else the wrapping papers, else the tap sparkle
+    return drawing_->touchBegan();  // else the wrapping papers, else the tap sparkle
 }
+
+void JackWorkshop::touchMoved() { drawing_->touchMoved(); }
+
+void JackWorkshop::touchEnded() { drawing_->touchEnded(); }
 
 // A browsing arrow steps through the frames from the frame step on, else
 // the portraits, wrapping round; the third press of a step brings Next.
 bool JackWorkshop::pressArrow(eng::Sprite* arrow, int direction) {
-    if (!arrow || !arrowsOut_ || !frame_.touchHits(arrow)) return false;
+    if (!arrowsOut_ || !frame_.touchHits(arrow)) return false;
     TapButtonSound();
     const float mean = layoutMeanScale();
     arrow->runAction(beat::seq({eng::ScaleTo::create(0.1f, 1.1f * mean), eng::ScaleTo::create(0.1f, mean)}));
     if (++arrowPressCount_ > 2) frame_.showNextButton();
 
     const bool browsingFrames = frame_.step() == Step::Frames || frame_.step() == Step::Wrapping;
-    if (photoFrame_ && browsingFrames) {
+    if (browsingFrames) {
         int& n = Which_Photo_Frame_Selected;
         n = direction > 0 ? (n > kFrames - 1 ? 1 : n + 1) : (n <= 1 ? kFrames : n - 1);
         photoFrame_->setTexture(numbered("Phs2_Boy3_Frame%d.png", n));
@@ -145,7 +155,7 @@ bool JackWorkshop::pressArrow(eng::Sprite* arrow, int direction) {
     } else {
         int& n = Which_Photo_Selected;
         n = direction > 0 ? (n == kPortraits ? 1 : n + 1) : (n == 1 ? kPortraits : n - 1);
-        if (portrait_) portrait_->setTexture(numbered("Phs2_Boy3_Drawing_Paper%d.png", n));
+        portrait_->setTexture(numbered("Phs2_Boy3_Drawing_Paper%d.png", n));
     }
     return true;
 }
@@ -155,9 +165,9 @@ bool JackWorkshop::pressArrow(eng::Sprite* arrow, int direction) {
 // Next after the portrait step: the arrows go and the drawing starts.
 void JackWorkshop::startDrawing() {
     arrowsOut_ = false;
-    if (nextArrow_) nextArrow_->setVisible(false);
-    if (prevArrow_) prevArrow_->setVisible(false);
-    drawing_.start();
+    nextArrow_->setVisible(false);
+    prevArrow_->setVisible(false);
+    drawing_->start();
     frame_.setStep(Step::Drawing);
     frame_.AllItem_Effects();
 }
@@ -184,26 +194,22 @@ void JackWorkshop::next() {
 void JackWorkshop::stepChange() {
     arrowPressCount_ = 0;
     frame_.nextForNewStep();
-    eng::Sprite* const sheet[] = {drawing_.coverPaper(), portrait_, photoFrame_};
+    eng::Sprite* const sheet[] = {drawing_->coverPaper(), portrait_, photoFrame_};
     eng::Sprite* const arrows[] = {nextArrow_, prevArrow_};
     const eng::Vec2 slideIn(kSlide * POSX, 0);
     auto showNext = [this](float) { frame_.showNextButton(); };
     switch (frame_.step()) {
         case Step::Frames:
             frame_.speakLine(2);
-            drawing_.putAway();
+            drawing_->putAway();
             for (eng::Sprite* s : sheet) {
-                if (!s) continue;
                 s->setPosition(s->position() - slideIn);
                 s->runAction(eng::MoveBy::create(0.5f, slideIn));
             }
-            if (portrait_) {
-                portrait_->setLocalZOrder(2);
-                portrait_->setVisible(true);
-            }
-            if (photoFrame_) photoFrame_->setVisible(true);
+            portrait_->setLocalZOrder(2);
+            portrait_->setVisible(true);
+            photoFrame_->setVisible(true);
             for (eng::Sprite* a : arrows) {
-                if (!a) continue;
                 a->runAction(beat::seq({beat::delay(0.3f), beat::call([this, a] {
                                             a->setVisible(true);
                                             arrowsOut_ = true;
@@ -214,10 +220,8 @@ void JackWorkshop::stepChange() {
             break;
         case Step::Wrapping:
             frame_.speakLine(3);
-            for (eng::Sprite* s : sheet)
-                if (s) s->runAction(eng::MoveBy::create(0.5f, slideIn));
-            for (eng::Sprite* a : arrows)
-                if (a) a->runAction(eng::MoveBy::create(0.5f, {kArrowsAway * POSX, 0}));
+            for (eng::Sprite* s : sheet) s->runAction(eng::MoveBy::create(0.5f, slideIn));
+            for (eng::Sprite* a : arrows) a->runAction(eng::MoveBy::create(0.5f, {kArrowsAway * POSX, 0}));
             for (eng::Sprite* p : group1_) {
                 p->setPosition(p->position() - slideIn);
                 p->setVisible(true);

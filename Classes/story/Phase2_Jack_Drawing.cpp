@@ -1,4 +1,5 @@
-// Jack's drawing: the sheet, the pencil and the strokes (story/Phase2_Jack.h).
+#include "story/Phase2_Jack_Drawing.h"
+
 #include <cstdio>
 
 #include "engine/actions.h"
@@ -6,7 +7,6 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/renderer.h"
-#include "story/Phase2_Jack.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/beats.h"
@@ -64,24 +64,21 @@ void JackDrawing::addTools(eng::Sprite* portrait) {
     // The eraser is only ever drawn into the surface; on screen it sits
     // under the background.
     eraser_ = createSprite(&frame_, "Phs2_BurnSprite.png", kParked, -1);
-    if (eraser_) {
-        eraser_->setScale(3 * POSX, 3 * POSY);
-        eraser_->setBlendFunc({eng::kZero, eng::kOneMinusSrcColor});
-    }
+    eraser_->setScale(3 * POSX, 3 * POSY);
+    eraser_->setBlendFunc({eng::kZero, eng::kOneMinusSrcColor});
     if (auto surface = eng::RenderTexture::create(int(1024 * POSX), int(768 * POSY))) {
         surface->setPosition(design(512, 384));
         layer_->addChild(surface, 1);
         surface_ = surface.get();
     }
     buildLayout(*this, Layout::kPencil);
-    if (pencil_) pencil_->setOpacity(kTaken);
+    pencil_->setOpacity(kTaken);
 
     const float mean = layoutMeanScale();
     for (int m = 0; m < kMarkers; ++m) {
         const float x = kMarkerX + kMarkerDx * float(m % kMarkersPerRow);
         const float y = kMarkerY - kMarkerDy * float(m / kMarkersPerRow);
         eng::Sprite* s = createSprite(layer_, "Phs2_BurnSprite.png", design(x, y), 10);
-        if (!s) continue;
         s->setColor({0, 0, 0});
         s->setScale(2 * mean);
         s->setVisible(false);
@@ -97,15 +94,13 @@ eng::Sprite* JackDrawing::marker(int m) const {
 // ---------------------------------------------------------------- steps
 
 void JackDrawing::start() {
-    if (pencil_) {
-        pencilOut_ = true;
-        pencil_->setOpacity(kOpaque);
-        pencil_->setVisible(true);
-        wigglePencil();
-    }
-    if (pencilShadow_) pencilShadow_->setVisible(true);
+    pencilOut_ = true;
+    pencil_->setOpacity(kOpaque);
+    pencil_->setVisible(true);
+    wigglePencil();
+    pencilShadow_->setVisible(true);
     eng::Audio::get().playEffect("tap on pencil to draw the sketch.mp3");
-    if (surface_ && cover_) {
+    if (surface_) {
         surface_->begin();
         surface_->visitInto(cover_);
         surface_->end();
@@ -113,16 +108,14 @@ void JackDrawing::start() {
 }
 
 void JackDrawing::putAway() {
-    for (eng::Sprite* s : {pencil_, pencilShadow_, paperArea_})
-        if (s) s->setVisible(false);
+    for (eng::Sprite* s : {pencil_, pencilShadow_, paperArea_}) s->setVisible(false);
 }
 
 // ---------------------------------------------------------------- touches
 
 bool JackDrawing::touchBegan() {
     if (!pencilOut_ || !frame_.touchHits(pencil_)) return false;
-    HintAnimation* hint = frame_.hint();
-    if (hint && portrait_) hint->BlinkHint(portrait_->position(), -1);
+    frame_.hint()->BlinkHint(portrait_->position(), -1);
     TapButtonSound();
     isDrawing_ = true;
     pencil_->stopAllActions();
@@ -132,13 +125,13 @@ bool JackDrawing::touchBegan() {
 
 void JackDrawing::touchMoved() {
     if (!isDrawing_) return;
-    if (eng::Menu* home = frame_.homeMenu()) home->setVisible(false);
-    if (pencilShadow_) pencilShadow_->setVisible(false);
+    frame_.homeMenu()->setVisible(false);
+    pencilShadow_->setVisible(false);
     pencil_->setRotation(180);
     pencil_->setPosition(frame_.touchPoint.x, frame_.touchPoint.y + kFingerToPencil * POSY);
     tip_ = {pencil_->position().x, pencil_->position().y - kPencilToTip * POSY};
     HintAnimation* hint = frame_.hint();
-    if (hint && overlap(pencil_, hint->hand())) hint->HideHint();
+    if (overlap(pencil_, hint->hand())) hint->HideHint();
 
     const float travel = lastTip_.distance(tip_);
     if (travel > 1) {
@@ -150,11 +143,11 @@ void JackDrawing::touchMoved() {
 
     eng::Sprite* background = frame_.background();
     if (floorCounter_ == kHalfway) {
-        if (background && !praiseHold_.running()) {
+        if (!praiseHold_.running()) {
             frame_.appreciation_Vocal();
             praiseHold_.start(background, beat::delay(kPraiseHold));
         }
-    } else if (background) {
+    } else {
         background->stopAllActions();
     }
     if (floorCounter_ >= kComplete) complete();
@@ -162,9 +155,9 @@ void JackDrawing::touchMoved() {
 
 void JackDrawing::touchEnded() {
     if (!isDrawing_) return;
-    if (eng::Menu* home = frame_.homeMenu()) home->setVisible(true);
+    frame_.homeMenu()->setVisible(true);
     eng::Audio::get().stopEffect(int(soundId_));
-    if (HintAnimation* hint = frame_.hint()) hint->HideHint();
+    frame_.hint()->HideHint();
     parkPencil();
     wigglePencil();
     isDrawing_ = false;
@@ -177,7 +170,6 @@ void JackDrawing::touchEnded() {
 // all of them (the eraser draws with its own blend function), so the
 // renderer sends them as one batch.
 void JackDrawing::stampEraser(int times) {
-    if (!eraser_) return;
     eng::Renderer* renderer = surface_ ? eng::Renderer::current() : nullptr;
     if (renderer) {
         surface_->begin();
@@ -200,13 +192,13 @@ void JackDrawing::drawingSound() {
     eng::Audio& audio = eng::Audio::get();
     ParticleSetup* particles = frame_.particles();
     const bool overPaper = overlap(pencil_, paperArea_);
-    if (overPaper && particles && !sketchSoundHold_.running()) {
+    if (overPaper && !sketchSoundHold_.running()) {
         audio.stopEffect(int(soundId_));
         soundId_ = unsigned(audio.playEffect("Drawing Sketch.mp3"));
         sketchSoundHold_.start(particles, beat::delay(kSoundEvery));
     } else if (!overPaper) {
         audio.stopEffect(int(soundId_));
-        if (particles) particles->stopAllActions();
+        particles->stopAllActions();
     }
 }
 
@@ -224,16 +216,16 @@ void JackDrawing::countProgress() {
 }
 
 void JackDrawing::complete() {
-    if (eng::Menu* home = frame_.homeMenu()) home->setVisible(true);
+    frame_.homeMenu()->setVisible(true);
     eng::Audio::get().stopEffect(int(soundId_));
-    if (ParticleSetup* particles = frame_.particles()) particles->ResetParticle(true, design(512, 384), 0);
+    frame_.particles()->ResetParticle(true, design(512, 384), 0);
     if (surface_) surface_->clear({0, 0, 0, 0});
-    if (eraser_) eraser_->setPosition(kParked);
+    eraser_->setPosition(kParked);
     pencilOut_ = false;
     pencil_->setOpacity(kTaken);
     pencil_->stopAllActions();
     parkPencil();
-    if (HintAnimation* hint = frame_.hint()) hint->HideHint();
+    frame_.hint()->HideHint();
     frame_.showNextButton();
     isDrawing_ = false;
 }
@@ -241,9 +233,8 @@ void JackDrawing::complete() {
 // Back to its rest beside the sheet, upright, its shadow under it.
 void JackDrawing::parkPencil() {
     pencil_->setRotation(0);
-    pencil_->runAction(beat::seq({eng::MoveTo::create(0.2f, design(kPencilRest)), beat::call([this] {
-                                      if (pencilShadow_) pencilShadow_->setVisible(true);
-                                  })}));
+    pencil_->runAction(beat::seq({eng::MoveTo::create(0.2f, design(kPencilRest)),
+                                  beat::call([this] { pencilShadow_->setVisible(true); })}));
 }
 
 void JackDrawing::wigglePencil() {

@@ -96,7 +96,6 @@ const Phase2::Workshop::Row kWillion = {
 
 // The dimmed backdrop under a panel: wider than the screen, see-through.
 void dimBackdrop(eng::Sprite* backdrop) {
-    if (!backdrop) return;
     backdrop->setScaleX(1.5f * POSX);
     backdrop->setOpacity(200);
 }
@@ -107,7 +106,7 @@ WillionWorkshop::WillionWorkshop(Phase2& frame) : GroupWorkshop(frame, kWillion)
 
 void WillionWorkshop::build() {
     itemGroup_ = 1;
-    if (eng::Sprite* top = frame_.topBoard()) top->setVisible(false);
+    frame_.topBoard()->setVisible(false);
     frame_.addBackground("Phs2_Boy1_BG.png");
 
     groupLayer1_ = frame_.addGroupLayer(0);
@@ -117,15 +116,13 @@ void WillionWorkshop::build() {
     buildLayout(*this, Layout::kSizePanel);
     dimBackdrop(panelBackdrop_);
     sizeTitle_ = phase2_parts::label(groupLayer2_, "Choose a size:", 100, design(512, 550));
-    if (sizeTitle_) {
-        sizeTitle_->setScale(POSX, POSY);
-        wrapText(sizeTitle_, {400, 0});
-        sizeTitle_->setTextColor({0, 0, 255, 255});
-    }
+    sizeTitle_->setScale(POSX, POSY);
+    wrapText(sizeTitle_, {400, 0});
+    sizeTitle_->setTextColor({0, 0, 255, 255});
     buildLayout(*this, Layout::kSizeButtons);
     for (size_t j = 0; j < group2_.size(); ++j) {
         eng::Label* l = phase2_parts::centredLabel(group2_[j], Layout::kSizes[j], 50, 2);
-        if (l) l->setTextColor({0, 0, 255, 255});
+        l->setTextColor({0, 0, 255, 255});
         itemLabels_.push_back(l);
     }
 

@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "story/Phase2.h"
 #include "story/Phase2_Jack.h"
+#include "story/Phase2_Jack_Drawing.h"
 #include "story/Phase2_Willion.h"
 #include "support/scene_test.h"
 #include "toolkit/PopUpClass.h"
