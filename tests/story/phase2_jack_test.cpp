@@ -166,6 +166,26 @@ TEST_F(Jack, PortraitBrowserWrapsAndTheThirdPressBringsNext) {
     EXPECT_EQ(Which_Photo_Selected, 1);
 }
 
+// What is put away answers no touch: the arrows while he draws, and the
+// wrapping papers, hidden under the sheet until their step.
+TEST_F(Jack, PutAwayArrowsAndHiddenPapersAnswerNoTouch) {
+    toDrawing();
+    ASSERT_EQ(scene->step(), Phase2::Step::Drawing);
+    const int portrait = Which_Photo_Selected;
+    const int wrapper = Which_Photo_Frame_Wrapper_Selected;
+    h.clearRecords();
+    tapOn(jack().prevArrow());
+    h.step(0.35);
+    tapOn(workshop().item(1, 2));
+    h.step(0.35);
+    EXPECT_EQ(Which_Photo_Selected, portrait);
+    EXPECT_EQ(jack().arrowPressCount(), 0);
+    EXPECT_FALSE(h.soundStarted("Tap Button.mp3"));
+    EXPECT_EQ(Which_Photo_Frame_Wrapper_Selected, wrapper);
+    EXPECT_EQ(workshop().item(1, 2)->imageName(), "Phs2_Boy3_Paper2_1.png");
+    EXPECT_EQ(praiseCalls(), 0);
+}
+
 // Next after the portraits: the pencil comes out and wiggles, Jack asks for
 // a tap on it, and the cover paper is copied into the surface.
 TEST_F(Jack, StartOfDrawingCopiesTheCoverIntoTheSurface) {
