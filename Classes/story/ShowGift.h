@@ -89,6 +89,7 @@ private:
     int markDelay_ = 0;  // seconds before the next mark shows
 
     eng::Layer* versus_ = nullptr;
+    bool versusShown_ = false;  // the pair faces each other; the boys' pickers run
     std::vector<eng::Sprite*> halves_;
     skel::SkeletonNode* boys_[2] = {};
     AnimationList boysList_;
