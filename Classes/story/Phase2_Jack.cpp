@@ -9,6 +9,7 @@
 // colour), so the cover turns transparent where the eraser is opaque and
 // the portrait shows through. Progress is counted by 30 invisible markers
 // laid over the sheet, at most one reached per move.
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/actions.h"
@@ -409,10 +410,14 @@ void Phase2::jackStepChange() {
                 if (a) a->runAction(beat::seq({beat::delay(0.3f), eng::Show::create(), beat::delay(0.3f)}));
             scheduleOnce([this](float) { showNextButton(); }, 0.5f, "showNextButton");
             break;
-        case Step::Wrapping:
+        case Step::Wrapping: {
             speakLine(3);
+            // Off the right edge: on a screen wider than 16:9 that edge lies
+            // further out.
+            const eng::Vec2 slideAway =
+                slideIn + eng::Vec2(std::max(0.0f, edgeShiftBeyondWide(Edge::Right)), 0);
             for (eng::Sprite* s : sheet)
-                if (s) s->runAction(eng::MoveBy::create(0.5f, slideIn));
+                if (s) s->runAction(eng::MoveBy::create(0.5f, slideAway));
             for (eng::Sprite* a : arrows)
                 if (a) a->runAction(eng::MoveBy::create(0.5f, {kArrowsAway * POSX, 0}));
             for (eng::Sprite* p : group1_) {
@@ -422,6 +427,7 @@ void Phase2::jackStepChange() {
             }
             scheduleOnce([this](float) { showNextButton(); }, 0.5f, "showNextButton");
             break;
+        }
         default: break;
     }
 }

@@ -258,14 +258,23 @@ TEST_F(PackTest, ObjectsFitTheirLayouts) {
     ASSERT_TRUE(card);
     EXPECT_GE(card->width(), 87 + 207);
     EXPECT_GE(card->height(), 226 + 26);
-    // the portrait, the cover and the frame line up; the frame's border lies outside the portrait
+    // the portrait, the cover and the frame are one size and line up; along
+    // the middle row the portrait starts under the frame's border and the
+    // frame's hole shows only portrait
     auto portrait = image("Phs2_Boy3_Drawing_Paper1.png");
     auto cover = image("Phs2_Boy3_Drawing_Blank_Paper.png");
     auto picFrame = image("Phs2_Boy3_Frame1.png");
     ASSERT_TRUE(portrait && cover && picFrame);
-    EXPECT_EQ(portrait->width(), cover->width());
-    EXPECT_EQ(portrait->height(), cover->height());
-    EXPECT_GT(picFrame->width(), portrait->width());
+    for (const auto& t : {cover, picFrame}) {
+        EXPECT_EQ(t->width(), portrait->width());
+        EXPECT_EQ(t->height(), portrait->height());
+    }
+    const int mid = portrait->height() / 2;
+    int paperFrom = 0, holeFrom = 0;
+    while (paperFrom < portrait->width() && alphaAt(*portrait, paperFrom, mid) == 0) ++paperFrom;
+    while (holeFrom < picFrame->width() && alphaAt(*picFrame, holeFrom, mid) == 255) ++holeFrom;
+    EXPECT_LT(paperFrom, holeFrom) << "the portrait's edge shows inside the frame";
+    EXPECT_GT(holeFrom, 0);
     // the pencil's tip, 230 from its centre, is at its end
     auto pencil = image("Phs2_Boy3_Pencil1_1.png");
     ASSERT_TRUE(pencil);
