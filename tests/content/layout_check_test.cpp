@@ -22,6 +22,8 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -329,13 +331,19 @@ void checkNameTags(const Step& s, std::vector<std::string>& out) {
             out.push_back(fault(s, &d, "the name tag's boy is not on the screen"));
             continue;
         }
-        // The tag's ends and middle, in the boys' space.
+        // The tag's ends and middle, and the middle of its top and bottom
+        // edges, in the boys' space.
         const eng::Node* space = boy->parent();
-        const float y = d.box.midY();
-        const std::pair<const char*, float> taps[] = {{"left end", d.box.minX() + kSlack},
-                                                      {"middle", d.box.midX()},
-                                                      {"right end", d.box.maxX() - kSlack}};
-        for (const auto& [where, x] : taps) {
+        const float midY = d.box.midY();
+        const struct {
+            const char* where;
+            float x, y;
+        } taps[] = {{"left end", d.box.minX() + kSlack, midY},
+                    {"middle", d.box.midX(), midY},
+                    {"right end", d.box.maxX() - kSlack, midY},
+                    {"top", d.box.midX(), d.box.maxY() - kSlack},
+                    {"bottom", d.box.midX(), d.box.minY() + kSlack}};
+        for (const auto& [where, x, y] : taps) {
             const eng::Vec2 p = space->toNodeSpace({x, y});
             auto at = [&] {
                 std::ostringstream o;
@@ -405,22 +413,39 @@ bool isWholePicture(const app::DumpNode& d) {
 // How opaque a pixel is that a child sees.
 constexpr int kSeen = 64;
 
+// The pixels of an image a child sees: their box as shares of its width and
+// height from its top-left corner; empty when it shows none. Read once.
+struct Shares {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+std::optional<Shares> seenPart(const std::string& image) {
+    static std::map<std::string, std::optional<Shares>> known;
+    if (auto it = known.find(image); it != known.end()) return it->second;
+    std::optional<Shares> part;
+    eng::Ptr<eng::Texture> tex = eng::Texture::fromFile(image);
+    if (tex && !tex->pixels().empty()) {
+        const int w = tex->width(), h = tex->height();
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (tex->pixels()[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] >= kSeen)
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        if (x1 >= 0)
+            part = Shares{float(x0) / float(w), float(x1 + 1) / float(w), float(y0) / float(h),
+                          float(y1 + 1) / float(h)};
+    }
+    return known[image] = part;
+}
+
 // The box of what a picture shows (its pixels a child sees, not the
-// transparent rest of its image), in world space; empty when it shows none.
+// transparent rest of its image), in world space.
 eng::Rect shownBox(const app::DumpNode& d) {
     const auto* sprite = dynamic_cast<const eng::Sprite*>(d.node);
-    eng::Ptr<eng::Texture> tex = sprite ? eng::Texture::fromFile(sprite->imageName()) : nullptr;
-    if (!tex || tex->pixels().empty()) return d.box;
-    const int w = tex->width(), h = tex->height();
-    int x0 = w, x1 = -1, y0 = h, y1 = -1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (tex->pixels()[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] >= kSeen)
-                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-    if (x1 < 0) return {};
+    const std::optional<Shares> part = sprite ? seenPart(sprite->imageName()) : std::nullopt;
+    if (!part) return d.box;
     const eng::Size cs = sprite->contentSize();
-    float left = float(x0) / float(w) * cs.width, right = float(x1 + 1) / float(w) * cs.width;
-    float bottom = (1 - float(y1 + 1) / float(h)) * cs.height, top = (1 - float(y0) / float(h)) * cs.height;
+    float left = part->left * cs.width, right = part->right * cs.width;
+    float bottom = (1 - part->bottom) * cs.height, top = (1 - part->top) * cs.height;
     if (sprite->isFlippedX()) std::tie(left, right) = std::pair(cs.width - right, cs.width - left);
     if (sprite->isFlippedY()) std::tie(bottom, top) = std::pair(cs.height - top, cs.height - bottom);
     return sprite->nodeToWorld().apply(eng::Rect{left, bottom, right - left, top - bottom});
@@ -557,7 +582,7 @@ TEST_P(LayoutCheck, AnswersKeepAMarginOnTheirPlates) {
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 
-TEST_P(LayoutCheck, NameTagsStandOnTheirBoys) {
+TEST_P(LayoutCheck, ATapAnywhereOnANameTagPicksItsBoy) {
     const auto faults = walkTheTour(GetParam(), {checkNameTags});
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
