@@ -414,12 +414,11 @@ void Phase2::jackStepChange() {
             speakLine(3);
             // Off the right edge: on a screen wider than 16:9 that edge lies
             // further out.
-            const eng::Vec2 slideAway =
-                slideIn + eng::Vec2(std::max(0.0f, edgeShiftBeyondWide(Edge::Right)), 0);
+            const eng::Vec2 further(std::max(0.0f, edgeShiftBeyondWide(Edge::Right)), 0);
             for (eng::Sprite* s : sheet)
-                if (s) s->runAction(eng::MoveBy::create(0.5f, slideAway));
+                if (s) s->runAction(eng::MoveBy::create(0.5f, slideIn + further));
             for (eng::Sprite* a : arrows)
-                if (a) a->runAction(eng::MoveBy::create(0.5f, {kArrowsAway * POSX, 0}));
+                if (a) a->runAction(eng::MoveBy::create(0.5f, eng::Vec2(kArrowsAway * POSX, 0) + further));
             for (eng::Sprite* p : group1_) {
                 p->setPosition(p->position() - slideIn);
                 p->setVisible(true);
