@@ -343,16 +343,14 @@ void checkNameTags(const Step& s, std::vector<std::string>& out) {
                     {"right end", d.box.maxX() - kSlack, midY},
                     {"top", d.box.midX(), d.box.maxY() - kSlack},
                     {"bottom", d.box.midX(), d.box.minY() + kSlack}};
-        for (const auto& [where, x, y] : taps) {
-            const eng::Vec2 p = space->toNodeSpace({x, y});
-            auto at = [&] {
-                std::ostringstream o;
-                o << "a tap on its " << where << " (" << int(x) << ", " << int(y) << ")";
-                return o.str();
-            };
+        for (const auto& tap : taps) {
+            const eng::Vec2 p = space->toNodeSpace({tap.x, tap.y});
+            std::ostringstream o;
+            o << "a tap on its " << tap.where << " (" << int(tap.x) << ", " << int(tap.y) << ")";
+            const std::string at = o.str();
             for (const PoseBox& pose : poses[size_t(n - 1)])
                 if (!pose.box.contains(p)) {
-                    out.push_back(fault(s, &d, at() + " misses " + kBoyNames[n - 1] + " in " + pose.pose));
+                    out.push_back(fault(s, &d, at + " misses " + kBoyNames[n - 1] + " in " + pose.pose));
                     break;
                 }
             for (int other = 1; other < n; ++other) {
@@ -360,7 +358,7 @@ void checkNameTags(const Step& s, std::vector<std::string>& out) {
                 for (const PoseBox& pose : poses[size_t(other - 1)])
                     if (pose.box.contains(p)) {
                         out.push_back(
-                            fault(s, &d, at() + " picks " + kBoyNames[other - 1] + " in " + pose.pose));
+                            fault(s, &d, at + " picks " + kBoyNames[other - 1] + " in " + pose.pose));
                         break;
                     }
             }
