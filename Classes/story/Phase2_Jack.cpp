@@ -1,5 +1,6 @@
 #include "story/Phase2_Jack.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/globals.h"
@@ -218,10 +219,14 @@ void JackWorkshop::stepChange() {
             }
             frame_.scheduleOnce(showNext, 0.5f, "showNextButton");
             break;
-        case Step::Wrapping:
+        case Step::Wrapping: {
             frame_.speakLine(3);
-            for (eng::Sprite* s : sheet) s->runAction(eng::MoveBy::create(0.5f, slideIn));
-            for (eng::Sprite* a : arrows) a->runAction(eng::MoveBy::create(0.5f, {kArrowsAway * POSX, 0}));
+            // Off the right edge: on a screen wider than 16:9 that edge lies
+            // further out.
+            const eng::Vec2 further(std::max(0.0f, edgeShiftBeyondWide(Edge::Right)), 0);
+            for (eng::Sprite* s : sheet) s->runAction(eng::MoveBy::create(0.5f, slideIn + further));
+            for (eng::Sprite* a : arrows)
+                a->runAction(eng::MoveBy::create(0.5f, eng::Vec2(kArrowsAway * POSX, 0) + further));
             for (eng::Sprite* p : group1_) {
                 p->setPosition(p->position() - slideIn);
                 p->setVisible(true);
@@ -229,6 +234,7 @@ void JackWorkshop::stepChange() {
             }
             frame_.scheduleOnce(showNext, 0.5f, "showNextButton");
             break;
+        }
         default: break;
     }
 }

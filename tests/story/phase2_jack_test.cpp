@@ -449,6 +449,42 @@ TEST_F(Jack, FramesAndWrappingPapersToTheEnd) {
     EXPECT_TRUE(scene_test::stepUntilScene(h, kBoySelection));
 }
 
+// On a screen wider than 16:9 the sheet and the arrows leave by that
+// screen's right edge, which lies further out than 16:9's.
+class JackOnAWideScreen : public Jack {
+protected:
+    static GameHarness::Options wide() {
+        GameHarness::Options o;
+        o.frame = {1600, 720};
+        return o;
+    }
+    JackOnAWideScreen() : Jack(wide()) {}
+};
+
+TEST_F(JackOnAWideScreen, TheSheetAndTheArrowsLeaveTheScreenForTheWrapping) {
+    toDrawing();
+    takePencil();
+    sweepMarkers(1, 28);
+    lift();
+    h.step(0.3);
+    pressNext();  // the frames
+    h.step(0.6);
+    pressNext();  // their line closed
+    h.step(0.6);
+    for (int i = 0; i < 3; ++i) {
+        tapOn(jack().nextArrow());
+        h.step(0.25);
+    }
+    pressNext();
+    ASSERT_EQ(scene->step(), Phase2::Step::Wrapping);
+    h.step(0.55);
+    for (const eng::Sprite* s :
+         {jack().portrait(), jack().photoFrame(), jack().nextArrow(), jack().prevArrow()}) {
+        const eng::Rect box = s->parent()->nodeToWorld().apply(s->boundingBox());
+        EXPECT_GT(box.minX(), 1024) << s->imageName() << " still shows at the right edge";
+    }
+}
+
 }  // namespace
 
 namespace {
