@@ -54,6 +54,9 @@ def scene_bg(name, top, bottom, motif="hearts", floor=None, caption=None, motif_
     mc = rgba(motif_colour or lighter(top, 0.5), 70)
     for _ in range(26):
         x, y, s = r.randint(0, w), r.randint(0, H - 150), r.randint(18, 46)
+        # Clear of the top row: a taller screen carries that row on upwards,
+        # and a motif cut there would run on as a streak.
+        y = max(y, s)
         if motif == "hearts":
             c.heart(x, y, s, mc)
         elif motif == "stars":
