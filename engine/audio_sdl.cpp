@@ -7,19 +7,24 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <map>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio_limiter.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/media_libraries.h"
+#include "engine/workers.h"
 
 namespace eng {
 
@@ -64,14 +69,17 @@ bool soundFormat(const unsigned char* b, size_t n) {
 
 constexpr const char* kUnknownFormat = "not a WAV, AIFF, Ogg, FLAC or MP3 file";
 
+// Why `bytes` cannot be a sound, told without decoding them; null when a
+// decoder may try.
+const char* soundDamage(const std::vector<unsigned char>& bytes) {
+    if (!soundFormat(bytes.data(), bytes.size())) return kUnknownFormat;
+    if (const char* damage = riffDamage(bytes)) return damage;
+    return media::mixer() ? nullptr : "no sound decoder";
+}
+
 Mix_Chunk* decodeChunk(const std::vector<unsigned char>& bytes, std::string& why) {
-    const char* damage = soundFormat(bytes.data(), bytes.size()) ? riffDamage(bytes) : kUnknownFormat;
-    if (damage) {
+    if (const char* damage = soundDamage(bytes)) {
         why = damage;
-        return nullptr;
-    }
-    if (!media::mixer()) {
-        why = "no sound decoder";
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -98,9 +106,27 @@ bool decodesAsSound(const std::vector<unsigned char>& bytes) {
 
 namespace {
 
+// Effects are decoded off the thread that plays them: play() of a sound not
+// in memory yet reads and checks its file at once (what cannot be a sound
+// says so there, id 0), hands the decoding to a worker and returns the id of
+// a pending voice. The worker that decoded it starts the channel itself as
+// soon as the decode is done (the mixer's calls lock its device, so any
+// thread may start a channel): the earliest moment a channel can start,
+// which is when the thread that played it used to start it after decoding
+// it. Waiting for the main thread's next frame would start it up to a frame
+// later, and the mixer's only hook of its own runs after it has mixed a
+// buffer, up to a buffer (23 ms) later. Until then a pending voice is
+// stopped, paused, resumed and given its volume as a sounding one is: it
+// counts as playing, and a stopped one never sounds. Workers running
+// inline (the browser) decode and start it before play() returns.
+//
+// Everything the workers and the calls share is under one lock, taken
+// before the mixer's own; the mixer's thread never takes it.
 class SdlAudioBackend : public AudioBackend {
 public:
-    explicit SdlAudioBackend(int maxChannels) : maxChannels_(std::max(1, maxChannels)) {
+    SdlAudioBackend(int maxChannels, DecodeRunner run)
+        : maxChannels_(std::max(1, maxChannels)),
+          run_(run ? std::move(run) : DecodeRunner(workers::runCopyable)) {
         int n = std::min(kFirstChannels, maxChannels_);
         mix().AllocateChannels(n);
         channels_.resize(size_t(n));
@@ -124,6 +150,12 @@ public:
     }
 
     ~SdlAudioBackend() override {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            closing_ = true;
+            pending_.clear();
+        }
+        for (auto& d : decodes_) d.wait();  // what they decoded is let go on arrival
         mix().SetPostMix(nullptr, nullptr);
         mix().HaltChannel(-1);
         mix().HaltMusic();
@@ -136,50 +168,85 @@ public:
     }
 
     int playEffect(const std::string& path, bool loop, float /*pitch*/, float pan, float gain) override {
-        Mix_Chunk* chunk = loadChunk(path);
-        if (!chunk) return 0;
-        int ch = mix().PlayChannel(-1, chunk, loop ? -1 : 0);
-        if (ch < 0 && int(channels_.size()) < maxChannels_) {
-            int n = std::min(maxChannels_, int(channels_.size()) * 2);
-            mix().AllocateChannels(n);
-            channels_.resize(size_t(n));
-            ch = mix().PlayChannel(-1, chunk, loop ? -1 : 0);
+        sayNotes();
+        Voice v{0, 0, loop, std::clamp(gain, 0.0f, 1.0f), std::clamp(pan, -1.0f, 1.0f), false, path};
+        std::function<void()> decode;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            v.started = ++sequence_;
+            auto known = chunks_.find(path);
+            if (known != chunks_.end()) {
+                if (!known->second) return 0;
+                v.id = nextId_;
+                if (!start(known->second, v)) {
+                    log("Audio: cannot play '%s': %s", path.c_str(), Mix_GetError());
+                    return 0;
+                }
+                return nextId_++;
+            }
+            if (!decoding_.count(path)) {
+                auto bytes = readSound(path);
+                if (!bytes) return 0;
+                const unsigned number = decoding_[path] = ++decodesStarted_;
+                decode = [this, path, number, bytes = std::move(*bytes)] {
+                    std::string why;
+                    Mix_Chunk* c = nullptr;
+                    try {
+                        c = decodeChunk(bytes, why);
+                    } catch (const std::bad_alloc&) {
+                        why = "out of memory";
+                    }
+                    arrive(path, number, c, why);
+                };
+            }
+            v.id = nextId_++;
+            pending_.push_back(v);
         }
-        if (ch < 0) {
-            // Out of channels: the oldest effect gives way to the new one.
-            ch = oldestChannel();
-            mix().HaltChannel(ch);
-            ch = mix().PlayChannel(ch, chunk, loop ? -1 : 0);
+        if (decode) {
+            std::erase_if(decodes_, [](const std::future<void>& d) {
+                return d.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            });
+            decodes_.push_back(run_(std::move(decode)));
         }
-        if (ch < 0 || ch >= int(channels_.size())) {
-            log("Audio: cannot play '%s': %s", path.c_str(), Mix_GetError());
-            return 0;
-        }
-        Slot& s = channels_[size_t(ch)];
-        s.id = nextId_++;
-        s.started = ++sequence_;
-        s.gain = std::clamp(gain, 0.0f, 1.0f);
-        applyVolume(ch);
-        pan = std::clamp(pan, -1.0f, 1.0f);
-        Uint8 left = Uint8(pan <= 0 ? 255 : 255 * (1 - pan));
-        Uint8 right = Uint8(pan >= 0 ? 255 : 255 * (1 + pan));
-        mix().SetPanning(ch, left, right);
-        return s.id;
+        return v.id;
     }
 
     void stopEffect(int id) override {
+        std::lock_guard<std::mutex> lock(m_);
+        if (std::erase_if(pending_, [&](const Voice& v) { return v.id == id; })) return;
         int ch = channelOf(id);
         if (ch >= 0) mix().HaltChannel(ch);
     }
 
-    void stopAllEffects() override { mix().HaltChannel(-1); }
+    void stopAllEffects() override {
+        std::lock_guard<std::mutex> lock(m_);
+        pending_.clear();
+        mix().HaltChannel(-1);
+    }
 
-    // Pauses what sounds now; effects started later play as usual.
-    void pauseAllEffects() override { mix().Pause(-1); }
+    // Pauses what sounds now, and what waits for its decode; effects
+    // played later play as usual.
+    void pauseAllEffects() override {
+        std::lock_guard<std::mutex> lock(m_);
+        for (Voice& v : pending_) v.paused = true;
+        mix().Pause(-1);
+    }
 
-    void resumeAllEffects() override { mix().Resume(-1); }
+    // A voice whose decode came in while it was paused starts now.
+    void resumeAllEffects() override {
+        std::lock_guard<std::mutex> lock(m_);
+        mix().Resume(-1);
+        for (Voice& v : pending_) v.paused = false;
+        std::erase_if(pending_, [&](const Voice& v) {
+            auto known = chunks_.find(v.path);
+            if (known == chunks_.end()) return false;  // still decoding
+            if (!start(known->second, v)) notes_.push_back({LogLevel::Debug, cannotPlay(v.path)});
+            return true;
+        });
+    }
 
     void setEffectsVolume(float v) override {
+        std::lock_guard<std::mutex> lock(m_);
         effectsVolume_ = std::clamp(v, 0.0f, 1.0f);
         for (int ch = 0; ch < int(channels_.size()); ++ch) applyVolume(ch);
     }
@@ -220,21 +287,30 @@ public:
     }
 
     bool isPlaying(int id) const override {
+        std::lock_guard<std::mutex> lock(m_);
+        if (std::any_of(pending_.begin(), pending_.end(), [&](const Voice& v) { return v.id == id; }))
+            return true;
         int ch = channelOf(id);
         return ch >= 0 && mix().Playing(ch) != 0;
     }
 
     // A voice line decoded whole is megabytes: kept, they add up over a
-    // playthrough to tens of them. Failures stay, reported once.
+    // playthrough to tens of them. Failures stay, reported once. A decode
+    // under way that no voice waits for is let go when it arrives.
     void releaseIdle() override {
-        std::set<Mix_Chunk*> sounding;
+        sayNotes();
+        std::lock_guard<std::mutex> lock(m_);
+        std::set<Mix_Chunk*> kept;
         for (int ch = 0; ch < int(channels_.size()); ++ch)
-            if (mix().Playing(ch)) sounding.insert(mix().GetChunk(ch));
+            if (mix().Playing(ch)) kept.insert(mix().GetChunk(ch));
+        for (const Voice& v : pending_)
+            if (auto known = chunks_.find(v.path); known != chunks_.end()) kept.insert(known->second);
         std::erase_if(chunks_, [&](const auto& entry) {
-            if (!entry.second || sounding.count(entry.second)) return false;
+            if (!entry.second || kept.count(entry.second)) return false;
             mix().FreeChunk(entry.second);
             return true;
         });
+        std::erase_if(decoding_, [&](const auto& entry) { return !waitedFor(entry.first); });
     }
 
 private:
@@ -242,6 +318,20 @@ private:
         int id = 0;
         unsigned long started = 0;
         float gain = 1;
+    };
+    // An effect asked for: pending while its sound decodes (or, paused,
+    // until it is resumed).
+    struct Voice {
+        int id;
+        unsigned long started;
+        bool loop;
+        float gain, pan;
+        bool paused;
+        std::string path;
+    };
+    struct Note {
+        LogLevel level;
+        std::string line;
     };
 
     static std::string resolve(const std::string& path) {
@@ -252,17 +342,85 @@ private:
         return Files::get().fullPath(path);
     }
 
-    Mix_Chunk* loadChunk(const std::string& path) {
-        auto it = chunks_.find(path);
-        if (it != chunks_.end()) return it->second;
+    static std::string cannotPlay(const std::string& path) {
+        return "Audio: cannot play '" + path + "': " + Mix_GetError();
+    }
+
+    // The file's bytes when they may be a sound; else its failure is kept
+    // (so a broken file is reported once) and said.
+    std::optional<std::vector<unsigned char>> readSound(const std::string& path) {
         std::string full = resolve(path);
-        std::string why = "cannot read the file";
         auto bytes = full.empty() ? std::nullopt : Files::readPath(full);
-        Mix_Chunk* c = bytes ? decodeChunk(*bytes, why) : nullptr;
-        // Remember failures too, so a broken file is reported once.
-        chunks_[path] = c;
-        if (!c) logWarning("Audio: cannot decode sound '%s': %s", path.c_str(), why.c_str());
-        return c;
+        const char* why = bytes ? soundDamage(*bytes) : "cannot read the file";
+        if (!why) return bytes;
+        chunks_[path] = nullptr;
+        logWarning("Audio: cannot decode sound '%s': %s", path.c_str(), why);
+        return std::nullopt;
+    }
+
+    bool waitedFor(const std::string& path) const {
+        return std::any_of(pending_.begin(), pending_.end(), [&](const Voice& v) { return v.path == path; });
+    }
+
+    // On the worker, once decode `number` of `path` is done (null: it did
+    // not decode): the voices waiting for it start, the paused ones wait for
+    // their resume. A decode let go in the meantime is dropped.
+    void arrive(const std::string& path, unsigned number, Mix_Chunk* chunk, const std::string& why) {
+        std::lock_guard<std::mutex> lock(m_);
+        auto at = decoding_.find(path);
+        if (closing_ || at == decoding_.end() || at->second != number) {
+            if (chunk) mix().FreeChunk(chunk);
+            return;
+        }
+        decoding_.erase(at);
+        chunks_[path] = chunk;
+        if (!chunk)
+            notes_.push_back({LogLevel::Warning, "Audio: cannot decode sound '" + path + "': " + why});
+        std::erase_if(pending_, [&](const Voice& v) {
+            if (v.path != path) return false;
+            if (chunk && v.paused) return false;
+            if (chunk && !start(chunk, v)) notes_.push_back({LogLevel::Debug, cannotPlay(path)});
+            return true;
+        });
+    }
+
+    // Lines the workers had to say, said on the calling thread (the log is
+    // the trace's too).
+    void sayNotes() {
+        std::vector<Note> notes;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            notes.swap(notes_);
+        }
+        for (const Note& n : notes) logLine(n.line, n.level);
+    }
+
+    // Starts `v` on a channel: a free one, a new one while there may be
+    // more, else the oldest effect's. False when the mixer refuses.
+    bool start(Mix_Chunk* chunk, const Voice& v) {
+        const int loops = v.loop ? -1 : 0;
+        int ch = mix().PlayChannel(-1, chunk, loops);
+        if (ch < 0 && int(channels_.size()) < maxChannels_) {
+            int n = std::min(maxChannels_, int(channels_.size()) * 2);
+            mix().AllocateChannels(n);
+            channels_.resize(size_t(n));
+            ch = mix().PlayChannel(-1, chunk, loops);
+        }
+        if (ch < 0) {
+            ch = oldestChannel();
+            mix().HaltChannel(ch);
+            ch = mix().PlayChannel(ch, chunk, loops);
+        }
+        if (ch < 0 || ch >= int(channels_.size())) return false;
+        Slot& s = channels_[size_t(ch)];
+        s.id = v.id;
+        s.started = v.started;
+        s.gain = v.gain;
+        applyVolume(ch);
+        Uint8 left = Uint8(v.pan <= 0 ? 255 : 255 * (1 - v.pan));
+        Uint8 right = Uint8(v.pan >= 0 ? 255 : 255 * (1 + v.pan));
+        mix().SetPanning(ch, left, right);
+        return true;
     }
 
     int channelOf(int id) const {
@@ -288,16 +446,27 @@ private:
     }
 
     int maxChannels_;
+    DecodeRunner run_;
     std::optional<PeakLimiter> limiter_;
     int outChannels_ = 2;
+    // Under m_: the channels, the decoded sounds, the voices waiting.
+    mutable std::mutex m_;
     std::vector<Slot> channels_;
     std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, unsigned> decoding_;  // path -> the number of its decode under way
+    unsigned decodesStarted_ = 0;
+    std::vector<Voice> pending_;
+    std::vector<Note> notes_;
+    float effectsVolume_ = 1;
+    int nextId_ = 1;
+    unsigned long sequence_ = 0;
+    bool closing_ = false;
+    // The calling thread's own.
+    std::vector<std::future<void>> decodes_;
     std::set<std::string> failed_;
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
-    float effectsVolume_ = 1, musicVolume_ = 1;
-    int nextId_ = 1;
-    unsigned long sequence_ = 0;
+    float musicVolume_ = 1;
 };
 
 #ifndef __EMSCRIPTEN__
@@ -317,7 +486,7 @@ void alsaToDebugLog(const char* file, int line, const char* function, int err, c
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels) {
+std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels, DecodeRunner run) {
     if (!media::mixer()) return nullptr;  // the media module said why
 #ifndef __EMSCRIPTEN__
     snd_lib_error_set_handler(alsaToDebugLog);
@@ -340,7 +509,7 @@ std::unique_ptr<AudioBackend> makeSdlAudioBackend(int maxChannels) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    return std::make_unique<SdlAudioBackend>(maxChannels);
+    return std::make_unique<SdlAudioBackend>(maxChannels, std::move(run));
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 // The SDL_mixer backend on SDL's dummy audio driver: ids, stopping by id,
-// running out of channels, formats by content, and the recorded calls.
+// running out of channels, formats by content, the recorded calls, and
+// voices waiting for their decode.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -7,11 +8,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "engine/audio.h"
+#include "engine/audio_limiter.h"
 #include "engine/audio_sdl.h"
 #include "engine/director.h"
+#include "engine/media_libraries.h"
 #include "engine/trace.h"
+#include "engine/workers.h"
 #include "media_support.h"
 
 using namespace eng;
@@ -40,6 +46,25 @@ void writeWav(const std::string& path, float seconds) {
     u32(o, uint32_t(n) * 2);
     o.write(reinterpret_cast<const char*>(s.data()), std::streamsize(s.size() * 2));
 }
+
+// Decodes handed over by a backend, run when the test says.
+struct HeldDecodes {
+    std::vector<std::packaged_task<void()>> jobs;
+    DecodeRunner runner() {
+        return [this](std::function<void()> job) {
+            jobs.emplace_back(std::move(job));
+            return jobs.back().get_future();
+        };
+    }
+    void runAll() {
+        for (auto& j : jobs)
+            if (j.valid()) j();
+        jobs.clear();
+    }
+};
+
+// Channels the mixer plays now (paused ones too).
+int sounding() { return media::mixer()->Playing(-1); }
 
 class SdlAudio : public ::testing::Test {
 protected:
@@ -109,11 +134,13 @@ TEST_F(SdlAudio, PauseResumeAndLoops) {
 }
 
 TEST_F(SdlAudio, OutOfChannelsTheOldestEffectIsCut) {
-    auto b = makeSdlAudioBackend(3);
+    HeldDecodes held;
+    auto b = makeSdlAudioBackend(3, held.runner());
     ASSERT_TRUE(b);
     std::vector<int> ids;
     for (int i = 0; i < 4; ++i) ids.push_back(b->playEffect(dir + "tone.wav", true, 1, 0, 1));
     for (int id : ids) ASSERT_GT(id, 0);
+    held.runAll();  // all four start, in the order they were played
     EXPECT_FALSE(b->isPlaying(ids[0])) << "the oldest gave way";
     EXPECT_TRUE(b->isPlaying(ids[1]));
     EXPECT_TRUE(b->isPlaying(ids[2]));
@@ -239,4 +266,181 @@ TEST_F(SdlAudio, ASceneChangeLetsGoOfSoundsThatAreNotSounding) {
         << "let go: decoded again, from a file that is no longer a sound";
     a.stopAllEffects();
     d.reset();
+}
+
+// A sound not in memory yet is decoded off the calling thread: its voice
+// waits, counted as playing, and starts once the decode is done. Other
+// plays of the same sound meanwhile wait for the same decode.
+TEST_F(SdlAudio, AVoiceWaitsForItsDecodeOffTheCallingThread) {
+    HeldDecodes held;
+    auto b = makeSdlAudioBackend(16, held.runner());
+    ASSERT_TRUE(b);
+    const int first = b->playEffect(dir + "tone.wav", false, 1, 0, 1);
+    const int second = b->playEffect(dir + "tone.wav", false, 1, 0, 1);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(held.jobs.size(), 1u) << "one decode for both, handed over";
+    EXPECT_EQ(sounding(), 0) << "nothing on a channel before its decode";
+    EXPECT_TRUE(b->isPlaying(first));
+    EXPECT_TRUE(b->isPlaying(second));
+    held.runAll();
+    EXPECT_EQ(sounding(), 2);
+    EXPECT_TRUE(b->isPlaying(first));
+    const int third = b->playEffect(dir + "tone.wav", false, 1, 0, 1);
+    EXPECT_TRUE(held.jobs.empty()) << "in memory now: played at once";
+    EXPECT_EQ(sounding(), 3);
+    b->stopEffect(third);
+    EXPECT_FALSE(b->isPlaying(third));
+}
+
+// Stopped before its decode is done, a voice never sounds.
+TEST_F(SdlAudio, AVoiceStoppedWhileItsDecodeRunsNeverSounds) {
+    const struct {
+        const char* how;
+        void (*stop)(AudioBackend&, int id);
+    } stops[] = {
+        {"by its id", [](AudioBackend& b, int id) { b.stopEffect(id); }},
+        {"with all effects", [](AudioBackend& b, int) { b.stopAllEffects(); }},
+    };
+    for (const auto& c : stops) {
+        SCOPED_TRACE(c.how);
+        HeldDecodes held;
+        auto b = makeSdlAudioBackend(16, held.runner());
+        ASSERT_TRUE(b);
+        const int id = b->playEffect(dir + "tone.wav", true, 1, 0, 1);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(sounding(), 0);
+        c.stop(*b, id);
+        EXPECT_FALSE(b->isPlaying(id));
+        held.runAll();
+        EXPECT_EQ(sounding(), 0);
+        EXPECT_FALSE(b->isPlaying(id));
+    }
+}
+
+// Paused while its decode runs, a voice stays paused (and playing) once
+// decoded, and starts with the resume; one played after the pause plays.
+TEST_F(SdlAudio, AVoicePausedWhileItsDecodeRunsStartsWithTheResume) {
+    HeldDecodes held;
+    auto b = makeSdlAudioBackend(16, held.runner());
+    ASSERT_TRUE(b);
+    const int paused = b->playEffect(dir + "tone.wav", true, 1, 0, 1);
+    EXPECT_EQ(sounding(), 0);
+    b->pauseAllEffects();
+    const int later = b->playEffect(dir + "disguised.mp3", true, 1, 0, 1);
+    held.runAll();
+    EXPECT_EQ(sounding(), 1) << "only the one played after the pause";
+    EXPECT_TRUE(b->isPlaying(paused));
+    EXPECT_TRUE(b->isPlaying(later));
+    b->resumeAllEffects();
+    EXPECT_EQ(sounding(), 2);
+    EXPECT_TRUE(b->isPlaying(paused));
+    b->stopEffect(paused);
+    EXPECT_EQ(sounding(), 1);
+    EXPECT_TRUE(b->isPlaying(later));
+}
+
+// The volume set while a voice waits is the one it starts with, times its
+// own gain, as for a voice that sounds.
+TEST_F(SdlAudio, AVoiceStartsAtTheVolumeSetWhileItWaited) {
+    HeldDecodes held;
+    auto b = makeSdlAudioBackend(16, held.runner());
+    ASSERT_TRUE(b);
+    b->playEffect(dir + "tone.wav", true, 1, 0, 0.5f);
+    EXPECT_EQ(sounding(), 0) << "waiting for its decode";
+    b->setEffectsVolume(0.25f);
+    held.runAll();
+    ASSERT_EQ(sounding(), 1);
+    int ch = 0;
+    while (!media::mixer()->Playing(ch)) ++ch;
+    EXPECT_EQ(media::mixer()->Volume(ch, -1), int(0.5f * 0.25f * kMixHeadroom * MIX_MAX_VOLUME + 0.5f));
+}
+
+// A file that reads as a sound but does not decode: its voice waits, then
+// ends without sounding; the failure is said on the calling thread at its
+// next call, and the next play of it fails at once.
+TEST_F(SdlAudio, AVoiceWhoseDecodeFailsEndsAndTheFailureIsSaidOnce) {
+    std::string wav;
+    {
+        std::ifstream in(dir + "tone.wav", std::ios::binary);
+        wav.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    wav[20] = char(0x34);  // a format tag no decoder knows
+    wav[21] = char(0x12);
+    std::ofstream(dir + "unknown-codec.wav", std::ios::binary) << wav;
+    HeldDecodes held;
+    auto b = makeSdlAudioBackend(16, held.runner());
+    ASSERT_TRUE(b);
+    media_test::LogCapture logs;
+    const int id = b->playEffect(dir + "unknown-codec.wav", false, 1, 0, 1);
+    ASSERT_GT(id, 0) << "its header reads as a sound";
+    EXPECT_TRUE(b->isPlaying(id));
+    std::thread worker([&] { held.runAll(); });  // as a worker would
+    worker.join();
+    EXPECT_FALSE(b->isPlaying(id));
+    EXPECT_EQ(sounding(), 0);
+    EXPECT_EQ(logs.count("unknown-codec.wav"), 0) << "not said from the worker";
+    EXPECT_EQ(b->playEffect(dir + "unknown-codec.wav", false, 1, 0, 1), 0);
+    EXPECT_EQ(logs.count("cannot decode sound '" + dir + "unknown-codec.wav'"), 1);
+    EXPECT_TRUE(held.jobs.empty());
+}
+
+// A scene change lets go of a decode under way that no voice waits for; one
+// a voice waits for is kept when it comes in.
+TEST_F(SdlAudio, ASceneChangeLetsGoOfDecodesNoVoiceWaitsFor) {
+    const struct {
+        bool stopped;
+        size_t decodesForTheNextPlay;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stopped ? "its voice stopped" : "its voice waiting");
+        HeldDecodes held;
+        auto b = makeSdlAudioBackend(16, held.runner());
+        ASSERT_TRUE(b);
+        const int id = b->playEffect(dir + "tone.wav", false, 1, 0, 1);
+        if (c.stopped) b->stopEffect(id);
+        b->releaseIdle();
+        held.runAll();
+        EXPECT_EQ(sounding(), c.stopped ? 0 : 1);
+        EXPECT_GT(b->playEffect(dir + "tone.wav", false, 1, 0, 1), 0);
+        EXPECT_EQ(held.jobs.size(), c.decodesForTheNextPlay);
+        held.runAll();
+    }
+}
+
+// Where workers run inline (the browser), a voice sounds when play returns.
+TEST_F(SdlAudio, InlineWorkersStartAVoiceBeforePlayReturns) {
+    workers::setRunInline(true);
+    auto b = makeSdlAudioBackend();
+    workers::setRunInline(false);
+    ASSERT_TRUE(b);
+    workers::setRunInline(true);
+    const int id = b->playEffect(dir + "tone.wav", false, 1, 0, 1);
+    workers::setRunInline(false);
+    EXPECT_EQ(sounding(), 1);
+    EXPECT_TRUE(b->isPlaying(id));
+}
+
+// The engine's own workers: voices played, stopped and paused while their
+// decodes run on other threads, and the backend closed before some are
+// done (the race detector's run watches this one).
+TEST_F(SdlAudio, VoicesOnTheWorkersWhileTheCallsGoOn) {
+    for (int i = 0; i < 6; ++i) writeWav(dir + "voice" + std::to_string(i) + ".wav", 3.0f);
+    auto b = makeSdlAudioBackend();
+    ASSERT_TRUE(b);
+    std::vector<int> ids;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 6; ++i) {
+            ids.push_back(b->playEffect(dir + "voice" + std::to_string(i) + ".wav", false, 1, 0, 1));
+            if (i % 3 == 0) b->stopEffect(ids.back());
+            if (i == 4) b->pauseAllEffects();
+            if (i == 5) b->resumeAllEffects();
+            b->setEffectsVolume(0.5f);
+            b->releaseIdle();
+        }
+    for (size_t k = 0; k < ids.size(); ++k) {
+        ASSERT_GT(ids[k], 0);
+        EXPECT_EQ(b->isPlaying(ids[k]), k % 6 % 3 != 0) << "voice " << k;
+    }
+    b.reset();  // waits for the decodes still running
 }
