@@ -65,10 +65,12 @@ bool LanguageSelection::init() {
     auto backdrop = eng::MenuItemImage::create("PopUp_Bg.png", "PopUp_Bg.png");
     backdrop->setTag(kBackdropTag);
     backdrop->setPosition(centre);
-    backdrop->setScale(1.3f * POSX, POSY);
+    // One colour: on a window taller than 16:9 it is drawn taller, to dim
+    // the room above and below the scene's squeezed layer too.
+    backdrop->setScale(1.3f * POSX, POSY / wideLayerScaleY());
     backdropMenu->addItem(backdrop, 0, kBackdropTag);
     addChild(backdropMenu);
-    backdropMenu_ = backdropMenu;
+    backdropMenu_ = backdropMenu.get();
 
     auto panel = eng::Sprite::create("PopUp_Box.png");
     panel->setPosition(centre);
@@ -78,7 +80,7 @@ bool LanguageSelection::init() {
     auto buttonMenu = eng::Menu::create();
     buttonMenu->setPosition(0, 0);
     addChild(buttonMenu);
-    buttonMenu_ = buttonMenu;
+    buttonMenu_ = buttonMenu.get();
 
     // Each button's callback knows which button it is; the tags only show it.
     auto onPress = [this](int which) {

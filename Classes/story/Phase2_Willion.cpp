@@ -20,7 +20,11 @@ struct Phase2::WillionLayout {
         {&Phase2::group1_, "Phs2_Dress5_1.png", {726, 508}, 1, &Phase2::groupLayer1_},
     };
     static constexpr P kSizePanel[] = {
-        {&Phase2::panelBackdrop_, "PopUp_Bg.png", {512, 384}, 0, &Phase2::groupLayer2_},
+        {.member = &Phase2::panelBackdrop_,
+         .image = "PopUp_Bg.png",
+         .at = {512, 384},
+         .parent = &Phase2::groupLayer2_,
+         .cover = true},
         {{}, "Phs2_Boy1_Dress_Size_Popup.png", {512, 384}, 0, &Phase2::groupLayer2_},
     };
     static constexpr P kSizeButtons[] = {
@@ -31,7 +35,11 @@ struct Phase2::WillionLayout {
         {&Phase2::group2_, "Phs2_Boy1_Dress_Size_Popup_Button1.png", {820, 384}, 0, &Phase2::groupLayer2_},
     };
     static constexpr P kBagPanel[] = {
-        {&Phase2::panelBackdrop_, "PopUp_Bg.png", {512, 384}, 0, &Phase2::groupLayer3_},
+        {.member = &Phase2::panelBackdrop_,
+         .image = "PopUp_Bg.png",
+         .at = {512, 384},
+         .parent = &Phase2::groupLayer3_,
+         .cover = true},
         {{}, "Phs2_Boy1_Dress_Size_Popup2.png", {512, 384}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs1_Bag1_1.png", {230, 400}, 0, &Phase2::groupLayer3_},
         {&Phase2::group3_, "Phs1_Bag2_1.png", {390, 400}, 0, &Phase2::groupLayer3_},

@@ -160,16 +160,15 @@ void Phase5::buildWinner() {
     addChild(boy);
     boy->setScale(w.scale);
     boy->setPosition(design(w.at.x - kWalkIn, w.at.y));
-    winner_ = boy;
+    winner_ = boy.get();
 }
 
 void Phase5::buildGirl() {
     auto girl = GirlFigure::create();
-    if (!girl) return;
     girl->setPosition(design(kGirlX, 0, Edge::HalfRight));
     markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);
-    girl_ = girl;
+    girl_ = girl.get();
 
     for (const Garment& g : Layout::kOutfit) {
         if (g.worn && *g.worn == 0) continue;
@@ -283,14 +282,16 @@ void Phase5::fitPhotoInFrame() {
     const eng::Size px = photo_->contentSize();
     const eng::Size win = eng::Director::get().winSize();
     const eng::Size frame = eng::Director::get().frameSize();
-    const float squeeze = scaleX() != 0 ? scaleX() : 1.0f;
+    const float squeeze = scaleX() != 0 ? scaleX() : 1.0f, squeezeY = scaleY() != 0 ? scaleY() : 1.0f;
     if (px.width <= 0 || px.height <= 0 || frame.width <= 0 || frame.height <= 0) return;
     // The frame's window in screen pixels, and screen pixels per photo pixel.
-    const float windowW = kPhotoScale.x * squeeze * frame.width, windowH = kPhotoScale.y * frame.height;
+    const float windowW = kPhotoScale.x * squeeze * frame.width,
+                windowH = kPhotoScale.y * squeezeY * frame.height;
     const float unit = std::max(windowW / px.width, windowH / px.height);
     const float shownW = std::min(px.width, windowW / unit), shownH = std::min(px.height, windowH / unit);
     photo_->setTextureRect(eng::Rect((px.width - shownW) / 2, (px.height - shownH) / 2, shownW, shownH));
-    photo_->setScale(unit * win.width / (frame.width * squeeze), unit * win.height / frame.height);
+    photo_->setScale(unit * win.width / (frame.width * squeeze),
+                     unit * win.height / (frame.height * squeezeY));
 }
 
 void Phase5::create_Photo_Layer() {

@@ -43,7 +43,7 @@ struct ShowGift::Layout {
     // In the voting layer: the backdrop, the boys' cards 1 to 3 and their
     // marks, three a boy (0-2 Willion, 3-5 David, 6-8 Jack).
     static constexpr Place<ShowGift> kVote[] = {
-        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::voting_},
+        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::voting_, .cover = true},
         {.image = "GitlMain_selectionCard_1.png", .at = {180, 441}, .parent = &ShowGift::voting_},
         {.image = "GitlMain_selectionCard_2.png", .at = {513, 441}, .parent = &ShowGift::voting_},
         {.image = "GitlMain_selectionCard_3.png", .at = {856, 422}, .parent = &ShowGift::voting_},
@@ -95,7 +95,7 @@ struct ShowGift::Layout {
     };
     // In the versus layer: the backdrop and the two halves that slide together.
     static constexpr Place<ShowGift> kVersus[] = {
-        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::versus_},
+        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::versus_, .cover = true},
         {.member = &ShowGift::halves_,
          .image = "SelectCharacter_BG_1.png",
          .at = {0, 384},
@@ -255,9 +255,9 @@ void ShowGift::AnimationExpression() {
 // ---------------------------------------------------------------- the vote
 
 void ShowGift::createPopUp() {
-    dim_ = buildPlace(this, "PopUp_Bg.png", {512, 384}, kOverlayZ, {0.5f, 0.5f}, Edge::None, First::Shown, 1);
+    dim_ = buildPlace(this, "PopUp_Bg.png", {512, 384}, kOverlayZ, {0.5f, 0.5f}, Edge::None, First::Shown, 1,
+                      false, true);
     eng::Ptr<eng::Layer> layer = eng::Layer::create();
-    if (!layer) return;
     addChild(layer, kOverlayZ);
     voting_ = layer.get();
     voting_->setScale(0);
@@ -267,7 +267,7 @@ void ShowGift::createPopUp() {
 }
 
 void ShowGift::openPopUp() {
-    if (voting_) voting_->runAction(eng::ScaleTo::create(0.5f, POSX, POSY));
+    voting_->runAction(eng::ScaleTo::create(0.5f, POSX, POSY));
     if (dim_) dim_->setScale(0);
     markDelay_ = 1;
     for (int i = 0; i < int(marks_.size()); ++i) {
@@ -294,7 +294,6 @@ void ShowGift::votingFunction(int index) {
 
 void ShowGift::selectedCharacterLayer() {
     eng::Ptr<eng::Layer> layer = eng::Layer::create();
-    if (!layer) return;
     addChild(layer, kOverlayZ);
     versus_ = layer.get();
     versus_->setScale(0);
@@ -373,7 +372,7 @@ void ShowGift::onStep(Step step) {
 // Step 0: the vote goes and the girl thinks about the gifts.
 void ShowGift::thinkAboutGifts() {
     steps_.run(beat::seq({steps_.hiding(), steps_.showing()}));
-    if (voting_) voting_->setVisible(false);
+    voting_->setVisible(false);
     narrator_.addBubble(0, Backdrop::None);
     eng::Audio::get().stopAllEffects();
     narrator_.say(kThought);  // she thinks aloud: no lips move
@@ -401,7 +400,7 @@ void ShowGift::showVersus() {
     for (skel::SkeletonNode* boy : boys_)
         if (boy) boy->setAnimation(0, "Idle", true);
     scheduleUpdate();
-    if (versus_) versus_->setScale(POSX, POSY);
+    versus_->setScale(POSX, POSY);
     const eng::Vec2 meet[2] = {{525, 384}, {512, 384}};
     for (size_t i = 0; i < halves_.size() && i < 2; ++i)
         if (halves_[i])
