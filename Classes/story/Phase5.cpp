@@ -200,23 +200,23 @@ void Phase5::startPopupTimeline() {
 void Phase5::startWinnerTimeline() {
     if (!winner_) return;
     const Winner* w = &kWinners[boy_];
-    winner_->runAction(beat::at({
-        {5.9f, eng::MoveBy::create(kWalkTime, {kWalkIn * POSX, 0})},
-        {6.9f,
-         [this, w] {
-             narrator_.say({winner_, LipForm::Loop}, w->reply);
-         }},
-        {10.1f,
-         [this] {
-             narrator_.closeBubble();
-             winner_->clearTracks();  // his lips stop with his line
-         }},
-        {10.1f, SoundAction::create(kMemories, kMemoriesFor, 0)},
-    }));
+    burstHold_.start(winner_, beat::at({
+                                  {5.9f, eng::MoveBy::create(kWalkTime, {kWalkIn * POSX, 0})},
+                                  {6.9f,
+                                   [this, w] {
+                                       narrator_.say({winner_, LipForm::Loop}, w->reply);
+                                   }},
+                                  {10.1f,
+                                   [this] {
+                                       narrator_.closeBubble();
+                                       winner_->clearTracks();  // his lips stop with his line
+                                   }},
+                                  {10.1f, SoundAction::create(kMemories, kMemoriesFor, 0)},
+                              }));
 }
 
 void Phase5::char_Random_Anim() {
-    if (winner_) CharacterCycle::char_Random_Anim(winner_, boy_);
+    if (winner_) CharacterCycle::char_Random_Anim(winner_, boy_, burstHold_);
 }
 
 // ---------------------------------------------------------------- touches

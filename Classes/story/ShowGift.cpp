@@ -247,7 +247,7 @@ void ShowGift::drawUnLucky() {
 // The girl every frame; the two boys once the versus layer shows.
 void ShowGift::AnimationExpression() {
     narrator_.cycle().AnimationExpression(girl_, girlList_, 11);
-    if (!versus_ || versus_->scaleX() == 0) return;
+    if (!versusShown_) return;
     narrator_.cycle().AnimationExpression(boys_[0], boysList_, unLucky == 1 ? 3 : 6);
     narrator_.cycle().AnimationExpression(boys_[1], boysList_, 6);
 }
@@ -343,7 +343,7 @@ void ShowGift::selectedCharacterLayer() {
 
 void ShowGift::update(float /*dt*/) { voiceCues(); }
 
-void ShowGift::voiceCues() { CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, background_); }
+void ShowGift::voiceCues() { CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, cueLock_, background_); }
 
 // ---------------------------------------------------------------- touches
 
@@ -401,6 +401,7 @@ void ShowGift::showVersus() {
         if (boy) boy->setAnimation(0, "Idle", true);
     scheduleUpdate();
     versus_->setScale(POSX, POSY);
+    versusShown_ = true;
     const eng::Vec2 meet[2] = {{525, 384}, {512, 384}};
     for (size_t i = 0; i < halves_.size() && i < 2; ++i)
         if (halves_[i])

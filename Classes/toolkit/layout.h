@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math.h"
@@ -112,7 +113,8 @@ struct MemberRef {
 };
 
 // The parent of a row: a sprite, layer or node member of the scene; empty
-// means the scene layer itself.
+// means the scene layer itself (for a table of a part that is no node, such
+// as a scene's component, no parent: every row of it names one).
 template <class S>
 struct ParentRef {
     eng::Sprite* S::*sprite = nullptr;
@@ -126,7 +128,8 @@ struct ParentRef {
         if (sprite) return scene.*sprite;
         if (layer) return scene.*layer;
         if (node) return scene.*node;
-        return &scene;
+        if constexpr (std::is_convertible_v<S*, eng::Node*>) return &scene;
+        else return nullptr;
     }
 };
 
