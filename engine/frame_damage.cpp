@@ -47,6 +47,7 @@ public:
     void reset(uint64_t seed) {
         h_ = seed ^ kGolden;
         state_ = 0;
+        override_.reset();
         draws_.clear();
     }
     uint64_t value() const { return h_; }
@@ -54,14 +55,20 @@ public:
 
     void drawTriangles(Texture* tex, const Vertex* verts, int nVerts, const uint16_t* idx, int nIdx,
                        BlendFunc blend) override {
-        draw(tex, verts, nVerts, sizeof(Vertex), idx, nIdx, blend, 1);
+        draw(tex, verts, nVerts, sizeof(Vertex), idx, nIdx, blend, 1,
+             changingUv(tex, override_.value_or(blend), true));
     }
     void drawTintedTriangles(Texture* tex, const TintVertex* verts, int nVerts, const uint16_t* idx, int nIdx,
                              BlendFunc blend) override {
-        draw(tex, verts, nVerts, sizeof(TintVertex), idx, nIdx, blend, 2);
+        // A texel of zeros stays zero where the texture is taken as premultiplied.
+        const bool zeroStaysZero = verts && std::all_of(verts, verts + std::max(nVerts, 0),
+                                                        [](const TintVertex& v) { return v.da == 255; });
+        draw(tex, verts, nVerts, sizeof(TintVertex), idx, nIdx, blend, 2,
+             changingUv(tex, override_.value_or(blend), zeroStaysZero));
     }
     void setColorMask(ColorMask m) override { state(uint64_t(m.r) | m.g << 1 | m.b << 2 | m.a << 3 | 0x30); }
     void setBlendOverride(std::optional<BlendFunc> b) override {
+        override_ = b;
         state(b ? (uint64_t(b->src) << 32 | b->dst) : 0x40);
     }
     void flush() override {}
@@ -72,10 +79,12 @@ private:
         h_ = mixHash(h_, v);
         state_ = mixHash(state_, v);
     }
-    // Vertex types start with the position (x, y), as two floats. A draw is
-    // kept as its triangles: a skeleton that breathes moves some of them.
+    // Vertex types start with the position (x, y) and texture coordinates
+    // (u, v), as floats. A draw is kept as its triangles (a skeleton that
+    // breathes moves some of them), with where their texture can change
+    // pixels (`changing`), for their damage.
     void draw(Texture* tex, const void* verts, int nVerts, size_t stride, const uint16_t* idx, int nIdx,
-              BlendFunc blend, uint64_t kind) {
+              BlendFunc blend, uint64_t kind, const UvBox& changing) {
         uint64_t d = mixHash(state_, kind);
         if (tex) {
             d = mixHash(d, tex->serial());
@@ -90,18 +99,20 @@ private:
         if (!v || !idx) return;
         for (int t = 0; t + 2 < nIdx; t += 3) {
             uint64_t th = d;
-            Vec2 corners[3];
+            Vec2 corners[3], uv[3];
             for (int c = 0; c < 3; ++c) {
                 const size_t i = idx[t + c];
                 if (i >= n) return;  // a broken mesh draws nothing
                 th = hashBytes(th, v + i * stride, stride);
-                float p[2];
+                float p[4];
                 std::memcpy(p, v + i * stride, sizeof p);
                 corners[c] = {p[0], p[1]};
+                uv[c] = {p[2], p[3]};
             }
-            draws_.push_back({th, {corners[0], corners[1], corners[2]}});
+            draws_.push_back({th, {corners[0], corners[1], corners[2]}, {uv[0], uv[1], uv[2]}, changing});
         }
     }
+    std::optional<BlendFunc> override_;
     uint64_t h_ = 0, state_ = 0;
     std::vector<DrawRecord> draws_;
 };
@@ -153,8 +164,15 @@ ScreenDamage FrameDamage::damageSince(const std::vector<DrawRecord>& before,
                                       const std::vector<DrawRecord>& now) {
     ScreenDamage d;
     d.whole = false;
+    // The part of a triangle that can change pixels: the whole of it, or
+    // what its texture coordinates reach of `changing`, in triangles.
     auto damage = [&](const DrawRecord& r) {
-        if (r.corners.cross() != 0) d.triangles.push_back(r.corners);  // a flat one covers no pixel
+        if (r.corners.cross() == 0) return;  // a flat one covers no pixel
+        if (r.changing.whole()) return d.triangles.push_back(r.corners);
+        const Vec2 p[3] = {r.corners.a, r.corners.b, r.corners.c};
+        Vec2 part[7];
+        const int n = clipToUv(p, r.uv, r.changing, part);
+        for (int k = 1; k + 1 < n; ++k) d.triangles.push_back({part[0], part[k], part[k + 1]});
     };
     size_t i = 0, j = 0;
     while (i < before.size() && j < now.size()) {

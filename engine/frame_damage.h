@@ -9,7 +9,8 @@
 // It tells whether the frame differs from the last one drawn (always, before
 // the first or after invalidate()). drawn() makes the recorded frame the
 // last one drawn and gives its damage: the triangles that changed, appeared
-// or went since, or the whole screen after an off-screen write, a new window
+// or went since (of each, the part whose texture can change a pixel), or the
+// whole screen after an off-screen write, a new window
 // or design size, or invalidate().
 #pragma once
 
@@ -32,10 +33,13 @@ public:
     FrameDamage& operator=(const FrameDamage&) = delete;
 
     // One triangle of a frame: a hash of its vertices and everything it is
-    // drawn with, and its corners (design units).
+    // drawn with, its corners (design units) and texture coordinates, and
+    // the texture coordinates outside which it changes no pixel.
     struct DrawRecord {
         uint64_t hash;
         ScreenDamage::Triangle corners;
+        Vec2 uv[3] = {};
+        UvBox changing;
     };
 
     // Takes what drawing `scene` (may be null) would draw now; true when

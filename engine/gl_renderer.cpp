@@ -535,32 +535,63 @@ void GlRenderer::endFrame() {
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::drawElements(int count, const void* verts, size_t stride, size_t nVerts) {
+void GlRenderer::drawElements(int count, const void* verts, size_t stride, size_t nVerts, const uint16_t* idx,
+                              const UvBox& changing) {
     if (!scissored_ || !targets_.empty()) {
         glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, nullptr);
         return;
     }
-    // The pixels the vertices reach (vertex types start with x, y).
-    float box[4] = {0, 0, 0, 0};
+    // The pixels the triangles can change (vertex types start with x, y, u, v).
+    float box[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
     const auto* v = static_cast<const unsigned char*>(verts);
+    auto reach = [&](Vec2 p) {
+        const float px = (p.x * proj_[0] + proj_[2] + 1) * 0.5f * float(viewW_);
+        const float py = (p.y * proj_[1] + proj_[3] + 1) * 0.5f * float(viewH_);
+        box[0] = std::min(box[0], px);
+        box[1] = std::min(box[1], py);
+        box[2] = std::max(box[2], px);
+        box[3] = std::max(box[3], py);
+    };
+    auto corner = [&](size_t i, Vec2& p, Vec2& uv) {
+        float f[4];
+        std::memcpy(f, v + i * stride, sizeof f);
+        p = {f[0], f[1]};
+        uv = {f[2], f[3]};
+    };
     for (size_t i = 0; i < nVerts; ++i) {
-        float p[2];
-        std::memcpy(p, v + i * stride, sizeof p);
-        const float px = (p[0] * proj_[0] + proj_[2] + 1) * 0.5f * float(viewW_);
-        const float py = (p[1] * proj_[1] + proj_[3] + 1) * 0.5f * float(viewH_);
-        if (i == 0 || px < box[0]) box[0] = px;
-        if (i == 0 || py < box[1]) box[1] = py;
-        if (i == 0 || px > box[2]) box[2] = px;
-        if (i == 0 || py > box[3]) box[3] = py;
+        Vec2 at, tc;
+        corner(i, at, tc);
+        reach(at);
     }
-    const int x0 = within(std::floor(box[0]) - 1, viewW_), y0 = within(std::floor(box[1]) - 1, viewH_);
-    const PixelRect reach{x0, y0, within(std::ceil(box[2]) + 1, viewW_) - x0 + 1,
-                          within(std::ceil(box[3]) + 1, viewH_) - y0 + 1};
-    for (const PixelRect& r : frameRects_) {
-        if (!overlap(r, reach)) continue;
+    auto scissors = [&](auto&& each) {
+        const int x0 = within(std::floor(box[0]) - 1, viewW_), y0 = within(std::floor(box[1]) - 1, viewH_);
+        const int x1 = within(std::ceil(box[2]) + 1, viewW_), y1 = within(std::ceil(box[3]) + 1, viewH_);
+        for (const PixelRect& r : frameRects_) {
+            const int sx0 = std::max(r.x, x0), sy0 = std::max(r.y, y0);
+            const int sx1 = std::min(r.x + r.w, x1 + 1), sy1 = std::min(r.y + r.h, y1 + 1);
+            if (sx0 < sx1 && sy0 < sy1) each(PixelRect{sx0, sy0, sx1 - sx0, sy1 - sy0});
+        }
+    };
+    if (!changing.whole()) {
+        // Only where the vertices reach damage: the part that can change pixels.
+        bool any = false;
+        scissors([&](const PixelRect&) { any = true; });
+        if (!any) return;
+        box[0] = box[1] = INFINITY;
+        box[2] = box[3] = -INFINITY;
+        for (int t = 0; t + 2 < count; t += 3) {
+            Vec2 p[3], uv[3], part[7];
+            for (int c = 0; c < 3; ++c)
+                corner(idx ? idx[t + c] : size_t(t / 6 * 4 + kQuadIndices[(t + c) % 6]), p[c], uv[c]);
+            const int n = clipToUv(p, uv, changing, part);
+            for (int k = 0; k < n; ++k) reach(part[k]);
+        }
+        if (box[0] > box[2]) return;  // nothing it draws shows
+    }
+    scissors([&](const PixelRect& r) {
         glScissor(r.x, r.y, r.w, r.h);
         glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, nullptr);
-    }
+    });
 }
 
 void GlRenderer::ensureScreenFrame() {
@@ -597,6 +628,7 @@ void GlRenderer::drawTriangles(Texture* tex, const Vertex* verts, int nVerts, co
         batchOpen_ = true;
         batchTex_ = name;
         batchBlend_ = blend;
+        batchChanging_ = changingUv(tex, blend, true);
         batchQuads_ = true;
     }
     const bool quad = nVerts == 4 && nIdx == 6 && std::equal(idx, idx + 6, kQuadIndices);
@@ -657,7 +689,10 @@ void GlRenderer::drawTintedTriangles(Texture* tex, const TintVertex* verts, int 
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(nVerts) * sizeof(TintVertex)), verts, GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_[stream_]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(nIdx) * sizeof(uint16_t)), idx, GL_STREAM_DRAW);
-    drawElements(nIdx, verts, sizeof(TintVertex), size_t(nVerts));
+    const bool zeroStaysZero =
+        std::all_of(verts, verts + nVerts, [](const TintVertex& v) { return v.da == 255; });
+    drawElements(nIdx, verts, sizeof(TintVertex), size_t(nVerts), idx,
+                 changingUv(tex, override_ ? *override_ : blend, zeroStaysZero));
     ++drawCalls_;
     if (!targets_.empty()) ++targetWrites_;
     glDisableVertexAttribArray(aDark_);
@@ -681,12 +716,14 @@ void GlRenderer::flush() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
     if (batchQuads_) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
-        drawElements(int(verts_.size() / 4 * 6), verts_.data(), sizeof(Vertex), verts_.size());
+        drawElements(int(verts_.size() / 4 * 6), verts_.data(), sizeof(Vertex), verts_.size(), nullptr,
+                     batchChanging_);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_[stream_]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx_.size() * sizeof(uint16_t)), idx_.data(),
                      GL_STREAM_DRAW);
-        drawElements(int(idx_.size()), verts_.data(), sizeof(Vertex), verts_.size());
+        drawElements(int(idx_.size()), verts_.data(), sizeof(Vertex), verts_.size(), idx_.data(),
+                     batchChanging_);
     }
     ++drawCalls_;
     if (!targets_.empty()) ++targetWrites_;

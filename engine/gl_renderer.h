@@ -111,9 +111,12 @@ private:
     static constexpr size_t kMaxDamageRects = 16, kDamageHistory = 3;
     // The rectangles this frame must draw (empty: the whole screen).
     std::vector<PixelRect> damagedRects();
-    // glDrawElements of the bound buffers, once per damaged rectangle the
-    // vertices reach when the screen frame is damaged.
-    void drawElements(int count, const void* verts, size_t stride, size_t nVerts);
+    // glDrawElements of the bound buffers (`idx`, or quads when null), when
+    // the screen frame is damaged once per damaged rectangle, scissored to
+    // the pixels the triangles can change there: those reached by their
+    // texture coordinates inside `changing`.
+    void drawElements(int count, const void* verts, size_t stride, size_t nVerts, const uint16_t* idx,
+                      const UvBox& changing);
     unsigned makeGlTexture(Texture* tex, const void* pixels);
     void applyFilter(Texture* tex);
     static bool coversWhatIsBelow(const Texture* tex, const Vertex* verts, int nVerts, BlendFunc blend);
@@ -145,6 +148,7 @@ private:
     std::vector<uint16_t> idx_;
     unsigned batchTex_ = 0;
     BlendFunc batchBlend_;
+    UvBox batchChanging_;  // where the batch's texture can change pixels
     bool batchOpen_ = false;
     bool batchQuads_ = true;  // only quads so far: idx_ is left empty
 

@@ -62,6 +62,16 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
+// A box of texture coordinates whose sides may lie at infinity (the whole
+// plane by default); empty when u0 > u1 or v0 > v1.
+struct UvBox {
+    float u0 = -INFINITY, v0 = -INFINITY, u1 = INFINITY, v1 = INFINITY;
+    constexpr bool whole() const {
+        return u0 == -INFINITY && v0 == -INFINITY && u1 == INFINITY && v1 == INFINITY;
+    }
+    constexpr bool operator==(const UvBox&) const = default;
+};
+
 // Affine map p' = (a*x + c*y + tx, b*x + d*y + ty).
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;

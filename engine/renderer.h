@@ -74,6 +74,20 @@ struct ScreenDamage {
     std::vector<Triangle> triangles;
 };
 
+// Where a draw with texture `tex` and `blend` can change the screen: the box
+// of texture coordinates outside which it leaves every pixel as it was (the
+// whole plane when it may change any). That is where the texture samples
+// only texels that add nothing (alpha 0 under the source alpha as source
+// factor; zero in every channel under a factor of one, when the draw's
+// colour makes zero of such a texel: `zeroStaysZero`) and the destination
+// is kept (a factor of one, or one less the source alpha).
+UvBox changingUv(const Texture* tex, BlendFunc blend, bool zeroStaysZero);
+
+// The part of triangle `p` (texture coordinates `uv`) whose texture
+// coordinates lie in `box`, a convex polygon written to `out`: the number of
+// its corners (0 when none; `p` itself for the whole plane).
+int clipToUv(const Vec2 p[3], const Vec2 uv[3], const UvBox& box, Vec2 out[7]);
+
 class Renderer {
 public:
     Renderer();

@@ -12,6 +12,7 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -171,6 +172,56 @@ bool allOpaque(const std::vector<uint8_t>& px) {
     return !px.empty();
 }
 
+// Where a w x h picture's RGBA8 pixels hold texels of some alpha, and texels
+// not zero in every channel (see Texture::visible).
+struct Coverage {
+    UvBox alpha, colours;
+
+    Coverage(const std::vector<uint8_t>& px, int w, int h) {
+        if (w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return;
+        // Columns and rows of such texels, [x0, x1] x [y0, y1], of each kind;
+        // every row is read from both ends inwards only to its first such texel.
+        int a[4] = {w, -1, h, -1}, c[4] = {w, -1, h, -1};
+        auto take = [](int box[4], int x0, int x1, int y) {
+            box[0] = std::min(box[0], x0);
+            box[1] = std::max(box[1], x1);
+            box[2] = std::min(box[2], y);
+            box[3] = y;
+        };
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = px.data() + size_t(y) * size_t(w) * 4;
+            auto any = [&](int x) {
+                return (row[x * 4] | row[x * 4 + 1] | row[x * 4 + 2] | row[x * 4 + 3]) != 0;
+            };
+            auto alpha = [&](int x) { return row[x * 4 + 3] != 0; };
+            int l = 0, r = w - 1;
+            while (l < w && !any(l)) ++l;
+            if (l == w) continue;
+            while (!any(r)) --r;
+            take(c, l, r, y);
+            while (l <= r && !alpha(l)) ++l;
+            if (l > r) continue;
+            while (!alpha(r)) --r;
+            take(a, l, r, y);
+        }
+        alpha = box(a, w, h);
+        colours = box(c, w, h);
+    }
+
+private:
+    // Linear sampling at s (in texels) reads the texels round s - 1/2 and
+    // the one after; one past the edge repeats the edge. A texel wider
+    // still, for the rounding of interpolated coordinates.
+    static UvBox box(const int b[4], int w, int h) {
+        if (b[1] < 0) return {INFINITY, INFINITY, -INFINITY, -INFINITY};
+        auto low = [](int first, int n) { return first == 0 ? -INFINITY : (float(first) - 1.5f) / float(n); };
+        auto high = [](int last, int n) {
+            return last == n - 1 ? INFINITY : (float(last) + 2.5f) / float(n);
+        };
+        return {low(b[0], w), low(b[2], h), high(b[1], w), high(b[3], h)};
+    }
+};
+
 }  // namespace
 
 // One image's decode: the copies to try, in search order, and what came of
@@ -185,6 +236,7 @@ struct ImageDecode {
     int w = 0, h = 0;
     std::vector<uint8_t> px;
     bool opaque = false;
+    std::optional<Coverage> coverage;
     std::string why;
 
     // Touches nothing shared: runs on any thread.
@@ -192,6 +244,7 @@ struct ImageDecode {
         for (taken = 0; taken < paths.size(); ++taken)
             if ((ok = decodeImage(paths[taken], w, h, px, why))) {
                 opaque = allOpaque(px);
+                coverage.emplace(px, w, h);
                 return;
             }
     }
@@ -363,6 +416,8 @@ void Texture::takeDecode() const {
     w_ = d->w;
     h_ = d->h;
     opaque_ = d->opaque;
+    visibleAlpha_ = d->coverage->alpha;
+    visibleColours_ = d->coverage->colours;
     pixels_ = std::move(d->px);
 }
 
@@ -375,6 +430,9 @@ Ptr<Texture> Texture::fromPixels(int w, int h, std::vector<uint8_t> rgba, std::s
     t->w_ = w;
     t->h_ = h;
     t->opaque_ = allOpaque(rgba);
+    const Coverage c(rgba, w, h);
+    t->visibleAlpha_ = c.alpha;
+    t->visibleColours_ = c.colours;
     t->pixels_ = std::move(rgba);
     t->name_ = std::move(name);
     return t;

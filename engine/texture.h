@@ -58,6 +58,13 @@ public:
     // No pixel has an alpha below 255 (false until the pixels are in, and
     // for target textures, which are drawn into).
     bool opaque() const { return opaque_; }
+    // The texture coordinates outside which sampling (linear or nearest,
+    // edges clamped) reads only texels of alpha 0 (`colours` false) or
+    // texels that are zero in every channel (`colours` true): the box
+    // around the others, widened by what sampling reaches, open on a side
+    // where it meets the picture's edge. The whole plane until the pixels
+    // are in and for targets; empty for a picture with nothing in it.
+    const UvBox& visible(bool colours) const { return colours ? visibleColours_ : visibleAlpha_; }
     // How GL samples it (takes effect at its next draw).
     void setFilter(TextureFilter f) { filter_ = f; }
     TextureFilter filter() const { return filter_; }
@@ -94,6 +101,7 @@ private:
     bool heldByData_ = false;                      // also held by long-lived data (loadForData)
     mutable bool released_ = false;                // pixels let go after upload
     mutable bool opaque_ = false;
+    mutable UvBox visibleAlpha_, visibleColours_;
     TextureFilter filter_ = TextureFilter::Linear;
     unsigned long serial_;
     unsigned gl_ = 0;

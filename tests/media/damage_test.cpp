@@ -232,3 +232,59 @@ TEST_F(DamagedFrames, ATurnedSliverDamagesTheCellsItCrossesNotItsBox) {
     EXPECT_GT(drawn, 0);
     EXPECT_LT(drawn, 700L * 560 / 3) << "pixels redrawn for the turn";
 }
+
+// A picture mostly clear, its colour in a small block, turning and moving:
+// where it samples only clear texels it changes no pixel, so only the cells
+// round the block are drawn again. Drawn premultiplied, its clear texels
+// that still hold colour add it, and their pixels are drawn again too.
+TEST_F(DamagedFrames, ClearPartsOfAPictureDamageNothing) {
+    constexpr int kSide = 240, kBlock = 24;
+    auto mostlyClear = [&] {
+        std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                uint8_t* p = &px[(size_t(y) * kSide + size_t(x)) * 4];
+                const bool block = std::abs(x - 150) < kBlock / 2 && std::abs(y - 90) < kBlock / 2;
+                p[0] = uint8_t(x * 5 + y);
+                p[1] = block ? uint8_t(y * 9) : 40;
+                p[2] = uint8_t(x ^ y);
+                p[3] = block ? uint8_t(120 + x % 100) : 0;  // clear, yet coloured, round the block
+            }
+        return Texture::fromPixels(kSide, kSide, std::move(px));
+    };
+    Ptr<Texture> tex = mostlyClear();
+    Sprite *straight = nullptr, *premultiplied = nullptr;
+    auto build = [&](Scene* s) {
+        Ptr<Sprite> back = Sprite::createWithTexture(pattern(256, 192, 255));
+        back->setPosition(kW / 2.0f, kH / 2.0f);
+        back->setScale(4);
+        s->addChild(back);
+        Ptr<Sprite> a = Sprite::createWithTexture(tex);
+        a->setPosition(300, 400);
+        s->addChild(a, 1);
+        straight = a.get();
+        Ptr<Sprite> b = Sprite::createWithTexture(tex);
+        b->setBlendFunc(BlendFunc::premultiplied());
+        b->setPosition(700, 300);
+        s->addChild(b, 2);
+        premultiplied = b.get();
+    };
+    auto frame = [&](int k) {
+        straight->setPosition(300 + 0.37f * float(k), 400 - 0.6f * float(k));
+        straight->setRotation(3.1f * float(k));
+        premultiplied->setPosition(700 + 0.45f * float(k), 300);
+    };
+    expectSameAsWhole(build, frame, 14);
+    // The straight one alone moving: its block's cells, not its box.
+    play(
+        build,
+        [&](int k) {
+            straight->setPosition(300 + 0.4f * float(k), 400);
+            premultiplied->setPosition(700, 300);
+        },
+        3, true);
+    long drawn = 0;
+    for (const GlRenderer::PixelRect& r : media_test::gl().frameRects()) drawn += long(r.w) * long(r.h);
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, long(kSide) * kSide / 8) << "pixels redrawn for the block";
+}
