@@ -227,8 +227,8 @@ void Phase2::select(const ItemGroup& group, size_t index) {
     chosen->setTexture(numbered(group.highlighted, int(index + 1)));
     if (group.marksChoice) chosen->setOpacity(250);
     if (group.raisesChoice) chosen->setLocalZOrder(2);
-    move(chosen, beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
-                            eng::ScaleTo::create(0.1f, POSX, POSY)}));
+    runMotion(chosen, beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
+                                 eng::ScaleTo::create(0.1f, POSX, POSY)}));
 
     if (isNextShown_) {
         if (nextItem_) {

@@ -418,7 +418,7 @@ void Phase2::jackStepChange() {
             for (eng::Sprite* p : group1_) {
                 p->setPosition(p->position() - slideIn);
                 p->setVisible(true);
-                move(p, eng::MoveBy::create(0.5f, slideIn));
+                runMotion(p, eng::MoveBy::create(0.5f, slideIn));
             }
             scheduleOnce([this](float) { showNextButton(); }, 0.5f, "showNextButton");
             break;

@@ -5,7 +5,6 @@
 
 #include "base/globals.h"
 #include "engine/director.h"
-#include "toolkit/scene_frame.h"
 
 namespace {
 
@@ -87,9 +86,37 @@ eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int 
     if (first == First::Hidden) s->setVisible(false);
     if (first == First::ScaleZero) s->setScale(0);
     for (eng::Node* n = parent; n && edge != Edge::None; n = n->parent())
-        if (auto* frame = dynamic_cast<SceneFrame*>(n)) {
-            frame->markEdge(s, edge);
+        if (auto* fit = dynamic_cast<WideFit*>(n)) {
+            fit->markEdge(s, edge);
             break;
         }
     return s;
+}
+
+// --- WideFit -----------------------------------------------------------------
+
+void WideFit::fullScreenBackground(eng::Sprite* sprite, float widening) {
+    if (!sprite) return;
+    sprite->setScale(backgroundScaleX(widening, sprite->contentSize().width), POSY);
+    backgrounds_.push_back({eng::Ptr<eng::Sprite>(sprite), widening});
+}
+
+void WideFit::markEdge(eng::Node* node, float side, bool figure) {
+    if (node && side != 0) edges_.push_back({eng::Ptr<eng::Node>(node), side, figure});
+}
+
+void WideFit::fitFromNow() {
+    appliedShift_ = edgeShift(Edge::Right);
+    appliedFigureShift_ = figureEdgeShift(Edge::Right);
+}
+
+void WideFit::refitToWindow() {
+    for (const Background& b : backgrounds_)
+        b.sprite->setScaleX(backgroundScaleX(b.widening, b.sprite->contentSize().width));
+    const float shift = edgeShift(Edge::Right), figureShift = figureEdgeShift(Edge::Right);
+    const float change = shift - appliedShift_, figureChange = figureShift - appliedFigureShift_;
+    appliedShift_ = shift;
+    appliedFigureShift_ = figureShift;
+    for (const EdgeElement& e : edges_)
+        e.node->setPosition(e.node->position() + eng::Vec2(e.side * (e.figure ? figureChange : change), 0));
 }

@@ -66,6 +66,50 @@ float edgeShiftBeyondWide(Edge edge);
 // wider when a picture `contentWidth` wide would not span the screen so.
 float backgroundScaleX(float base, float contentWidth);
 
+// What of a layer follows the window's shape: its full-screen backgrounds
+// and the elements at its edges. The scene frame is one; buildPlace marks
+// the edge rows it builds on the nearest one up the parents.
+class WideFit {
+public:
+    virtual ~WideFit() = default;
+    // A full-screen background under the wide-layout correction: scale
+    // (widening x POSX, POSY), wider where the window's shape needs it, so
+    // that it spans the whole width at every shape. The widening is 1.3 for
+    // a background of the design's width; 1 keeps a background drawn wider.
+    void fullScreenBackground(eng::Sprite* sprite, float widening = 1.3f);
+    // An element placed at an edge (moved out by edgeShift(edge)): it keeps
+    // to the edge when the window changes shape. `side` is the share of the
+    // edge shift it moves by (edgeSide: -1 for the left edge, 0.5 half way
+    // to the right one).
+    void markEdge(eng::Node* node, Edge edge) { markEdge(node, edgeSide(edge)); }
+    void markEdge(eng::Node* node, float side, bool figure = false);
+    // A figure placed by designFigure (or a tag that goes with one).
+    void markFigureEdge(eng::Node* node, Edge edge) { markEdge(node, edgeSide(edge), true); }
+
+protected:
+    // The places built from now on are for the window's shape as it is now.
+    void fitFromNow();
+    // Refits the backgrounds' widths and the edge elements' places to the
+    // window's shape as it is now (a move under way ends where it was
+    // aimed, by the shift it was built with).
+    void refitToWindow();
+
+private:
+    struct Background {
+        eng::Ptr<eng::Sprite> sprite;
+        float widening;
+    };
+    struct EdgeElement {
+        eng::Ptr<eng::Node> node;
+        float side;
+        bool figure;
+    };
+    std::vector<Background> backgrounds_;
+    std::vector<EdgeElement> edges_;
+    // The edge shifts (to the right) the places were built or last refitted for.
+    float appliedShift_ = 0, appliedFigureShift_ = 0;
+};
+
 // Design units (1024 x 768) to window units: (x * POSX, y * POSY), moved by
 // the edge shift to the left or right for an edge element.
 eng::Vec2 design(float x, float y, Edge edge = Edge::None);
@@ -136,7 +180,7 @@ struct Place {
 
 // Builds one sprite as a row describes it (anchor, extra scale, first
 // state); null when the parent is missing or the engine gave no sprite. An
-// edge row is marked on the scene frame it is built in (markEdge).
+// edge row is marked on the WideFit it is built in (markEdge).
 eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z, eng::Vec2 anchor,
                         Edge edge, First first, float scale, bool meanScale = false);
 
