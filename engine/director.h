@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "engine/action.h"
+#include "engine/context.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -151,7 +152,10 @@ public:
     // Drops every scene, action, schedule and listener (tests start clean).
     void reset();
 
+    ~Director();
+
 private:
+    friend ContextPart<Director> makeDirector();
     Director();
     friend class TransitionScene;
     // The running transition `t` is done: its incoming scene takes over at
