@@ -449,6 +449,12 @@ Texture* TextureCache::loadForData(const std::string& name) {
     return t;
 }
 
+Texture* TextureCache::made(const std::string& name, const std::function<Ptr<Texture>()>& make) {
+    Ptr<Texture>& t = made_[name];
+    if (!t) t = make();
+    return t.get();
+}
+
 void TextureCache::wake(Texture* t) {
     // Without a renderer nothing would take them: a screenshot reads the
     // pixels when it draws the picture.
