@@ -64,6 +64,13 @@ public:
         return result.get();
     }
 
+    // Waits for the work under way and forgets every result.
+    void clear() {
+        for (std::future<void>& t : threads_) t.wait();
+        threads_.clear();
+        results_.clear();
+    }
+
 private:
     struct Job {
         Work work;

@@ -122,11 +122,13 @@ GameHarness::GameHarness(Options opts) : opts_(std::move(opts)) {
 }
 
 GameHarness::~GameHarness() {
-    // A fresh engine for what comes next; this one's scenes and pictures go
-    // while its GL context is still there.
+    // A fresh engine for what comes next. The scenes go first, then the
+    // skeleton data they were built on (no file is read ahead after it),
+    // then the rest of the engine, while the GL context is still there.
+    eng::Director::get().reset();
+    clearSkeletonCacheTable();
     eng::Context::renew();
     platform_.reset();
-    clearSkeletonCacheTable();
     host::install(nullptr);
     resetGlobalsToStartValues();
     if (!dir_.empty()) {
