@@ -1,6 +1,7 @@
 // The director: window and design sizes, the running scene, scene
 // replacement (with or without a transition), the frame step, pause/resume,
-// and the process-wide scheduler, action manager and input dispatcher.
+// and the scheduler, action manager and input dispatcher everything shares
+// (the director is a part of the engine's context, engine/context.h).
 //
 // One frame (step): deliver queued input; run actions; run per-node updates
 // (skeletons advance here); run keyed schedules; apply a pending scene
