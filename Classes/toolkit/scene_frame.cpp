@@ -56,7 +56,7 @@ void SceneFrame::finishCreation() {
     if (opts_.touchSwitch == TouchSwitchKind::OwnListener) Touch_Enable();
 
     fitFromNow();
-    if (opts_.wideLayout) setScaleX(wideLayerScaleX());
+    if (opts_.wideLayout) setScale(wideLayerScaleX(), wideLayerScaleY());
 }
 
 bool SceneFrame::initFrame(const SceneFrameOptions& opts) {
@@ -171,7 +171,7 @@ void SceneFrame::pressButton(eng::Node* button, std::function<void()> then, Puls
 // --- layout ----------------------------------------------------------------
 
 void SceneFrame::followWindowShape() {
-    if (opts_.wideLayout) setScaleX(wideLayerScaleX());
+    if (opts_.wideLayout) setScale(wideLayerScaleX(), wideLayerScaleY());
     refitToWindow();
 }
 

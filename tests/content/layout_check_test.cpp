@@ -3,9 +3,9 @@
 // 16:10, 16:9, 19.5:9, 20:9) and, at each of those steps, looks at the
 // screen as a parent would. It fails naming the window, step, scene and node
 // for:
-// - on a screen as wide as 16:9 or wider, a button or figure shown with
-//   other proportions than at 16:9, the shape the layouts are made for
-//   (round buttons turned ovals, squat children);
+// - a button or figure shown with other proportions than at 16:9, the
+//   shape the layouts are made for (round buttons turned ovals, squat or
+//   thin children);
 // - a column of the screen no picture covers, on a scene with a full-screen
 //   background (black bands at the sides);
 // - text whose drawn ink leaves the picture it is written on (bubble, board,
@@ -126,9 +126,12 @@ void checkColumns(const Step& s, std::vector<std::string>& out) {
         return d.shown && d.hasImage && d.opacity == 255 && d.box.minY() <= kSlack &&
                d.box.maxY() >= kH - kSlack;
     };
+    // The scene's background: a picture across most of the screen (on a
+    // screen taller than 16:9 it must reach above and below the layer too).
     const app::DumpNode* background = nullptr;
     for (const app::DumpNode& d : s.nodes)
-        if (fullHeight(d) && d.box.size.width >= kW * 0.75f) {
+        if (d.shown && d.hasImage && d.opacity == 255 && d.box.size.width >= kW * 0.75f &&
+            d.box.size.height >= kH * 0.7f) {
             background = &d;
             break;
         }
@@ -345,9 +348,6 @@ float screenProportions(const Step& s, const app::DumpNode& d) {
 }
 
 void checkProportions(const Step& s, std::vector<std::string>& out) {
-    // A screen narrower than 16:9 keeps 16:9's layer (nothing cut at its
-    // sides), so its pictures show thinner: the rule holds from 16:9 wider.
-    if (s.frame.width * 9 < s.frame.height * 16 - 0.5f) return;
     for (const app::DumpNode& d : s.nodes) {
         if (!d.shown || !(isButton(d) || isFigure(d)) || insideButton(s.nodes, d)) continue;
         const float p = screenProportions(s, d);
@@ -378,10 +378,15 @@ constexpr Window kWindows[] = {{"4x3_1024x768", {1024, 768}},
 
 // Plays the demo's tour and runs the rules at every step it takes a
 // picture of (the scene is looked at there and then: its nodes live only
-// as long as it runs).
-std::vector<std::string> walkTheTour(const Window& w, std::initializer_list<Rule> rules) {
+// as long as it runs). With `resizedFrom`, the game starts in a window of
+// that size and, at every step, the window is made that size and back
+// again before the scene is looked at (at once: the tour keeps its time):
+// what a scene on screen makes of a window changing its shape (the tour's
+// taps then press what is drawn).
+std::vector<std::string> walkTheTour(const Window& w, std::initializer_list<Rule> rules,
+                                     eng::Size resizedFrom = {}) {
     GameHarness::Options opts;
-    opts.frame = w.frame;
+    opts.frame = resizedFrom.width > 0 ? resizedFrom : w.frame;
     GameHarness h(opts);
     h.launch();
     app::Script script;
@@ -393,6 +398,10 @@ std::vector<std::string> walkTheTour(const Window& w, std::initializer_list<Rule
     io.frame = [&] { h.frames(1); };
     io.screenshot = [&](const std::string& name) {
         ++steps;
+        if (resizedFrom.width > 0) {
+            eng::Director::get().setFrameSize(resizedFrom);
+            eng::Director::get().setFrameSize(w.frame);
+        }
         Step s{w.name, name.substr(0, name.size() - 4), h.runningSceneName(), w.frame, {}};
         s.nodes = app::collectNodes(h.runningScene());
         if (h.inTransition()) faults.push_back(fault(s, nullptr, "taken during a transition"));
@@ -440,6 +449,16 @@ TEST_P(LayoutCheck, NameTagsStandOnTheirBoys) {
 
 TEST_P(LayoutCheck, ButtonsStandApartAndInsideTheScreen) {
     const auto faults = walkTheTour(GetParam(), {checkButtons, checkEdges});
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+// Every step resized away and back: the layout followed the window (4:3
+// from 16:9 and back, the others from 4:3 and back).
+TEST_P(LayoutCheck, AResizedSceneKeepsItsProportionsCoversTheScreenAndAnswersTaps) {
+    const eng::Size from = GetParam().frame.width * 3 == GetParam().frame.height * 4 ? eng::Size(1280, 720)
+                                                                                     : eng::Size(1024, 768);
+    const auto faults =
+        walkTheTour(GetParam(), {checkProportions, checkColumns, checkButtons, checkEdges}, from);
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 
