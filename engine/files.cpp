@@ -15,6 +15,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/context.h"
 #include "engine/log.h"
 #include "engine/trace.h"
 
@@ -59,21 +60,15 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
 
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-Files::WholeWriteHook& wholeWriteHook() {
-    static Files::WholeWriteHook hook;
-    return hook;
-}
-
 }  // namespace
 
-Files& Files::get() {
-    static Files* f = [] {
-        auto* n = new Files();
-        n->search_ = {ENGINE_DEFAULT_CONTENT_DIR};
-        return n;
-    }();
-    return *f;
+ContextPart<Files> makeFiles() {
+    ContextPart<Files> f = makeContextPart<Files>();
+    f->setSearchPaths({ENGINE_DEFAULT_CONTENT_DIR});
+    return f;
 }
+
+Files& Files::get() { return *Context::current().files; }
 
 void Files::setSearchPaths(std::vector<std::string> dirs) { search_ = std::move(dirs); }
 
@@ -221,11 +216,11 @@ bool Files::writePath(const std::string& path, const std::vector<unsigned char>&
         ::fsync(dfd);
         ::close(dfd);
     }
-    if (wholeWriteHook()) wholeWriteHook()(path);
+    if (const WholeWriteHook& hook = get().wholeWriteHook_) hook(path);
     return true;
 }
 
-void Files::setWholeWriteHook(WholeWriteHook hook) { wholeWriteHook() = std::move(hook); }
+void Files::setWholeWriteHook(WholeWriteHook hook) { get().wholeWriteHook_ = std::move(hook); }
 
 int Files::removeLeftoverTemporaries(const std::string& dir) {
     int removed = 0;

@@ -3,19 +3,20 @@
 
 #include <map>
 
-namespace eng {
+#include "engine/context.h"
 
-namespace {
+namespace eng {
 
 struct TraceState {
     std::map<int, TraceListener> listeners;
     int next = 1;
 };
 
-TraceState& state() {
-    static TraceState* s = new TraceState();
-    return *s;
-}
+ContextPart<TraceState> makeTraceState() { return makeContextPart<TraceState>(); }
+
+namespace {
+
+TraceState& state() { return *Context::current().trace; }
 
 }  // namespace
 

@@ -129,5 +129,6 @@ void resetSkeletonCacheBookkeeping() {
 }
 
 void clearSkeletonCacheTable() {
+    ahead().clear();
     for (auto& slot : table()) slot.reset();
 }
