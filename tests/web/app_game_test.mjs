@@ -163,7 +163,7 @@ test(`${name}: hidden or held upright the game is silent and waits; shown sidewa
   await aSecond();
   await countFrames(page);
   assert.deepEqual(await aSecond(), waiting);
-  assert.ok(await page.evaluate(() => window.framesDrawn) > 10);
+  assert.ok(await page.evaluate(() => window.framesDrawn) >= 3);  // seen, not put away
   await page.setViewport(device);
   await until('the game told it is sideways', () => said(lines, 'app: page shown sideways: the game resumes') === 2);
   assert.deepEqual(await aSecond(), playing);

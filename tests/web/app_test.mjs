@@ -224,7 +224,8 @@ for (const {name, device} of DEVICES) describe(`the ${name} (${device.width} x $
       await started(page);
       if (input === 'mouse') await page.mouse.click(100, 100);
       else await touchAt(await page.createCDPSession(), 100, 100);
-      await hostCall(page, 'showMore', '');  // the input has been handled by now
+      // Two frames on: a page that went full screen has said so by then.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       assert.deepEqual(await screenState(page), {full: false, locks: []}, what);
       assert.ok(!lines.some((l) => l.includes('full screen')), what + ': ' + lines.join('\n'));
       await page.close();
@@ -233,8 +234,12 @@ for (const {name, device} of DEVICES) describe(`the ${name} (${device.width} x $
     await started(page);
     await touchAt(await page.createCDPSession(), 100, 100);
     await until('full screen', async () => (await screenState(page)).full);
-    const said = await until('the lock answered', () => lines.filter((l) => l.includes('full screen')));
+    const saidOf = () => lines.filter((l) => l.includes('full screen'));
+    await until('the lock answered', () => saidOf().length > 0);
     assert.deepEqual((await screenState(page)).locks, ['landscape']);
+    // Two frames on, still one line.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const said = saidOf();
     assert.equal(said.length, 1, lines.join('\n'));
     assert.match(said[0], /^app: full screen(, sideways| or the sideways lock not allowed here \(\w+\))$/);
     // Whatever the lock's answer, the game plays on.
