@@ -1,9 +1,10 @@
-// The page as an app, in Debian's chromium emulating a phone (and a
-// tablet): the store kept across reloads, whole or not at all, when full
-// and when missing; the pictures as downloads and to the share sheet; the
-// page hidden, held upright and the back gesture before and after the first
-// touch; full screen on the first touch; the notch's safe areas; offline on a second
-// visit; installable; nothing sent outside the page's origin.
+// The page as an app, in Debian's chromium emulating a phone and a tablet:
+// the store kept across reloads, whole or not at all, when full and when
+// missing; the pictures as downloads and to the share sheet; the page
+// hidden, held upright, and the back gesture before and after the first
+// touch; full screen and the landscape lock on the first touch; the notch's
+// safe areas; offline on a second visit; installable; nothing sent outside
+// the page's origin.
 //
 // WEB_DIR is the built folder to serve (the stand-in page of
 // tests/web/stand_in, or the game's own build that exports the same entries).
