@@ -26,7 +26,7 @@ Ptr<Scene> buildScene() {
         if (i % 50 == 0) {
             Ptr<Node> g = Node::create();
             layer->addChild(g, i % 3);
-            group = g;
+            group = g.get();
         }
         Ptr<Sprite> s = Sprite::createWithTexture(tex);
         s->setPosition(float(i % 64) * 16, float(i / 64) * 24);

@@ -54,7 +54,7 @@ struct Field {
             s->setPosition(float((i * 37) % 1024), float((i * 91) % 768));
             s->setRotation(float(i % 360));
             root->addChild(s);
-            sprites.push_back(s);
+            sprites.push_back(s.get());
             velocity.push_back(Vec2(float(i % 7) - 3, float(i % 5) - 2));
         }
     }

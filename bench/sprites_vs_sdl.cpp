@@ -71,7 +71,7 @@ public:
             Ptr<Sprite> s = Sprite::createWithTexture(tex_);
             s->setRotation(motion_.angle[size_t(i)]);
             root_->addChild(s);
-            sprites_.push_back(s);
+            sprites_.push_back(s.get());
         }
     }
     void frame() {

@@ -128,7 +128,7 @@ struct Demo {
 
 Ptr<Scene> buildScene(Demo& d) {
     Ptr<Scene> scene = Scene::create();
-    d.scene = scene;
+    d.scene = scene.get();
     scene->addChild(ColorLayer::create(Color4B{60, 20, 70, 255}), -10);
 
     // A row of hearts turning and pulsing, each in its own colour.
@@ -174,7 +174,7 @@ Ptr<Scene> buildScene(Demo& d) {
     Ptr<Label> status = Label::create("taps: 0", "DejaVu Sans", 28);
     status->setPosition(240, 150);
     scene->addChild(status, 2);
-    d.status = status;
+    d.status = status.get();
 
     // The scratch card: a picture under a cover that the eraser wipes off.
     Ptr<Sprite> prize = Sprite::createWithTexture(heartTexture(220, {255, 40, 90, 255}));
@@ -186,21 +186,21 @@ Ptr<Scene> buildScene(Demo& d) {
         Ptr<Sprite> cover = Sprite::createWithTexture(checkerTexture(360, 300));
         cover->setPosition(180, 150);
         card->begin();
-        card->visitInto(cover);
+        card->visitInto(cover.get());
         card->end();
         scene->addChild(card, 1);
-        d.card = card;
+        d.card = card.get();
         Ptr<Sprite> eraser = Sprite::createWithTexture(heartTexture(60, {255, 255, 255, 255}));
         eraser->setBlendFunc(BlendFunc{kZero, kOneMinusSrcColor});
         eraser->setPosition(100000, 100000);
         scene->addChild(eraser, -20);
-        d.eraser = eraser;
+        d.eraser = eraser.get();
     }
 
     Ptr<ParticleSystem> sparkle = ParticleSystem::create("demo_sparkle.plist");
     sparkle->setPosition(512, 420);
     scene->addChild(sparkle, 5);
-    d.sparkle = sparkle;
+    d.sparkle = sparkle.get();
     return scene;
 }
 

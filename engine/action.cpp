@@ -169,7 +169,7 @@ Action* ActionManager::byTag(int tag, Node* target) const {
     auto it = impl_->byTarget.find(target);
     if (it == impl_->byTarget.end()) return nullptr;
     for (const Ptr<Action>& x : it->second->actions)
-        if (x && x->tag() == tag) return x;
+        if (x && x->tag() == tag) return x.get();
     return nullptr;
 }
 

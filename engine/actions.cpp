@@ -238,7 +238,7 @@ void Sequence::step(float dt) {
     elapsed_ += dt;
     double remaining = dt;
     while (current_ < parts_.size()) {
-        TimedAction* p = parts_[current_];
+        TimedAction* p = parts_[current_].get();
         if (!started_) {
             started_ = true;
             p->start(target_);
@@ -331,7 +331,7 @@ void Spawn::update(float t) {
     firstStep_ = false;
     elapsed_ = want;
     for (size_t i = 0; i < parts_.size(); ++i) {
-        TimedAction* p = parts_[i];
+        TimedAction* p = parts_[i].get();
         if (p->duration() > 0) {
             p->update(float(std::min(1.0, want / double(p->duration()))));
         } else if (!done_[i]) {
@@ -362,12 +362,12 @@ Ptr<Action> Spawn::clone() const {
 Repeat::Repeat(TimedAction* inner, unsigned times)
     : TimedAction(float(double(inner->duration()) * double(times))), inner_(inner), times_(times) {}
 
-Ptr<Repeat> Repeat::create(TimedAction* inner, unsigned times) {
+Ptr<Repeat> Repeat::create(const Ptr<TimedAction>& inner, unsigned times) {
     if (!inner) {
         log("Repeat::create: null action refused");
         return nullptr;
     }
-    return Ptr<Repeat>(new Repeat(inner, times));
+    return Ptr<Repeat>(new Repeat(inner.get(), times));
 }
 
 void Repeat::start(Node* t) {
@@ -420,12 +420,12 @@ Ptr<Action> Repeat::clone() const {
     return create(c, times_);
 }
 
-Ptr<RepeatForever> RepeatForever::create(TimedAction* inner) {
+Ptr<RepeatForever> RepeatForever::create(const Ptr<TimedAction>& inner) {
     if (!inner) {
         log("RepeatForever::create: null action refused");
         return nullptr;
     }
-    return Ptr<RepeatForever>(new RepeatForever(inner));
+    return Ptr<RepeatForever>(new RepeatForever(inner.get()));
 }
 
 RepeatForever::RepeatForever(TimedAction* inner)
@@ -472,12 +472,12 @@ Ptr<Action> RepeatForever::clone() const {
 
 // --- eases ----------------------------------------------------------------------------------------------
 
-Ptr<BounceOut> BounceOut::create(TimedAction* inner) {
+Ptr<BounceOut> BounceOut::create(const Ptr<TimedAction>& inner) {
     if (!inner) {
         log("BounceOut::create: null action refused");
         return nullptr;
     }
-    return Ptr<BounceOut>(new BounceOut(inner));
+    return Ptr<BounceOut>(new BounceOut(inner.get()));
 }
 
 float BounceOut::ease(float t) const {
@@ -496,12 +496,12 @@ float BounceOut::ease(float t) const {
 
 Ptr<Action> BounceOut::clone() const { return create(cloneTimed(inner_)); }
 
-Ptr<BackOut> BackOut::create(TimedAction* inner) {
+Ptr<BackOut> BackOut::create(const Ptr<TimedAction>& inner) {
     if (!inner) {
         log("BackOut::create: null action refused");
         return nullptr;
     }
-    return Ptr<BackOut>(new BackOut(inner));
+    return Ptr<BackOut>(new BackOut(inner.get()));
 }
 
 float BackOut::ease(float t) const {

@@ -213,7 +213,7 @@ private:
 // Runs the inner action `times` times (times may be up to UINT_MAX).
 class Repeat : public TimedAction {
 public:
-    static Ptr<Repeat> create(TimedAction* inner, unsigned times);
+    static Ptr<Repeat> create(const Ptr<TimedAction>& inner, unsigned times);
     void start(Node* t) override;
     void stop() override;
     void step(float dt) override;
@@ -233,7 +233,7 @@ private:
 // run beside finite parts in a spawn; whatever follows it never starts.
 class RepeatForever : public TimedAction {
 public:
-    static Ptr<RepeatForever> create(TimedAction* inner);
+    static Ptr<RepeatForever> create(const Ptr<TimedAction>& inner);
     void start(Node* t) override;
     void stop() override;
     void step(float dt) override;
@@ -249,7 +249,7 @@ private:
 
 class BounceOut : public EaseAction {
 public:
-    static Ptr<BounceOut> create(TimedAction* inner);
+    static Ptr<BounceOut> create(const Ptr<TimedAction>& inner);
     float ease(float t) const override;
     Ptr<Action> clone() const override;
 
@@ -259,7 +259,7 @@ private:
 
 class BackOut : public EaseAction {
 public:
-    static Ptr<BackOut> create(TimedAction* inner);
+    static Ptr<BackOut> create(const Ptr<TimedAction>& inner);
     float ease(float t) const override;
     Ptr<Action> clone() const override;
 

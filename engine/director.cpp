@@ -15,7 +15,7 @@ namespace eng {
 
 // --- TransitionScene -----------------------------------------------------------
 
-bool TransitionScene::initTransition(float duration, Scene* incoming) {
+bool TransitionScene::initTransition(float duration, const Ptr<Scene>& incoming) {
     if (!incoming) {
         log("TransitionScene: null incoming scene refused");
         return false;
@@ -110,7 +110,7 @@ Vec2 Director::designToView(Vec2 design) const {
     return {design.x * frame_.width / d.width, (d.height - design.y) * frame_.height / d.height};
 }
 
-void Director::runWithScene(Scene* s) {
+void Director::runWithScene(const Ptr<Scene>& s) {
     if (!s) {
         log("Director::runWithScene: null scene refused");
         return;
@@ -119,11 +119,11 @@ void Director::runWithScene(Scene* s) {
         replaceScene(s);
         return;
     }
-    setRunning(s);
+    setRunning(s.get());
     s->onEnter();
 }
 
-void Director::replaceScene(Scene* s) {
+void Director::replaceScene(const Ptr<Scene>& s) {
     if (!s) {
         log("Director::replaceScene: null scene refused");
         return;
@@ -157,11 +157,11 @@ bool Director::applyPendingScene() {
     Ptr<Scene> next = std::move(pending_);
     pending_ = nullptr;
     Ptr<Scene> prev = running_;
-    if (next == prev) return false;  // already showing
+    if (next.get() == prev.get()) return false;  // already showing
 
     // A transition hands over to the scene it brought in, which is already entered.
     auto* tr = dynamic_cast<TransitionScene*>(prev.get());
-    if (tr && !tr->finished_ && next == tr->in_ && next->isRunning()) {
+    if (tr && !tr->finished_ && next.get() == tr->in_.get() && next->isRunning()) {
         Ptr<Scene> out = tr->out_;
         tr->finished_ = true;
         running_ = next;
@@ -174,25 +174,25 @@ bool Director::applyPendingScene() {
         tr->out_ = nullptr;
         tr->in_ = nullptr;
         dispatcher_->setEnabled(true);
-        if (runHook_) runHook_(next);
+        if (runHook_) runHook_(next.get());
         return true;
     }
 
     if (auto* nt = dynamic_cast<TransitionScene*>(next.get())) {
         // The outgoing scene stays on under the transition until it finishes.
         nt->out_ = prev;
-        if (replaceHook_) replaceHook_(prev, nt->in_);
-        setRunning(next);
+        if (replaceHook_) replaceHook_(prev.get(), nt->in_.get());
+        setRunning(next.get());
         next->onEnter();
         return true;
     }
 
-    if (replaceHook_) replaceHook_(prev, next);
+    if (replaceHook_) replaceHook_(prev.get(), next.get());
     if (prev) {
         if (prev->isRunning()) prev->onExit();
         prev->cleanup();
     }
-    setRunning(next);
+    setRunning(next.get());
     next->onEnter();
     return true;
 }

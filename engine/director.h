@@ -42,9 +42,9 @@ class FrameDamage;
 // one. Input dispatch is off from start until finish, then on.
 class TransitionScene : public Scene {
 public:
-    bool initTransition(float duration, Scene* incoming);
-    Scene* incoming() const { return in_; }
-    Scene* outgoing() const { return out_; }
+    bool initTransition(float duration, const Ptr<Scene>& incoming);
+    Scene* incoming() const { return in_.get(); }
+    Scene* outgoing() const { return out_.get(); }
     float duration() const { return duration_; }
     // Shows `in` and hides `out` (or the reverse before the swap).
     void setIncomingShown(bool shown);
@@ -83,14 +83,14 @@ public:
     Vec2 viewToDesign(Vec2 view) const;
     Vec2 designToView(Vec2 design) const;
 
-    void runWithScene(Scene* s);
+    void runWithScene(const Ptr<Scene>& s);
     // Replaced at the next frame's replacement point. The outgoing scene gets
     // onExit + cleanup and is released. A TransitionScene is run in between.
     // Dropped (logged) while another replacement is under way.
-    void replaceScene(Scene* s);
+    void replaceScene(const Ptr<Scene>& s);
     // Whether a replacement is pending or a transition is running.
     bool isReplacing() const;
-    Scene* runningScene() const { return running_; }
+    Scene* runningScene() const { return running_.get(); }
     // Hook called on every replacement (with or without a transition), as the
     // new scene becomes current: (outgoing, incoming). The game installs it.
     using ReplaceHook = std::function<void(Scene* outgoing, Scene* incoming)>;

@@ -19,18 +19,19 @@ namespace {
 void numberInDrawOrder(const Node* n, std::unordered_map<const Node*, int>& order, int& counter) {
     const auto& kids = n->children();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i) numberInDrawOrder(kids[i], order, counter);
+    for (; i < kids.size() && kids[i]->localZOrder() < 0; ++i)
+        numberInDrawOrder(kids[i].get(), order, counter);
     auto it = order.find(n);
     if (it != order.end()) it->second = counter;
     ++counter;
-    for (; i < kids.size(); ++i) numberInDrawOrder(kids[i], order, counter);
+    for (; i < kids.size(); ++i) numberInDrawOrder(kids[i].get(), order, counter);
 }
 
 bool isTouch(const Listener* l) { return dynamic_cast<const TouchListener*>(l) != nullptr; }
 
 }  // namespace
 
-void Dispatcher::addWithSceneGraphPriority(Listener* l, Node* node) {
+void Dispatcher::addWithSceneGraphPriority(const Ptr<Listener>& l, Node* node) {
     if (!l || !node) {
         log("Dispatcher: listener with a null %s refused", l ? "node" : "listener");
         return;
@@ -45,7 +46,7 @@ void Dispatcher::addWithSceneGraphPriority(Listener* l, Node* node) {
     listeners_.emplace_back(l);
 }
 
-void Dispatcher::addWithFixedPriority(Listener* l, int priority) {
+void Dispatcher::addWithFixedPriority(const Ptr<Listener>& l, int priority) {
     if (!l) {
         log("Dispatcher: null listener refused");
         return;
@@ -78,7 +79,7 @@ void Dispatcher::removeForNode(Node* node) {
     for (const Ptr<Listener>& l : listeners_)
         if (l->node_ == node) gone.push_back(l);
     for (const Ptr<Listener>& l : gone) {
-        remove(l);
+        remove(l.get());
         l->node_ = nullptr;
     }
 }
@@ -104,7 +105,7 @@ std::vector<Ptr<Listener>> Dispatcher::ordered(bool touch) const {
     std::vector<Ptr<Listener>> before, graph, after;
     std::unordered_map<const Node*, int> order;
     for (const Ptr<Listener>& l : listeners_) {
-        if (!l->enabled_ || isTouch(l) != touch) continue;
+        if (!l->enabled_ || isTouch(l.get()) != touch) continue;
         if (l->node_) {
             if (!l->node_->isRunning()) continue;
             order.emplace(l->node_, -1);

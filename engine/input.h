@@ -92,8 +92,8 @@ public:
     // Listeners with scene-graph priority live as long as their node stays in
     // the tree; they are dropped when the node is cleaned up. Null listener or
     // node: refused with a log line.
-    void addWithSceneGraphPriority(Listener* l, Node* node);
-    void addWithFixedPriority(Listener* l, int priority);
+    void addWithSceneGraphPriority(const Ptr<Listener>& l, Node* node);
+    void addWithFixedPriority(const Ptr<Listener>& l, int priority);
     void remove(Listener* l);
     void removeForNode(Node* node);
     void removeAll();

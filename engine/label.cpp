@@ -949,7 +949,7 @@ std::vector<Vec2> Label::inkPoints() const {
     std::vector<Vec2> out;
     if (!raster_) return out;
     if (raster_->pixelsDirty) LabelRasterizer::rasterise(*this);
-    const Texture* tex = raster_->tex;
+    const Texture* tex = raster_->tex.get();
     if (!tex) return out;
     const int w = tex->width(), h = tex->height();
     const Rect block = textBlock(float(w), float(h));
@@ -970,7 +970,7 @@ void Label::draw(Renderer& r, const Affine& world, int opacity) {
     layoutNow();
     if (!raster_) return;
     if (raster_->pixelsDirty) LabelRasterizer::rasterise(*this);
-    Texture* tex = raster_->tex;
+    Texture* tex = raster_->tex.get();
     if (!tex) return;
     const Rect block = textBlock(float(tex->width()), float(tex->height()));
     float x0 = block.minX(), x1 = block.maxX(), y0 = block.minY(), y1 = block.maxY();

@@ -30,7 +30,7 @@ void MenuItemImage::setNormalImage(const std::string& file) {
         Ptr<Sprite> s = Sprite::createEmpty();
         s->setAnchorPoint(Vec2(0, 0));
         addChild(s, 0);
-        normal_ = s;
+        normal_ = s.get();
     }
     if (!file.empty()) normal_->setTexture(file);
     setContentSize(normal_->contentSize());
@@ -50,7 +50,7 @@ void MenuItemImage::setPressedImage(const std::string& file) {
         Ptr<Sprite> s = Sprite::createEmpty();
         s->setAnchorPoint(Vec2(0, 0));
         addChild(s, 0);
-        pressed_ = s;
+        pressed_ = s.get();
     }
     pressed_->setTexture(file);
     setSelected(selected_);
@@ -88,7 +88,7 @@ bool Menu::init(std::vector<MenuItemImage*> items) {
     return true;
 }
 
-void Menu::addItem(MenuItemImage* item, int z, int tag) {
+void Menu::addItem(const Ptr<MenuItemImage>& item, int z, int tag) {
     if (!item) {
         log("Menu::addItem: null item refused");
         return;

@@ -47,7 +47,7 @@ public:
     static Ptr<Menu> create(std::vector<MenuItemImage*> items = {});
     bool init(std::vector<MenuItemImage*> items);
     using Node::init;
-    void addItem(MenuItemImage* item, int z = 0, int tag = -1);
+    void addItem(const Ptr<MenuItemImage>& item, int z = 0, int tag = -1);
     // Off: no item answers.
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }

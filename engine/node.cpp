@@ -29,7 +29,7 @@ Ptr<Node> Node::create() {
 
 // --- tree -------------------------------------------------------------------
 
-void Node::addChild(Node* child) {
+void Node::addChild(const Ptr<Node>& child) {
     if (!child) {
         log("Node::addChild: null child refused");
         return;
@@ -37,7 +37,7 @@ void Node::addChild(Node* child) {
     addChild(child, child->z_, child->tag_);
 }
 
-void Node::addChild(Node* child, int z) {
+void Node::addChild(const Ptr<Node>& child, int z) {
     if (!child) {
         log("Node::addChild: null child refused");
         return;
@@ -45,7 +45,7 @@ void Node::addChild(Node* child, int z) {
     addChild(child, z, child->tag_);
 }
 
-void Node::addChild(Node* child, int z, int tag) {
+void Node::addChild(const Ptr<Node>& child, int z, int tag) {
     if (!child) {
         log("Node::addChild: null child refused");
         return;
@@ -55,7 +55,7 @@ void Node::addChild(Node* child, int z, int tag) {
         return;
     }
     for (Node* p = this; p; p = p->parent_) {
-        if (p == child) {
+        if (p == child.get()) {
             log("Node::addChild: a node cannot be added under itself; refused");
             return;
         }
@@ -105,13 +105,13 @@ void Node::sortChildren() const {
 
 Node* Node::childByTag(int tag) const {
     for (const Ptr<Node>& c : children())
-        if (c->tag_ == tag) return c;
+        if (c->tag_ == tag) return c.get();
     return nullptr;
 }
 
 Node* Node::childByName(const std::string& name) const {
     for (const Ptr<Node>& c : children())
-        if (c->name_ == name) return c;
+        if (c->name_ == name) return c.get();
     return nullptr;
 }
 
@@ -221,13 +221,13 @@ Color3B Node::displayedColor() const {
 
 // --- actions ------------------------------------------------------------------
 
-Action* Node::runAction(Action* a) {
+Action* Node::runAction(const Ptr<Action>& a) {
     if (!a) {
         log("Node::runAction: null action refused");
         return nullptr;
     }
-    Director::get().actions().add(a, this);
-    return a;
+    Director::get().actions().add(a.get(), this);
+    return a.get();
 }
 
 void Node::stopAllActions() { Director::get().actions().removeAll(this); }

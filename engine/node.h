@@ -30,9 +30,9 @@ public:
 
     // --- tree ---------------------------------------------------------
     // A null child, or one that already has a parent, is refused with a log line.
-    void addChild(Node* child);
-    void addChild(Node* child, int z);
-    void addChild(Node* child, int z, int tag);
+    void addChild(const Ptr<Node>& child);
+    void addChild(const Ptr<Node>& child, int z);
+    void addChild(const Ptr<Node>& child, int z, int tag);
     // cleanup: stop the child's actions and schedules (always true in game use).
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
@@ -108,7 +108,7 @@ public:
 
     // --- actions ----------------------------------------------------------
     // A null action is refused with a log line. Returns the action.
-    Action* runAction(Action* a);
+    Action* runAction(const Ptr<Action>& a);
     void stopAllActions();
     void stopAction(Action* a);
     void stopActionByTag(int tag);

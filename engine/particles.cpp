@@ -108,7 +108,7 @@ Texture* defaultDot() {
             }
         return Texture::fromPixels(n, n, std::move(px), "particle-dot");
     }();
-    return dot;
+    return dot.get();
 }
 
 }  // namespace
@@ -398,7 +398,7 @@ void ParticleSystem::draw(Renderer& r, const Affine& world, int opacity) {
                 b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
             std::copy(quad, quad + 6, s.idx.begin() + std::ptrdiff_t(k * 6));
         }
-        r.drawTriangles(s.tex, s.verts.data(), int(n * 4), s.idx.data(), int(n * 6), cfg_->blend);
+        r.drawTriangles(s.tex.get(), s.verts.data(), int(n * 4), s.idx.data(), int(n * 6), cfg_->blend);
     }
 }
 

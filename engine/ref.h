@@ -1,7 +1,9 @@
 // Intrusive reference counting for nodes, actions, textures and listeners.
 // An object starts with a count of 0; the first Ptr that holds it makes it 1.
 // Parents hold their children, the action manager holds running actions;
-// game code keeps plain pointers to what the tree owns.
+// game code keeps plain pointers to what the tree owns. A Ptr hands out its
+// plain pointer only when asked (get(), or an explicit conversion), so where
+// ownership passes the Ptr itself is passed.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +55,8 @@ public:
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
-    operator T*() const { return p_; }
+    explicit operator T*() const { return p_; }
+    friend bool operator==(const Ptr& p, std::nullptr_t) { return p.p_ == nullptr; }
 
 private:
     T* p_ = nullptr;

@@ -108,7 +108,7 @@ bool RenderTexture::init(int w, int h) {
     w_ = w;
     h_ = h;
     tex_ = Texture::forTarget(w, h);
-    target_ = tex_ ? r->createTarget(tex_) : 0;
+    target_ = tex_ ? r->createTarget(tex_.get()) : 0;
     if (!target_) {
         log("RenderTexture: cannot create the target texture");
         return false;
@@ -122,7 +122,7 @@ bool RenderTexture::init(int w, int h) {
     Ptr<Sprite> s = Sprite::createWithTexture(tex_);
     if (!s) return false;
     s->setPosition(float(w) / 2, float(h) / 2);
-    sprite_ = s;
+    sprite_ = s.get();
     addChild(s);
     return true;
 }

@@ -46,7 +46,7 @@ public:
     bool saveToFile(const std::string& relName, bool withAlpha) const;
     // The sprite that shows the picture (child of this node).
     Sprite* sprite() const { return sprite_; }
-    Texture* texture() const { return tex_; }
+    Texture* texture() const { return tex_.get(); }
     int pixelWidth() const { return w_; }
     int pixelHeight() const { return h_; }
     const char* kind() const override { return "rendertexture"; }

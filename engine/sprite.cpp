@@ -23,7 +23,7 @@ Ptr<Sprite> Sprite::create(const std::string& file, const Rect& texRect) {
     return s;
 }
 
-Ptr<Sprite> Sprite::createWithTexture(Texture* tex) {
+Ptr<Sprite> Sprite::createWithTexture(const Ptr<Texture>& tex) {
     Ptr<Sprite> s = createEmpty();
     if (s) s->setTexture(tex);
     return s;
@@ -47,7 +47,7 @@ void Sprite::setTexture(const std::string& file) {
     file_ = file;  // the name asked for, also when no texture came of it
 }
 
-void Sprite::setTexture(Texture* tex) {
+void Sprite::setTexture(const Ptr<Texture>& tex) {
     tex_ = tex;
     file_ = tex ? tex->name() : std::string();
     const Size s = tex ? tex->size() : Size();
@@ -75,7 +75,7 @@ void Sprite::draw(Renderer& r, const Affine& world, int opacity) {
     const float uv[4][2] = {{u0, vBottom}, {u1, vBottom}, {u0, vTop}, {u1, vTop}};
     Vertex q[4];
     for (int i = 0; i < 4; ++i) q[i] = Vertex{p[i].x, p[i].y, uv[i][0], uv[i][1], c.r, c.g, c.b, a};
-    r.drawQuad(tex_, q, blend_);
+    r.drawQuad(tex_.get(), q, blend_);
 }
 
 }  // namespace eng

@@ -17,15 +17,15 @@ public:
     // (logged when the frame takes the pixels in). Null only for an empty name.
     static Ptr<Sprite> create(const std::string& file);
     static Ptr<Sprite> create(const std::string& file, const Rect& texRect);
-    static Ptr<Sprite> createWithTexture(Texture* tex);
+    static Ptr<Sprite> createWithTexture(const Ptr<Texture>& tex);
     static Ptr<Sprite> createEmpty();
     bool init() override;
     bool initWithFile(const std::string& file);
 
     // Image swap: new texture, content size = its full size.
     void setTexture(const std::string& file);
-    void setTexture(Texture* tex);
-    Texture* texture() const { return tex_; }
+    void setTexture(const Ptr<Texture>& tex);
+    Texture* texture() const { return tex_.get(); }
     // Region of the texture in its pixels, origin top-left of the image.
     void setTextureRect(const Rect& r);
     Rect textureRect() const { return texRect_; }

@@ -398,7 +398,7 @@ TextureCache& TextureCache::get() {
 
 Texture* TextureCache::load(const std::string& name) {
     auto it = cache_.find(name);
-    if (it != cache_.end()) return it->second;
+    if (it != cache_.end()) return it->second.get();
     auto d = std::make_shared<ImageDecode>();
     d->name = name;
     d->paths = Files::get().allPaths(name);
@@ -425,7 +425,7 @@ Texture* TextureCache::load(const std::string& name) {
         t = Texture::fromFile(name);
     }
     if (!t) return nullptr;
-    Texture* raw = t;
+    Texture* raw = t.get();
     cache_.emplace(name, std::move(t));
     return raw;
 }
@@ -482,7 +482,7 @@ void TextureCache::settle(bool waitForAll) {
 std::vector<Texture*> TextureCache::waitingForUpload() const {
     std::vector<Texture*> out;
     for (const auto& [name, t] : cache_)
-        if (!t->decode_ && !t->gl_ && !t->pixels_.empty()) out.push_back(t);
+        if (!t->decode_ && !t->gl_ && !t->pixels_.empty()) out.push_back(t.get());
     return out;
 }
 

@@ -404,7 +404,7 @@ void SkeletonNode::takeUpPages() {
     for (const AtlasPage& page : data_->impl().atlas.pages())
         if (page.texture) {
             pages_.push_back(page.texture);
-            eng::TextureCache::get().wake(page.texture);
+            eng::TextureCache::get().wake(page.texture.get());
         }
 }
 

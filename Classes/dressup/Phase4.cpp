@@ -210,7 +210,7 @@ bool Phase4::init() {
 
     buildGirl();
     buildWardrobe();
-    if (girl_) girl_->startBlinking();
+    girl_->startBlinking();
 
     // The wide layout; this background is drawn wider than the others.
     fullScreenBackground(background_, 1.5f);
@@ -225,11 +225,10 @@ bool Phase4::init() {
 
 void Phase4::buildGirl() {
     auto girl = GirlFigure::create();
-    if (!girl) return;
     girl->setPosition(edgeShift(Edge::HalfRight), 0);
     markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);
-    girl_ = girl;
+    girl_ = girl.get();
     eyeballs_[0] = girl_->eyeballRight();
     eyeballs_[1] = girl_->eyeballLeft();
     for (size_t e = 0; e < 2; ++e)

@@ -3,7 +3,8 @@
 #include "engine/actions.h"
 #include "engine_ext/scene_scaling.h"
 
-eng::Ptr<TransitionRoundFade> TransitionRoundFade::create(float duration, eng::Scene* incoming) {
+eng::Ptr<TransitionRoundFade> TransitionRoundFade::create(float duration,
+                                                          const eng::Ptr<eng::Scene>& incoming) {
     if (!incoming) return nullptr;
     eng::Ptr<TransitionRoundFade> t(new TransitionRoundFade());
     if (!t->init() || !t->initTransition(duration, incoming)) return nullptr;

@@ -11,7 +11,7 @@
 class TransitionRoundFade : public eng::TransitionScene {
 public:
     // Null for a null incoming scene.
-    static eng::Ptr<TransitionRoundFade> create(float duration, eng::Scene* incoming);
+    static eng::Ptr<TransitionRoundFade> create(float duration, const eng::Ptr<eng::Scene>& incoming);
     bool init() override { return Scene::init(); }
     const char* kind() const override { return "transition"; }
     eng::Sprite* iris() const { return iris_; }

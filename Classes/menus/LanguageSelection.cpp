@@ -68,7 +68,7 @@ bool LanguageSelection::init() {
     backdrop->setScale(1.3f * POSX, POSY);
     backdropMenu->addItem(backdrop, 0, kBackdropTag);
     addChild(backdropMenu);
-    backdropMenu_ = backdropMenu;
+    backdropMenu_ = backdropMenu.get();
 
     auto panel = eng::Sprite::create("PopUp_Box.png");
     panel->setPosition(centre);
@@ -78,7 +78,7 @@ bool LanguageSelection::init() {
     auto buttonMenu = eng::Menu::create();
     buttonMenu->setPosition(0, 0);
     addChild(buttonMenu);
-    buttonMenu_ = buttonMenu;
+    buttonMenu_ = buttonMenu.get();
 
     // Each button's callback knows which button it is; the tags only show it.
     auto onPress = [this](int which) {

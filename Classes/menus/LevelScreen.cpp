@@ -161,8 +161,8 @@ void LevelScreen::buildHeading() {
     label->setTextColor({0, 0, 0, 255});
     label->setPosition(at);
     headingBoard_->addChild(label);
-    wrapText(label, {kHeadingWidth, 0});
-    heading_ = label;
+    wrapText(label.get(), {kHeadingWidth, 0});
+    heading_ = label.get();
 }
 
 void LevelScreen::Start_Vocal(float /*dt*/) { demoClass::QUORPromotion_ShowMoreButton(); }

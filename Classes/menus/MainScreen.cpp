@@ -191,13 +191,13 @@ void MainScreen::addCouple() {
     couple->setPosition(design(kCoupleAt));
     couple->setAnimation(0, "Idle", true);
     addChild(couple);
-    couple_ = couple;
+    couple_ = couple.get();
 }
 
 void MainScreen::createTitle() {
     auto layer = eng::Layer::create();
     addChild(layer);
-    titleLayer_ = layer;
+    titleLayer_ = layer.get();
     englishTitle_ = LanguageID == kEnglishLanguageId;
     if (englishTitle_) {
         buildLayout(*this, Layout::kEnglishTitle);

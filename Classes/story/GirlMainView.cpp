@@ -179,7 +179,6 @@ constexpr float kPageSlide = 0.5f;
 // One of the scene's two layers, waiting at scale 0.
 eng::Layer* addHiddenLayer(eng::Node* scene) {
     auto layer = eng::Layer::create();
-    if (!layer) return nullptr;
     layer->setScale(0);
     scene->addChild(layer, kLayersZ);
     return layer.get();
@@ -234,7 +233,6 @@ void GirlMainView::buildRoom() {
 
 void GirlMainView::createFaceBookLayer() {
     inbox_ = addHiddenLayer(this);
-    if (!inbox_) return;
     buildLayout(*this, Layout::kInbox);
     if (auto hint = HintAnimation::create()) {
         inbox_->addChild(hint, kHintZ);
@@ -244,7 +242,6 @@ void GirlMainView::createFaceBookLayer() {
 
 void GirlMainView::createCharacterLayer() {
     characters_ = addHiddenLayer(this);
-    if (!characters_) return;
     buildLayout(*this, Layout::kPages);
 
     for (int i = 0; i < 3; ++i) {
@@ -344,12 +341,11 @@ void GirlMainView::openInbox() {
     if (hint_) hint_->BlinkHint(design(kHintAt), 1.0f, -1);
     narrator_.cycle().stopVoice();
     narrator_.closeBubble();
-    if (inbox_)
-        inbox_->runAction(beat::seq(
-            {beat::spawn({eng::RotateBy::create(kTurn, 360), eng::ScaleTo::create(kTurn, POSX, POSY)}),
-             beat::call([this] {
-                 if (inboxBackdrop_) inboxBackdrop_->setVisible(true);
-             })}));
+    inbox_->runAction(
+        beat::seq({beat::spawn({eng::RotateBy::create(kTurn, 360), eng::ScaleTo::create(kTurn, POSX, POSY)}),
+                   beat::call([this] {
+                       if (inboxBackdrop_) inboxBackdrop_->setVisible(true);
+                   })}));
     if (icon_) icon_->runAction(beat::blinking(0.5f));
 }
 
@@ -376,7 +372,6 @@ void GirlMainView::openMessages() {
 }
 
 void GirlMainView::closeInbox() {
-    if (!inbox_) return;
     inbox_->runAction(
         beat::seq({beat::call([this] {
                        if (inboxBackdrop_) inboxBackdrop_->setVisible(false);
@@ -395,10 +390,9 @@ void GirlMainView::presentBoys() {
     narrator_.closeBubble();
     for (skel::SkeletonNode* boy : boys_)
         if (boy) boy->setAnimation(0, "Idle", true);
-    if (characters_)
-        characters_->runAction(beat::seq({eng::ScaleTo::create(0, POSX, POSY), beat::call([this] {
-                                              if (pagesBackdrop_) pagesBackdrop_->setVisible(true);
-                                          })}));
+    characters_->runAction(beat::seq({eng::ScaleTo::create(0, POSX, POSY), beat::call([this] {
+                                          if (pagesBackdrop_) pagesBackdrop_->setVisible(true);
+                                      })}));
     for (size_t i = 0; i < pages_.size() && i < 3; ++i)
         pages_[i]->runAction(beat::seq(
             {beat::delay(kBoys[i].pageAt), eng::MoveTo::create(kPageSlide, design(kBoys[i].pageTo))}));

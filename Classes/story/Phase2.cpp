@@ -65,7 +65,7 @@ bool Phase2::init() {
     narrator_.addBubble(kPopupZ, Backdrop::Swallows);
     if (auto h = HintAnimation::create()) {
         addChild(h, kHintZ);
-        hint_ = h;
+        hint_ = h.get();
     }
     particles_ = ParticleSetup::addTo(this, kParticlesZ);
 
@@ -97,7 +97,7 @@ bool Phase2::init() {
         m->setPosition(at);
         markEdge(m.get(), Edge::Right);
         addChild(m, kFrameZ);
-        menu = m;
+        menu = m.get();
         return item.get();
     };
     nextItem_ = button(
@@ -123,7 +123,7 @@ eng::Layer* Phase2::addGroupLayer(float x) {
     if (!layer) return nullptr;
     layer->setPosition(x, 0);
     addChild(layer);
-    return layer;
+    return layer.get();
 }
 
 void Phase2::addBackground(const char* image) {

@@ -160,16 +160,15 @@ void Phase5::buildWinner() {
     addChild(boy);
     boy->setScale(w.scale);
     boy->setPosition(design(w.at.x - kWalkIn, w.at.y));
-    winner_ = boy;
+    winner_ = boy.get();
 }
 
 void Phase5::buildGirl() {
     auto girl = GirlFigure::create();
-    if (!girl) return;
     girl->setPosition(design(kGirlX, 0, Edge::HalfRight));
     markEdge(girl.get(), Edge::HalfRight);
     addChild(girl);
-    girl_ = girl;
+    girl_ = girl.get();
 
     for (const Garment& g : Layout::kOutfit) {
         if (g.worn && *g.worn == 0) continue;

@@ -257,7 +257,6 @@ void ShowGift::AnimationExpression() {
 void ShowGift::createPopUp() {
     dim_ = buildPlace(this, "PopUp_Bg.png", {512, 384}, kOverlayZ, {0.5f, 0.5f}, Edge::None, First::Shown, 1);
     eng::Ptr<eng::Layer> layer = eng::Layer::create();
-    if (!layer) return;
     addChild(layer, kOverlayZ);
     voting_ = layer.get();
     voting_->setScale(0);
@@ -267,7 +266,7 @@ void ShowGift::createPopUp() {
 }
 
 void ShowGift::openPopUp() {
-    if (voting_) voting_->runAction(eng::ScaleTo::create(0.5f, POSX, POSY));
+    voting_->runAction(eng::ScaleTo::create(0.5f, POSX, POSY));
     if (dim_) dim_->setScale(0);
     markDelay_ = 1;
     for (int i = 0; i < int(marks_.size()); ++i) {
@@ -294,7 +293,6 @@ void ShowGift::votingFunction(int index) {
 
 void ShowGift::selectedCharacterLayer() {
     eng::Ptr<eng::Layer> layer = eng::Layer::create();
-    if (!layer) return;
     addChild(layer, kOverlayZ);
     versus_ = layer.get();
     versus_->setScale(0);
@@ -373,7 +371,7 @@ void ShowGift::onStep(Step step) {
 // Step 0: the vote goes and the girl thinks about the gifts.
 void ShowGift::thinkAboutGifts() {
     steps_.run(beat::seq({steps_.hiding(), steps_.showing()}));
-    if (voting_) voting_->setVisible(false);
+    voting_->setVisible(false);
     narrator_.addBubble(0, Backdrop::None);
     eng::Audio::get().stopAllEffects();
     narrator_.say(kThought);  // she thinks aloud: no lips move
@@ -401,7 +399,7 @@ void ShowGift::showVersus() {
     for (skel::SkeletonNode* boy : boys_)
         if (boy) boy->setAnimation(0, "Idle", true);
     scheduleUpdate();
-    if (versus_) versus_->setScale(POSX, POSY);
+    versus_->setScale(POSX, POSY);
     const eng::Vec2 meet[2] = {{525, 384}, {512, 384}};
     for (size_t i = 0; i < halves_.size() && i < 2; ++i)
         if (halves_[i])

@@ -260,9 +260,8 @@ void SceneFrame::leaveOnBackKey(SceneFactory next, Leave how) {
 
 eng::Ptr<eng::Scene> sceneWith(eng::Ptr<eng::Layer> layer) {
     auto scene = eng::Scene::create();
-    if (!scene) return nullptr;
     if (layer) scene->addChild(layer);
-    eng::traceEmit("create", {{"scene", sceneNameOf(scene)}});
+    eng::traceEmit("create", {{"scene", sceneNameOf(scene.get())}});
     return scene;
 }
 

@@ -224,7 +224,7 @@ TEST_F(ActionsTest, StopReachesSpawnPartsAndRepeatBodies) {
     Ptr<Action> spawn = node->runAction(Spawn::create({Probe::create(0.1f, &a), Probe::create(1.0f, &b)}));
     steps(12);
     EXPECT_EQ(a, (std::vector<std::string>{"start", "end", "stop"}));
-    node->stopAction(spawn);
+    node->stopAction(spawn.get());
     EXPECT_EQ(b, (std::vector<std::string>{"start", "stop"}));
     EXPECT_TRUE(spawn->isStopped());
 
@@ -292,7 +292,7 @@ TEST_F(ActionsTest, CallThatStopsItsOwnNodeIsSafe) {
 }
 
 TEST_F(ActionsTest, RemoveSelfTakesTheNodeOutAndStopsTheRest) {
-    Node* raw = node;
+    Node* raw = node.get();
     int later = 0;
     node->runAction(
         Sequence::create({Delay::create(0.1f), RemoveSelf::create(), Call::create([&] { ++later; })}));

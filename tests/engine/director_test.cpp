@@ -20,7 +20,7 @@ namespace {
 // A transition like the game's fades: swaps halfway, finishes at the end.
 class HalfwaySwap : public TransitionScene {
 public:
-    static Ptr<HalfwaySwap> create(float d, Scene* in) {
+    static Ptr<HalfwaySwap> create(float d, const Ptr<Scene>& in) {
         Ptr<HalfwaySwap> t(new HalfwaySwap());
         if (!t->initTransition(d, in)) return nullptr;
         return t;
@@ -85,7 +85,7 @@ TEST_F(DirectorTest, TransitionTurnsInputOffUntilItFinishesAndCallsTheHookOnce) 
         ++touches;
         return true;
     };
-    director().dispatcher().addWithSceneGraphPriority(l, target);
+    director().dispatcher().addWithSceneGraphPriority(l, target.get());
 
     director().replaceScene(HalfwaySwap::create(1.0f, next));
     steps(1);
@@ -147,7 +147,7 @@ TEST_P(DirectorSecondRequest, IsDroppedAndTheFirstOneRunsAndAnswers) {
         ++touches;
         return true;
     };
-    director().dispatcher().addWithSceneGraphPriority(l, target);
+    director().dispatcher().addWithSceneGraphPriority(l, target.get());
     target->schedule([&](float) { ++ticks; }, "tick");
 
     director().replaceScene(HalfwaySwap::create(1.0f, first));
@@ -202,10 +202,10 @@ TEST_F(DirectorTest, TransitionDrawsTheOutgoingSceneThenTheIncomingOneAndItsOwnN
         parent->addChild(s);
     };
     Ptr<Scene> next = Scene::create();
-    spriteAt(scene, 100);
-    spriteAt(next, 200);
+    spriteAt(scene.get(), 100);
+    spriteAt(next.get(), 200);
     Ptr<HalfwaySwap> tr = HalfwaySwap::create(1.0f, next);
-    spriteAt(tr, 300);
+    spriteAt(tr.get(), 300);
     NullRenderer r;
     r.setRecording(true);
     auto drawnXs = [&] {

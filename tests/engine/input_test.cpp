@@ -45,27 +45,28 @@ protected:
 };
 
 TEST_F(InputTest, TopDrawnIsAskedFirstAndParentAfterItsFrontChildren) {
-    Ptr<Node> parent = child(scene, 0);
-    Ptr<Node> back = child(parent, -1);
-    Ptr<Node> front1 = child(parent, 1);
-    Ptr<Node> front2 = child(parent, 1);
-    Ptr<Node> top = child(scene, 5);
-    listen(parent, "parent", false);
-    listen(back, "back", false);
-    listen(front1, "front1", false);
-    listen(front2, "front2", false);
-    listen(top, "top", false);
+    Ptr<Node> parent = child(scene.get(), 0);
+    Ptr<Node> back = child(parent.get(), -1);
+    Ptr<Node> front1 = child(parent.get(), 1);
+    Ptr<Node> front2 = child(parent.get(), 1);
+    Ptr<Node> top = child(scene.get(), 5);
+    listen(parent.get(), "parent", false);
+    listen(back.get(), "back", false);
+    listen(front1.get(), "front1", false);
+    listen(front2.get(), "front2", false);
+    listen(top.get(), "top", false);
     tap();
     EXPECT_EQ(seen, (std::vector<std::string>{"top:began", "front2:began", "front1:began", "parent:began",
                                               "back:began"}));
 }
 
 TEST_F(InputTest, EveryClaimerGetsMovedAndEndedAndSwallowingStopsLaterBegans) {
-    Ptr<Node> a = child(scene, 3), b = child(scene, 2), c = child(scene, 1), d = child(scene, 0);
-    listen(a, "a", true);
-    listen(b, "b", false);
-    listen(c, "c", true, true);
-    listen(d, "d", true);
+    Ptr<Node> a = child(scene.get(), 3), b = child(scene.get(), 2), c = child(scene.get(), 1),
+              d = child(scene.get(), 0);
+    listen(a.get(), "a", true);
+    listen(b.get(), "b", false);
+    listen(c.get(), "c", true, true);
+    listen(d.get(), "d", true);
     tap({10, 700});
     EXPECT_EQ(seen, (std::vector<std::string>{"a:began", "b:began", "c:began", "a:moved", "c:moved",
                                               "a:ended", "c:ended"}));
@@ -75,8 +76,8 @@ TEST_F(InputTest, EveryClaimerGetsMovedAndEndedAndSwallowingStopsLaterBegans) {
 }
 
 TEST_F(InputTest, FixedPriorityListenersGoAroundTheSceneGraph) {
-    Ptr<Node> n = child(scene, 0);
-    listen(n, "graph", false);
+    Ptr<Node> n = child(scene.get(), 0);
+    listen(n.get(), "graph", false);
     for (int p : {5, -3, -7, 2}) {
         Ptr<TouchListener> l = TouchListener::create();
         l->onBegan = [this, p](Touch*) {
@@ -90,8 +91,8 @@ TEST_F(InputTest, FixedPriorityListenersGoAroundTheSceneGraph) {
 }
 
 TEST_F(InputTest, OneTouchAtATime) {
-    Ptr<Node> n = child(scene, 0);
-    listen(n, "n");
+    Ptr<Node> n = child(scene.get(), 0);
+    listen(n.get(), "n");
     touchDown({1, 1});
     touchDown({2, 2});  // a second finger
     touchUp({1, 1});
@@ -100,9 +101,9 @@ TEST_F(InputTest, OneTouchAtATime) {
 }
 
 TEST_F(InputTest, DisabledListenerAndListenersOfRemovedNodesHearNothing) {
-    Ptr<Node> a = child(scene, 0), b = child(scene, 1);
-    Ptr<TouchListener> la = listen(a, "a");
-    listen(b, "b");
+    Ptr<Node> a = child(scene.get(), 0), b = child(scene.get(), 1);
+    Ptr<TouchListener> la = listen(a.get(), "a");
+    listen(b.get(), "b");
     la->setEnabled(false);
     b->removeFromParent();
     EXPECT_EQ(director().dispatcher().listenerCount(), 1u);
@@ -114,11 +115,11 @@ TEST_F(InputTest, DisabledListenerAndListenersOfRemovedNodesHearNothing) {
 }
 
 TEST_F(InputTest, DispatchSwitchStopsTouchesAndKeysAndIsTraced) {
-    Ptr<Node> n = child(scene, 0);
-    listen(n, "n");
+    Ptr<Node> n = child(scene.get(), 0);
+    listen(n.get(), "n");
     Ptr<KeyListener> k = KeyListener::create();
     k->onReleased = [this](KeyCode c) { seen.push_back("key" + std::to_string(int(c))); };
-    director().dispatcher().addWithSceneGraphPriority(k, n);
+    director().dispatcher().addWithSceneGraphPriority(k, n.get());
 
     director().dispatcher().setEnabled(false);
     director().dispatcher().setEnabled(false);  // no change, no event
@@ -140,14 +141,14 @@ TEST_F(InputTest, DispatchSwitchStopsTouchesAndKeysAndIsTraced) {
 }
 
 TEST_F(InputTest, SwitchingOffInsideBeganTakesEffectForTheNextEvent) {
-    Ptr<Node> a = child(scene, 1), b = child(scene, 0);
-    Ptr<TouchListener> la = listen(a, "a");
+    Ptr<Node> a = child(scene.get(), 1), b = child(scene.get(), 0);
+    Ptr<TouchListener> la = listen(a.get(), "a");
     la->onBegan = [this](Touch*) {
         seen.push_back("a:began");
         director().dispatcher().setEnabled(false);
         return true;
     };
-    listen(b, "b");
+    listen(b.get(), "b");
     touchDown({1, 1});
     steps(1);
     director().dispatcher().setEnabled(true);  // back on while the finger is still down
@@ -169,7 +170,7 @@ TEST_F(InputTest, SwitchingOffInsideBeganTakesEffectForTheNextEvent) {
 }
 
 TEST_F(InputTest, NullListenerOrNodeIsRefusedWithALogLine) {
-    director().dispatcher().addWithSceneGraphPriority(nullptr, scene);
+    director().dispatcher().addWithSceneGraphPriority(nullptr, scene.get());
     Ptr<TouchListener> l = TouchListener::create();
     director().dispatcher().addWithSceneGraphPriority(l, nullptr);
     EXPECT_EQ(director().dispatcher().listenerCount(), 0u);
@@ -196,8 +197,8 @@ TEST_F(InputTest, ViewToDesignStretchesEachAxisInANonFourThreeWindow) {
         EXPECT_NEAR(back.y, c.view.y, 1e-2);
     }
     // Touches arrive converted.
-    Ptr<Node> n = child(scene, 0);
-    listen(n, "n");
+    Ptr<Node> n = child(scene.get(), 0);
+    listen(n.get(), "n");
     director().queueTouchDown({480, 270});
     director().queueTouchUp({480, 270});
     steps(1);
@@ -218,7 +219,7 @@ protected:
         item->setContentSize(normal->size());
         item->setPressedImage("");
         item->setPosition(200, 200);  // covers 150..250 x 175..225
-        menu = Menu::create({item});
+        menu = Menu::create({item.get()});
         scene->addChild(menu, 1);
     }
     Ptr<Texture> normal, pressed;
@@ -228,8 +229,8 @@ protected:
 };
 
 TEST_F(MenuTest, TapOnAnEnabledItemClicksAndIsSwallowed) {
-    Ptr<Node> under = child(scene, 0);
-    listen(under, "under");
+    Ptr<Node> under = child(scene.get(), 0);
+    listen(under.get(), "under");
     tap({200, 200});
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(seen.empty());

@@ -263,7 +263,7 @@ TEST_F(SpriteDrawTest, ScaledToNothingDrawsNothingBelowIt) {
         director().drawScene();
         director().setRenderer(nullptr);
         EXPECT_EQ(r.draws().size(), c.draws);
-        scene->removeChild(layer);
+        scene->removeChild(layer.get());
     }
 }
 

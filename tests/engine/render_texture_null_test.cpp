@@ -46,9 +46,9 @@ TEST_F(NullTargetTest, DrawsGoIntoTheTargetWithTheBlendAndMaskAsked) {
     rt->begin();
     const unsigned target = renderer.drawingInto();
     EXPECT_NE(target, 0u);
-    rt->visitInto(cover);
-    rt->visitInto(eraser, BlendFunc{kZero, kOneMinusSrcColor}, ColorMask{false, false, false, true});
-    rt->visitInto(cover, BlendFunc::additive());
+    rt->visitInto(cover.get());
+    rt->visitInto(eraser.get(), BlendFunc{kZero, kOneMinusSrcColor}, ColorMask{false, false, false, true});
+    rt->visitInto(cover.get(), BlendFunc::additive());
     rt->end();
     EXPECT_EQ(renderer.drawingInto(), 0u) << "end() restores the screen";
     solidSprite(4, 4)->visit(renderer, Affine::identity(), 255);  // on screen afterwards
@@ -77,7 +77,7 @@ TEST_F(NullTargetTest, PictureKeepsItsClearColourReadsBackAndSaves) {
     ASSERT_TRUE(rt);
     EXPECT_EQ(rt->readPixels(), std::vector<uint8_t>(6 * 4 * 4, 0)) << "starts transparent";
     rt->beginWithClear({1, 0, 0, 1});
-    rt->visitInto(solidSprite(2, 2));
+    rt->visitInto(solidSprite(2, 2).get());
     rt->end();
     rt->clear({0, 0, 1, 0.5f});  // outside begin/end too
     std::vector<uint8_t> px = rt->readPixels();
@@ -131,7 +131,7 @@ TEST_F(EngineTest, RenderTextureOutlivingItsRendererDoesNothing) {
         ASSERT_TRUE(rt);
     }
     rt->beginWithClear({1, 1, 1, 1});
-    rt->visitInto(solidSprite(2, 2));
+    rt->visitInto(solidSprite(2, 2).get());
     rt->end();
     EXPECT_TRUE(rt->readPixels().empty());
     EXPECT_FALSE(rt->saveToFile("gone.png", true));

@@ -131,7 +131,7 @@ TEST_F(SchedulerTest, CallbackMayRescheduleItsOwnKeyAndRemoveItsNode) {
     steps(60);
     EXPECT_EQ(calls, 3);
 
-    Node* raw = node;
+    Node* raw = node.get();
     raw->schedule([raw](float) { raw->removeFromParent(); }, "bye");
     node = nullptr;  // only the scene holds it now
     steps(3);
@@ -181,7 +181,7 @@ TEST_F(SchedulerTest, FrameRunsInputActionsUpdatesSchedulesThenReplacement) {
         log.push_back("input");
         return true;
     };
-    director().dispatcher().addWithSceneGraphPriority(l, r);
+    director().dispatcher().addWithSceneGraphPriority(l, r.get());
     director().setRunHook([&](Scene*) { log.push_back("replaced"); });
     touchDown({10, 10});
     steps(1);
@@ -202,7 +202,7 @@ TEST_F(SchedulerTest, PausedDirectorDeliversInputButRunsNothingElse) {
         ++touches;
         return true;
     };
-    director().dispatcher().addWithSceneGraphPriority(l, node);
+    director().dispatcher().addWithSceneGraphPriority(l, node.get());
     director().pause();
     touchDown({5, 5});
     steps(3);

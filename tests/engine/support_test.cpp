@@ -380,7 +380,7 @@ TEST_F(SupportTest, APictureOnlyItsDataHoldsLetsGoOfItsCopiesAtASceneChange) {
     EXPECT_EQ(plain->glName(), 8u) << "only pictures loaded for data are let go while held";
     EXPECT_EQ(TextureCache::get().load("page.png"), page.get()) << "still cached, for its data";
 
-    TextureCache::get().wake(page);
+    TextureCache::get().wake(page.get());
     EXPECT_EQ(TextureCache::get().outstanding(), 1) << "decoding again";
     steps(1);
     EXPECT_EQ(TextureCache::get().outstanding(), 0);

@@ -48,7 +48,7 @@ public:
             v[i] = {p.x, p.y, pts[i][2], pts[i][3], 255, 200, 120, uint8_t(opacity), 40, 0, 90, 0};
         }
         const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
-        r.drawTintedTriangles(tex_, v, 4, idx, 6, BlendFunc::alpha());
+        r.drawTintedTriangles(tex_.get(), v, 4, idx, 6, BlendFunc::alpha());
     }
 
 private:
@@ -87,7 +87,7 @@ protected:
         d.setFrameSize({kW, kH});
         media_test::gl().setViewportSize(kW, kH);
         Ptr<Scene> scene = Scene::create();
-        build(scene);
+        build(scene.get());
         d.runWithScene(scene);
         GlRenderer& gl = media_test::gl();
         gl.setBackBufferAge(0);
@@ -191,7 +191,7 @@ TEST_F(DamagedFrames, OffScreenWritesAndResizesMatchAWholeRedraw) {
         if (k % 4 == 2) {
             stamp->setPosition(float(10 * k % 128), 64);
             rt->begin();
-            rt->visitInto(stamp);
+            rt->visitInto(stamp.get());
             rt->end();
         }
         if (k == 9) {

@@ -142,13 +142,13 @@ TEST(Label, LayoutAheadIsTheLayoutOnTheSpot) {
         Ptr<Label> here = made(c, c.text);
         const float used = here->renderedFontSize();
         const Size text = here->textSize();
-        const Image drawn = drawInto(here, 600, 400);
+        const Image drawn = drawInto(here.get(), 600, 400);
 
         Ptr<Label> ahead = made(c, c.text);
         Label::layOutAhead();
         EXPECT_EQ(ahead->renderedFontSize(), used);
         EXPECT_EQ(ahead->textSize(), text);
-        EXPECT_TRUE(drawInto(ahead, 600, 400).px == drawn.px) << "the same pixels";
+        EXPECT_TRUE(drawInto(ahead.get(), 600, 400).px == drawn.px) << "the same pixels";
 
         // Changed after it was handed over: the new text, not the old layout.
         Ptr<Label> changed = made(c, c.text);
@@ -246,7 +246,7 @@ TEST(Label, RendersTextColourAndOutline) {
     l->setOutline({0, 0, 255, 255}, 3);
     Size cs = l->contentSize();
     l->setPosition(cs.width / 2, cs.height / 2);
-    Image img = drawInto(l, int(cs.width) + 1, int(cs.height) + 1);
+    Image img = drawInto(l.get(), int(cs.width) + 1, int(cs.height) + 1);
     int red = 0, blue = 0;
     for (size_t i = 0; i < img.px.size(); i += 4) {
         if (img.px[i + 3] < 250) continue;
@@ -259,7 +259,7 @@ TEST(Label, RendersTextColourAndOutline) {
     // Right alignment puts the ink at the right of the box.
     Ptr<Label> right = Label::create("i", kFont, 30, Size(200, 40), HAlign::Right);
     right->setPosition(100, 20);
-    Image r = drawInto(right, 200, 40);
+    Image r = drawInto(right.get(), 200, 40);
     int leftInk = 0, rightInk = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 200; ++x) (x < 100 ? leftInk : rightInk) += r.at(x, y).a > 128;
@@ -282,7 +282,7 @@ TEST(Label, VerticalAlignmentAndClampingInTheBox) {
     for (const auto& c : cases) {
         Ptr<Label> l = Label::create("x", kFont, 30, Size(200, 120), HAlign::Center, c.v);
         l->setPosition(100, 60);
-        Image img = drawInto(l, 200, 120);
+        Image img = drawInto(l.get(), 200, 120);
         EXPECT_EQ(inkRows(img, 60, 120) > 0, c.inkTop);
         EXPECT_EQ(inkRows(img, 0, 60) > 0, c.inkBottom);
     }
@@ -293,7 +293,7 @@ TEST(Label, VerticalAlignmentAndClampingInTheBox) {
         Ptr<Label> l = Label::create(kLong, kFont, 30, Size(100, 30));
         l->setOverflow(o);
         l->setPosition(150, 150);
-        Image img = drawInto(l, 300, 300);
+        Image img = drawInto(l.get(), 300, 300);
         int n = 0;
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 300; ++x) {
@@ -314,7 +314,7 @@ TEST(Label, InkPointsAreWhereTheTextIsDrawn) {
     for (HAlign h : {HAlign::Left, HAlign::Center, HAlign::Right}) {
         Ptr<Label> l = Label::create("Ink", kFont, 30, Size(200, 60), h);
         l->setPosition(100, 30);  // node space is the target's
-        const Image img = drawInto(l, 200, 60);
+        const Image img = drawInto(l.get(), 200, 60);
         const std::vector<Vec2> ink = l->inkPoints();
         ASSERT_FALSE(ink.empty());
         size_t onDrawn = 0;

@@ -23,13 +23,13 @@ Ptr<RenderTexture> coveredAndErased() {
     Ptr<Sprite> cover = Sprite::createWithTexture(media_test::solid(100, 100, {0, 200, 0, 255}));
     cover->setPosition(50, 50);
     rt->begin();
-    rt->visitInto(cover);
+    rt->visitInto(cover.get());
     rt->end();
     Ptr<Sprite> eraser = Sprite::createWithTexture(media_test::solid(20, 20, {255, 255, 255, 255}));
     eraser->setBlendFunc(BlendFunc{kZero, kOneMinusSrcColor});
     eraser->setPosition(30, 50);
     rt->begin();
-    rt->visitInto(eraser, eraser->blendFunc(), ColorMask{false, false, false, true});
+    rt->visitInto(eraser.get(), eraser->blendFunc(), ColorMask{false, false, false, true});
     rt->end();
     return rt;
 }
@@ -58,7 +58,7 @@ TEST(RenderTexture, ErasedSurfaceRevealsTheSpriteBeneath) {
 
     Ptr<RenderTexture> screen = RenderTexture::create(100, 100);
     screen->beginWithClear({0, 0, 0, 1});
-    screen->visitInto(scene);
+    screen->visitInto(scene.get());
     screen->end();
     Image img{100, 100, screen->readPixels()};
     EXPECT_EQ(img.at(30, 50), (Color4B{220, 0, 0, 255})) << "the hole shows the portrait cleanly";
@@ -67,7 +67,7 @@ TEST(RenderTexture, ErasedSurfaceRevealsTheSpriteBeneath) {
     // Fading the surface fades its picture.
     surface->setOpacity(0);
     screen->beginWithClear({0, 0, 0, 1});
-    screen->visitInto(scene);
+    screen->visitInto(scene.get());
     screen->end();
     Image faded{100, 100, screen->readPixels()};
     EXPECT_EQ(faded.at(70, 50), (Color4B{220, 0, 0, 255}));
@@ -79,7 +79,7 @@ TEST(RenderTexture, ClearAndReadBackRowsTopFirst) {
     rt->beginWithClear({0, 0, 1, 1});
     Ptr<Sprite> top = Sprite::createWithTexture(media_test::solid(8, 1, {255, 0, 0, 255}));
     top->setPosition(4, 5.5f);  // the top row in design units (y up)
-    rt->visitInto(top);
+    rt->visitInto(top.get());
     rt->end();
     std::vector<uint8_t> px = rt->readPixels();
     ASSERT_EQ(px.size(), 8u * 6 * 4);
@@ -98,8 +98,8 @@ TEST(RenderTexture, SavedPngReadsBackTheSamePixels) {
     a->setPosition(10, 20);
     Ptr<Sprite> b = Sprite::createWithTexture(media_test::solid(10, 10, {0, 0, 255, 128}));
     b->setPosition(30, 8);
-    rt->visitInto(a);
-    rt->visitInto(b);
+    rt->visitInto(a.get());
+    rt->visitInto(b.get());
     rt->end();
     std::vector<uint8_t> expect = rt->readPixels();
 

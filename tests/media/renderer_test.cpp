@@ -65,7 +65,7 @@ TEST(Renderer, SpriteCoversTheRightPixels) {
         s->setScale(c.scale);
         s->setRotation(c.rotation);
         parent->addChild(s);
-        Image img = drawInto(parent, 100, 100);
+        Image img = drawInto(parent.get(), 100, 100);
         for (Vec2 p : c.inside)
             EXPECT_EQ(img.at(int(p.x), int(p.y)), (Color4B{255, 0, 0, 255})) << p.x << "," << p.y;
         for (Vec2 p : c.outside) EXPECT_EQ(img.at(int(p.x), int(p.y)).a, 0) << p.x << "," << p.y;
@@ -79,7 +79,7 @@ TEST(Renderer, RotationTurnsClockwise) {
     s->setAnchorPoint(Vec2(0, 0.5f));
     s->setPosition(50, 50);
     s->setRotation(90);
-    Image img = drawInto(s, 100, 100);
+    Image img = drawInto(s.get(), 100, 100);
     EXPECT_EQ(img.at(50, 40).g, 255);
     EXPECT_EQ(img.at(50, 60).a, 0);
 }
@@ -105,7 +105,7 @@ TEST(Renderer, OpacityAndColourTint) {
         s->setPosition(8, 8);
         s->setColor(c.tint);
         s->setOpacity(c.opacity);
-        Image img = drawInto(s, 16, 16, {0, 0, 1, 1});
+        Image img = drawInto(s.get(), 16, 16, {0, 0, 1, 1});
         Color4B got = img.at(8, 8);
         EXPECT_NEAR(got.r, c.expect.r, 2);
         EXPECT_NEAR(got.g, c.expect.g, 2);
@@ -130,16 +130,16 @@ TEST(Renderer, TextureRectAndFlip) {
     Ptr<Sprite> s = Sprite::createWithTexture(tex);
     s->setPosition(10, 10);
     s->setScale(4);  // 16 x 8 on screen
-    Image plain = drawInto(s, 20, 20);
+    Image plain = drawInto(s.get(), 20, 20);
     EXPECT_EQ(plain.at(4, 10).r, 255);
     EXPECT_EQ(plain.at(15, 10).g, 255);
     s->setFlippedX(true);
-    Image flipped = drawInto(s, 20, 20);
+    Image flipped = drawInto(s.get(), 20, 20);
     EXPECT_EQ(flipped.at(4, 10).g, 255);
     EXPECT_EQ(flipped.at(15, 10).r, 255);
     s->setFlippedX(false);
     s->setTextureRect(Rect(2, 0, 2, 2));  // only the green half
-    Image part = drawInto(s, 20, 20);
+    Image part = drawInto(s.get(), 20, 20);
     EXPECT_EQ(part.at(10, 10).g, 255);
     EXPECT_EQ(part.at(10, 10).r, 0);
 }
@@ -186,13 +186,13 @@ TEST(Renderer, MergesDrawsWhileTextureBlendAndMaskStay) {
         return r.drawCalls();
     };
     const BlendFunc alpha = BlendFunc::alpha(), add = BlendFunc::additive();
-    std::vector<std::pair<Texture*, BlendFunc>> same(500, {a, alpha});
+    std::vector<std::pair<Texture*, BlendFunc>> same(500, {a.get(), alpha});
     EXPECT_EQ(count(same, false), 1);
-    EXPECT_EQ(count({{a, alpha}, {b, alpha}, {b, alpha}, {a, alpha}}, false), 3);
-    EXPECT_EQ(count({{a, alpha}, {a, add}, {a, add}}, false), 2);
-    EXPECT_EQ(count({{a, alpha}, {a, alpha}}, true), 2);
+    EXPECT_EQ(count({{a.get(), alpha}, {b.get(), alpha}, {b.get(), alpha}, {a.get(), alpha}}, false), 3);
+    EXPECT_EQ(count({{a.get(), alpha}, {a.get(), add}, {a.get(), add}}, false), 2);
+    EXPECT_EQ(count({{a.get(), alpha}, {a.get(), alpha}}, true), 2);
     // More vertices than one 16-bit index batch holds: split, but few calls.
-    std::vector<std::pair<Texture*, BlendFunc>> many(20000, {a, alpha});
+    std::vector<std::pair<Texture*, BlendFunc>> many(20000, {a.get(), alpha});
     EXPECT_EQ(count(many, false), 2);
 }
 
@@ -216,7 +216,7 @@ TEST(Renderer, APictureStillDecodingIsWaitedForByATargetAndGivenToGl) {
     ASSERT_NE(tex, nullptr);
     EXPECT_FALSE(tex->pixelsArrived());
     s->setPosition({50, 50});
-    Image shot = drawInto(s, 100, 100);
+    Image shot = drawInto(s.get(), 100, 100);
     EXPECT_EQ(shot.at(50, 50), (Color4B{255, 0, 0, 255}));
     EXPECT_NE(tex->glName(), 0u);
     ASSERT_EQ(tex->pixels().size(), 20u * 10u * 4u);
@@ -255,7 +255,7 @@ TEST(Renderer, OpaquePicturesAtFullAlphaDrawWithBlendingOff) {
         s->setPosition(50, 50);
         s->setOpacity(uint8_t(c.opacity));
         s->setBlendFunc(c.blend);
-        Image img = drawInto(s, 100, 100, {0, 0, 1, 1});
+        Image img = drawInto(s.get(), 100, 100, {0, 0, 1, 1});
         const Color4B got = img.at(50, 50);
         for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR((&got.r)[ch], (&c.expect.r)[ch], 1) << "channel " << ch;
         // The last draw's state stays in GL until the next one.
@@ -276,7 +276,7 @@ TEST(Renderer, ATextureSamplesLinearlyUnlessToldNearest) {
     s->setPosition(50, 50);
     s->setScale(20, 10);
     auto greys = [&] {
-        Image img = drawInto(s, 100, 100);
+        Image img = drawInto(s.get(), 100, 100);
         int between = 0;
         for (int x = 31; x < 70; ++x) {
             const uint8_t v = img.at(x, 50).r;
@@ -307,12 +307,12 @@ TEST(Renderer, QuadsAndOwnIndicesMixInOneBatch) {
         return v;
     };
     rt->beginWithClear({0, 0, 0, 0});
-    r.drawQuad(white, quad(0, 0, 20, 20, 10).data(), BlendFunc::alpha());
+    r.drawQuad(white.get(), quad(0, 0, 20, 20, 10).data(), BlendFunc::alpha());
     // A triangle fan of its own: only the lower-right half of its square.
     const std::vector<Vertex> tri = quad(40, 0, 20, 20, 20);
     const uint16_t triIdx[3] = {0, 1, 3};
-    r.drawTriangles(white, tri.data(), 4, triIdx, 3, BlendFunc::alpha());
-    r.drawQuad(white, quad(80, 0, 20, 20, 30).data(), BlendFunc::alpha());
+    r.drawTriangles(white.get(), tri.data(), 4, triIdx, 3, BlendFunc::alpha());
+    r.drawQuad(white.get(), quad(80, 0, 20, 20, 30).data(), BlendFunc::alpha());
     const int calls = r.drawCalls();
     rt->end();
     Image img{100, 100, rt->readPixels()};

@@ -33,7 +33,7 @@ TEST_F(SkeletonPixels, RestPoseHiddenSlotAndAdditiveBlend) {
     auto node = hero();
     ASSERT_TRUE(node);
     node->setPosition(48, 20);  // root at (48, 20); the hip 20 above it
-    Image img = draw(node);
+    Image img = draw(node.get());
     ASSERT_EQ(img.px.size(), 96u * 96u * 4u);
     expectColor(img, 48, 40, {255, 0, 0, 255}, "body");
     expectColor(img, 48, 68, {0, 255, 0, 255}, "head");
@@ -45,7 +45,7 @@ TEST_F(SkeletonPixels, RestPoseHiddenSlotAndAdditiveBlend) {
     expectColor(img, 5, 90, {0, 0, 0, 255}, "background");
 
     node->setSlotColor("head", {1, 1, 1, 0});
-    img = draw(node);
+    img = draw(node.get());
     expectColor(img, 48, 68, {0, 0, 0, 255}, "hidden head");
     expectColor(img, 48, 40, {255, 0, 0, 255}, "body stays");
 
@@ -53,7 +53,7 @@ TEST_F(SkeletonPixels, RestPoseHiddenSlotAndAdditiveBlend) {
     node->setSlotColor("head", {1, 1, 1, 1});
     node->setAnimation(0, "Glow", false);
     node->update(0.5f);
-    img = draw(node);
+    img = draw(node.get());
     expectColor(img, 48, 40, {255, 128, 128, 255}, "glow over body");
     expectColor(img, 48, 68, {0, 128, 0, 255}, "half-faded head");
     expectColor(img, 48, 30, {255, 0, 0, 255}, "body below the glow");
@@ -66,7 +66,7 @@ TEST_F(SkeletonPixels, TwoColourTintTurnsTheTexturesBlackIntoTheDarkColour) {
     auto node = skel::SkeletonNode::createFromFiles("tint.json", "hero.atlas", 1);
     ASSERT_TRUE(node);
     node->setPosition(48, 48);
-    Image img = draw(node);
+    Image img = draw(node.get());
     expectColor(img, 28, 48, {255, 0, 0, 255}, "plain slot");
     expectColor(img, 68, 48, {128, 0, 255, 255}, "light 0.5 red over dark blue");
 
@@ -77,7 +77,7 @@ TEST_F(SkeletonPixels, TwoColourTintTurnsTheTexturesBlackIntoTheDarkColour) {
     };
     for (Case c : {Case{0.5f, {255, 128, 128, 255}}, Case{0.5f, {255, 255, 0, 255}}}) {
         node->update(c.t);
-        img = draw(node);
+        img = draw(node.get());
         expectColor(img, 68, 48, c.want, "dark colour keys");
         expectColor(img, 28, 48, {255, 0, 0, 255}, "plain slot stays");
     }
@@ -105,13 +105,13 @@ TEST_F(SkeletonPixels, ClippingCutsTheSlotsUpToItsEndSlot) {
         {26, 40, black, "shine outside, left"},
         {78, 68, {0, 255, 0, 255}, "after the end slot"},
     };
-    Image img = draw(node);
+    Image img = draw(node.get());
     for (const Probe& p : clipped) expectColor(img, p.x, p.y, p.want, p.what);
 
     // The clip keyed off: everything whole.
     node->setAnimation(0, "Open", false);
     node->update(0);
-    img = draw(node);
+    img = draw(node.get());
     expectColor(img, 56, 56, red, "coin corner back");
     expectColor(img, 70, 40, grey, "shine whole");
 }
@@ -136,7 +136,7 @@ TEST_F(SkeletonPixels, PremultipliedPagesBlendAsPremultiplied) {
         ASSERT_TRUE(node);
         node->setPremultipliedAlpha(c.nodeSays);
         node->setPosition(48, 48);
-        Image img = draw(node);
+        Image img = draw(node.get());
         expectColor(img, 28, 48, red, "plain");
         expectColor(img, 48, 48, red, "additive");
         // Two-colour tint: the texel's red lit white, its missing part blue,
@@ -147,7 +147,7 @@ TEST_F(SkeletonPixels, PremultipliedPagesBlendAsPremultiplied) {
     auto node = skel::SkeletonNode::createFromFiles("pma.json", "straight.atlas", 1);
     ASSERT_TRUE(node);
     node->setPosition(48, 48);
-    Image img = draw(node);
+    Image img = draw(node.get());
     expectColor(img, 28, 48, {64, 0, 0, 255}, "straight");
     expectColor(img, 48, 48, {64, 0, 0, 255}, "straight additive");
 }

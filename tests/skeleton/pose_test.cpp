@@ -444,7 +444,7 @@ TEST_F(Pose, ANodeHoldsItsPagesThroughASceneChange) {
     node = nullptr;  // the fixture's, on data of its own
     auto data = skel::SkeletonData::load("hero.json", "hero.atlas", 1);
     ASSERT_TRUE(data);
-    eng::Texture* page = data->impl().atlas.pages().at(0).texture;
+    eng::Texture* page = data->impl().atlas.pages().at(0).texture.get();
     ASSERT_TRUE(page);
     eng::TextureCache& cache = eng::TextureCache::get();
     cache.settle();

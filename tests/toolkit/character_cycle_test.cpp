@@ -167,7 +167,7 @@ TEST_F(CharacterCycleTest, VoiceCueLocksEveryWatchedSkeletonUntilItsExpressionEn
     a->addAnimation(0, "Idle", true, 0);
     b->setAnimation(0, "Laugh", true);
     step(0.3);  // the cue pass starts while "Sad" still has 0.3 s to go
-    layer_->schedule([&](float) { CharacterCycle::voiceCuePass({a, b}, lock); }, "cues");
+    layer_->schedule([&](float) { CharacterCycle::voiceCuePass({a, b}, lock.get()); }, "cues");
     step(2.5);
 
     const double t0 = 0.3;
@@ -200,7 +200,7 @@ TEST_F(CharacterCycleTest, RandomCuesOnlyForTheFirstWatchedSkeleton) {
                                                              ? std::vector<skel::SkeletonNode*>{r, idle}
                                                              : std::vector<skel::SkeletonNode*>{idle, r};
         for (int i = 0; i < 30; ++i) {
-            CharacterCycle::voiceCuePass(watched, lock);
+            CharacterCycle::voiceCuePass(watched, lock.get());
             frames(1);
         }
         EXPECT_EQ(soundCount("Boy 1_Random.mp3"), c.expectedRandomCues) << c.randomFirst;
@@ -233,8 +233,8 @@ TEST_F(CharacterCycleTest, TheCueOrderDecidesWhichFaceIsHeard) {
         b->setAnimation(0, c.second, true);
         eng::Ptr<eng::Node> lock = eng::Node::create();
         layer_->addChild(lock);
-        CharacterCycle::voiceCuePass({a, b}, lock, c.order);
-        CharacterCycle::voiceCuePass({a, b}, lock, c.order);  // the cooldown holds the second pass
+        CharacterCycle::voiceCuePass({a, b}, lock.get(), c.order);
+        CharacterCycle::voiceCuePass({a, b}, lock.get(), c.order);  // the cooldown holds the second pass
         const bool silent = std::string(c.heard).empty();
         ASSERT_EQ(played_.size(), silent ? 0u : 1u) << c.first << " / " << c.second;
         if (!silent) {

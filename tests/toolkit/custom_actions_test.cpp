@@ -114,7 +114,7 @@ TEST_F(CustomActionsTest, ImageChangeWithADelaySwapsAfterItAndStillWhenStopped) 
     step(0.45);
     EXPECT_EQ(sprite->imageName(), "toolkit_a.png");
     // Stopping the action itself does not call off the swap already set up.
-    sprite->stopAction(change);
+    sprite->stopAction(change.get());
     step(0.1);
     EXPECT_EQ(sprite->imageName(), "toolkit_b.png");
 }

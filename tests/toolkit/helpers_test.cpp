@@ -105,7 +105,7 @@ TEST_F(HelpersTest, ScaleInOutEndsAtTheMeanScaleWhateverTheStart) {
         eng::Ptr<eng::Node> node = eng::Node::create();
         layer_->addChild(node);
         node->setScale(start);
-        ScaleInOutEffectOnce(node);
+        ScaleInOutEffectOnce(node.get());
         EXPECT_NE(node->actionByTag(kScaleInOutTag), nullptr);
         step(0.2);
         EXPECT_NEAR(node->scaleX(), 1.1f * mean, 1e-3);
@@ -135,12 +135,12 @@ TEST_F(HelpersTest, WrapTextShrinksToTheIntegerPartAndNeverEnlarges) {
         layer_->addChild(label);
         const float width = label->contentSize().width;
         ASSERT_GT(width, 0);
-        wrapText(label, eng::Size(width * c.widthFactor, 1));
+        wrapText(label.get(), eng::Size(width * c.widthFactor, 1));
         EXPECT_FLOAT_EQ(label->fontSize(), c.expected) << c.widthFactor;
     }
     // Nothing to measure: left alone.
     eng::Ptr<eng::Label> empty = eng::Label::create("", "ARLRDBD.ttf", 40);
-    wrapText(empty, eng::Size(10, 10));
+    wrapText(empty.get(), eng::Size(10, 10));
     EXPECT_FLOAT_EQ(empty->fontSize(), 40);
 }
 
