@@ -216,7 +216,8 @@ test(`${name}: offline after one visit, the demo tour plays to the photo; nothin
     await first.page.close();
     await own.off();
     const {page, lines} = await open(ob, own.origin + '/?demo', device);
-    const run = await until('the demo tour', () => page.evaluate(() => window.lovrelleRun), 600000);
+    // Played as fast as the machine goes: minutes on a busy one.
+    const run = await until('the demo tour', () => page.evaluate(() => window.lovrelleRun), 1500000);
     assert.equal(run.status, 0, lines.join('\n'));
     assert.ok(run.shots.length > 50, run.shots.join(' '));
     const photo = path.join(ob.downloads, 'Camera_Image_Save-001.png');
