@@ -308,7 +308,8 @@ std::string pencilStroke(std::initializer_list<int> markerRows, const char* shot
 // another shape the scene layer's scale moves them about the centre.
 std::string fittedToWindow(const std::string& tour, eng::Size window) {
     const float squeeze = wideLayerScaleXFor(window) / wideLayerScaleXFor({16, 9});
-    if (squeeze == 1) return tour;
+    const float squeezeY = wideLayerScaleYFor(window);
+    if (squeeze == 1 && squeezeY == 1) return tour;
     std::istringstream in(tour);
     std::string out, line;
     while (std::getline(in, line)) {
@@ -317,7 +318,8 @@ std::string fittedToWindow(const std::string& tour, eng::Size window) {
         float x = 0, y = 0;
         if (words >> verb >> x >> y && (verb == "tap" || verb == "down" || verb == "move" || verb == "up")) {
             const long fitted = std::lround(512 + (x - 512) * squeeze);
-            line = verb + " " + std::to_string(fitted) + " " + std::to_string(std::lround(y));
+            const long fittedY = std::lround(384 + (y - 384) * squeezeY);
+            line = verb + " " + std::to_string(fitted) + " " + std::to_string(fittedY);
         }
         out += line + "\n";
     }

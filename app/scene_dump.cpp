@@ -7,6 +7,7 @@
 #include "app/json_out.h"
 #include "engine/director.h"
 #include "engine/label.h"
+#include "engine/sprite.h"
 #include "skeleton/skeleton.h"
 
 namespace app {
@@ -29,6 +30,9 @@ eng::Rect worldBox(const eng::Node& n) {
     const eng::Size s = n.contentSize();
     if (s.width <= 0 || s.height <= 0 || n.scaleX() == 0 || n.scaleY() == 0)
         return eng::Rect(n.nodeToWorld().apply(eng::Vec2()), eng::Size());
+    // A background reaching past its picture: what it draws.
+    if (const auto* sprite = dynamic_cast<const eng::Sprite*>(&n))
+        return n.nodeToWorld().apply(sprite->drawnRect());
     return n.nodeToWorld().apply(eng::Rect(0, 0, s.width, s.height));
 }
 

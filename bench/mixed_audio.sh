@@ -2,8 +2,9 @@
 # The demo's mixed sound, as a person hears it: plays the built-in demo tour
 # in a 1280 x 720 window (an Xvfb of its own) with SDL's disk audio driver,
 # which writes the mixer's output to a file, and reads it back against the
-# trace (bench/mixed_audio.py): samples at full scale, and how far each
-# voice line stands above the music under it.
+# trace (bench/mixed_audio.py, numpy): samples at full scale, and how far
+# each voice line stands above the music under it. Exits 1 when a sample
+# sits at full scale or a voice line stands less than 6 dB above the music.
 #
 #   bench/mixed_audio.sh [PROGRAM [CONTENT]]
 #
@@ -30,4 +31,10 @@ export DISPLAY=:$(cat "$work/display")
 (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/mix.raw" \
    "$prog" --demo --size 1280x720 --content "$content" --writable "$work/home" --trace "$work/trace.jsonl" \
    >/dev/null 2>&1) || true
-python3 "$here/mixed_audio.py" "$work/mix.raw" "$work/trace.jsonl" "$content"
+# Debian's python3 has numpy (python3-numpy); another python3 first on the
+# PATH may not.
+py=python3
+for p in /usr/bin/python3 python3; do
+  if "$p" -c 'import numpy' 2>/dev/null; then py=$p; break; fi
+done
+"$py" "$here/mixed_audio.py" "$work/mix.raw" "$work/trace.jsonl" "$content"

@@ -14,6 +14,8 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "story/Phase2.h"
+#include "story/Phase2_Jack.h"
+#include "story/Phase2_Jack_Drawing.h"
 #include "support/harness.cpp"  // the game launched headless, as in the tests
 #include "support/scene_test.h"
 #include "toolkit/PopUpClass.h"
@@ -37,6 +39,7 @@ struct Drawing {
         for (int i = 0; i < 600 && !ready(scene); ++i) h.frames(1);
     }
     void pressNext() { h.tap(scene_test::screenCentre(scene->nextItem())); }
+    JackWorkshop& jack() const { return static_cast<JackWorkshop&>(*scene->workshop()); }
     // Launch, Jack's workshop, his two lines closed, three portraits, Next,
     // the pencil taken.
     bool start() {
@@ -54,14 +57,14 @@ struct Drawing {
             h.step(0.6);
         }
         for (int i = 0; i < 3; ++i) {
-            h.tap(scene_test::screenCentre(scene->nextArrow()));
+            h.tap(scene_test::screenCentre(jack().nextArrow()));
             h.step(0.25);
         }
         pressNext();
         h.step(0.3);
-        const eng::Vec2 p = scene_test::screenCentre(scene->pencil());
+        const eng::Vec2 p = scene_test::screenCentre(jack().drawing().pencil());
         h.down(p.x, p.y);
-        return scene->isDrawing();
+        return jack().drawing().isDrawing();
     }
     void moveTipTo(eng::Vec2 tip) {
         scene->touchPoint = tip + eng::Vec2(0, 230 - 100);
@@ -86,7 +89,7 @@ void MoveWithStamps(benchmark::State& state) {
         toB = !toB;
     }
     state.counters["stamps"] = n;
-    state.counters["markers"] = d.scene->floorCounter();
+    state.counters["markers"] = d.jack().drawing().floorCounter();
 }
 
 }  // namespace

@@ -33,6 +33,22 @@ public:
     void setFlippedY(bool f) { flipY_ = f; }
     bool isFlippedX() const { return flipX_; }
     bool isFlippedY() const { return flipY_; }
+    // Draws its picture on past its content, by these many content units on
+    // each side (a background that must cover more of a screen than its
+    // picture holds), nothing in the picture stretched or moved: above and
+    // below its top and bottom rows repeat (skies, walls and floors go on),
+    // left and right it goes on mirrored, up to its own width. For a sprite
+    // showing its whole image (the texture's clamped edges are what repeats).
+    // The bounding box holds what is drawn.
+    struct Margins {
+        float left = 0, right = 0, bottom = 0, top = 0;
+        bool operator==(const Margins&) const = default;
+    };
+    void setEdgeExtension(const Margins& m) { extension_ = m; }
+    const Margins& edgeExtension() const { return extension_; }
+    // What it draws, in its own space: its content and the extension.
+    Rect drawnRect() const;
+    Rect boundingBox() const override { return nodeToParent().apply(drawnRect()); }
     void setBlendFunc(BlendFunc b) { blend_ = b; }
     BlendFunc blendFunc() const { return blend_; }
 
@@ -47,6 +63,7 @@ protected:
     std::string file_;
     bool flipX_ = false, flipY_ = false;
     BlendFunc blend_;
+    Margins extension_;
 };
 
 }  // namespace eng

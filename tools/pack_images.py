@@ -339,18 +339,20 @@ def speech_bubble():
     """Thought bubble; its tail points to the lower-right corner (the anchor).
 
     The label's boxes (at most 215 by 185, centred 25 left of the middle and
-    a little below it) fit inside the white of the ellipse, corners too.
+    a little below it) fit inside the white of the ellipse, corners too. It
+    is wide and low: opened with its corner at y = 500 (the photo scene) it
+    still ends under the top of the screen.
     """
-    w, h = 400, 330
+    w, h = 460, 266
     c = Canvas(w, h)
-    cx, cy, a, b = 175, 166, 166, 146  # the body's outer ellipse (y down)
+    cx, cy, a, b = 205, 131, 200, 123  # the body's outer ellipse (y down)
     body = (cx - a, cy - b, cx + a, cy + b)
     c.ellipse((body[0] + 4, body[1] + 6, body[2] + 4, body[3] + 6), (0, 0, 0, 50))
-    c.poly([(306, 250), (w - 4, h - 4), (250, 294)], (150, 100, 200))
+    c.poly([(346, 206), (w - 4, h - 4), (292, 238)], (150, 100, 200))
     c.ellipse(body, (150, 100, 200))
-    c.poly([(296, 250), (w - 20, h - 13), (254, 282)], WHITE)
+    c.poly([(338, 210), (w - 20, h - 12), (298, 230)], WHITE)
     c.ellipse((body[0] + 6, body[1] + 6, body[2] - 6, body[3] - 6), WHITE)
-    c.heart(58, 66, 26, (255, 160, 200))
+    c.heart(66, 56, 26, (255, 160, 200))
     return c.done()
 
 
@@ -739,41 +741,51 @@ def valentine_card(i, highlighted):
     return c.done()
 
 
+# Jack's sheet, its portraits and its frames are one size: the frame lies
+# over the sheet's edge, so the framed portrait is no wider than the sheet
+# (it stands at the screen's left edge in the judging, at 0.3 of its size).
+SHEET_W, SHEET_H = 520, 480
+# The frame's border, and how far inside the sheet's edge a portrait starts
+# (a little under the border, so no gap shows between them).
+FRAME_BORDER, PORTRAIT_MARGIN = 34, 28
+
+
 def face_sketch(i):
-    """Portrait: the girl's face drawn in one of five styles."""
-    w, h = 560, 520
+    """Portrait: the girl's face drawn in one of five styles, on a paper
+    that leaves the sheet's edge clear for the frame."""
+    w, h, m = SHEET_W, SHEET_H, PORTRAIT_MARGIN
     inks = [(60, 60, 60), (120, 60, 140), (40, 80, 160), (160, 60, 60), (60, 120, 80)]
     papers = [(255, 255, 255), (255, 246, 230), (240, 248, 255), (255, 240, 245), (245, 255, 240)]
     ink, paperc = inks[(i - 1) % 5], papers[(i - 1) % 5]
     c = Canvas(w, h)
-    c.rect((0, 0, w - 1, h - 1), paperc)
-    cx, cy = w / 2, h / 2 - 10
+    c.rect((m, m, w - 1 - m, h - 1 - m), paperc)
+    cx, cy = w / 2, h / 2 - 6
     hair = lighter(ink, 0.55)
-    c.ellipse((cx - 160, cy - 190, cx + 160, cy + 200), hair)
-    c.ellipse((cx - 120, cy - 150, cx + 120, cy + 140), lighter(ink, 0.92), outline=ink, width=5)
-    c.arc((cx - 130, cy - 170, cx + 130, cy - 20), 180, 360, ink, 30)
-    for dx in (-48, 48):
-        c.ellipse((cx + dx - 22, cy - 30, cx + dx + 22, cy + 4), WHITE, outline=ink, width=4)
-        c.circle(cx + dx, cy - 12, 10, ink)
-        c.arc((cx + dx - 26, cy - 60, cx + dx + 26, cy - 30), 200, 340, ink, 5)
-    c.line([(cx, cy + 10), (cx - 8, cy + 40), (cx + 4, cy + 44)], ink, 4)
-    c.arc((cx - 40, cy + 40, cx + 40, cy + 90), 20, 160, ink, 6)
+    c.ellipse((cx - 150, cy - 176, cx + 150, cy + 184), hair)
+    c.ellipse((cx - 112, cy - 138, cx + 112, cy + 128), lighter(ink, 0.92), outline=ink, width=5)
+    c.arc((cx - 122, cy - 158, cx + 122, cy - 20), 180, 360, ink, 28)
+    for dx in (-45, 45):
+        c.ellipse((cx + dx - 21, cy - 30, cx + dx + 21, cy + 2), WHITE, outline=ink, width=4)
+        c.circle(cx + dx, cy - 13, 9, ink)
+        c.arc((cx + dx - 24, cy - 58, cx + dx + 24, cy - 30), 200, 340, ink, 5)
+    c.line([(cx, cy + 8), (cx - 8, cy + 36), (cx + 4, cy + 40)], ink, 4)
+    c.arc((cx - 38, cy + 36, cx + 38, cy + 82), 20, 160, ink, 6)
     if i == 2:
-        c.heart(cx + 120, cy - 160, 40, (230, 80, 120))
+        c.heart(cx + 112, cy - 150, 38, (230, 80, 120))
     elif i == 3:
-        c.circle(cx - 70, cy + 40, 16, (255, 170, 190))
-        c.circle(cx + 70, cy + 40, 16, (255, 170, 190))
+        c.circle(cx - 66, cy + 36, 15, (255, 170, 190))
+        c.circle(cx + 66, cy + 36, 15, (255, 170, 190))
     elif i == 4:
-        c.star(cx + 125, cy - 120, 22, GOLD)
+        c.star(cx + 118, cy - 112, 20, GOLD)
     elif i == 5:
         for k in range(5):
-            c.circle(cx - 100 + k * 50, cy + 150, 8, (240, 120, 160))
-    c.text((w - 40, h - 30), str(i), 26, fill=ink)
+            c.circle(cx - 96 + k * 48, cy + 140, 8, (240, 120, 160))
+    c.text((w - m - 30, h - m - 26), str(i), 26, fill=ink)
     return c.done()
 
 
 def blank_paper():
-    w, h = 560, 520
+    w, h = SHEET_W, SHEET_H
     c = Canvas(w, h, ss=1)
     c.rect((0, 0, w - 1, h - 1), (252, 250, 244), outline=(200, 190, 170), width=3)
     for y in range(40, h, 40):
@@ -786,20 +798,19 @@ FRAME_COLOURS = [(200, 150, 60), (230, 90, 140), (90, 150, 220)]
 
 
 def picture_frame(i):
-    w, h, bw = 640, 600, 40
+    w, h, bw = SHEET_W, SHEET_H, FRAME_BORDER
     col = FRAME_COLOURS[(i - 1) % 3]
-    img = new(w, h)
     c = Canvas(w, h)
-    c.rect((0, 0, w - 1, h - 1), col, outline=darker(col), width=6, radius=10 if i != 2 else 40)
+    c.rect((0, 0, w - 1, h - 1), col, outline=darker(col), width=6, radius=10 if i != 2 else 34)
     c.rect((bw - 6, bw - 6, w - bw + 6, h - bw + 6), darker(col, 0.3))
     if i == 2:
-        for k in range(8):
-            c.heart(40 + k * 80, 20, 26, WHITE)
-            c.heart(40 + k * 80, h - 20, 26, WHITE)
+        for k in range(7):
+            c.heart(34 + k * 75, 17, 22, WHITE)
+            c.heart(34 + k * 75, h - 17, 22, WHITE)
     elif i == 3:
-        for k in range(8):
-            c.star(40 + k * 80, 20, 12, WHITE)
-            c.star(40 + k * 80, h - 20, 12, WHITE)
+        for k in range(7):
+            c.star(34 + k * 75, 17, 10, WHITE)
+            c.star(34 + k * 75, h - 17, 10, WHITE)
     img = c.done()
     from PIL import ImageDraw
     ImageDraw.Draw(img).rectangle((bw, bw, w - bw - 1, h - bw - 1), fill=(0, 0, 0, 0))
@@ -850,24 +861,29 @@ def pencil(wiggle=False, shadow_only=False):
     return img
 
 
-def name_tag(name, colour, alt):
-    w, h = 260, 100
+def name_tag(name, colour, alt, w):
+    """A boy's name on a rounded tag, `w` wide: no wider than his name needs,
+    so that on the selection screen all of it lies over him and none over
+    the boy beside him."""
+    h = 100
     c = Canvas(w, h)
     col = lighter(colour, 0.25) if alt else colour
     c.rect((4, 6, w - 1, h - 1), (0, 0, 0, 60), radius=40)
     c.rect((0, 0, w - 5, h - 7), WHITE, radius=40)
     c.rect((6, 6, w - 11, h - 13), col, radius=34)
-    c.fit_text((w / 2 - 2, h / 2 - 4), name, w - 60, 46, fill=WHITE, stroke=darker(colour, 0.5), stroke_width=3)
-    for x in (22, w - 28):
+    c.fit_text((w / 2 - 2, h / 2 - 2), name, w - 48, 44, fill=WHITE, stroke=darker(colour, 0.5), stroke_width=3)
+    for x in (17, w - 23):  # in the rounded corners, clear of the name
         if alt:
-            c.star(x, 18, 12, (255, 240, 120))
+            c.star(x, 15, 9, (255, 240, 120))
         else:
-            c.heart(x, 20, 22, (255, 200, 220))
+            c.heart(x, 16, 16, (255, 200, 220))
     return c.done()
 
 
 BOY_COLOURS = {1: (66, 133, 244), 2: (67, 160, 71), 3: (251, 140, 0)}
 BOY_NAMES = {1: "Willion", 2: "David", 3: "Jack"}
+# The name tags' widths (drawn at 0.8: 144, 128 and 120 units across).
+TAG_WIDTHS = {1: 180, 2: 160, 3: 150}
 
 
 def mini_face(c, cx, cy, r, hair, skin=SKIN, girl=False):
@@ -1424,8 +1440,8 @@ def catalogue():
 
     # boy selection
     for i in (1, 2, 3):
-        add("Char%d_Name_Anim1.png" % i, name_tag, BOY_NAMES[i], BOY_COLOURS[i], False)
-        add("Char%d_Name_Anim2.png" % i, name_tag, BOY_NAMES[i], BOY_COLOURS[i], True)
+        add("Char%d_Name_Anim1.png" % i, name_tag, BOY_NAMES[i], BOY_COLOURS[i], False, TAG_WIDTHS[i])
+        add("Char%d_Name_Anim2.png" % i, name_tag, BOY_NAMES[i], BOY_COLOURS[i], True, TAG_WIDTHS[i])
         add("Phs2_Boy%d_Back_Part.png" % i, back_part, i)
 
     # workshop frame

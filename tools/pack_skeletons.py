@@ -13,12 +13,16 @@ SKIN = (250, 214, 184)
 
 # file stem -> list of figures; each figure: prefix, x offset, height from the
 # root to the top of the hair, shirt colour, hair colour, girl, sitting, tablet.
-# Jack stands left of his root and is drawn a little taller, so that on the
-# boy selection he stands under his name tag (left of his head, up high).
+# On the boy selection a tap picks the first boy whose box (around all he
+# shows) holds it, so each boy stands where his name tag lies over him and
+# the tag of the boy after him does not: Willion right of his root, so that
+# his right side passes his tag's end but stops short of David's tag; David
+# a little left of his, his right side short of Jack's tag; Jack left of
+# his root, so his tag (left of his head, up high) lies over him.
 CHARACTERS = {
-    "boy-1 body - ani": [("", 0, 950, (66, 133, 244), (110, 70, 40), False, False, False)],
-    "boy-3 body ani": [("", 0, 1100, (67, 160, 71), (40, 30, 30), False, False, False)],
-    "boy-2 body": [("", -110, 900, (251, 140, 0), (230, 190, 90), False, False, False)],
+    "boy-1 body - ani": [("", 46, 950, (66, 133, 244), (110, 70, 40), False, False, False)],
+    "boy-3 body ani": [("", -10, 1100, (67, 160, 71), (40, 30, 30), False, False, False)],
+    "boy-2 body": [("", -165, 900, (251, 140, 0), (230, 190, 90), False, False, False)],
     "phase-1 -ani": [("", 0, 560, (236, 64, 122), (120, 62, 36), True, True, True)],
     "girl1": [("", 0, 560, (171, 71, 188), (120, 62, 36), True, True, False)],
     "Boy_Girl": [("boy_", -85, 440, (220, 50, 60), (110, 70, 40), False, False, False),
@@ -278,17 +282,20 @@ def anim_for(f, name, a=None):
         a.rotate(p + "arm_r", [(t, tab + v) for t, v in _wave(d, 2, -3)])
         _mouth(a, f, [(0, "mouth")])
     elif base == "Happy":
+        # Hands up, swung across the chest: the arms stay within the
+        # shoulders' width, so the figure's box does not grow sideways.
         a.translate(p + "body", [(0, 0, 0), (0.3, 0, H * 0.04), (0.6, 0, 0), (0.9, 0, H * 0.04), (1.2, 0, 0),
                                  (d, 0, 0)])
-        a.rotate(p + "arm_l", [(0, 0), (0.3, -140), (0.6, -115), (0.9, -140), (1.2, -115), (d, 0)])
-        a.rotate(p + "arm_r", [(0, tab), (0.3, 140), (0.6, 115), (0.9, 140), (1.2, 115), (d, tab)])
+        a.rotate(p + "arm_l", [(0, 0), (0.3, 170), (0.6, 150), (0.9, 170), (1.2, 150), (d, 0)])
+        a.rotate(p + "arm_r", [(0, tab), (0.3, -170), (0.6, -150), (0.9, -170), (1.2, -150), (d, tab)])
         _mouth(a, f, [(0, "mouth"), (0.1, "mouth_open"), (1.3, "mouth")])
         _blush(a, f, 0.2, 1.2)
     elif base == "Laugh":
         a.rotate(p + "head", _wave(d, 8, 7))
         a.translate(p + "torso", [(i * d / 8, 0, (H * 0.012 if i % 2 else 0)) for i in range(9)])
-        a.rotate(p + "arm_l", [(0, 0), (0.3, -12), (1.3, -12), (d, 0)])
-        a.rotate(p + "arm_r", [(0, tab), (0.3, 12), (1.3, 12), (d, tab)])
+        # hands to the belly
+        a.rotate(p + "arm_l", [(0, 0), (0.3, 12), (1.3, 12), (d, 0)])
+        a.rotate(p + "arm_r", [(0, tab), (0.3, tab - 12), (1.3, tab - 12), (d, tab)])
         _mouth(a, f, [(0, "mouth_open"), (1.5, "mouth")])
         _blush(a, f, 0.2, 1.4)
     elif base == "Sad":
@@ -324,11 +331,13 @@ def anim_for(f, name, a=None):
                                 (2.1, f.head_r * 0.05, -f.head_r * 0.1), (d, 0, 0)])
         _mouth(a, f, [(0, "mouth"), (1.0, "mouth_open"), (1.3, "mouth")])
     elif base == "Idle_Smile" or base == "Happy_Idle":
-        a.rotate(p + "torso", _wave(d, 2, 3))
+        if base == "Happy_Idle":  # the couple sway; a boy keeps his width
+            a.rotate(p + "torso", _wave(d, 2, 3))
         _mouth(a, f, [(0, "mouth"), (0.3, "mouth_open"), (d - 0.3, "mouth")])
         _blush(a, f, 0.3, d - 0.3)
     elif base == "Random":
-        a.rotate(p + "body", [(0, 0), (0.5, 10), (1.0, -10), (1.5, 10), (d, 0)])
+        # a hop with the head wagging (the body does not swing sideways)
+        a.rotate(p + "head", [(0, 0), (0.5, 8), (1.0, -8), (1.5, 8), (d, 0)])
         a.translate(p + "body", [(0, 0, 0), (0.25, 0, H * 0.03), (0.5, 0, 0), (1.25, 0, H * 0.03), (1.5, 0, 0),
                                  (d, 0, 0)])
         a.scale(p + "head", [(0, 1, 1), (1.0, 1.1, 1.1), (d, 1, 1)])

@@ -304,7 +304,9 @@ def voice_line(text, voice, seconds, seed):
 # The loudness plan: a story told by voice, so the voice lines are the
 # loudest, the music stays well under a voice (13 dB), and the effects are
 # short with their peaks far from full scale, so that overlaps keep headroom
-# in the mix.
+# in the mix: a tap often starts a voice line and two sparkles at once, and
+# a line at its peak with three effects at theirs stays under the mixer's
+# limiter (so it does not duck the voice).
 
 MUSIC = {"main screen.mp3", "level screen.mp3"}
 
@@ -313,9 +315,9 @@ def db(d):
     return 10 ** (d / 20)
 
 
-VOICE_RMS, VOICE_PEAK = db(-16), db(-1)
+VOICE_RMS, VOICE_PEAK = db(-16), db(-3)
 MUSIC_RMS = db(-29)
-EFFECT_PEAK = db(-8)
+EFFECT_PEAK = db(-14)
 
 
 def loudness(samples, window=441, floor=db(-45)):
@@ -333,17 +335,43 @@ def scaled(samples, gain):
     return [v * gain for v in samples]
 
 
+# Where a voice line's peaks start to be rounded off (under VOICE_PEAK).
+VOICE_KNEE = db(-7)
+
+
+def rounded_peaks(samples, gain):
+    """The line at `gain`, its peaks above the knee rounded off so that none
+    passes VOICE_PEAK: speech with a few sharp peaks still reaches the
+    plan's loudness without them going near full scale."""
+    k, room = VOICE_KNEE, VOICE_PEAK - VOICE_KNEE
+    out = []
+    for v in samples:
+        v *= gain
+        a = abs(v)
+        if a > k:
+            v = math.copysign(k + room * math.tanh((a - k) / room), v)
+        out.append(v)
+    return out
+
+
 def to_plan(name, samples):
     peak = max((abs(v) for v in samples), default=0.0)
     if peak == 0:
         return samples
-    if name in VOICES or name in MUSIC:
+    if name in MUSIC:
         rms = loudness(samples)
-        target = VOICE_RMS if name in VOICES else MUSIC_RMS
-        gain = target / rms if rms else 1.0
-        if name in VOICES:
-            gain = min(gain, VOICE_PEAK / peak)
-        return scaled(samples, gain)
+        return scaled(samples, MUSIC_RMS / rms if rms else 1.0)
+    if name in VOICES:
+        # Rounding the peaks takes a little loudness: the gain is raised
+        # until the line sounds at the plan's level.
+        gain, out = 1.0, samples
+        for _ in range(4):
+            rms = loudness(out)
+            if not rms or abs(rms / VOICE_RMS - 1) < 0.02:
+                break
+            gain *= VOICE_RMS / rms
+            out = rounded_peaks(samples, gain)
+        return out
     return scaled(samples, EFFECT_PEAK / peak)
 
 

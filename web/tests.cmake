@@ -17,7 +17,7 @@ foreach(pair "trace|a scripted run writes the desktop trace" "demo_by_touch|the 
            COMMAND ${NODE_EXECUTABLE} --test --test-name-pattern=${pattern}
                    ${CMAKE_SOURCE_DIR}/tests/web/browser_test.mjs)
   set_tests_properties(Web.${name} PROPERTIES FIXTURES_REQUIRED browser TIMEOUT 1800
-                       ENVIRONMENT "LOVRELLE=$<TARGET_FILE:lovrelle>;WEB_SITE=${CMAKE_SOURCE_DIR}/build/web;PACK=${CONTENT_DIR}")
+                       ENVIRONMENT "LOVRELLE=$<TARGET_FILE:lovrelle>;WEB_SITE=${CMAKE_SOURCE_DIR}/build/web;PACK=${CONTENT_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endforeach()
 
 # The page as an app on a phone (tests/web/app_*.mjs): on a stand-in page

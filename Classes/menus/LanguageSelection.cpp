@@ -65,7 +65,9 @@ bool LanguageSelection::init() {
     auto backdrop = eng::MenuItemImage::create("PopUp_Bg.png", "PopUp_Bg.png");
     backdrop->setTag(kBackdropTag);
     backdrop->setPosition(centre);
-    backdrop->setScale(1.3f * POSX, POSY);
+    // One colour: on a window taller than 16:9 it is drawn taller, to dim
+    // the room above and below the scene's squeezed layer too.
+    backdrop->setScale(1.3f * POSX, POSY / wideLayerScaleY());
     backdropMenu->addItem(backdrop, 0, kBackdropTag);
     addChild(backdropMenu);
     backdropMenu_ = backdropMenu.get();

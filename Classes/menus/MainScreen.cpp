@@ -233,8 +233,8 @@ void MainScreen::startMainScreen(float /*dt*/) {
     if (introTop_) introTop_->runAction(eng::MoveTo::create(1.0f, design(512, 900)));
     if (introBottom_) introBottom_->runAction(eng::MoveTo::create(1.0f, design(512, -150)));
 
-    setScale(1.3f);
-    runAction(eng::ScaleTo::create(1.0f, wideLayerScaleX(), 1.0f));
+    setScale(1.3f, 1.3f * wideLayerScaleY());
+    runAction(eng::ScaleTo::create(1.0f, wideLayerScaleX(), wideLayerScaleY()));
 
     if (play_) {
         play_->setScale(0);

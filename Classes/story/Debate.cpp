@@ -266,7 +266,8 @@ void Debate::update(float /*dt*/) { voiceCues(); }
 // A cue for whichever boy shows a face of the table (in table order), then
 // silence for as long as the first boy's expression lasts.
 void Debate::voiceCues() {
-    CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, background_, CharacterCycle::CueOrder::ByTable);
+    CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, cueLock_, background_,
+                                 CharacterCycle::CueOrder::ByTable);
 }
 
 // ---------------------------------------------------------------- touches

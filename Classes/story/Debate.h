@@ -10,6 +10,7 @@
 
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "toolkit/cooldown.h"
 #include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
 #include "toolkit/step_button.h"
@@ -74,7 +75,8 @@ private:
     void goToPhoto();
     int askedSide(int n) const { return (n - 1) % 2; }
 
-    eng::Sprite* background_ = nullptr;  // also the lock of the boys' voice cues
+    eng::Sprite* background_ = nullptr;  // runs the voice cues' cooldown
+    Cooldown cueLock_;                   // the boys' voice cues wait while it runs
     int boyNumbers_[2] = {};
     skel::SkeletonNode* boys_[2] = {};
     AnimationList boysList_;

@@ -85,8 +85,10 @@ void FacebookView::update(float /*dt*/) {
             break;
         case Arrow::Down:
             if (y < kPageEnd * POSY) page_->setPosition(page_->position().x, y + kScrollStep);
-            else if (next_ && next_->scaleX() == 0 && next_->scaleY() == 0)
+            else if (next_ && !nextOut_) {
                 next_->runAction(eng::ScaleTo::create(0.5f, layoutMeanScale()));
+                nextOut_ = true;
+            }
             break;
         case Arrow::None: break;
     }

@@ -55,6 +55,7 @@ private:
     eng::Sprite* frame_ = nullptr;
     Cooldown leaving_;  // Next was pressed: a second hit within a second finds it busy
     eng::Sprite* next_ = nullptr;
+    bool nextOut_ = false;  // Next has come at the page's end
     eng::Sprite* level_ = nullptr;
     eng::Sprite* lowerGlow_ = nullptr;
     eng::Sprite* upperGlow_ = nullptr;

@@ -44,7 +44,8 @@ struct GirlMainView::Layout {
          .image = "PopUp_Bg.png",
          .at = {512, 384},
          .parent = &S::inbox_,
-         .first = First::Hidden},
+         .first = First::Hidden,
+         .cover = true},
         {.member = &S::inboxPage_,
          .image = "GitlMain_faceBookselect.png",
          .at = {516, 376},
@@ -80,7 +81,8 @@ struct GirlMainView::Layout {
          .image = "PopUp_Bg.png",
          .at = {512, 384},
          .parent = &S::characters_,
-         .first = First::Hidden},
+         .first = First::Hidden,
+         .cover = true},
         {.member = &S::pages_, .image = "character_BG_1.png", .at = {0, 384}, .parent = &S::characters_},
         {.member = &S::pages_, .image = "character_BG_2.png", .at = {512, -384}, .parent = &S::characters_},
         {.member = &S::pages_, .image = "character_BG_3.png", .at = {1300, 384}, .parent = &S::characters_},
@@ -276,7 +278,7 @@ void GirlMainView::createCharacterLayer() {
 
 void GirlMainView::boyPicker(int n, int lastIndex) {
     // The boys keep their first pose until their pages are shown.
-    if (!characters_ || characters_->scaleX() == 0) return;
+    if (!pagesShown_) return;
     narrator_.cycle().AnimationExpression(boys_[n - 1], boyList_, lastIndex);
 }
 
@@ -391,6 +393,7 @@ void GirlMainView::presentBoys() {
     for (skel::SkeletonNode* boy : boys_)
         if (boy) boy->setAnimation(0, "Idle", true);
     characters_->runAction(beat::seq({eng::ScaleTo::create(0, POSX, POSY), beat::call([this] {
+                                          pagesShown_ = true;
                                           if (pagesBackdrop_) pagesBackdrop_->setVisible(true);
                                       })}));
     for (size_t i = 0; i < pages_.size() && i < 3; ++i)

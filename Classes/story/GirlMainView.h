@@ -100,6 +100,7 @@ private:
     HintAnimation* hint_ = nullptr;
 
     eng::Layer* characters_ = nullptr;
+    bool pagesShown_ = false;  // the boys' pages are out; their pickers run
     eng::Sprite* pagesBackdrop_ = nullptr;
     std::vector<eng::Sprite*> pages_;
     skel::SkeletonNode* boys_[3] = {};

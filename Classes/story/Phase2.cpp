@@ -23,6 +23,9 @@
 #include "toolkit/narrator.h"
 
 #include "story/Phase2_Character_Select.h"
+#include "story/Phase2_David.h"
+#include "story/Phase2_Jack.h"
+#include "story/Phase2_Willion.h"
 #include "story/ShowGift.h"
 
 using Step = Phase2::Step;
@@ -48,17 +51,29 @@ constexpr GroupChange kGroupChanges[] = {{Step::Group2, 2, "Boxes"}, {Step::Grou
 
 const char* const kPraise[5] = {"Awesome.mp3", "Good.mp3", "Great.mp3", "Nice.mp3", "Lovely.mp3"};
 
+// The workshop of boy 1 (Willion), 2 (David) or 3 (Jack).
+std::unique_ptr<Phase2::Workshop> workshopOf(int boy, Phase2& frame) {
+    switch (boy) {
+        case 1: return std::make_unique<WillionWorkshop>(frame);
+        case 2: return std::make_unique<DavidWorkshop>(frame);
+        default: return std::make_unique<JackWorkshop>(frame);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- creation
 
 eng::Ptr<eng::Scene> Phase2::createScene() { return sceneWithLayer<Phase2>(); }
 
+Phase2::~Phase2() = default;
+
 bool Phase2::init() {
     if (!beginCreation(kFrame)) return false;
     boyNumber_ = (Which_Char == 1 || Which_Char == 2) ? Which_Char : 3;
-    workshop_ = boyNumber_ == 1 ? &kWillion : boyNumber_ == 2 ? &kDavid : &kJack;
-    steps_.setStep(workshop_->first);
+    workshop_ = workshopOf(boyNumber_, *this);
+    const Workshop::Row& row = workshop_->row();
+    steps_.setStep(row.first);
     isNextShown_ = false;
 
     // The bubble's backdrop holds the items off while the boy speaks.
@@ -71,18 +86,16 @@ bool Phase2::init() {
 
     topBoard_ = buildPlace(this, "Phs2_Boy2_Top_Board.png", {512, 705}, kFrameZ, {0.5f, 0.5f}, Edge::None,
                            First::Shown, 1);
-    if (topBoard_) {
-        const eng::Size board = topBoard_->contentSize();
-        topLabel_ = phase2_parts::label(topBoard_, "Chocolate", 50, {board.width / 2, board.height / 2 - 20});
-        if (topLabel_) wrapText(topLabel_, {250, 0});
-    }
+    const eng::Size board = topBoard_->contentSize();
+    topLabel_ = phase2_parts::label(topBoard_, "Chocolate", 50, {board.width / 2, board.height / 2 - 20});
+    wrapText(topLabel_, {250, 0});
     backPart_ = buildPlace(this, numbered("Phs2_Boy%d_Back_Part.png", boyNumber_).c_str(), {165, 125},
                            kFrameZ, {0.5f, 0.5f}, Edge::Left, First::Shown, 1);
 
     if (auto boy = createBoy(boyNumber_)) {
-        boy->setPosition(design(workshop_->at, Edge::Left));
+        boy->setPosition(design(row.at, Edge::Left));
         markEdge(boy.get(), Edge::Left);
-        boy->setScale(workshop_->scale * POSX, workshop_->scale * POSY);
+        boy->setScale(row.scale * POSX, row.scale * POSY);
         addChild(boy, kFrameZ);
         boy_ = boy.get();
     }
@@ -111,9 +124,9 @@ bool Phase2::init() {
 
     finishCreation();  // Start_Vocal (silent here), back key after 2.0 s, touch, wide layout
 
-    (this->*workshop_->build)();
-    if (PopUpClass* popup = narrator_.popup())
-        popup->runAction(beat::seq({beat::delay(kFirstLineAfter), beat::call([this] { speakLine(0); })}));
+    workshop_->build();
+    narrator_.popup()->runAction(
+        beat::seq({beat::delay(kFirstLineAfter), beat::call([this] { speakLine(0); })}));
     schedule([this](float dt) { char_Random_Anim(dt); }, "char_Random_Anim", kIdleEvery);
     return true;
 }
@@ -132,7 +145,9 @@ void Phase2::addBackground(const char* image) {
     fullScreenBackground(background_, 1);  // drawn wide
 }
 
-const std::vector<eng::Sprite*>* Phase2::items(int group) const {
+// ---------------------------------------------------------------- items
+
+const std::vector<eng::Sprite*>* Phase2::Workshop::items(int group) const {
     switch (group) {
         case 1: return &group1_;
         case 2: return &group2_;
@@ -141,13 +156,13 @@ const std::vector<eng::Sprite*>* Phase2::items(int group) const {
     }
 }
 
-eng::Sprite* Phase2::item(int group, int index) const {
+eng::Sprite* Phase2::Workshop::item(int group, int index) const {
     const std::vector<eng::Sprite*>* list = items(group);
     if (!list || index < 1 || index > int(list->size())) return nullptr;
     return (*list)[size_t(index - 1)];
 }
 
-eng::Layer* Phase2::groupLayer(int group) const {
+eng::Layer* Phase2::Workshop::groupLayer(int group) const {
     switch (group) {
         case 1: return groupLayer1_;
         case 2: return groupLayer2_;
@@ -156,21 +171,106 @@ eng::Layer* Phase2::groupLayer(int group) const {
     }
 }
 
-eng::Sprite* Phase2::marker(int m) const {
-    return m >= 1 && m <= int(markers_.size()) ? markers_[size_t(m - 1)] : nullptr;
+const Phase2::ItemGroup* Phase2::Workshop::currentGroup() const {
+    const std::span<const ItemGroup> groups = row_.groups;
+    return itemGroup_ >= 1 && size_t(itemGroup_) <= groups.size() ? &groups[size_t(itemGroup_ - 1)] : nullptr;
+}
+
+bool Phase2::Workshop::chooseItem() {
+    const ItemGroup* group = currentGroup();
+    if (!group || !itemsOffered()) return false;
+    const std::vector<eng::Sprite*>& list = *items(itemGroup_);
+    for (size_t i = 0; i < list.size(); ++i) {
+        eng::Sprite* s = list[i];
+        if (!frame_.touchHits(s) || frame_.moving(s)) continue;
+        if (group->columnSize.x > 0) {
+            const eng::Vec2 at = s->position();
+            const eng::Rect column(at.x + group->columnFrom.x, at.y + group->columnFrom.y,
+                                   group->columnSize.x * POSX, group->columnSize.y * POSY);
+            if (!frame_.touchInRect(s->parent(), column)) continue;
+        }
+        select(*group, i);
+        return true;
+    }
+    return false;
+}
+
+void Phase2::Workshop::select(const ItemGroup& group, size_t index) {
+    const std::vector<eng::Sprite*>& list = *items(itemGroup_);
+    eng::Sprite* chosen = list[index];
+    ENG_CHECK(itemGroup_ >= 1 && size_t(itemGroup_) <= markedChoice_.size());
+    int& marked = markedChoice_[size_t(itemGroup_ - 1)];
+    const bool isNew = !group.marksChoice || marked != int(index + 1);
+    if (group.marksChoice) marked = int(index + 1);
+    if (group.praise == ItemGroup::Praise::IfNew && isNew) frame_.appreciation_Vocal();
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i]->setTexture(numbered(group.normal, int(i + 1)));
+        if (group.marksChoice) list[i]->setOpacity(255);
+        if (group.raisesChoice) list[i]->setLocalZOrder(1);
+    }
+    chosen->setTexture(numbered(group.highlighted, int(index + 1)));
+    if (group.marksChoice) chosen->setOpacity(250);
+    if (group.raisesChoice) chosen->setLocalZOrder(2);
+    frame_.move(chosen, beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
+                                   eng::ScaleTo::create(0.1f, POSX, POSY)}));
+
+    frame_.showNextForChoice();
+    sparkle(frame_.particles(), chosen->position());
+    frame_.hint()->HideHint();
+    *group.global = int(index + 1);
+    if (group.praise == ItemGroup::Praise::Always) frame_.appreciation_Vocal();
+    if (group.locksInput) frame_.lockTouches(kSelectLock);
+}
+
+void Phase2::Workshop::hintAtFirstItem() {
+    const ItemGroup* group = currentGroup();
+    if (!group) return;
+    frame_.hint()->BlinkHint(item(itemGroup_, 1)->position() + design(group->hintOffset), -1);
+}
+
+// ---------------------------------------------------------------- groups
+
+void GroupWorkshop::next() {
+    switch (frame_.step()) {
+        case Step::Group1: frame_.setStep(Step::Group2); break;
+        case Step::Group2: frame_.setStep(Step::Group3); break;
+        default: frame_.endWorkshop(); return;
+    }
+    frame_.AllItem_Effects();
+}
+
+void GroupWorkshop::stepChange() {
+    frame_.nextForNewStep();
+    for (const GroupChange& c : kGroupChanges)
+        if (c.step == frame_.step()) changeGroup(c.arriving, c.label);
+}
+
+void GroupWorkshop::changeGroup(int arriving, const char* label) {
+    const int leaving = itemGroup_;
+    itemGroup_ = arriving;
+    frame_.topLabel()->setString(label);
+    eng::Audio::get().playEffect("pop up Window close.mp3");
+    groupLayer(leaving)->runAction(eng::MoveTo::create(0.5f, {phase2_parts::kOffRight, 0}));
+    groupLayer(arriving)->runAction(beat::seq(
+        {beat::delay(0.2f), beat::spawn({eng::MoveTo::create(0.5f, {0, 0}),
+                                         SoundAction::create("pop up Window open.mp3", 0.39f, 0)})}));
+    frame_.popup()->runAction(beat::seq({beat::delay(kLineAfterGroupChange),
+                                         beat::call([this, arriving] { frame_.speakLine(arriving - 1); })}));
 }
 
 // ---------------------------------------------------------------- speaking
 
 void Phase2::speakLine(int n) {
-    const phase2_parts::WorkshopLine& line = workshop_->lines[size_t(n)];
+    const phase2_parts::WorkshopLine& line = workshop_->row().lines[size_t(n)];
     if (line.next == phase2_parts::NextOnLine::BeforeBubble) showNextButton();
-    const unsigned int id = narrator_.say({boy_, LipForm::Burst, nullptr}, line.said);
+    const unsigned int id = narrator_.say({boy_, LipForm::Burst, nullptr, &burstHold_}, line.said);
     if (line.keepsVoice) voiceId_ = id;
     if (line.next == phase2_parts::NextOnLine::AfterVoice) showNextButton();
 }
 
-void Phase2::char_Random_Anim(float /*dt*/) { CharacterCycle::char_Random_Anim(boy_, boyNumber_); }
+void Phase2::char_Random_Anim(float /*dt*/) {
+    CharacterCycle::char_Random_Anim(boy_, boyNumber_, burstHold_);
+}
 
 void Phase2::appreciation_Vocal() {
     if (++praiseCount_ % 2 == 1) return;
@@ -179,87 +279,22 @@ void Phase2::appreciation_Vocal() {
         boy_->clearTracks();
         const char* reaction = eng::randomU32() % 2 == 0 ? "Laugh" : "Happy_EB";
         boy_->addAnimation(1, reaction, false, 0);
-        boy_->runAction(beat::delay(GetAnimationDuration(boy_, reaction)));
+        burstHold_.start(boy_, beat::delay(GetAnimationDuration(boy_, reaction)));
     }
     eng::Audio::get().playEffect(kPraise[eng::randomU32() % 5]);
-}
-
-// ---------------------------------------------------------------- choosing
-
-const Phase2::ItemGroup* Phase2::currentGroup() const {
-    const std::span<const ItemGroup> groups = workshop_->groups;
-    return itemGroup_ >= 1 && size_t(itemGroup_) <= groups.size() ? &groups[size_t(itemGroup_ - 1)] : nullptr;
-}
-
-bool Phase2::chooseItem() {
-    const ItemGroup* group = currentGroup();
-    if (!group) return false;
-    const std::vector<eng::Sprite*>& list = this->*group->items;
-    for (size_t i = 0; i < list.size(); ++i) {
-        eng::Sprite* s = list[i];
-        if (!s || !s->isVisible() || !touchHits(s) || moving(s)) continue;
-        if (group->columnSize.x > 0) {
-            const eng::Vec2 at = s->position();
-            const eng::Rect column(at.x + group->columnFrom.x, at.y + group->columnFrom.y,
-                                   group->columnSize.x * POSX, group->columnSize.y * POSY);
-            if (!touchInRect(s->parent(), column)) continue;
-        }
-        select(*group, i);
-        return true;
-    }
-    return false;
-}
-
-void Phase2::select(const ItemGroup& group, size_t index) {
-    const std::vector<eng::Sprite*>& list = this->*group.items;
-    eng::Sprite* chosen = list[index];
-    ENG_CHECK(itemGroup_ >= 1 && size_t(itemGroup_) <= markedChoice_.size());
-    int& marked = markedChoice_[size_t(itemGroup_ - 1)];
-    const bool isNew = !group.marksChoice || marked != int(index + 1);
-    if (group.marksChoice) marked = int(index + 1);
-    if (group.praise == ItemGroup::Praise::IfNew && isNew) appreciation_Vocal();
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i]) continue;
-        list[i]->setTexture(numbered(group.normal, int(i + 1)));
-        if (group.marksChoice) list[i]->setOpacity(255);
-        if (group.raisesChoice) list[i]->setLocalZOrder(1);
-    }
-    chosen->setTexture(numbered(group.highlighted, int(index + 1)));
-    if (group.marksChoice) chosen->setOpacity(250);
-    if (group.raisesChoice) chosen->setLocalZOrder(2);
-    move(chosen, beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
-                            eng::ScaleTo::create(0.1f, POSX, POSY)}));
-
-    if (isNextShown_) {
-        if (nextItem_) {
-            nextItem_->stopAllActions();
-            nextItem_->setRotation(0);
-            nextItem_->runAction(eng::RotateBy::create(0.3f, 360));
-        }
-    } else {
-        showNextButton();
-        isNextShown_ = true;
-    }
-    sparkle(particles_, chosen->position());
-    if (hint_) hint_->HideHint();
-    *group.global = int(index + 1);
-    if (group.praise == ItemGroup::Praise::Always) appreciation_Vocal();
-    if (group.locksInput) lockTouches(kSelectLock);
-}
-
-void Phase2::hintAtFirstItem() {
-    const ItemGroup* group = currentGroup();
-    eng::Sprite* first = group ? item(itemGroup_, 1) : nullptr;
-    if (first && hint_) hint_->BlinkHint(first->position() + design(group->hintOffset), -1);
 }
 
 // ---------------------------------------------------------------- touches
 
 bool Phase2::onTouchBegan(eng::Touch* /*touch*/) {
-    if (workshop_->touchBegan && (this->*workshop_->touchBegan)()) return true;
-    if (!chooseItem() && particles_) particles_->tapResetParticle(touchPoint);
+    if (workshop_->touchBegan()) return true;
+    if (!workshop_->chooseItem()) particles_->tapResetParticle(touchPoint);
     return true;
 }
+
+void Phase2::onTouchMoved(eng::Touch* /*touch*/) { workshop_->touchMoved(); }
+
+void Phase2::onTouchEnded(eng::Touch* /*touch*/) { workshop_->touchEnded(); }
 
 void Phase2::onBackKey() {
     if (Is_Popup_Open) closePopupForStep();
@@ -268,27 +303,32 @@ void Phase2::onBackKey() {
 // ---------------------------------------------------------------- Next
 
 void Phase2::showNextButton() {
-    if (nextItem_) {
+    nextItem_->stopAllActions();
+    nextItem_->setRotation(0);
+    if (!hasSpunNext_) {
+        nextItem_->runAction(eng::RotateBy::create(0.3f, 360));
+        hasSpunNext_ = true;
+    }
+    nextMenu_->setVisible(true);
+    nextMenu_->setEnabled(true);
+}
+
+void Phase2::showNextForChoice() {
+    if (!isNextShown_) {
+        showNextButton();
+        isNextShown_ = true;
+    } else {
         nextItem_->stopAllActions();
         nextItem_->setRotation(0);
-        if (!hasSpunNext_) {
-            nextItem_->runAction(eng::RotateBy::create(0.3f, 360));
-            hasSpunNext_ = true;
-        }
-    }
-    if (nextMenu_) {
-        nextMenu_->setVisible(true);
-        nextMenu_->setEnabled(true);
+        nextItem_->runAction(eng::RotateBy::create(0.3f, 360));
     }
 }
 
-void Phase2::hideNextButton() {
-    if (nextMenu_) nextMenu_->setVisible(false);
-}
+void Phase2::hideNextButton() { nextMenu_->setVisible(false); }
 
 void Phase2::onClickNext() {
     TapSound();
-    if (nextMenu_) nextMenu_->setEnabled(false);
+    nextMenu_->setEnabled(false);
     pressButton(
         nextItem_, [this] { hideNextButton(); }, Pulse{0.1f, 1.1f, false});
 
@@ -303,13 +343,13 @@ void Phase2::closePopupForStep() {
     narrator_.closeBubble();
     eng::Audio::get().stopEffect(int(voiceId_));
 
-    for (const phase2_parts::PopupClosing& c : workshop_->closings) {
+    for (const phase2_parts::PopupClosing& c : workshop_->row().closings) {
         if (c.step != steps_.step()) continue;
         if (c.then == phase2_parts::AfterClose::SecondLine) {
             steps_.setStep(Step::Portraits);
             scheduleOnce([this](float) { speakLine(1); }, kAfterClose, "PopupClosed");
         } else {
-            scheduleOnce([this](float) { hintAtFirstItem(); }, kAfterClose, "PopupClosed");
+            scheduleOnce([this](float) { workshop_->hintAtFirstItem(); }, kAfterClose, "PopupClosed");
         }
         break;
     }
@@ -318,40 +358,9 @@ void Phase2::closePopupForStep() {
 
 // ---------------------------------------------------------------- step changes
 
-void Phase2::nextStep() { (this->*(workshop_->next))(); }
+void Phase2::nextStep() { workshop_->next(); }
 
-void Phase2::AllItem_Effects() { (this->*(workshop_->stepChange))(); }
-
-void Phase2::nextGroup() {
-    switch (steps_.step()) {
-        case Step::Group1: steps_.setStep(Step::Group2); break;
-        case Step::Group2: steps_.setStep(Step::Group3); break;
-        default: endWorkshop(); return;
-    }
-    AllItem_Effects();
-}
-
-void Phase2::groupStepChange() {
-    isNextShown_ = false;
-    for (const GroupChange& c : kGroupChanges)
-        if (c.step == steps_.step()) changeGroup(c.arriving, c.label);
-}
-
-void Phase2::changeGroup(int arriving, const char* label) {
-    const int leaving = itemGroup_;
-    itemGroup_ = arriving;
-    if (topLabel_) topLabel_->setString(label);
-    eng::Audio::get().playEffect("pop up Window close.mp3");
-    if (eng::Layer* out = groupLayer(leaving))
-        out->runAction(eng::MoveTo::create(0.5f, {phase2_parts::kOffRight, 0}));
-    if (eng::Layer* in = groupLayer(arriving))
-        in->runAction(beat::seq(
-            {beat::delay(0.2f), beat::spawn({eng::MoveTo::create(0.5f, {0, 0}),
-                                             SoundAction::create("pop up Window open.mp3", 0.39f, 0)})}));
-    if (PopUpClass* popup = narrator_.popup())
-        popup->runAction(beat::seq(
-            {beat::delay(kLineAfterGroupChange), beat::call([this, arriving] { speakLine(arriving - 1); })}));
-}
+void Phase2::AllItem_Effects() { workshop_->stepChange(); }
 
 // ---------------------------------------------------------------- leaving
 

@@ -11,17 +11,19 @@
 // left. Jack (3) browses portraits, draws the chosen one by wiping a cover
 // sheet away with a pencil, then browses frames and picks a wrapping paper.
 //
-// This file and Phase2.cpp are the frame every workshop shares; what is
-// each boy's own is his Workshop row (story/phase2_parts.h) in his file,
-// Phase2_Willion.cpp, Phase2_David.cpp and Phase2_Jack.cpp.
+// Phase2 is the frame every workshop shares: the boy, his bubble, the top
+// board, Next and the level button, the praise and the way out. It holds
+// the boy's workshop (Phase2::Workshop), an object of its own for each boy
+// (story/Phase2_Willion.h, Phase2_David.h, Phase2_Jack.h), which builds his
+// scenery and items and answers his touches and his Next.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/label.h"
 #include "engine/menu.h"
-#include "engine/render_texture.h"
 #include "engine/sprite.h"
 #include "skeleton/skeleton.h"
 #include "toolkit/cooldown.h"
@@ -36,6 +38,7 @@ class PopUpClass;
 class Phase2 : public SceneFrame {
 public:
     static eng::Ptr<eng::Scene> createScene();
+    ~Phase2() override;
     bool init() override;
     const char* sceneName() const override { return "Phase2"; }
 
@@ -54,15 +57,16 @@ public:
         Wrapping,
     };
 
-    void createChar1();
-    void createChar2();
-    void createChar3();
+    // One group of items and how a touch chooses among them.
+    struct ItemGroup;
+    // One boy's workshop.
+    class Workshop;
 
     void onClickNext();
     void onClickHome();
     void showNextButton();
     void hideNextButton();
-    // The step change, after onClickNext has advanced the step.
+    // The step change, after Next has advanced the step.
     void AllItem_Effects();
     // Praise: heard on every second call only.
     void appreciation_Vocal();
@@ -73,14 +77,26 @@ public:
     void onTouchEnded(eng::Touch* touch) override;
     void onBackKey() override;
 
+    // What the workshops use of the frame.
+    Step step() const { return steps_.step(); }
+    void setStep(Step step) { steps_.setStep(step); }
+    // The boy says line `n` of his workshop.
+    void speakLine(int n);
+    // An item was chosen: Next shows, or spins when it is already shown.
+    void showNextForChoice();
+    // A new step: the next choice shows Next again.
+    void nextForNewStep() { isNextShown_ = false; }
+    // The boy is done; on to the boy selection or the judging.
+    void endWorkshop();
+    // A layer at x (window units) for a group of items.
+    eng::Layer* addGroupLayer(float x);
+    // The workshop's background at the window's centre, under everything.
+    void addBackground(const char* image);
+
     // For tests and tools that look at the scene.
     int boy() const { return boyNumber_; }
-    Step step() const { return steps_.step(); }
-    int itemGroup() const { return itemGroup_; }
+    Workshop* workshop() const { return workshop_.get(); }
     int praiseCount() const { return praiseCount_; }
-    // Items of group 1..3, index from 1 (Jack: wrapping papers are group 1).
-    eng::Sprite* item(int group, int index) const;
-    eng::Layer* groupLayer(int group) const;
     eng::Sprite* background() const { return background_; }
     eng::Sprite* topBoard() const { return topBoard_; }
     eng::Label* topLabel() const { return topLabel_; }
@@ -93,78 +109,21 @@ public:
     PopUpClass* popup() const { return narrator_.popup(); }
     HintAnimation* hint() const { return hint_; }
     ParticleSetup* particles() const { return particles_; }
-    eng::Label* sizeTitle() const { return sizeTitle_; }
-    const std::vector<eng::Label*>& itemLabels() const { return itemLabels_; }
-    // Jack's workshop.
-    eng::Sprite* portrait() const { return portrait_; }
-    eng::Sprite* coverPaper() const { return cover_; }
-    eng::Sprite* paperArea() const { return paperArea_; }
-    eng::Sprite* frame() const { return frame_; }
-    eng::Sprite* nextArrow() const { return nextArrow_; }
-    eng::Sprite* prevArrow() const { return prevArrow_; }
-    eng::Sprite* pencil() const { return pencil_; }
-    eng::Sprite* pencilShadow() const { return pencilShadow_; }
-    eng::Sprite* eraser() const { return eraser_; }
-    eng::RenderTexture* drawingSurface() const { return surface_; }
-    eng::Sprite* marker(int m) const;  // 1..30
-    int floorCounter() const { return floorCounter_; }
-    int arrowPressCount() const { return arrowPressCount_; }
-    bool isDrawing() const { return isDrawing_; }
-
-    // One group of items and how a touch chooses among them.
-    struct ItemGroup;
-    // One boy's workshop, and the three.
-    struct Workshop;
-    static const Workshop kWillion, kDavid, kJack;
-    struct WillionLayout;
-    struct DavidLayout;
-    struct JackLayout;
 
 private:
-    const ItemGroup* currentGroup() const;
-    const std::vector<eng::Sprite*>* items(int group) const;
-    bool chooseItem();
-    void select(const ItemGroup& group, size_t index);
-    void speakLine(int n);
     void closePopupForStep();
-    void hintAtFirstItem();
     // Next with no bubble open, as the boy's workshop goes on.
     void nextStep();
-    // Willion's and David's Next and step change: the next group of items.
-    void nextGroup();
-    void groupStepChange();
-    void changeGroup(int arriving, const char* label);
-    void endWorkshop();
-    eng::Layer* addGroupLayer(float x);
-    // The workshop's background at the window's centre, under everything.
-    void addBackground(const char* image);
-
-    // Jack's workshop.
-    bool jackTouchBegan();
-    void jackNext();
-    bool pressArrow(eng::Sprite* arrow, int direction);
-    void startDrawing();
-    void jackStepChange();
-    void stampEraser(int times);
-    void drawingSound();
-    void countProgress();
-    void completeDrawing();
-    void parkPencil();
-    void wigglePencil();
 
     int boyNumber_ = 3;
-    const Workshop* workshop_ = nullptr;
+    std::unique_ptr<Workshop> workshop_;
     Narrator narrator_{this};
     unsigned int voiceId_ = 0;
-    unsigned int drawingSoundId_ = 0;
     int praiseCount_ = 0;
     StepButton<Step> steps_{Step::Group1};  // on Next
-    int itemGroup_ = 1;
-    // The item each group marks as chosen (from 1; 0 none), shown as
-    // opacity 250 on it.
-    std::array<int, 3> markedChoice_{};
     bool isNextShown_ = false;
     bool hasSpunNext_ = false;
+    Cooldown burstHold_;  // the boy's idle bursts wait while it runs
 
     HintAnimation* hint_ = nullptr;
     ParticleSetup* particles_ = nullptr;
@@ -177,45 +136,11 @@ private:
     eng::Menu* nextMenu_ = nullptr;
     eng::MenuItemImage* homeItem_ = nullptr;
     eng::Menu* homeMenu_ = nullptr;
-
-    // The three groups' layers and items (Jack: his layer and his papers).
-    eng::Layer* groupLayer1_ = nullptr;
-    eng::Layer* groupLayer2_ = nullptr;
-    eng::Layer* groupLayer3_ = nullptr;
-    std::vector<eng::Sprite*> group1_, group2_, group3_;
-    // Labels on the items (size buttons, flavour boards), in index order.
-    std::vector<eng::Label*> itemLabels_;
-
-    // Willion's panels: the backdrop of the last one made, the size title.
-    eng::Sprite* panelBackdrop_ = nullptr;
-    eng::Label* sizeTitle_ = nullptr;
-
-    // Jack's drawing.
-    eng::Sprite* paperArea_ = nullptr;
-    eng::Sprite* cover_ = nullptr;
-    eng::Sprite* portrait_ = nullptr;
-    eng::Sprite* frame_ = nullptr;
-    eng::Sprite* nextArrow_ = nullptr;
-    eng::Sprite* prevArrow_ = nullptr;
-    eng::Sprite* pencil_ = nullptr;
-    eng::Sprite* pencilShadow_ = nullptr;
-    eng::Sprite* eraser_ = nullptr;
-    eng::RenderTexture* surface_ = nullptr;
-    std::vector<eng::Sprite*> markers_;
-    std::vector<bool> markerTaken_;  // by the pencil's tip; shown as opacity 250
-    bool pencilOut_ = false;         // the pencil answers a touch; shown at full opacity
-    Cooldown praiseHold_;            // the halfway praise, once per hold
-    Cooldown sketchSoundHold_;       // the sketching sound restarts after it
-    bool isDrawing_ = false;
-    int floorCounter_ = 0;
-    int arrowPressCount_ = 0;
-    eng::Vec2 tip_, lastTip_;
 };
 
 // How one group of items answers a touch and what a choice stores.
 struct Phase2::ItemGroup {
     enum class Praise { IfNew, Always };
-    std::vector<eng::Sprite*> Phase2::*items;
     const char* normal;  // image pattern, %d = index
     const char* highlighted;
     int* global;                    // the gift global the index goes to
@@ -228,4 +153,78 @@ struct Phase2::ItemGroup {
     eng::Vec2 columnFrom = {};
     eng::Vec2 columnSize = {};
     eng::Vec2 hintOffset = {};  // design units
+};
+
+// One boy's workshop: where he stands, what he says, his groups of items
+// and how a touch chooses among them; each boy's class builds his scenery
+// and answers his own touches and his Next.
+class Phase2::Workshop {
+public:
+    // What describes a boy's workshop (story/phase2_parts.h).
+    struct Row;
+
+    Workshop(Phase2& frame, const Row& row) : frame_(frame), row_(row) {}
+    virtual ~Workshop() = default;
+    Workshop(const Workshop&) = delete;
+    Workshop& operator=(const Workshop&) = delete;
+
+    const Row& row() const { return row_; }
+    // His scenery and items.
+    virtual void build() = 0;
+    // His own touches before the items; true when taken.
+    virtual bool touchBegan() { return false; }
+    virtual void touchMoved() {}
+    virtual void touchEnded() {}
+    // Next with no bubble open.
+    virtual void next() = 0;
+    // The step change (AllItem_Effects).
+    virtual void stepChange() = 0;
+
+    // A touch on an item of the current group chooses it; false when none.
+    bool chooseItem();
+    void hintAtFirstItem();
+
+    int itemGroup() const { return itemGroup_; }
+    // Items of group 1..3, index from 1 (Jack: wrapping papers are group 1).
+    eng::Sprite* item(int group, int index) const;
+    eng::Layer* groupLayer(int group) const;
+
+protected:
+    // Whether the items answer a touch now.
+    virtual bool itemsOffered() const { return true; }
+    const std::vector<eng::Sprite*>* items(int group) const;
+
+    Phase2& frame_;
+    int itemGroup_ = 1;
+    // The three groups' layers and items (Jack: his layer and his papers).
+    eng::Layer* groupLayer1_ = nullptr;
+    eng::Layer* groupLayer2_ = nullptr;
+    eng::Layer* groupLayer3_ = nullptr;
+    std::vector<eng::Sprite*> group1_, group2_, group3_;
+
+private:
+    const ItemGroup* currentGroup() const;
+    void select(const ItemGroup& group, size_t index);
+
+    const Row& row_;
+    // The item each group marks as chosen (from 1; 0 none), shown as
+    // opacity 250 on it.
+    std::array<int, 3> markedChoice_{};
+};
+
+// Willion's and David's workshops: three groups of items, each on a layer
+// that slides in at its step, each step with its own line.
+class GroupWorkshop : public Phase2::Workshop {
+public:
+    using Workshop::Workshop;
+    void next() override;
+    void stepChange() override;
+    // Labels on the items (size buttons, flavour boards), in index order.
+    const std::vector<eng::Label*>& itemLabels() const { return itemLabels_; }
+
+protected:
+    std::vector<eng::Label*> itemLabels_;
+
+private:
+    void changeGroup(int arriving, const char* label);
 };

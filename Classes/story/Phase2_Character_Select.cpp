@@ -127,7 +127,7 @@ void Phase2_Character_Select::buildBoys() {
 void Phase2_Character_Select::Start_Vocal(float /*dt*/) {}
 
 void Phase2_Character_Select::char_Random_Anim() {
-    for (int i = 0; i < 3; ++i) CharacterCycle::char_Random_Anim(boys_[i], i + 1);
+    for (int i = 0; i < 3; ++i) CharacterCycle::char_Random_Anim(boys_[i], i + 1, burstHolds_[size_t(i)]);
 }
 
 // ---------------------------------------------------------------- touches

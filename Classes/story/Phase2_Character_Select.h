@@ -5,9 +5,11 @@
 // taps. Home and the back key return to the level screen.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/sprite.h"
+#include "toolkit/cooldown.h"
 #include "toolkit/scene_frame.h"
 
 namespace skel {
@@ -51,5 +53,6 @@ private:
     eng::Sprite* background_ = nullptr;
     eng::Sprite* home_ = nullptr;
     skel::SkeletonNode* boys_[3] = {};
-    std::vector<eng::Sprite*> tags_;  // by index, null where none was made
+    std::array<Cooldown, 3> burstHolds_;  // each boy's idle bursts wait while his runs
+    std::vector<eng::Sprite*> tags_;      // by index, null where none was made
 };

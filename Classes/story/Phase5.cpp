@@ -200,23 +200,23 @@ void Phase5::startPopupTimeline() {
 void Phase5::startWinnerTimeline() {
     if (!winner_) return;
     const Winner* w = &kWinners[boy_];
-    winner_->runAction(beat::at({
-        {5.9f, eng::MoveBy::create(kWalkTime, {kWalkIn * POSX, 0})},
-        {6.9f,
-         [this, w] {
-             narrator_.say({winner_, LipForm::Loop}, w->reply);
-         }},
-        {10.1f,
-         [this] {
-             narrator_.closeBubble();
-             winner_->clearTracks();  // his lips stop with his line
-         }},
-        {10.1f, SoundAction::create(kMemories, kMemoriesFor, 0)},
-    }));
+    burstHold_.start(winner_, beat::at({
+                                  {5.9f, eng::MoveBy::create(kWalkTime, {kWalkIn * POSX, 0})},
+                                  {6.9f,
+                                   [this, w] {
+                                       narrator_.say({winner_, LipForm::Loop}, w->reply);
+                                   }},
+                                  {10.1f,
+                                   [this] {
+                                       narrator_.closeBubble();
+                                       winner_->clearTracks();  // his lips stop with his line
+                                   }},
+                                  {10.1f, SoundAction::create(kMemories, kMemoriesFor, 0)},
+                              }));
 }
 
 void Phase5::char_Random_Anim() {
-    if (winner_) CharacterCycle::char_Random_Anim(winner_, boy_);
+    if (winner_) CharacterCycle::char_Random_Anim(winner_, boy_, burstHold_);
 }
 
 // ---------------------------------------------------------------- touches
@@ -282,14 +282,16 @@ void Phase5::fitPhotoInFrame() {
     const eng::Size px = photo_->contentSize();
     const eng::Size win = eng::Director::get().winSize();
     const eng::Size frame = eng::Director::get().frameSize();
-    const float squeeze = scaleX() != 0 ? scaleX() : 1.0f;
+    const float squeeze = scaleX() != 0 ? scaleX() : 1.0f, squeezeY = scaleY() != 0 ? scaleY() : 1.0f;
     if (px.width <= 0 || px.height <= 0 || frame.width <= 0 || frame.height <= 0) return;
     // The frame's window in screen pixels, and screen pixels per photo pixel.
-    const float windowW = kPhotoScale.x * squeeze * frame.width, windowH = kPhotoScale.y * frame.height;
+    const float windowW = kPhotoScale.x * squeeze * frame.width,
+                windowH = kPhotoScale.y * squeezeY * frame.height;
     const float unit = std::max(windowW / px.width, windowH / px.height);
     const float shownW = std::min(px.width, windowW / unit), shownH = std::min(px.height, windowH / unit);
     photo_->setTextureRect(eng::Rect((px.width - shownW) / 2, (px.height - shownH) / 2, shownW, shownH));
-    photo_->setScale(unit * win.width / (frame.width * squeeze), unit * win.height / frame.height);
+    photo_->setScale(unit * win.width / (frame.width * squeeze),
+                     unit * win.height / (frame.height * squeezeY));
 }
 
 void Phase5::create_Photo_Layer() {

@@ -71,6 +71,7 @@ private:
     eng::Sprite* home_ = nullptr;
     eng::Sprite* camera_ = nullptr;
     skel::SkeletonNode* winner_ = nullptr;
+    Cooldown burstHold_;  // his idle bursts wait while it runs (his walk and his line first)
     GirlFigure* girl_ = nullptr;
     eng::Sprite* top_ = nullptr;
     eng::Sprite* bottom_ = nullptr;

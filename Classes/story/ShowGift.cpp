@@ -43,7 +43,7 @@ struct ShowGift::Layout {
     // In the voting layer: the backdrop, the boys' cards 1 to 3 and their
     // marks, three a boy (0-2 Willion, 3-5 David, 6-8 Jack).
     static constexpr Place<ShowGift> kVote[] = {
-        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::voting_},
+        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::voting_, .cover = true},
         {.image = "GitlMain_selectionCard_1.png", .at = {180, 441}, .parent = &ShowGift::voting_},
         {.image = "GitlMain_selectionCard_2.png", .at = {513, 441}, .parent = &ShowGift::voting_},
         {.image = "GitlMain_selectionCard_3.png", .at = {856, 422}, .parent = &ShowGift::voting_},
@@ -95,7 +95,7 @@ struct ShowGift::Layout {
     };
     // In the versus layer: the backdrop and the two halves that slide together.
     static constexpr Place<ShowGift> kVersus[] = {
-        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::versus_},
+        {.image = "PopUp_Bg.png", .at = {512, 384}, .parent = &ShowGift::versus_, .cover = true},
         {.member = &ShowGift::halves_,
          .image = "SelectCharacter_BG_1.png",
          .at = {0, 384},
@@ -247,7 +247,7 @@ void ShowGift::drawUnLucky() {
 // The girl every frame; the two boys once the versus layer shows.
 void ShowGift::AnimationExpression() {
     narrator_.cycle().AnimationExpression(girl_, girlList_, 11);
-    if (!versus_ || versus_->scaleX() == 0) return;
+    if (!versusShown_) return;
     narrator_.cycle().AnimationExpression(boys_[0], boysList_, unLucky == 1 ? 3 : 6);
     narrator_.cycle().AnimationExpression(boys_[1], boysList_, 6);
 }
@@ -255,7 +255,8 @@ void ShowGift::AnimationExpression() {
 // ---------------------------------------------------------------- the vote
 
 void ShowGift::createPopUp() {
-    dim_ = buildPlace(this, "PopUp_Bg.png", {512, 384}, kOverlayZ, {0.5f, 0.5f}, Edge::None, First::Shown, 1);
+    dim_ = buildPlace(this, "PopUp_Bg.png", {512, 384}, kOverlayZ, {0.5f, 0.5f}, Edge::None, First::Shown, 1,
+                      false, true);
     eng::Ptr<eng::Layer> layer = eng::Layer::create();
     addChild(layer, kOverlayZ);
     voting_ = layer.get();
@@ -342,7 +343,7 @@ void ShowGift::selectedCharacterLayer() {
 
 void ShowGift::update(float /*dt*/) { voiceCues(); }
 
-void ShowGift::voiceCues() { CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, background_); }
+void ShowGift::voiceCues() { CharacterCycle::voiceCuePass({boys_[0], boys_[1]}, cueLock_, background_); }
 
 // ---------------------------------------------------------------- touches
 
@@ -400,6 +401,7 @@ void ShowGift::showVersus() {
         if (boy) boy->setAnimation(0, "Idle", true);
     scheduleUpdate();
     versus_->setScale(POSX, POSY);
+    versusShown_ = true;
     const eng::Vec2 meet[2] = {{525, 384}, {512, 384}};
     for (size_t i = 0; i < halves_.size() && i < 2; ++i)
         if (halves_[i])

@@ -12,6 +12,7 @@
 
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "toolkit/cooldown.h"
 #include "toolkit/narrator.h"
 #include "toolkit/scene_frame.h"
 #include "toolkit/step_button.h"
@@ -72,7 +73,8 @@ private:
     void showVersus();
     void goToQuiz();
 
-    eng::Sprite* background_ = nullptr;  // also the lock of the boys' voice cues
+    eng::Sprite* background_ = nullptr;  // runs the voice cues' cooldown
+    Cooldown cueLock_;                   // the boys' voice cues wait while it runs
     eng::Sprite* gifts_[3] = {};
     skel::SkeletonNode* girl_ = nullptr;
     AnimationList girlList_;
@@ -87,6 +89,7 @@ private:
     int markDelay_ = 0;  // seconds before the next mark shows
 
     eng::Layer* versus_ = nullptr;
+    bool versusShown_ = false;  // the pair faces each other; the boys' pickers run
     std::vector<eng::Sprite*> halves_;
     skel::SkeletonNode* boys_[2] = {};
     AnimationList boysList_;

@@ -1,6 +1,6 @@
-// What the gift workshop's parts share: the row that describes one boy's
-// workshop (each boy's row, lines and item groups stand in his own file),
-// and the small builders of their layouts.
+// What the gift workshops' parts share: the lines and closings of a boy's
+// row (each boy's row, lines and item groups stand in his own file), and
+// the small builders of their layouts.
 #pragma once
 
 #include <span>
@@ -57,17 +57,12 @@ void addShadows(const std::vector<eng::Sprite*>& items, const char* pattern);
 
 }  // namespace phase2_parts
 
-// One boy's workshop: where he stands, what he says, what he builds, how his
-// touches and his Next go. Phase2 follows the row of Which_Char's boy.
-struct Phase2::Workshop {
+// One boy's workshop: where he stands, what he says, his groups of items.
+struct Phase2::Workshop::Row {
     eng::Vec2 at;  // design units, with the left edge shift
     float scale;
     Step first;
     std::span<const phase2_parts::WorkshopLine> lines;  // in the order he says them
     std::span<const phase2_parts::PopupClosing> closings;
-    std::span<const ItemGroup> groups;  // by itemGroup_ from 1
-    void (Phase2::*build)();            // his scenery and items
-    bool (Phase2::*touchBegan)();       // his own touches before the items (null: none)
-    void (Phase2::*next)();             // Next with no bubble open
-    void (Phase2::*stepChange)();       // AllItem_Effects
+    std::span<const ItemGroup> groups;  // by itemGroup() from 1
 };

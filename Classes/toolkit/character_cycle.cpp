@@ -20,8 +20,8 @@ const char* const kLipLoop = "Lipasing";
 const char* const kBurstLipLoop = "Lipasing_EB";
 const char* const kRandomCue = "Boy 1_Random.mp3";
 
-void runCooldown(eng::Node* node, float seconds) {
-    if (eng::Ptr<eng::Delay> d = eng::Delay::create(seconds > 0 ? seconds : 0)) node->runAction(d);
+void runCooldown(Cooldown& cooldown, eng::Node* node, float seconds) {
+    cooldown.start(node, eng::Delay::create(seconds > 0 ? seconds : 0));
 }
 
 }  // namespace
@@ -113,35 +113,36 @@ void CharacterCycle::stopVoice() {
 
 // --- voice cues ----------------------------------------------------------------
 
-void CharacterCycle::voiceCuePass(const std::vector<skel::SkeletonNode*>& watched, eng::Node* lock,
-                                  CueOrder order) {
-    if (!lock) return;
+void CharacterCycle::voiceCuePass(const std::vector<skel::SkeletonNode*>& watched, Cooldown& lock,
+                                  eng::Node* holder, CueOrder order) {
+    if (!holder) return;
     if (order == CueOrder::ByTable) {
-        cueByTable(watched, lock);
+        cueByTable(watched, lock, holder);
         return;
     }
     for (skel::SkeletonNode* s : watched) {
-        if (!s || lock->numberOfRunningActions() > 0) continue;
+        if (!s || lock.running()) continue;
         const skel::TrackEntry* entry = s->current(0);
         if (!entry) continue;
         for (const VoiceCue& cue : kVoiceCueTable) {
             if (entry->animation != cue.animation) continue;
             playOnce(cue.sound);
-            runCooldown(lock, GetAnimationDuration(s, entry->animation));
+            runCooldown(lock, holder, GetAnimationDuration(s, entry->animation));
             break;
         }
     }
     if (watched.empty() || !watched.front()) return;
     skel::SkeletonNode* first = watched.front();
     const skel::TrackEntry* entry = first->current(0);
-    if (lock->numberOfRunningActions() == 0 && entry && entry->animation == "Random") {
+    if (!lock.running() && entry && entry->animation == "Random") {
         playOnce(kRandomCue);
-        runCooldown(lock, GetAnimationDuration(first, entry->animation));
+        runCooldown(lock, holder, GetAnimationDuration(first, entry->animation));
     }
 }
 
-void CharacterCycle::cueByTable(const std::vector<skel::SkeletonNode*>& watched, eng::Node* lock) {
-    if (lock->numberOfRunningActions() > 0) return;
+void CharacterCycle::cueByTable(const std::vector<skel::SkeletonNode*>& watched, Cooldown& lock,
+                                eng::Node* holder) {
+    if (lock.running()) return;
     auto playing = [](const skel::SkeletonNode* s) {
         const skel::TrackEntry* e = s ? s->current(0) : nullptr;
         return e ? e->animation : std::string();
@@ -152,7 +153,7 @@ void CharacterCycle::cueByTable(const std::vector<skel::SkeletonNode*>& watched,
     auto cue = [&](const char* animation, const char* sound) {
         if (std::find(faces.begin(), faces.end(), animation) == faces.end()) return false;
         playOnce(sound);
-        runCooldown(lock, cooldown);
+        runCooldown(lock, holder, cooldown);
         return true;
     };
     for (const VoiceCue& c : kVoiceCueTable)
@@ -177,8 +178,8 @@ const char* CharacterCycle::happyCue(int boy) {
     }
 }
 
-void CharacterCycle::char_Random_Anim(skel::SkeletonNode* skeleton, int boy) {
-    if (!skeleton || skeleton->numberOfRunningActions() > 0) return;
+void CharacterCycle::char_Random_Anim(skel::SkeletonNode* skeleton, int boy, Cooldown& hold) {
+    if (!skeleton || hold.running()) return;
     skeleton->clearTracks();
     const uint32_t draw = eng::randomU32();
     const int k = boy == 1 ? static_cast<int>(draw % 6u) + 1 : static_cast<int>(draw & 3u) + 1;
@@ -190,13 +191,13 @@ void CharacterCycle::char_Random_Anim(skel::SkeletonNode* skeleton, int boy) {
     }
     if (k == 1) playOnce(happyCue(boy));
     if (k == 6) playOnce(kRandomCue);
-    runCooldown(skeleton, total);
+    runCooldown(hold, skeleton, total);
 }
 
-void CharacterCycle::lipsingAnim(skel::SkeletonNode* skeleton, float seconds) {
+void CharacterCycle::lipsingAnim(skel::SkeletonNode* skeleton, float seconds, Cooldown& hold) {
     if (!skeleton) return;
     skeleton->stopAllActions();
     skeleton->clearTracks();
     skeleton->addAnimation(1, kBurstLipLoop, true, 0);
-    runCooldown(skeleton, seconds);
+    runCooldown(hold, skeleton, seconds);
 }

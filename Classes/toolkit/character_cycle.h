@@ -17,6 +17,7 @@
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "skeleton/skeleton.h"
+#include "toolkit/cooldown.h"
 
 // Names a picker may draw from. Index 0 is never drawn.
 using AnimationList = std::vector<std::string>;
@@ -94,29 +95,35 @@ public:
         // from any of them.
         ByTable,
     };
-    // One cue pass over `watched`, with `lock` as the cooldown node: while
-    // the lock runs an action no cue fires; a cue plays its sound and runs on
-    // the lock a delay as `order` says. "Random" cues "Boy 1_Random.mp3".
-    static void voiceCuePass(const std::vector<skel::SkeletonNode*>& watched, eng::Node* lock,
-                             CueOrder order = CueOrder::BySkeleton);
+    // One cue pass over `watched` with `lock` as the cues' cooldown: while it
+    // runs no cue fires; a cue plays its sound and starts the lock for as
+    // long as `order` says, its wait run on `holder` (nothing without one).
+    // "Random" cues "Boy 1_Random.mp3".
+    static void voiceCuePass(const std::vector<skel::SkeletonNode*>& watched, Cooldown& lock,
+                             eng::Node* holder, CueOrder order = CueOrder::BySkeleton);
 
     // --- timed burst ----------------------------------------------------------
+    // The bursts of one skeleton wait while its `hold` runs; the hold's waits
+    // run on the skeleton, so stopping the skeleton's actions ends them. A
+    // scene starts the hold for whatever else keeps the boy busy.
+    //
     // One burst tick for one boy (1 Willion, 2 David, 3 Jack): skipped while
-    // the skeleton runs its cooldown; else clears the tracks, queues on track
-    // 1 an expression drawn for the boy then "Idle_EB", "Idle", "Idle_EB",
-    // plays the expression's sound, and runs the total length as cooldown.
-    // Boy 1 draws from all six expressions, the others from the first four.
-    static void char_Random_Anim(skel::SkeletonNode* skeleton, int boy);
-    // Burst-form lip-sync: cancels the cooldown, loops "Lipasing_EB" on track
-    // 1 and holds the bursts off for `seconds`.
-    static void lipsingAnim(skel::SkeletonNode* skeleton, float seconds);
+    // the hold runs; else clears the tracks, queues on track 1 an expression
+    // drawn for the boy then "Idle_EB", "Idle", "Idle_EB", plays the
+    // expression's sound, and holds the bursts for the total length. Boy 1
+    // draws from all six expressions, the others from the first four.
+    static void char_Random_Anim(skel::SkeletonNode* skeleton, int boy, Cooldown& hold);
+    // Burst-form lip-sync: cancels the hold (every action of the skeleton),
+    // loops "Lipasing_EB" on track 1 and holds the bursts off for `seconds`.
+    static void lipsingAnim(skel::SkeletonNode* skeleton, float seconds, Cooldown& hold);
 
     // The burst's expressions for k = 1..6 and the happy cue of each boy.
     static const char* burstAnimation(int k);
     static const char* happyCue(int boy);
 
 private:
-    static void cueByTable(const std::vector<skel::SkeletonNode*>& watched, eng::Node* lock);
+    static void cueByTable(const std::vector<skel::SkeletonNode*>& watched, Cooldown& lock,
+                           eng::Node* holder);
     // Loops "Lipasing" on track 0 of `skeleton` (not null).
     static void startLipLoop(skel::SkeletonNode* skeleton);
     eng::Node* scene_ = nullptr;

@@ -1,6 +1,7 @@
 #include "toolkit/layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "base/globals.h"
@@ -27,9 +28,21 @@ float visibleWidthFor(eng::Size f) {
 
 float wideLayerScaleXFor(eng::Size frame) { return 1024 / visibleWidthFor(frame); }
 
+// A window narrower than 16:9 is taller than its width's 16:9 picture by
+// 16/9 over its shape: the layer is squeezed upright by the inverse (0.75 at
+// 4:3, 0.9 at 16:10; 1 from 16:9 wider).
+float wideLayerScaleYFor(eng::Size f) {
+    if (f.width <= 0 || f.height <= 0) return 1;
+    return std::min(1.0f, 9 * f.width / (16 * f.height));
+}
+
 float wideLayerScaleX() { return wideLayerScaleXFor(eng::Director::get().frameSize()); }
 
+float wideLayerScaleY() { return wideLayerScaleYFor(eng::Director::get().frameSize()); }
+
 float wideVisibleWidth() { return visibleWidthFor(eng::Director::get().frameSize()); }
+
+float wideVisibleHeight() { return 768 / wideLayerScaleY(); }
 
 float edgeSide(Edge edge) {
     switch (edge) {
@@ -54,10 +67,27 @@ float figureEdgeShift(Edge edge) {
 
 float edgeShiftBeyondWide(Edge edge) { return figureEdgeShift(edge) - edgeSide(edge) * float(I5_Width); }
 
-float backgroundScaleX(float base, float contentWidth) {
-    if (contentWidth <= 0) return base * POSX;
-    const float spanning = wideVisibleWidth() / contentWidth;
-    return std::max(base, spanning) * POSX;
+void coverScreen(eng::Sprite* background) {
+    if (!background) return;
+    background->setEdgeExtension({});
+    const eng::Size cs = background->contentSize();
+    const float sx = std::abs(background->scaleX()), sy = std::abs(background->scaleY());
+    if (cs.width <= 0 || cs.height <= 0 || sx <= 0 || sy <= 0) return;
+    // The screen in the layer's units, about the design's middle, against
+    // the picture's reach (its box without extension).
+    const float halfW = wideVisibleWidth() * POSX / 2, halfH = wideVisibleHeight() * POSY / 2;
+    const float midX = 512 * POSX, midY = 384 * POSY;
+    const eng::Rect box = background->boundingBox();
+    // Content units past each side; a hair of slack keeps an exact fit (16:9) as it is.
+    auto beyond = [](float reach, float scale) { return reach > 0.01f ? reach / scale : 0.0f; };
+    eng::Sprite::Margins m;
+    m.left = beyond(box.minX() - (midX - halfW), sx);
+    m.right = beyond(midX + halfW - box.maxX(), sx);
+    m.bottom = beyond(box.minY() - (midY - halfH), sy);
+    m.top = beyond(midY + halfH - box.maxY(), sy);
+    if (background->scaleX() < 0) std::swap(m.left, m.right);
+    if (background->scaleY() < 0) std::swap(m.bottom, m.top);
+    background->setEdgeExtension(m);
 }
 
 eng::Vec2 design(float x, float y, Edge edge) { return {x * POSX + edgeShift(edge), y * POSY}; }
@@ -77,7 +107,7 @@ std::string numbered(const char* pattern, int a, int b) {
 }
 
 eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z, eng::Vec2 anchor,
-                        Edge edge, First first, float scale, bool meanScale) {
+                        Edge edge, First first, float scale, bool meanScale, bool cover) {
     if (!parent || !image) return nullptr;
     eng::Sprite* s = createSprite(parent, image, design(at, edge), z);
     if (!s) return nullptr;
@@ -86,9 +116,10 @@ eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int 
     if (scale != 1) s->setScale(s->scaleX() * scale, s->scaleY() * scale);
     if (first == First::Hidden) s->setVisible(false);
     if (first == First::ScaleZero) s->setScale(0);
-    for (eng::Node* n = parent; n && edge != Edge::None; n = n->parent())
+    for (eng::Node* n = parent; n && (edge != Edge::None || cover); n = n->parent())
         if (auto* frame = dynamic_cast<SceneFrame*>(n)) {
             frame->markEdge(s, edge);
+            if (cover) frame->keepCovering(s);
             break;
         }
     return s;

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math.h"
@@ -36,16 +37,24 @@ enum class Edge { None, Left, Right, HalfLeft, HalfRight };
 // 16:9 screen, where the 4:3 design surface is stretched by a third: there
 // the scene layer's horizontal scale of 0.8 gives back the pictures'
 // proportions (within 7 %), the backgrounds widen by 1.3 and the edge
-// elements move out by I5_Width (132). On any other shape (4:3 to 21:9,
-// others are taken as the nearest of those) the three follow the shape so
-// that the picture keeps the proportions it has at 16:9; at 16:9 they are
-// exactly those numbers. Read from the window at every use.
+// elements move out by I5_Width (132). A wider window (up to 21:9, wider
+// ones are taken as 21:9) shows more of the layer across: the layer's
+// scale, the edge shift and the backgrounds' reach follow its shape. A
+// narrower one (down to 4:3) shows 16:9's picture whole, fitted to its
+// width, with room above and below: the layer keeps 16:9's width and is
+// squeezed upright about the screen's middle by as much as the window is
+// taller, so that the picture keeps 16:9's proportions there too; the
+// backgrounds reach into that room. At 16:9 the numbers are exactly those
+// above (and the upright scale 1). Read from the window at every use.
 float wideLayerScaleX();
+float wideLayerScaleY();
 // The same for a window of `frame` pixels.
 float wideLayerScaleXFor(eng::Size frame);
+float wideLayerScaleYFor(eng::Size frame);
 // How many layer units the screen spans across under that scale (1280 at
-// 16:9).
+// 16:9), and upright (768 at 16:9 and wider).
 float wideVisibleWidth();
+float wideVisibleHeight();
 // Which way and how far an edge moves: -1 Left, 1 Right, -0.5 HalfLeft,
 // 0.5 HalfRight, 0 None.
 float edgeSide(Edge edge);
@@ -62,9 +71,12 @@ float figureEdgeShift(Edge edge);
 // 16:9): for an element that goes with an edge element but whose place is
 // given without the shift (a name tag over a boy at the edge).
 float edgeShiftBeyondWide(Edge edge);
-// The horizontal scale a full-screen background takes: `base` x POSX, or
-// wider when a picture `contentWidth` wide would not span the screen so.
-float backgroundScaleX(float base, float contentWidth);
+// Carries a full-screen background's picture on past its edges
+// (Sprite::setEdgeExtension) as far as the screen reaches beyond it at the
+// window's shape, so that it covers the screen without being stretched;
+// nothing where it covers already (16:9). Its parent's space is taken as
+// the scene layer's (a sub-layer at rest).
+void coverScreen(eng::Sprite* background);
 
 // Design units (1024 x 768) to window units: (x * POSX, y * POSY), moved by
 // the edge shift to the left or right for an edge element.
@@ -101,7 +113,8 @@ struct MemberRef {
 };
 
 // The parent of a row: a sprite, layer or node member of the scene; empty
-// means the scene layer itself.
+// means the scene layer itself (for a table of a part that is no node, such
+// as a scene's component, no parent: every row of it names one).
 template <class S>
 struct ParentRef {
     eng::Sprite* S::*sprite = nullptr;
@@ -115,7 +128,8 @@ struct ParentRef {
         if (sprite) return scene.*sprite;
         if (layer) return scene.*layer;
         if (node) return scene.*node;
-        return &scene;
+        if constexpr (std::is_convertible_v<S*, eng::Node*>) return &scene;
+        else return nullptr;
     }
 };
 
@@ -132,20 +146,22 @@ struct Place {
     First first = First::Shown;
     float scale = 1;         // factor on the layout scale of createSprite
     bool meanScale = false;  // scaled uniformly by layoutMeanScale() (round buttons)
+    bool cover = false;      // a full-screen dim: kept covering the screen (SceneFrame::keepCovering)
 };
 
 // Builds one sprite as a row describes it (anchor, extra scale, first
 // state); null when the parent is missing or the engine gave no sprite. An
-// edge row is marked on the scene frame it is built in (markEdge).
+// edge row is marked on the scene frame it is built in (markEdge), a cover
+// row kept covering the screen there.
 eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z, eng::Vec2 anchor,
-                        Edge edge, First first, float scale, bool meanScale = false);
+                        Edge edge, First first, float scale, bool meanScale = false, bool cover = false);
 
 // One row, for a sprite that must be built between two pieces of code
 // (a skeleton before it, an action after it); returns the sprite or null.
 template <class S>
 eng::Sprite* buildRow(S& scene, const Place<S>& r) {
     eng::Sprite* s = buildPlace(r.parent.resolve(scene), r.image, r.at, r.z, r.anchor, r.edge, r.first,
-                                r.scale, r.meanScale);
+                                r.scale, r.meanScale, r.cover);
     r.member.store(scene, s);
     return s;
 }

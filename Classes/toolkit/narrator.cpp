@@ -55,7 +55,10 @@ unsigned int Narrator::say(const Speaker& speaker, const SpokenLine& line) {
     }
 
     if (speaker.lips == LipForm::Picker) cycle_.lipsingAnimation(speaker.skeleton, line.lipSync);
-    if (speaker.lips == LipForm::Burst) CharacterCycle::lipsingAnim(speaker.skeleton, line.lipSync);
+    if (speaker.lips == LipForm::Burst) {
+        Cooldown none;
+        CharacterCycle::lipsingAnim(speaker.skeleton, line.lipSync, speaker.bursts ? *speaker.bursts : none);
+    }
 
     if (line.pickerRestart >= 0 && speaker.pickerKey) {
         cycle_.unschedulePicker(speaker.pickerKey);

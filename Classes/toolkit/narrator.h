@@ -48,6 +48,8 @@ struct Speaker {
     LipForm lips = LipForm::None;
     // The picker restarted after pickerRestart seconds (Loop form).
     const char* pickerKey = nullptr;
+    // What holds the speaker's idle bursts off for the line (Burst form).
+    Cooldown* bursts = nullptr;
 };
 
 struct SpokenLine {

@@ -57,7 +57,7 @@ void SceneFrame::finishCreation() {
 
     appliedShift_ = edgeShift(Edge::Right);
     appliedFigureShift_ = figureEdgeShift(Edge::Right);
-    if (opts_.wideLayout) setScaleX(wideLayerScaleX());
+    if (opts_.wideLayout) setScale(wideLayerScaleX(), wideLayerScaleY());
 }
 
 bool SceneFrame::initFrame(const SceneFrameOptions& opts) {
@@ -173,8 +173,14 @@ void SceneFrame::pressButton(eng::Node* button, std::function<void()> then, Puls
 
 void SceneFrame::fullScreenBackground(eng::Sprite* sprite, float widening) {
     if (!sprite) return;
-    sprite->setScale(backgroundScaleX(widening, sprite->contentSize().width), POSY);
-    backgrounds_.push_back({eng::Ptr<eng::Sprite>(sprite), widening});
+    sprite->setScale(widening * POSX, POSY);
+    keepCovering(sprite);
+}
+
+void SceneFrame::keepCovering(eng::Sprite* sprite) {
+    if (!sprite) return;
+    coverScreen(sprite);
+    backgrounds_.emplace_back(sprite);
 }
 
 void SceneFrame::markEdge(eng::Node* node, float side, bool figure) {
@@ -182,9 +188,8 @@ void SceneFrame::markEdge(eng::Node* node, float side, bool figure) {
 }
 
 void SceneFrame::followWindowShape() {
-    if (opts_.wideLayout) setScaleX(wideLayerScaleX());
-    for (const Background& b : backgrounds_)
-        b.sprite->setScaleX(backgroundScaleX(b.widening, b.sprite->contentSize().width));
+    if (opts_.wideLayout) setScale(wideLayerScaleX(), wideLayerScaleY());
+    for (const eng::Ptr<eng::Sprite>& b : backgrounds_) coverScreen(b.get());
     // Edge elements move by the change of the shift (a move under way ends
     // where it was aimed, by the shift it was built with).
     const float shift = edgeShift(Edge::Right), figureShift = figureEdgeShift(Edge::Right);

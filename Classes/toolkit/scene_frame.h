@@ -171,11 +171,14 @@ public:
 
     // --- layout ---------------------------------------------------------
     // A full-screen background under the wide-layout correction: scale
-    // (widening x POSX, POSY), wider where the window's shape needs it, so
-    // that it spans the whole width at every shape. The widening is 1.3 for
-    // a background of the design's width; 1 keeps a background drawn wider.
-    // Refitted when the window changes shape.
+    // (widening x POSX, POSY), its picture carried on past its edges where
+    // the window's shape shows more than it holds (coverScreen), so that it
+    // covers the whole screen at every shape without being stretched. The
+    // widening is 1.3 for a background of the design's width; 1 keeps a
+    // background drawn wider. Refitted when the window changes shape.
     void fullScreenBackground(eng::Sprite* sprite, float widening = 1.3f);
+    // The same for a sprite at the scale it has (a dim of one colour).
+    void keepCovering(eng::Sprite* sprite);
     // An element placed at an edge (moved out by edgeShift(edge)): it keeps
     // to the edge when the window changes shape. buildPlace marks the rows
     // it builds with an edge. `side` is the share of the edge shift it moves
@@ -221,16 +224,12 @@ private:
     // The layer's backgrounds and edge elements, refitted by
     // followWindowShape; appliedShift_ is the edge shift (to the right) their
     // places were built or last refitted for.
-    struct Background {
-        eng::Ptr<eng::Sprite> sprite;
-        float widening;
-    };
     struct EdgeElement {
         eng::Ptr<eng::Node> node;
         float side;
         bool figure;
     };
-    std::vector<Background> backgrounds_;
+    std::vector<eng::Ptr<eng::Sprite>> backgrounds_;
     std::vector<EdgeElement> edges_;
     float appliedShift_ = 0, appliedFigureShift_ = 0;
     SceneFrameOptions opts_;

@@ -3,28 +3,32 @@
 // 16:10, 16:9, 19.5:9, 20:9) and, at each of those steps, looks at the
 // screen as a parent would. It fails naming the window, step, scene and node
 // for:
-// - on a screen as wide as 16:9 or wider, a button or figure shown with
-//   other proportions than at 16:9, the shape the layouts are made for
-//   (round buttons turned ovals, squat children);
+// - a button or figure shown with other proportions than at 16:9, the
+//   shape the layouts are made for (round buttons turned ovals, squat or
+//   thin children);
 // - a column of the screen no picture covers, on a scene with a full-screen
 //   background (black bands at the sides);
 // - text whose drawn ink leaves the picture it is written on (bubble, board,
 //   card, tag), or lies on its outline; an answer without a margin on its
 //   plate;
-// - a name tag on the boy selection that does not stand on its boy (a tap
-//   on it picks him);
+// - a name tag on the boy selection a tap on which, at either end or in
+//   the middle, would not pick its boy, whatever the boys are doing;
 // - two buttons over each other;
-// - a button or figure cut by the screen's edge, where the scene does not
-//   place it so.
+// - a button, figure, speech bubble, framed picture or card cut by the
+//   screen's edge, where the scene does not place it so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/demo.h"
@@ -35,6 +39,8 @@
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
+#include "base/globals.h"
+#include "skeleton/skeleton.h"
 #include "support/harness.h"
 
 namespace {
@@ -126,9 +132,12 @@ void checkColumns(const Step& s, std::vector<std::string>& out) {
         return d.shown && d.hasImage && d.opacity == 255 && d.box.minY() <= kSlack &&
                d.box.maxY() >= kH - kSlack;
     };
+    // The scene's background: a picture across most of the screen (on a
+    // screen taller than 16:9 it must reach above and below the layer too).
     const app::DumpNode* background = nullptr;
     for (const app::DumpNode& d : s.nodes)
-        if (fullHeight(d) && d.box.size.width >= kW * 0.75f) {
+        if (d.shown && d.hasImage && d.opacity == 255 && d.box.size.width >= kW * 0.75f &&
+            d.box.size.height >= kH * 0.7f) {
             background = &d;
             break;
         }
@@ -260,40 +269,103 @@ void checkPlates(const Step& s, std::vector<std::string>& out) {
 
 // Boy n's skeleton file (the order of the story's boys).
 const char* const kBoySkeletons[] = {"boy-1 body - ani.json", "boy-3 body ani.json", "boy-2 body.json"};
+const char* const kBoyNames[] = {"Willion", "David", "Jack"};
 
+// A boy's box in one pose, in the space the scene tests a tap in (his
+// parent's), and what he is doing then.
+struct PoseBox {
+    std::string pose;
+    eng::Rect box;
+};
+
+// How finely a boy's animations are sampled (seconds).
+constexpr float kPoseStep = 1.0f / 30;
+
+// Every pose a boy can show while the screen waits for a tap: as he stands
+// now, his setup pose, and each animation of his skeleton through its
+// length (each from the setup pose, as after clearTracks).
+std::vector<PoseBox> boxesOverPoses(const skel::SkeletonNode& boy) {
+    std::vector<PoseBox> out{{"as shown", boy.boundingBox()}};
+    auto fresh = [&] {
+        eng::Ptr<skel::SkeletonNode> n = skel::SkeletonNode::createWithData(boy.data());
+        if (n) {
+            n->setPosition(boy.position());
+            n->setScale(boy.scaleX(), boy.scaleY());
+            n->setRotation(boy.rotation());
+        }
+        return n;
+    };
+    if (eng::Ptr<skel::SkeletonNode> setup = fresh()) out.push_back({"his setup pose", setup->boundingBox()});
+    for (const skel::AnimationInfo& a : boy.data()->animations()) {
+        eng::Ptr<skel::SkeletonNode> n = fresh();
+        if (!n || !n->setAnimation(0, a.name, false)) continue;
+        for (float t = 0; t <= a.duration + kPoseStep / 2; t += kPoseStep) {
+            n->update(t == 0 ? 0 : kPoseStep);
+            std::ostringstream o;
+            o << "\"" << a.name << "\" at " << std::round(t * 100) / 100 << " s";
+            out.push_back({o.str(), n->boundingBox()});
+        }
+    }
+    return out;
+}
+
+// A tap on any part of a shown name tag (its two ends and its middle)
+// picks the tag's boy, whatever the boys are doing: it lies in his box in
+// every pose and, where the boys overlap and the lower number answers, in
+// no box of a boy before him who still answers.
 void checkNameTags(const Step& s, std::vector<std::string>& out) {
     if (s.scene != "Phase2_Character_Select") return;
-    std::vector<const app::DumpNode*> boys(3, nullptr);
+    std::vector<const skel::SkeletonNode*> boys(3, nullptr);
     for (const app::DumpNode& d : s.nodes)
-        for (int n = 0; n < 3; ++n)
-            if (d.hasSkeleton && d.skeleton == kBoySkeletons[n]) boys[size_t(n)] = &d;
+        for (size_t n = 0; n < 3; ++n)
+            if (d.hasSkeleton && d.skeleton == kBoySkeletons[n])
+                boys[n] = dynamic_cast<const skel::SkeletonNode*>(d.node);
+    std::vector<std::vector<PoseBox>> poses(3);
+    for (size_t n = 0; n < 3; ++n)
+        if (boys[n]) poses[n] = boxesOverPoses(*boys[n]);
     for (const app::DumpNode& d : s.nodes) {
         if (!d.shown || !d.hasImage || d.image.rfind("Char", 0) != 0 ||
             d.image.find("_Name_Anim") == std::string::npos)
             continue;
         const int n = d.image[4] - '0';
         if (n < 1 || n > 3) continue;
-        const app::DumpNode* boy = boys[size_t(n - 1)];
-        if (!boy || !boy->box.intersects(d.box)) {
-            out.push_back(fault(s, &d, "the name tag does not overlap its boy"));
+        const skel::SkeletonNode* boy = boys[size_t(n - 1)];
+        if (!boy || !boy->parent()) {
+            out.push_back(fault(s, &d, "the name tag's boy is not on the screen"));
             continue;
         }
-        // Where the boys overlap the lower number answers a tap.
-        const eng::Vec2 mid(d.box.midX(), d.box.midY());
-        for (int other = 1; other <= 3; ++other) {
-            const app::DumpNode* b = boys[size_t(other - 1)];
-            if (!b || !b->box.contains(mid)) continue;
-            if (other != n) out.push_back(fault(s, &d, "a tap on the name tag picks " + nodeName(*b)));
-            break;
+        // The tag's ends and middle, and the middle of its top and bottom
+        // edges, in the boys' space.
+        const eng::Node* space = boy->parent();
+        const float midY = d.box.midY();
+        const struct {
+            const char* where;
+            float x, y;
+        } taps[] = {{"left end", d.box.minX() + kSlack, midY},
+                    {"middle", d.box.midX(), midY},
+                    {"right end", d.box.maxX() - kSlack, midY},
+                    {"top", d.box.midX(), d.box.maxY() - kSlack},
+                    {"bottom", d.box.midX(), d.box.minY() + kSlack}};
+        for (const auto& tap : taps) {
+            const eng::Vec2 p = space->toNodeSpace({tap.x, tap.y});
+            std::ostringstream o;
+            o << "a tap on its " << tap.where << " (" << int(tap.x) << ", " << int(tap.y) << ")";
+            const std::string at = o.str();
+            for (const PoseBox& pose : poses[size_t(n - 1)])
+                if (!pose.box.contains(p)) {
+                    out.push_back(fault(s, &d, at + " misses " + kBoyNames[n - 1] + " in " + pose.pose));
+                    break;
+                }
+            for (int other = 1; other < n; ++other) {
+                if (Is_Phase2_Char_Done[other]) continue;  // a finished boy does not answer
+                for (const PoseBox& pose : poses[size_t(other - 1)])
+                    if (pose.box.contains(p)) {
+                        out.push_back(
+                            fault(s, &d, at + " picks " + kBoyNames[other - 1] + " in " + pose.pose));
+                        break;
+                    }
+            }
         }
-        if (!boy->box.contains(mid))
-            out.push_back(fault(s, &d,
-                                "a tap on the name tag's middle (" + std::to_string(int(mid.x)) + ", " +
-                                    std::to_string(int(mid.y)) + ") misses its boy, who spans " +
-                                    std::to_string(int(boy->box.minX())) + " to " +
-                                    std::to_string(int(boy->box.maxX())) + " across, " +
-                                    std::to_string(int(boy->box.minY())) + " to " +
-                                    std::to_string(int(boy->box.maxY())) + " up"));
     }
 }
 
@@ -312,18 +384,96 @@ void checkButtons(const Step& s, std::vector<std::string>& out) {
         }
 }
 
+// Pictures a child takes in whole: the speech bubbles, the framed
+// pictures (Jack's portrait and its frame, the photo, the profile page's
+// frame) and the cards and panels (messages, the boys' pages, the vote's and
+// the quiz's cards, the scoreboard, the size and language panels). Names
+// are prefixes.
+constexpr const char* kWholePictures[] = {
+    "Main_popup.png",
+    "GirlMainView_facebook PopUp.png",
+    "Phs2_Boy3_Frame",
+    "Phs2_Boy3_Drawing_",
+    "Phs5_Frame.png",
+    "GitlMain_faceBook",
+    "facebook_msg",
+    "character_BG_",
+    "GitlMain_selectionCard_",
+    "square_popup.png",
+    "debate_popup.png",
+    "PopUp_Box.png",
+    "Phs2_Boy1_Dress_Size_Popup",
+};
+
+bool isWholePicture(const app::DumpNode& d) {
+    if (!d.hasImage) return false;
+    return std::any_of(std::begin(kWholePictures), std::end(kWholePictures),
+                       [&](const char* prefix) { return d.image.rfind(prefix, 0) == 0; });
+}
+
+// How opaque a pixel is that a child sees.
+constexpr int kSeen = 64;
+
+// The pixels of an image a child sees: their box as shares of its width and
+// height from its top-left corner; empty when it shows none. Read once.
+struct Shares {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+std::optional<Shares> seenPart(const std::string& image) {
+    static std::map<std::string, std::optional<Shares>> known;
+    if (auto it = known.find(image); it != known.end()) return it->second;
+    std::optional<Shares> part;
+    eng::Ptr<eng::Texture> tex = eng::Texture::fromFile(image);
+    if (tex && !tex->pixels().empty()) {
+        const int w = tex->width(), h = tex->height();
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (tex->pixels()[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] >= kSeen)
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        if (x1 >= 0)
+            part = Shares{float(x0) / float(w), float(x1 + 1) / float(w), float(y0) / float(h),
+                          float(y1 + 1) / float(h)};
+    }
+    return known[image] = part;
+}
+
+// The box of what a picture shows (its pixels a child sees, not the
+// transparent rest of its image), in world space.
+eng::Rect shownBox(const app::DumpNode& d) {
+    const auto* sprite = dynamic_cast<const eng::Sprite*>(d.node);
+    const std::optional<Shares> part = sprite ? seenPart(sprite->imageName()) : std::nullopt;
+    if (!part) return d.box;
+    const eng::Size cs = sprite->contentSize();
+    float left = part->left * cs.width, right = part->right * cs.width;
+    float bottom = (1 - part->bottom) * cs.height, top = (1 - part->top) * cs.height;
+    if (sprite->isFlippedX()) std::tie(left, right) = std::pair(cs.width - right, cs.width - left);
+    if (sprite->isFlippedY()) std::tie(bottom, top) = std::pair(cs.height - top, cs.height - bottom);
+    return sprite->nodeToWorld().apply(eng::Rect{left, bottom, right - left, top - bottom});
+}
+
 void checkEdges(const Step& s, std::vector<std::string>& out) {
     const EdgeAllowance* allowed = allowanceFor(s.scene);
+    const eng::Rect screen{0, 0, kW, kH};
     for (const app::DumpNode& d : s.nodes) {
-        if (!d.shown || !(isButton(d) || isFigure(d)) || moving(d)) continue;
+        const bool whole = isWholePicture(d);
+        if (!d.shown || !(isButton(d) || isFigure(d) || whole) || moving(d)) continue;
+        const eng::Rect box = whole ? shownBox(d) : d.box;
+        // A picture wholly off the screen waits there to slide in.
+        if (whole && !box.intersects(screen)) continue;
         const bool figure = isFigure(d);
-        std::vector<std::string> cut;
-        if (d.box.minX() < -kSlack && !(figure && allowed && allowed->left)) cut.push_back("left");
-        if (d.box.maxX() > kW + kSlack && !(figure && allowed && allowed->right)) cut.push_back("right");
-        if (d.box.minY() < -kSlack && !(figure && allowed && allowed->bottom)) cut.push_back("bottom");
-        if (d.box.maxY() > kH + kSlack) cut.push_back("top");
-        for (const std::string& edge : cut)
-            out.push_back(fault(s, &d, "cut by the screen's " + edge + " edge"));
+        const bool mayPass = figure && allowed;
+        const std::pair<const char*, float> past[] = {
+            {"left", mayPass && allowed->left ? 0 : -box.minX()},
+            {"right", mayPass && allowed->right ? 0 : box.maxX() - kW},
+            {"bottom", mayPass && allowed->bottom ? 0 : -box.minY()},
+            {"top", box.maxY() - kH},
+        };
+        for (const auto& [edge, by] : past)
+            if (by > kSlack)
+                out.push_back(fault(s, &d,
+                                    "cut " + std::to_string(int(std::round(by))) + " units by the screen's " +
+                                        edge + " edge"));
     }
 }
 
@@ -345,9 +495,6 @@ float screenProportions(const Step& s, const app::DumpNode& d) {
 }
 
 void checkProportions(const Step& s, std::vector<std::string>& out) {
-    // A screen narrower than 16:9 keeps 16:9's layer (nothing cut at its
-    // sides), so its pictures show thinner: the rule holds from 16:9 wider.
-    if (s.frame.width * 9 < s.frame.height * 16 - 0.5f) return;
     for (const app::DumpNode& d : s.nodes) {
         if (!d.shown || !(isButton(d) || isFigure(d)) || insideButton(s.nodes, d)) continue;
         const float p = screenProportions(s, d);
@@ -378,10 +525,15 @@ constexpr Window kWindows[] = {{"4x3_1024x768", {1024, 768}},
 
 // Plays the demo's tour and runs the rules at every step it takes a
 // picture of (the scene is looked at there and then: its nodes live only
-// as long as it runs).
-std::vector<std::string> walkTheTour(const Window& w, std::initializer_list<Rule> rules) {
+// as long as it runs). With `resizedFrom`, the game starts in a window of
+// that size and, at every step, the window is made that size and back
+// again before the scene is looked at (at once: the tour keeps its time):
+// what a scene on screen makes of a window changing its shape (the tour's
+// taps then press what is drawn).
+std::vector<std::string> walkTheTour(const Window& w, std::initializer_list<Rule> rules,
+                                     eng::Size resizedFrom = {}) {
     GameHarness::Options opts;
-    opts.frame = w.frame;
+    opts.frame = resizedFrom.width > 0 ? resizedFrom : w.frame;
     GameHarness h(opts);
     h.launch();
     app::Script script;
@@ -393,6 +545,10 @@ std::vector<std::string> walkTheTour(const Window& w, std::initializer_list<Rule
     io.frame = [&] { h.frames(1); };
     io.screenshot = [&](const std::string& name) {
         ++steps;
+        if (resizedFrom.width > 0) {
+            eng::Director::get().setFrameSize(resizedFrom);
+            eng::Director::get().setFrameSize(w.frame);
+        }
         Step s{w.name, name.substr(0, name.size() - 4), h.runningSceneName(), w.frame, {}};
         s.nodes = app::collectNodes(h.runningScene());
         if (h.inTransition()) faults.push_back(fault(s, nullptr, "taken during a transition"));
@@ -433,13 +589,23 @@ TEST_P(LayoutCheck, AnswersKeepAMarginOnTheirPlates) {
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 
-TEST_P(LayoutCheck, NameTagsStandOnTheirBoys) {
+TEST_P(LayoutCheck, ATapAnywhereOnANameTagPicksItsBoy) {
     const auto faults = walkTheTour(GetParam(), {checkNameTags});
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 
-TEST_P(LayoutCheck, ButtonsStandApartAndInsideTheScreen) {
+TEST_P(LayoutCheck, ButtonsStandApartAndPicturesInsideTheScreen) {
     const auto faults = walkTheTour(GetParam(), {checkButtons, checkEdges});
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+// Every step resized away and back: the layout followed the window (4:3
+// from 16:9 and back, the others from 4:3 and back).
+TEST_P(LayoutCheck, AResizedSceneKeepsItsProportionsCoversTheScreenAndAnswersTaps) {
+    const eng::Size from = GetParam().frame.width * 3 == GetParam().frame.height * 4 ? eng::Size(1280, 720)
+                                                                                     : eng::Size(1024, 768);
+    const auto faults =
+        walkTheTour(GetParam(), {checkProportions, checkColumns, checkButtons, checkEdges}, from);
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/audio_limiter.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/plist.h"
@@ -258,14 +259,23 @@ TEST_F(PackTest, ObjectsFitTheirLayouts) {
     ASSERT_TRUE(card);
     EXPECT_GE(card->width(), 87 + 207);
     EXPECT_GE(card->height(), 226 + 26);
-    // the portrait, the cover and the frame line up; the frame's border lies outside the portrait
+    // the portrait, the cover and the frame are one size and line up; along
+    // the middle row the portrait starts under the frame's border and the
+    // frame's hole shows only portrait
     auto portrait = image("Phs2_Boy3_Drawing_Paper1.png");
     auto cover = image("Phs2_Boy3_Drawing_Blank_Paper.png");
     auto picFrame = image("Phs2_Boy3_Frame1.png");
     ASSERT_TRUE(portrait && cover && picFrame);
-    EXPECT_EQ(portrait->width(), cover->width());
-    EXPECT_EQ(portrait->height(), cover->height());
-    EXPECT_GT(picFrame->width(), portrait->width());
+    for (const auto& t : {cover, picFrame}) {
+        EXPECT_EQ(t->width(), portrait->width());
+        EXPECT_EQ(t->height(), portrait->height());
+    }
+    const int mid = portrait->height() / 2;
+    int paperFrom = 0, holeFrom = 0;
+    while (paperFrom < portrait->width() && alphaAt(*portrait, paperFrom, mid) == 0) ++paperFrom;
+    while (holeFrom < picFrame->width() && alphaAt(*picFrame, holeFrom, mid) == 255) ++holeFrom;
+    EXPECT_LT(paperFrom, holeFrom) << "the portrait's edge shows inside the frame";
+    EXPECT_GT(holeFrom, 0);
     // the pencil's tip, 230 from its centre, is at its end
     auto pencil = image("Phs2_Boy3_Pencil1_1.png");
     ASSERT_TRUE(pencil);
@@ -273,7 +283,10 @@ TEST_F(PackTest, ObjectsFitTheirLayouts) {
 }
 
 // Voices loudest, the music at least 6 dB under every voice line, effects'
-// peaks far from full scale: what keeps the mix clear and unclipped.
+// peaks far from full scale: what keeps the mix clear and unclipped. A tap
+// often starts a voice line and two sparkles at once: a line at its peak
+// with three effects at theirs, mixed with the mixer's headroom, stays under
+// its limiter, which would otherwise duck the voice.
 TEST_F(PackTest, SoundsFollowTheLoudnessPlan) {
     const std::set<std::string> music = {"main screen.mp3", "level screen.mp3"};
     const std::set<std::string> effects = {"Other button.mp3",
@@ -297,20 +310,24 @@ TEST_F(PackTest, SoundsFollowTheLoudnessPlan) {
         loudestMusic = std::max(loudestMusic, loudnessDb(wavSamples(readAll(kPack / m))));
     ASSERT_GT(loudestMusic, -60) << "the music sounds";
     int voices = 0;
+    double voicePeak = -200, effectPeak = -200;
     for (const auto& e : fs::directory_iterator(kPack)) {
         const std::string name = e.path().filename().string();
         if (e.path().extension() != ".mp3" || music.count(name)) continue;
         const std::vector<float> s = wavSamples(readAll(e.path()));
         SCOPED_TRACE(name);
         if (effects.count(name)) {
-            EXPECT_LE(peakDb(s), -6.0) << "an effect's peak";
+            effectPeak = std::max(effectPeak, peakDb(s));
             continue;
         }
         ++voices;
-        EXPECT_LE(peakDb(s), -0.5) << "a voice's peak";
+        voicePeak = std::max(voicePeak, peakDb(s));
         EXPECT_GE(loudnessDb(s), loudestMusic + 6) << "a voice over the music";
     }
     EXPECT_GT(voices, 50);
+    auto share = [](double dbfs) { return std::pow(10.0, dbfs / 20); };
+    EXPECT_LE(eng::kMixHeadroom * (share(voicePeak) + 3 * share(effectPeak)), eng::kLimiterCeiling)
+        << "the loudest voice's peak " << voicePeak << " dB, the loudest effect's " << effectPeak << " dB";
 }
 
 TEST_F(PackTest, SoundsAreWaveDataOfTheLengthsTheScenesExpect) {

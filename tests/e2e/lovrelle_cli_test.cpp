@@ -457,11 +457,11 @@ TEST_F(Lovrelle, ContentFolderIsSearchedBeforeThePack) {
     ASSERT_EQ(packSky.size(), 4u);
     ASSERT_EQ(ownSky.size(), 4u);
     EXPECT_DOUBLE_EQ(packSky[3].get<double>(), 768);
-    EXPECT_DOUBLE_EQ(ownSky[3].get<double>(), 50);
-    // A background too narrow to span the screen at 1.3 across is widened
-    // until it does: the 1280 layer units of a 16:9 window, 1024 on the
-    // surface under the layer's 0.8.
+    // A background too small for the screen is drawn on past its edges
+    // until it covers it: the 1280 layer units of a 16:9 window across, 1024
+    // on the surface under the layer's 0.8, and 768 up.
     EXPECT_NEAR(ownSky[2].get<double>(), 1024, 0.01);
+    EXPECT_NEAR(ownSky[3].get<double>(), 768, 0.01);
 }
 
 TEST_F(Lovrelle, TapnodeWithNothingToTapStopsWithStatus3) {

@@ -221,6 +221,54 @@ TEST_F(SpriteDrawTest, QuadCarriesRectFlipColourAndDisplayedOpacity) {
     EXPECT_EQ(d.vertices[0].a, 128);
 }
 
+// A background reaching past its picture: the picture itself as before, its
+// top and bottom rows repeated above and below (texture coordinates past
+// the picture, which the clamped texture repeats), mirrored at the sides;
+// the quads meet without a gap and the box holds them.
+TEST_F(SpriteDrawTest, EdgeExtensionRepeatsTopAndBottomAndMirrorsTheSides) {
+    Ptr<Sprite> s = Sprite::createWithTexture(tex);  // 40 x 20
+    s->setPosition(100, 100);
+    s->setScale(2);
+    s->setEdgeExtension({.left = 10, .right = 5, .bottom = 4, .top = 6});
+    scene->addChild(s);
+    director().setRenderer(&r);
+    director().drawScene();
+    director().setRenderer(nullptr);
+    ASSERT_EQ(r.draws().size(), 3u);
+    const auto& picture = r.draws()[0].vertices;
+    const auto& left = r.draws()[1].vertices;
+    const auto& right = r.draws()[2].vertices;
+    // The picture spans 60 to 140 as it did without extension; up and down
+    // it reaches 4 and 6 content units further (72 to 132).
+    EXPECT_FLOAT_EQ(picture[0].x, 60);
+    EXPECT_FLOAT_EQ(picture[3].x, 140);
+    EXPECT_FLOAT_EQ(picture[0].y, 72);
+    EXPECT_FLOAT_EQ(picture[3].y, 132);
+    EXPECT_FLOAT_EQ(picture[0].u, 0);
+    EXPECT_FLOAT_EQ(picture[1].u, 1);
+    EXPECT_FLOAT_EQ(picture[0].v, 1.2f);   // 4 of 20 rows below the bottom row
+    EXPECT_FLOAT_EQ(picture[2].v, -0.3f);  // 6 above the top row
+    // Left: from 40 to the picture's edge, showing its first 10 columns mirrored.
+    EXPECT_FLOAT_EQ(left[0].x, 40);
+    EXPECT_FLOAT_EQ(left[1].x, picture[0].x);
+    EXPECT_FLOAT_EQ(left[0].u, 0.25f);
+    EXPECT_FLOAT_EQ(left[1].u, 0);
+    // Right: from the picture's edge to 150, its last 5 columns mirrored.
+    EXPECT_FLOAT_EQ(right[0].x, picture[1].x);
+    EXPECT_FLOAT_EQ(right[1].x, 150);
+    EXPECT_FLOAT_EQ(right[0].u, 1);
+    EXPECT_FLOAT_EQ(right[1].u, 0.875f);
+    for (const auto* q : {&left, &right}) {
+        EXPECT_FLOAT_EQ((*q)[0].y, 72);
+        EXPECT_FLOAT_EQ((*q)[3].y, 132);
+    }
+    const Rect box = s->boundingBox();
+    EXPECT_FLOAT_EQ(box.minX(), 40);
+    EXPECT_FLOAT_EQ(box.maxX(), 150);
+    EXPECT_FLOAT_EQ(box.minY(), 72);
+    EXPECT_FLOAT_EQ(box.maxY(), 132);
+}
+
 TEST_F(SpriteDrawTest, DrawOrderIsBackChildrenNodeFrontChildrenAndHiddenSkips) {
     Ptr<Sprite> mid = Sprite::createWithTexture(tex);
     Ptr<Sprite> back = Sprite::createWithTexture(tex);

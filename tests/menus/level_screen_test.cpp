@@ -88,6 +88,30 @@ TEST(LevelScreenHeading, EnglishPictureOrDictionaryText) {
     }
 }
 
+// The heading is bold in every language the popup offers: its font is the
+// pack's bold face, and a script that face lacks is drawn in an installed
+// face of the same weight. Against the same text at the same size in the
+// regular face of the same family (whose missing scripts come in regular
+// faces) it lays down clearly more ink.
+TEST(LevelScreenHeading, BoldInEveryLanguageThePopupOffers) {
+    const char* kRegular = "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf";
+    for (const char* device : {"ar", "de", "es", "fr", "hi", "ja", "ko", "nl", "ru", "zh"}) {
+        SCOPED_TRACE(device);
+        GameHarness::Options opts;
+        opts.deviceLanguage = device;
+        GameHarness h(opts);
+        auto* level = enter<LevelScreen>(h);
+        ASSERT_NE(level, nullptr);
+        auto* heading = dynamic_cast<eng::Label*>(level->heading());
+        ASSERT_NE(heading, nullptr);
+        eng::Ptr<eng::Label> regular = eng::Label::create(heading->string(), kRegular, heading->fontSize());
+        ASSERT_TRUE(regular);
+        const size_t bold = heading->inkPoints().size(), thin = regular->inkPoints().size();
+        ASSERT_GT(thin, 100u);
+        EXPECT_GT(double(bold), 1.15 * double(thin)) << "bold " << bold << ", regular " << thin;
+    }
+}
+
 // Both boards slide in from off-screen and swing while they do; every board
 // and button rests 2 to 5 s between its moves, the same pause each time.
 TEST(LevelScreenBoards, SlideInAndSwingWithAPauseDrawnOnce) {

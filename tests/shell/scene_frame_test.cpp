@@ -1,5 +1,6 @@
 // The shared scene frame and the round fade, on small test scenes.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -25,6 +26,7 @@ public:
         name_ = nextName;
         if (!beginCreation(nextOptions)) return false;
         auto bg = eng::Sprite::create("splash.png");
+        bg->setPosition(512, 384);
         addChild(bg);
         background = bg.get();
         fullScreenBackground(background);
@@ -142,12 +144,15 @@ TEST_F(Frame, ATouchOnNothingIsClaimedAndLoggedInLayerSpace) {
     EXPECT_EQ(p->began, 1);
     EXPECT_EQ(p->moved, 1);
     EXPECT_EQ(p->ended, 1);
-    // The layer is squeezed about the centre (0.8 at 16:9): 150 units right
-    // of centre on screen are 150 / 0.8 = 187.5 in the layer there.
+    // The layer is squeezed about the centre (0.8 across; 0.75 upright at
+    // 4:3): 150 units right of centre on screen are 150 / 0.8 = 187.5 in the
+    // layer, 64 below it 64 / 0.75 there.
     const float x = 512 + 150 / harnessWideLayout().layerScaleX;
+    const float y = 384 - 64 / harnessWideLayout().layerScaleY;
     EXPECT_FLOAT_EQ(p->touchPoint.x, x);
-    EXPECT_FLOAT_EQ(p->touchPoint.y, 320);
-    EXPECT_TRUE(h.logged("Vec2(POSX*" + std::to_string(std::lround(x)) + ",POSY*320)"));
+    EXPECT_FLOAT_EQ(p->touchPoint.y, y);
+    EXPECT_TRUE(h.logged("Vec2(POSX*" + std::to_string(std::lround(x)) + ",POSY*" +
+                         std::to_string(std::lround(y)) + ")"));
 }
 
 // The background takes the finger away: the scene hears the end of the
@@ -159,7 +164,7 @@ TEST_F(Frame, ACancelledTouchEndsAsALiftWithoutTheLogLine) {
     h.move(640, 310);
     h.enterBackground();
     EXPECT_EQ(p->ended, 1);
-    EXPECT_FLOAT_EQ(p->touchPoint.y, 310);
+    EXPECT_FLOAT_EQ(p->touchPoint.y, 384 - 74 / harnessWideLayout().layerScaleY);
     EXPECT_EQ(h.logCount("Vec2(POSX*"), 0);
     h.enterForeground();
     h.up(662, 320);
@@ -170,7 +175,7 @@ TEST_F(Frame, ACancelledTouchEndsAsALiftWithoutTheLogLine) {
 TEST_F(Frame, WideLayoutSqueezesTheLayerAndWidensBackgrounds) {
     ProbeScene* p = run(kOwn);
     EXPECT_FLOAT_EQ(p->scaleX(), harnessWideLayout().layerScaleX);
-    EXPECT_FLOAT_EQ(p->scaleY(), 1.0f);
+    EXPECT_FLOAT_EQ(p->scaleY(), harnessWideLayout().layerScaleY);
     EXPECT_FLOAT_EQ(p->background->scaleX(), 1.3f * POSX);
     EXPECT_FLOAT_EQ(p->background->scaleY(), POSY);
 }
@@ -183,24 +188,37 @@ TEST_F(Frame, TheWideLayoutFollowsTheWindowWhenItIsResized) {
     ProbeScene* p = run(kOwn);
     const struct {
         eng::Size frame;
-        float layerX, backgroundX, buttonX;
+        float layerX, layerY, buttonX;
     } shapes[] = {
-        {{1280, 720}, 0.8f, 1.3f, 60 - 132},             // 16:9: as laid out
-        {{1600, 720}, 0.64f, 1600.0f / 1024, 60 - 292},  // 20:9: 1600 across, the shift 132 + 160
-        {{1024, 768}, 0.8f, 1.3f, 60 - 132},             // 4:3: 16:9's span kept, nothing cut
-        {{1280, 720}, 0.8f, 1.3f, 60 - 132},
+        {{1280, 720}, 0.8f, 1, 60 - 132},      // 16:9: as laid out
+        {{1600, 720}, 0.64f, 1, 60 - 292},     // 20:9: 1600 across, the shift 132 + 160
+        {{1024, 768}, 0.8f, 0.75f, 60 - 132},  // 4:3: 16:9's picture, room above and below
+        {{1280, 800}, 0.8f, 0.9f, 60 - 132},   // 16:10
+        {{1280, 720}, 0.8f, 1, 60 - 132},
     };
     for (const auto& s : shapes) {
         SCOPED_TRACE(std::to_string(int(s.frame.width)) + "x" + std::to_string(int(s.frame.height)));
         eng::Director::get().setFrameSize(s.frame);
         EXPECT_FLOAT_EQ(p->scaleX(), s.layerX);
-        EXPECT_FLOAT_EQ(p->background->scaleX(), s.backgroundX);
+        EXPECT_FLOAT_EQ(p->scaleY(), s.layerY);
+        // The background is never stretched: it reaches past its picture.
+        EXPECT_FLOAT_EQ(p->background->scaleX(), 1.3f);
+        EXPECT_FLOAT_EQ(p->background->scaleY(), 1);
+        const eng::Rect box = p->background->boundingBox();
+        const eng::Vec2 low = p->toWorldSpace(box.origin), high = p->toWorldSpace({box.maxX(), box.maxY()});
+        EXPECT_LE(low.x, 0.01f);
+        EXPECT_LE(low.y, 0.01f);
+        EXPECT_GE(high.x, 1024 - 0.01f);
+        EXPECT_GE(high.y, 768 - 0.01f);
         EXPECT_NEAR(p->edgeButton->position().x, s.buttonX, 1e-3);
-        // From 16:9 wider, the button stays as far from the screen's edge as
-        // at 16:9: 56 pixels of a 720-pixel-high window.
-        if (s.frame.width * 9 < s.frame.height * 16) continue;
+        // The button stays as far from the screen's side as at 16:9: 56
+        // pixels of a 720-pixel-high picture.
+        const float pictureHeight = std::min(s.frame.height, s.frame.width * 9 / 16);
         const float screenX = p->toWorldSpace(p->edgeButton->position()).x * s.frame.width / 1024;
-        EXPECT_NEAR(screenX * 720 / s.frame.height, 56, 0.5f);
+        EXPECT_NEAR(screenX * 720 / pictureHeight, 56, 0.5f);
+        // A tap where it is drawn presses it.
+        h.tap(p->toWorldSpace(p->edgeButton->position()));
+        EXPECT_TRUE(p->touchHits(p->edgeButton));
     }
     eng::Director::get().setFrameSize(harnessDefaultFrame());
 }

@@ -388,12 +388,13 @@ TEST_F(Speech, ABurstLineHoldsTheIdleCycleForItsLength) {
                               .popupAt = {190, 207},
                               .bubbleScale = {-1, 1},
                               .popupEdge = Edge::Left};
-    narrator->say({skeleton.get(), LipForm::Burst}, line);
+    Cooldown bursts;
+    narrator->say({skeleton.get(), LipForm::Burst, nullptr, &bursts}, line);
     const skel::TrackEntry* e = skeleton->current(1);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->animation, "Lipasing_EB");
     EXPECT_EQ(popup->bubble()->position(), eng::Vec2(190 - harnessWideLayout().edgeShift, 207));
-    EXPECT_NEAR(secondsUntil([&] { return skeleton->numberOfRunningActions() == 0; }), 1.64, 0.05);
+    EXPECT_NEAR(secondsUntil([&] { return !bursts.running(); }), 1.64, 0.05);
 }
 
 // Whether an open bubble swallows touches is the scene's choice, given to

@@ -23,7 +23,7 @@ protected:
         enter(3);
     }
 
-    eng::Layer* jacksLayer() const { return scene->groupLayer(1); }
+    eng::Layer* jacksLayer() const { return workshop().groupLayer(1); }
     // The finger point (layer space) that puts the pencil's tip on `tip`.
     static eng::Vec2 fingerFor(eng::Vec2 tip) { return tip + eng::Vec2(0, 230 - 100); }
     void moveTipTo(eng::Vec2 tip) {
@@ -32,14 +32,14 @@ protected:
     }
     void lift() { h.up(finger_.x, finger_.y); }
     void takePencil() {
-        finger_ = scene_test::screenCentre(scene->pencil());
+        finger_ = scene_test::screenCentre(drawing().pencil());
         h.down(finger_.x, finger_.y);
     }
     // Stamps drawn into the surface since the recording was last cleared.
     std::vector<eng::NullRenderer::Draw> stamps() {
         std::vector<eng::NullRenderer::Draw> out;
         for (const auto& d : h.nullRenderer().draws())
-            if (d.target != 0 && d.texture == scene->eraser()->texture()) out.push_back(d);
+            if (d.target != 0 && d.texture == drawing().eraser()->texture()) out.push_back(d);
         return out;
     }
     void forgetDraws() { h.nullRenderer().beginFrame(); }
@@ -50,7 +50,7 @@ protected:
         closeBubble();
         closeBubble();  // the portrait line
         for (int i = 0; i < 3; ++i) {
-            tapOn(scene->nextArrow());
+            tapOn(jack().nextArrow());
             h.step(0.25);
         }
         pressNext();
@@ -58,7 +58,7 @@ protected:
     }
     // Puts the tip on markers from..to in order, one move each.
     void sweepMarkers(int from, int to) {
-        for (int m = from; m <= to; ++m) moveTipTo(scene->marker(m)->position());
+        for (int m = from; m <= to; ++m) moveTipTo(drawing().marker(m)->position());
     }
     int praiseCalls() const { return scene->praiseCount(); }
     eng::Vec2 finger_;  // where the finger is now (screen)
@@ -69,28 +69,29 @@ TEST_F(Jack, BuildsTheSheetArrowsPencilEraserSurfaceMarkersAndPapers) {
     EXPECT_EQ(Which_Photo_Frame_Selected, 1);
     EXPECT_FALSE(scene->topBoard()->isVisible());
     eng::Layer* layer = jacksLayer();
-    for (eng::Sprite* s : {scene->paperArea(), scene->coverPaper(), scene->portrait(), scene->frame()}) {
+    for (eng::Sprite* s :
+         {drawing().paperArea(), drawing().coverPaper(), jack().portrait(), jack().photoFrame()}) {
         EXPECT_EQ(s->parent(), layer);
         EXPECT_EQ(s->position(), eng::Vec2(512, 384));
         EXPECT_EQ(s->localZOrder(), 0);
     }
-    EXPECT_EQ(scene->portrait()->imageName(), "Phs2_Boy3_Drawing_Paper1.png");
-    EXPECT_FALSE(scene->frame()->isVisible());
+    EXPECT_EQ(jack().portrait()->imageName(), "Phs2_Boy3_Drawing_Paper1.png");
+    EXPECT_FALSE(jack().photoFrame()->isVisible());
     const float edge = harnessWideLayout().edgeShift;
-    EXPECT_EQ(scene->nextArrow()->position(), eng::Vec2(900 + edge, 386));
-    EXPECT_EQ(scene->prevArrow()->position(), eng::Vec2(120 - edge, 384));
+    EXPECT_EQ(jack().nextArrow()->position(), eng::Vec2(900 + edge, 386));
+    EXPECT_EQ(jack().prevArrow()->position(), eng::Vec2(120 - edge, 384));
     h.step(0.5);
-    EXPECT_NEAR(scene->nextArrow()->position().x, 900 + edge + 10, 0.5f);  // bobbing
-    EXPECT_NEAR(scene->prevArrow()->position().x, 120 - edge - 10, 0.5f);
+    EXPECT_NEAR(jack().nextArrow()->position().x, 900 + edge + 10, 0.5f);  // bobbing
+    EXPECT_NEAR(jack().prevArrow()->position().x, 120 - edge - 10, 0.5f);
 
-    eng::Sprite* eraser = scene->eraser();
+    eng::Sprite* eraser = drawing().eraser();
     EXPECT_EQ(eraser->parent(), scene);
     EXPECT_EQ(eraser->localZOrder(), -1);
     EXPECT_EQ(eraser->position(), eng::Vec2(100000, 100000));
     EXPECT_FLOAT_EQ(eraser->scaleX(), 3);
     EXPECT_EQ(eraser->blendFunc(), (eng::BlendFunc{eng::kZero, eng::kOneMinusSrcColor}));
 
-    eng::RenderTexture* surface = scene->drawingSurface();
+    eng::RenderTexture* surface = drawing().drawingSurface();
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->parent(), layer);
     EXPECT_EQ(surface->localZOrder(), 1);
@@ -99,29 +100,29 @@ TEST_F(Jack, BuildsTheSheetArrowsPencilEraserSurfaceMarkersAndPapers) {
     EXPECT_EQ(surface->position(), eng::Vec2(512, 384));
     EXPECT_EQ(surface->readPixels()[3], 0);  // starts transparent
 
-    EXPECT_EQ(scene->pencil()->position(), eng::Vec2(900, 384));
-    EXPECT_EQ(scene->pencil()->opacity(), 250);
-    EXPECT_FALSE(scene->pencil()->isVisible());
-    EXPECT_FALSE(scene->pencilShadow()->isVisible());
-    EXPECT_EQ(scene->pencil()->localZOrder(), 5);
+    EXPECT_EQ(drawing().pencil()->position(), eng::Vec2(900, 384));
+    EXPECT_EQ(drawing().pencil()->opacity(), 250);
+    EXPECT_FALSE(drawing().pencil()->isVisible());
+    EXPECT_FALSE(drawing().pencilShadow()->isVisible());
+    EXPECT_EQ(drawing().pencil()->localZOrder(), 5);
 
     const struct {
         int m;
         eng::Vec2 at;
     } markers[] = {{1, {285, 610}}, {6, {760, 610}}, {7, {285, 500}}, {30, {760, 170}}};
     for (const auto& c : markers) {
-        eng::Sprite* m = scene->marker(c.m);
+        eng::Sprite* m = drawing().marker(c.m);
         EXPECT_EQ(m->position(), c.at) << c.m;
         EXPECT_FALSE(m->isVisible());
         EXPECT_EQ(m->color(), (eng::Color3B{0, 0, 0}));
         EXPECT_FLOAT_EQ(m->scaleX(), 2);
         EXPECT_EQ(m->localZOrder(), 10);
     }
-    EXPECT_EQ(scene->marker(31), nullptr);
+    EXPECT_EQ(drawing().marker(31), nullptr);
     const float paperX[] = {170, 500, 820};
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(scene->item(1, k)->position(), eng::Vec2(paperX[k - 1], 384));
-        EXPECT_FALSE(scene->item(1, k)->isVisible());
+        EXPECT_EQ(workshop().item(1, k)->position(), eng::Vec2(paperX[k - 1], 384));
+        EXPECT_FALSE(workshop().item(1, k)->isVisible());
     }
 }
 
@@ -142,27 +143,47 @@ TEST_F(Jack, PortraitBrowserWrapsAndTheThirdPressBringsNext) {
         int portrait;
         bool next;
     };
-    const Press presses[] = {{scene->prevArrow(), 5, false},
-                             {scene->nextArrow(), 1, false},
-                             {scene->nextArrow(), 2, true},
-                             {scene->prevArrow(), 1, true}};
+    const Press presses[] = {{jack().prevArrow(), 5, false},
+                             {jack().nextArrow(), 1, false},
+                             {jack().nextArrow(), 2, true},
+                             {jack().prevArrow(), 1, true}};
     for (const Press& p : presses) {
         h.clearRecords();
         tapOn(p.arrow);
         EXPECT_TRUE(h.soundStarted("Tap Button.mp3"));
         EXPECT_EQ(Which_Photo_Selected, p.portrait);
-        EXPECT_EQ(scene->portrait()->imageName(),
+        EXPECT_EQ(jack().portrait()->imageName(),
                   "Phs2_Boy3_Drawing_Paper" + std::to_string(p.portrait) + ".png");
         EXPECT_EQ(nextShown(), p.next);
         h.step(0.25);
     }
     for (int i = 0; i < 4; ++i) {
-        tapOn(scene->nextArrow());
+        tapOn(jack().nextArrow());
         h.step(0.25);
     }
     EXPECT_EQ(Which_Photo_Selected, 5);
-    tapOn(scene->nextArrow());
+    tapOn(jack().nextArrow());
     EXPECT_EQ(Which_Photo_Selected, 1);
+}
+
+// What is put away answers no touch: the arrows while he draws, and the
+// wrapping papers, hidden under the sheet until their step.
+TEST_F(Jack, PutAwayArrowsAndHiddenPapersAnswerNoTouch) {
+    toDrawing();
+    ASSERT_EQ(scene->step(), Phase2::Step::Drawing);
+    const int portrait = Which_Photo_Selected;
+    const int wrapper = Which_Photo_Frame_Wrapper_Selected;
+    h.clearRecords();
+    tapOn(jack().prevArrow());
+    h.step(0.35);
+    tapOn(workshop().item(1, 2));
+    h.step(0.35);
+    EXPECT_EQ(Which_Photo_Selected, portrait);
+    EXPECT_EQ(jack().arrowPressCount(), 0);
+    EXPECT_FALSE(h.soundStarted("Tap Button.mp3"));
+    EXPECT_EQ(Which_Photo_Frame_Wrapper_Selected, wrapper);
+    EXPECT_EQ(workshop().item(1, 2)->imageName(), "Phs2_Boy3_Paper2_1.png");
+    EXPECT_EQ(praiseCalls(), 0);
 }
 
 // Next after the portraits: the pencil comes out and wiggles, Jack asks for
@@ -171,7 +192,7 @@ TEST_F(Jack, StartOfDrawingCopiesTheCoverIntoTheSurface) {
     closeBubble();
     closeBubble();
     for (int i = 0; i < 3; ++i) {
-        tapOn(scene->prevArrow());
+        tapOn(jack().prevArrow());
         h.step(0.25);
     }
     forgetDraws();
@@ -179,20 +200,20 @@ TEST_F(Jack, StartOfDrawingCopiesTheCoverIntoTheSurface) {
     pressNext();
     EXPECT_EQ(scene->step(), Phase2::Step::Drawing);
     EXPECT_TRUE(h.soundStarted("tap on pencil to draw the sketch.mp3"));
-    EXPECT_FALSE(scene->nextArrow()->isVisible());
-    EXPECT_FALSE(scene->prevArrow()->isVisible());
-    EXPECT_EQ(scene->pencil()->opacity(), 255);
-    EXPECT_TRUE(scene->pencil()->isVisible());
-    EXPECT_TRUE(scene->pencilShadow()->isVisible());
+    EXPECT_FALSE(jack().nextArrow()->isVisible());
+    EXPECT_FALSE(jack().prevArrow()->isVisible());
+    EXPECT_EQ(drawing().pencil()->opacity(), 255);
+    EXPECT_TRUE(drawing().pencil()->isVisible());
+    EXPECT_TRUE(drawing().pencilShadow()->isVisible());
     int copies = 0;
     for (const auto& d : h.nullRenderer().draws())
-        copies += d.target != 0 && d.texture == scene->coverPaper()->texture();
+        copies += d.target != 0 && d.texture == drawing().coverPaper()->texture();
     EXPECT_EQ(copies, 1);
-    EXPECT_EQ(scene->pencil()->imageName(), "Phs2_Boy3_Pencil1_2.png");
+    EXPECT_EQ(drawing().pencil()->imageName(), "Phs2_Boy3_Pencil1_2.png");
     h.step(0.2);
-    EXPECT_EQ(scene->pencil()->imageName(), "Phs2_Boy3_Pencil1_1.png");
+    EXPECT_EQ(drawing().pencil()->imageName(), "Phs2_Boy3_Pencil1_1.png");
     h.step(0.2);
-    EXPECT_EQ(scene->pencil()->imageName(), "Phs2_Boy3_Pencil1_2.png");
+    EXPECT_EQ(drawing().pencil()->imageName(), "Phs2_Boy3_Pencil1_2.png");
 }
 
 // The pencil in the hand: it follows the finger turned round, its tip 130
@@ -202,17 +223,17 @@ TEST_F(Jack, StartOfDrawingCopiesTheCoverIntoTheSurface) {
 TEST_F(Jack, EraserStampsOncePerUnitOfTravelOnTheTip) {
     toDrawing();
     takePencil();
-    EXPECT_TRUE(scene->isDrawing());
-    EXPECT_EQ(scene->hint()->hand()->position(), scene->portrait()->position());
+    EXPECT_TRUE(drawing().isDrawing());
+    EXPECT_EQ(scene->hint()->hand()->position(), jack().portrait()->position());
 
     forgetDraws();
     const eng::Vec2 tip(400, 300);
     moveTipTo(tip);
-    EXPECT_EQ(scene->pencil()->position(), fingerFor(tip) + eng::Vec2(0, 100));
-    EXPECT_FLOAT_EQ(scene->pencil()->rotation(), 180);
+    EXPECT_EQ(drawing().pencil()->position(), fingerFor(tip) + eng::Vec2(0, 100));
+    EXPECT_FLOAT_EQ(drawing().pencil()->rotation(), 180);
     EXPECT_FALSE(scene->homeMenu()->isVisible());
-    EXPECT_FALSE(scene->pencilShadow()->isVisible());
-    EXPECT_EQ(scene->eraser()->position(), tip);
+    EXPECT_FALSE(drawing().pencilShadow()->isVisible());
+    EXPECT_EQ(drawing().eraser()->position(), tip);
     const auto first = stamps();
     EXPECT_EQ(first.size(), size_t(std::floor(tip.length())));
     for (const auto& s : first) {
@@ -232,7 +253,7 @@ TEST_F(Jack, EraserStampsOncePerUnitOfTravelOnTheTip) {
     forgetDraws();
     for (float dy : {0.8f, -0.8f, 0.5f, 1.0f, 0.0f}) moveTipTo(tip + eng::Vec2(0, dy));
     EXPECT_TRUE(stamps().empty());
-    EXPECT_EQ(scene->eraser()->position(), tip);
+    EXPECT_EQ(drawing().eraser()->position(), tip);
     // The next real move measures from the last stamped tip.
     moveTipTo(tip + eng::Vec2(0, 10));
     EXPECT_EQ(stamps().size(), 10u);
@@ -245,52 +266,52 @@ TEST_F(Jack, ProgressIsKeptOverStrokesAndTheTwentyEighthMarkerCompletes) {
     toDrawing();
     takePencil();
     sweepMarkers(1, 10);
-    EXPECT_EQ(scene->floorCounter(), 10);
+    EXPECT_EQ(drawing().floorCounter(), 10);
     EXPECT_TRUE(h.logged("Dummy_For_Floor_Counter===10"));
-    EXPECT_EQ(scene->marker(10)->opacity(), 250);
-    EXPECT_FLOAT_EQ(scene->marker(10)->scaleX(), 0);
+    EXPECT_EQ(drawing().marker(10)->opacity(), 250);
+    EXPECT_FLOAT_EQ(drawing().marker(10)->scaleX(), 0);
     lift();
-    EXPECT_FALSE(scene->isDrawing());
+    EXPECT_FALSE(drawing().isDrawing());
     EXPECT_TRUE(scene->homeMenu()->isVisible());
-    EXPECT_FLOAT_EQ(scene->pencil()->rotation(), 0);
+    EXPECT_FLOAT_EQ(drawing().pencil()->rotation(), 0);
     h.step(0.25);
-    EXPECT_EQ(scene->pencil()->position(), eng::Vec2(900, 384));
-    EXPECT_TRUE(scene->pencilShadow()->isVisible());
-    EXPECT_EQ(scene->pencil()->numberOfRunningActions(), 1u);  // the wiggle
-    EXPECT_EQ(scene->floorCounter(), 10);
+    EXPECT_EQ(drawing().pencil()->position(), eng::Vec2(900, 384));
+    EXPECT_TRUE(drawing().pencilShadow()->isVisible());
+    EXPECT_EQ(drawing().pencil()->numberOfRunningActions(), 1u);  // the wiggle
+    EXPECT_EQ(drawing().floorCounter(), 10);
 
     // Markers already reached never count again.
     takePencil();
     sweepMarkers(1, 10);
-    EXPECT_EQ(scene->floorCounter(), 10);
+    EXPECT_EQ(drawing().floorCounter(), 10);
 
     h.clearRecords();
     sweepMarkers(11, 15);
     EXPECT_EQ(praiseCalls(), 1);  // asked for at 15, and silent
     EXPECT_EQ(praiseHeard(), 0);
     sweepMarkers(16, 27);
-    EXPECT_EQ(scene->floorCounter(), 27);
-    EXPECT_TRUE(scene->isDrawing());
+    EXPECT_EQ(drawing().floorCounter(), 27);
+    EXPECT_TRUE(drawing().isDrawing());
     EXPECT_FALSE(nextShown());
     EXPECT_EQ(praiseCalls(), 1);
 
-    moveTipTo(scene->marker(28)->position());
-    EXPECT_EQ(scene->floorCounter(), 28);
-    EXPECT_FALSE(scene->isDrawing());
-    EXPECT_EQ(scene->marker(29)->opacity(), 255);  // 29 and 30 need not be reached
+    moveTipTo(drawing().marker(28)->position());
+    EXPECT_EQ(drawing().floorCounter(), 28);
+    EXPECT_FALSE(drawing().isDrawing());
+    EXPECT_EQ(drawing().marker(29)->opacity(), 255);  // 29 and 30 need not be reached
     EXPECT_TRUE(nextShown());
     EXPECT_TRUE(scene->homeMenu()->isVisible());
-    EXPECT_EQ(scene->pencil()->opacity(), 250);
-    EXPECT_EQ(scene->eraser()->position(), eng::Vec2(100000, 100000));
+    EXPECT_EQ(drawing().pencil()->opacity(), 250);
+    EXPECT_EQ(drawing().eraser()->position(), eng::Vec2(100000, 100000));
     EXPECT_TRUE(scene->particles()->phaseFlag());
     h.step(0.25);
-    EXPECT_EQ(scene->pencil()->position(), eng::Vec2(900, 384));
-    EXPECT_FLOAT_EQ(scene->pencil()->rotation(), 0);
-    EXPECT_TRUE(scene->pencilShadow()->isVisible());
+    EXPECT_EQ(drawing().pencil()->position(), eng::Vec2(900, 384));
+    EXPECT_FLOAT_EQ(drawing().pencil()->rotation(), 0);
+    EXPECT_TRUE(drawing().pencilShadow()->isVisible());
     // The pencil cannot be taken again.
     lift();
     takePencil();
-    EXPECT_FALSE(scene->isDrawing());
+    EXPECT_FALSE(drawing().isDrawing());
 }
 
 // The sketching sound while the pencil is over the paper, restarted at
@@ -301,24 +322,24 @@ TEST_F(Jack, ACancelledTouchParksThePencilWithoutDrawing) {
     toDrawing();
     takePencil();
     sweepMarkers(1, 4);
-    ASSERT_TRUE(scene->isDrawing());
+    ASSERT_TRUE(drawing().isDrawing());
     EXPECT_FALSE(scene->homeMenu()->isVisible());
     h.enterBackground();
     h.frames(3);
     h.enterForeground();
     forgetDraws();
     h.step(0.25);
-    EXPECT_FALSE(scene->isDrawing());
+    EXPECT_FALSE(drawing().isDrawing());
     EXPECT_TRUE(scene->homeMenu()->isVisible());
-    EXPECT_FLOAT_EQ(scene->pencil()->rotation(), 0);
-    EXPECT_EQ(scene->pencil()->position(), eng::Vec2(900, 384));
-    EXPECT_TRUE(scene->pencilShadow()->isVisible());
+    EXPECT_FLOAT_EQ(drawing().pencil()->rotation(), 0);
+    EXPECT_EQ(drawing().pencil()->position(), eng::Vec2(900, 384));
+    EXPECT_TRUE(drawing().pencilShadow()->isVisible());
     EXPECT_TRUE(stamps().empty());
-    EXPECT_EQ(scene->floorCounter(), 4);
+    EXPECT_EQ(drawing().floorCounter(), 4);
     // The next finger takes it up again.
     takePencil();
     sweepMarkers(5, 6);
-    EXPECT_EQ(scene->floorCounter(), 6);
+    EXPECT_EQ(drawing().floorCounter(), 6);
     lift();
 }
 
@@ -340,10 +361,10 @@ TEST_F(Jack, DrawingSoundRestartsAtMostEveryTwoSecondsOverThePaper) {
     const size_t stopsBefore = h.events("stop").size();
     const eng::Vec2 away(-250, 700);  // the pencil well off the sheet
     ASSERT_FALSE(
-        scene->paperArea()->boundingBox().intersects(eng::Rect(away.x - 200, away.y - 100, 400, 800)));
+        drawing().paperArea()->boundingBox().intersects(eng::Rect(away.x - 200, away.y - 100, 400, 800)));
     moveTipTo(away);
     EXPECT_GT(h.events("stop").size(), stopsBefore);
-    EXPECT_FALSE(scene->pencil()->boundingBox().intersects(scene->paperArea()->boundingBox()));
+    EXPECT_FALSE(drawing().pencil()->boundingBox().intersects(drawing().paperArea()->boundingBox()));
     EXPECT_EQ(scene->particles()->numberOfRunningActions(), 0u);
     moveTipTo(centre);  // back over the paper: at once again
     EXPECT_EQ(count("Drawing Sketch.mp3"), 3);
@@ -366,21 +387,21 @@ TEST_F(Jack, FramesAndWrappingPapersToTheEnd) {
     EXPECT_EQ(praiseHeard(), 1);
     EXPECT_TRUE(h.soundStarted("help me choose a nice frame.mp3"));
     EXPECT_EQ(bubbleText(), "Help me choose a nice frame!");
-    EXPECT_FALSE(scene->pencil()->isVisible());
-    EXPECT_FALSE(scene->paperArea()->isVisible());
-    EXPECT_EQ(scene->portrait()->localZOrder(), 2);
-    EXPECT_TRUE(scene->frame()->isVisible());
-    EXPECT_NEAR(scene->frame()->position().x, 512 - 1000, 40);  // two frames into the slide
+    EXPECT_FALSE(drawing().pencil()->isVisible());
+    EXPECT_FALSE(drawing().paperArea()->isVisible());
+    EXPECT_EQ(jack().portrait()->localZOrder(), 2);
+    EXPECT_TRUE(jack().photoFrame()->isVisible());
+    EXPECT_NEAR(jack().photoFrame()->position().x, 512 - 1000, 40);  // two frames into the slide
     EXPECT_FALSE(nextShown());
     h.step(0.25);
-    EXPECT_FALSE(scene->nextArrow()->isVisible());
+    EXPECT_FALSE(jack().nextArrow()->isVisible());
     h.step(0.1);
-    EXPECT_TRUE(scene->nextArrow()->isVisible());
-    EXPECT_TRUE(scene->prevArrow()->isVisible());
+    EXPECT_TRUE(jack().nextArrow()->isVisible());
+    EXPECT_TRUE(jack().prevArrow()->isVisible());
     h.step(0.2);
     EXPECT_TRUE(nextShown());  // for closing the bubble
-    EXPECT_EQ(scene->frame()->position(), eng::Vec2(512, 384));
-    EXPECT_EQ(scene->portrait()->position(), eng::Vec2(512, 384));
+    EXPECT_EQ(jack().photoFrame()->position(), eng::Vec2(512, 384));
+    EXPECT_EQ(jack().portrait()->position(), eng::Vec2(512, 384));
 
     // Closing the frame bubble does not stop the frame line: its id is not kept.
     const size_t stops = h.events("stop").size();
@@ -389,15 +410,15 @@ TEST_F(Jack, FramesAndWrappingPapersToTheEnd) {
     for (size_t i = stops; i < h.events("stop").size(); ++i)
         EXPECT_NE(GameHarness::field(h.events("stop")[i], "id"), "0");
     h.step(0.6);
-    EXPECT_EQ(scene->arrowPressCount(), 0);
+    EXPECT_EQ(jack().arrowPressCount(), 0);
     const struct {
         bool next;
         int frame;
     } presses[] = {{true, 2}, {true, 3}, {true, 1}, {false, 3}};
     for (const auto& p : presses) {
-        tapOn(p.next ? scene->nextArrow() : scene->prevArrow());
+        tapOn(p.next ? jack().nextArrow() : jack().prevArrow());
         EXPECT_EQ(Which_Photo_Frame_Selected, p.frame);
-        EXPECT_EQ(scene->frame()->imageName(), "Phs2_Boy3_Frame" + std::to_string(p.frame) + ".png");
+        EXPECT_EQ(jack().photoFrame()->imageName(), "Phs2_Boy3_Frame" + std::to_string(p.frame) + ".png");
         h.step(0.25);
     }
     EXPECT_EQ(Which_Photo_Selected, 4);  // the portrait drawn stays
@@ -410,22 +431,58 @@ TEST_F(Jack, FramesAndWrappingPapersToTheEnd) {
     EXPECT_EQ(praiseHeard(), 0);
     EXPECT_EQ(bubbleText(), "Let me wrap my gift! Please help me choose a wrapping paper!");
     h.step(0.55);
-    EXPECT_GT(scene->frame()->position().x, 1400);      // the sheet and the arrows are gone right
-    EXPECT_GT(scene->nextArrow()->position().x, 2000);  // far past the screen at every shape
-    for (int k = 1; k <= 3; ++k) EXPECT_TRUE(scene->item(1, k)->isVisible());
-    EXPECT_EQ(scene->item(1, 1)->position(), eng::Vec2(170, 384));
+    EXPECT_GT(jack().photoFrame()->position().x, 1400);  // the sheet and the arrows are gone right
+    EXPECT_GT(jack().nextArrow()->position().x, 2000);   // far past the screen at every shape
+    for (int k = 1; k <= 3; ++k) EXPECT_TRUE(workshop().item(1, k)->isVisible());
+    EXPECT_EQ(workshop().item(1, 1)->position(), eng::Vec2(170, 384));
     EXPECT_TRUE(nextShown());
 
     closeBubble();
-    EXPECT_EQ(scene->hint()->hand()->position(), scene->item(1, 1)->position());
+    EXPECT_EQ(scene->hint()->hand()->position(), workshop().item(1, 1)->position());
     choose(1, 2);
     EXPECT_EQ(Which_Photo_Frame_Wrapper_Selected, 2);
-    EXPECT_EQ(scene->item(1, 2)->imageName(), "Phs2_Boy3_Paper2_2.png");
-    EXPECT_EQ(scene->item(1, 2)->opacity(), 250);
+    EXPECT_EQ(workshop().item(1, 2)->imageName(), "Phs2_Boy3_Paper2_2.png");
+    EXPECT_EQ(workshop().item(1, 2)->opacity(), 250);
     EXPECT_TRUE(nextShown());
     pressNext();
     EXPECT_TRUE(Is_Phase2_Char_Done[3]);
     EXPECT_TRUE(scene_test::stepUntilScene(h, kBoySelection));
+}
+
+// On a screen wider than 16:9 the sheet and the arrows leave by that
+// screen's right edge, which lies further out than 16:9's.
+class JackOnAWideScreen : public Jack {
+protected:
+    static GameHarness::Options wide() {
+        GameHarness::Options o;
+        o.frame = {1600, 720};
+        return o;
+    }
+    JackOnAWideScreen() : Jack(wide()) {}
+};
+
+TEST_F(JackOnAWideScreen, TheSheetAndTheArrowsLeaveTheScreenForTheWrapping) {
+    toDrawing();
+    takePencil();
+    sweepMarkers(1, 28);
+    lift();
+    h.step(0.3);
+    pressNext();  // the frames
+    h.step(0.6);
+    pressNext();  // their line closed
+    h.step(0.6);
+    for (int i = 0; i < 3; ++i) {
+        tapOn(jack().nextArrow());
+        h.step(0.25);
+    }
+    pressNext();
+    ASSERT_EQ(scene->step(), Phase2::Step::Wrapping);
+    h.step(0.55);
+    for (const eng::Sprite* s :
+         {jack().portrait(), jack().photoFrame(), jack().nextArrow(), jack().prevArrow()}) {
+        const eng::Rect box = s->parent()->nodeToWorld().apply(s->boundingBox());
+        EXPECT_GT(box.minX(), 1024) << s->imageName() << " still shows at the right edge";
+    }
 }
 
 }  // namespace
@@ -443,7 +500,7 @@ TEST_F(Jack, LastOfTheThreeLeadsToTheJudging) {
     pressNext();  // frames
     closeBubble();
     for (int i = 0; i < 3; ++i) {
-        tapOn(scene->prevArrow());
+        tapOn(jack().prevArrow());
         h.step(0.25);
     }
     pressNext();  // wrapping papers
@@ -492,7 +549,7 @@ protected:
 // over it.
 TEST_F(JackOnScreen, TheWipedSpotIsTransparentAndShowsThePortrait) {
     toDrawing();
-    eng::RenderTexture* surface = scene->drawingSurface();
+    eng::RenderTexture* surface = drawing().drawingSurface();
     ASSERT_NE(surface, nullptr);
     const eng::Vec2 tip(512, 384), covered(512 + 150, 384 + 60);
     EXPECT_EQ(at(surface->readPixels(), tip)[3], 255);  // the cover copy is there at once

@@ -10,6 +10,9 @@
 #include "base/globals.h"
 #include "engine/director.h"
 #include "story/Phase2.h"
+#include "story/Phase2_Jack.h"
+#include "story/Phase2_Jack_Drawing.h"
+#include "story/Phase2_Willion.h"
 #include "support/scene_test.h"
 #include "toolkit/PopUpClass.h"
 
@@ -35,6 +38,19 @@ protected:
         scene = h.layerAs<Phase2>();
         ASSERT_NE(scene, nullptr);
     }
+    // The boy's workshop, and each kind of it (null for another boy's).
+    Phase2::Workshop& workshop() const { return *scene->workshop(); }
+    GroupWorkshop& groups() const { return kindOf<GroupWorkshop>(); }
+    WillionWorkshop& willion() const { return kindOf<WillionWorkshop>(); }
+    JackWorkshop& jack() const { return kindOf<JackWorkshop>(); }
+    const JackDrawing& drawing() const { return jack().drawing(); }
+    template <class W>
+    W& kindOf() const {
+        auto* w = dynamic_cast<W*>(scene->workshop());
+        if (!w) ADD_FAILURE() << "the workshop is another boy's";
+        return *w;
+    }
+
     void tapOn(const eng::Node* n) {
         ASSERT_NE(n, nullptr);
         h.tap(scene_test::screenCentre(n));
@@ -59,7 +75,7 @@ protected:
     }
     // Chooses item `index` of `group` and lets the selection lock pass.
     void choose(int group, int index) {
-        tapOn(scene->item(group, index));
+        tapOn(workshop().item(group, index));
         h.step(0.35);
     }
 

@@ -132,37 +132,37 @@ protected:
 TEST_F(Willion, BuildsTheStandThePanelsAndTheirLabels) {
     const float dressX[] = {314, 421, 521, 622, 726};
     for (int i = 1; i <= 5; ++i) {
-        eng::Sprite* d = scene->item(1, i);
+        eng::Sprite* d = workshop().item(1, i);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->imageName(), "Phs2_Dress" + std::to_string(i) + "_1.png");
         EXPECT_EQ(d->position(), eng::Vec2(dressX[i - 1], 508));
         EXPECT_EQ(d->localZOrder(), 1);
     }
-    EXPECT_EQ(scene->groupLayer(1)->position(), eng::Vec2(0, 0));
-    EXPECT_EQ(scene->groupLayer(2)->position(), eng::Vec2(-2500, 0));
-    EXPECT_EQ(scene->groupLayer(3)->position(), eng::Vec2(-2500, 0));
-    EXPECT_LT(scene_test::screenCentre(scene->item(2, 5)).x, 0);  // waiting off the left edge
-    EXPECT_LT(scene_test::screenCentre(scene->item(3, 4)).x, 0);
+    EXPECT_EQ(workshop().groupLayer(1)->position(), eng::Vec2(0, 0));
+    EXPECT_EQ(workshop().groupLayer(2)->position(), eng::Vec2(-2500, 0));
+    EXPECT_EQ(workshop().groupLayer(3)->position(), eng::Vec2(-2500, 0));
+    EXPECT_LT(scene_test::screenCentre(workshop().item(2, 5)).x, 0);  // waiting off the left edge
+    EXPECT_LT(scene_test::screenCentre(workshop().item(3, 4)).x, 0);
 
     const char* sizes[] = {"XS", "S", "M", "L", "XL"};
     const float sizeX[] = {200, 355, 510, 665, 820};
-    ASSERT_EQ(scene->itemLabels().size(), 5u);
+    ASSERT_EQ(groups().itemLabels().size(), 5u);
     for (int j = 1; j <= 5; ++j) {
-        eng::Sprite* b = scene->item(2, j);
+        eng::Sprite* b = workshop().item(2, j);
         EXPECT_EQ(b->position(), eng::Vec2(sizeX[j - 1], 384));
-        eng::Label* l = scene->itemLabels()[size_t(j - 1)];
+        eng::Label* l = groups().itemLabels()[size_t(j - 1)];
         EXPECT_EQ(l->parent(), b);
         EXPECT_EQ(l->string(), sizes[j - 1]);
         EXPECT_EQ(l->localZOrder(), 2);
         EXPECT_EQ(l->textColor(), (eng::Color4B{0, 0, 255, 255}));
     }
-    EXPECT_EQ(scene->sizeTitle()->string(), "Choose a size:");
-    EXPECT_EQ(scene->sizeTitle()->position(), eng::Vec2(512, 550));
-    EXPECT_LE(scene->sizeTitle()->contentSize().width, 400 * 1.05f);
+    EXPECT_EQ(willion().sizeTitle()->string(), "Choose a size:");
+    EXPECT_EQ(willion().sizeTitle()->position(), eng::Vec2(512, 550));
+    EXPECT_LE(willion().sizeTitle()->contentSize().width, 400 * 1.05f);
 
     const float bagX[] = {230, 390, 570, 780};
     for (int k = 1; k <= 4; ++k) {
-        eng::Sprite* b = scene->item(3, k);
+        eng::Sprite* b = workshop().item(3, k);
         EXPECT_EQ(b->position(), eng::Vec2(bagX[k - 1], 400));
         ASSERT_EQ(b->children().size(), 1u);
         auto* shadow = dynamic_cast<eng::Sprite*>(b->children()[0].get());
@@ -178,11 +178,11 @@ TEST_F(Willion, DressSizeAndBagFromFirstLineToTheEnd) {
     closeBubble();
     EXPECT_FALSE(popupOpen());
     eng::Sprite* hand = scene->hint()->hand();
-    EXPECT_EQ(hand->position(), scene->item(1, 1)->position() + eng::Vec2(40, 0));
+    EXPECT_EQ(hand->position(), workshop().item(1, 1)->position() + eng::Vec2(40, 0));
 
     choose(1, 3);
     EXPECT_EQ(Which_Dress_Selected, 3);
-    eng::Sprite* dress = scene->item(1, 3);
+    eng::Sprite* dress = workshop().item(1, 3);
     EXPECT_EQ(dress->imageName(), "Phs2_Dress3_2.png");
     EXPECT_EQ(dress->opacity(), 250);
     EXPECT_EQ(dress->localZOrder(), 2);
@@ -194,7 +194,7 @@ TEST_F(Willion, DressSizeAndBagFromFirstLineToTheEnd) {
     h.clearRecords();
     pressNext();
     EXPECT_EQ(scene->step(), Phase2::Step::Group2);
-    EXPECT_EQ(scene->itemGroup(), 2);
+    EXPECT_EQ(workshop().itemGroup(), 2);
     EXPECT_TRUE(h.soundStarted("pop up Window close.mp3"));
     EXPECT_TRUE(h.soundStarted("Other button.mp3"));
     h.step(0.3);
@@ -206,25 +206,25 @@ TEST_F(Willion, DressSizeAndBagFromFirstLineToTheEnd) {
     EXPECT_TRUE(nextShown());
     EXPECT_TRUE(h.soundStarted("Please choose a size.mp3"));
     h.step(0.2);
-    EXPECT_EQ(scene->groupLayer(1)->position(), eng::Vec2(2500, 0));
-    EXPECT_EQ(scene->groupLayer(2)->position(), eng::Vec2(0, 0));
+    EXPECT_EQ(workshop().groupLayer(1)->position(), eng::Vec2(2500, 0));
+    EXPECT_EQ(workshop().groupLayer(2)->position(), eng::Vec2(0, 0));
     EXPECT_EQ(bubbleText(), "Please choose a size!");
 
     closeBubble();
-    EXPECT_EQ(hand->position(), scene->item(2, 1)->position() + eng::Vec2(40, -40));
+    EXPECT_EQ(hand->position(), workshop().item(2, 1)->position() + eng::Vec2(40, -40));
     choose(2, 3);
     EXPECT_EQ(Which_Dress_Size_Selected, 3);  // "M"
-    EXPECT_EQ(scene->item(2, 3)->imageName(), "Phs2_Boy1_Dress_Size_Popup_Button2.png");
-    EXPECT_EQ(scene->item(2, 3)->opacity(), 255);  // sizes do not mark the choice by opacity
+    EXPECT_EQ(workshop().item(2, 3)->imageName(), "Phs2_Boy1_Dress_Size_Popup_Button2.png");
+    EXPECT_EQ(workshop().item(2, 3)->opacity(), 255);  // sizes do not mark the choice by opacity
 
     pressNext();
     h.step(0.7);
     EXPECT_EQ(bubbleText(), "Which bag will match with the dress? please help me choose one!");
     closeBubble();
-    EXPECT_EQ(hand->position(), scene->item(3, 1)->position() + eng::Vec2(20, -40));
+    EXPECT_EQ(hand->position(), workshop().item(3, 1)->position() + eng::Vec2(20, -40));
     choose(3, 4);
     EXPECT_EQ(Which_Dress_Bag_Selected, 4);
-    EXPECT_EQ(scene->item(3, 4)->imageName(), "Phs1_Bag4_2.png");
+    EXPECT_EQ(workshop().item(3, 4)->imageName(), "Phs1_Bag4_2.png");
 
     pressNext();
     EXPECT_TRUE(Is_Phase2_Char_Done[1]);
@@ -267,26 +267,26 @@ TEST_F(Willion, TheChosenDressAgainGivesNoPraiseButChoosesAgain) {
     choose(1, 4);  // second call: heard
     EXPECT_EQ(praiseHeard(), 1);
     h.clearRecords();
-    tapOn(scene->item(1, 4));
+    tapOn(workshop().item(1, 4));
     EXPECT_EQ(scene->nextItem()->numberOfRunningActions(), 1u);  // Next spins again
     h.step(0.35);
     EXPECT_EQ(scene->praiseCount(), 2);
     EXPECT_EQ(praiseHeard(), 0);
     EXPECT_EQ(Which_Dress_Selected, 4);
-    EXPECT_EQ(scene->item(1, 2)->opacity(), 255);
-    EXPECT_EQ(scene->item(1, 2)->localZOrder(), 1);
-    EXPECT_EQ(scene->item(1, 4)->opacity(), 250);
+    EXPECT_EQ(workshop().item(1, 2)->opacity(), 255);
+    EXPECT_EQ(workshop().item(1, 2)->localZOrder(), 1);
+    EXPECT_EQ(workshop().item(1, 4)->opacity(), 250);
 }
 
 // Dresses overlap on the stand: a touch inside dress 1's box but outside
 // its column around the hanger goes to dress 2.
 TEST_F(Willion, ADressTouchedOutsideItsColumnFallsToTheNextDress) {
     closeBubble();
-    eng::Sprite* first = scene->item(1, 1);
+    eng::Sprite* first = workshop().item(1, 1);
     const float columnRight = first->position().x - 80 + 150;
     const eng::Vec2 p(columnRight + 3, 508);
     ASSERT_TRUE(first->boundingBox().contains(p));
-    ASSERT_TRUE(scene->item(1, 2)->boundingBox().contains(p));
+    ASSERT_TRUE(workshop().item(1, 2)->boundingBox().contains(p));
     h.tap(onScreen(p));
     EXPECT_EQ(Which_Dress_Selected, 2);
     h.step(0.35);
@@ -297,9 +297,9 @@ TEST_F(Willion, ADressTouchedOutsideItsColumnFallsToTheNextDress) {
 
     // The selection lock: a second touch within 0.3 s is not taken.
     choose(1, 5);
-    tapOn(scene->item(1, 3));
+    tapOn(workshop().item(1, 3));
     h.frames(2);
-    tapOn(scene->item(1, 4));
+    tapOn(workshop().item(1, 4));
     EXPECT_EQ(Which_Dress_Selected, 3);
 }
 
@@ -326,7 +326,7 @@ TEST_F(Willion, BackKeyClosesTheBubbleAndLeavesNextUsable) {
     EXPECT_FALSE(h.soundStarted("Other button.mp3"));
     EXPECT_TRUE(nextShown());
     h.step(0.6);
-    EXPECT_EQ(scene->hint()->hand()->position(), scene->item(1, 1)->position() + eng::Vec2(40, 0));
+    EXPECT_EQ(scene->hint()->hand()->position(), workshop().item(1, 1)->position() + eng::Vec2(40, 0));
     h.back();  // no bubble: nothing
     EXPECT_EQ(scene->step(), Phase2::Step::Group1);
 
@@ -347,7 +347,7 @@ TEST_F(Willion, NextCannotSkipAStepByPressingQuickly) {
     }
     EXPECT_EQ(scene->step(), Phase2::Step::Group2);
     // The sizes already answer before their bubble opens.
-    tapOn(scene->item(2, 5));
+    tapOn(workshop().item(2, 5));
     EXPECT_EQ(Which_Dress_Size_Selected, 5);
 }
 
@@ -372,34 +372,34 @@ protected:
 TEST_F(David, ShelvesBoardsBoxesAndCardsInTheirPlaces) {
     const eng::Vec2 boards[] = {{180, 445}, {540, 445}, {870, 445}, {288, 205}, {710, 205}};
     const char* flavours[] = {"Milk Chocolate", "White Chocolate", "Strawberries", "Rum", "Almond"};
-    ASSERT_EQ(scene->itemLabels().size(), 5u);
+    ASSERT_EQ(groups().itemLabels().size(), 5u);
     for (int i = 1; i <= 5; ++i) {
-        EXPECT_EQ(scene->item(1, i)->position(), boards[i - 1]);
-        EXPECT_EQ(scene->item(1, i)->imageName(), "Phs2_Boy2_Chocolate_Board1.png");
-        EXPECT_EQ(scene->itemLabels()[size_t(i - 1)]->string(), flavours[i - 1]);
-        EXPECT_EQ(scene->itemLabels()[size_t(i - 1)]->fontSize(), 30);
+        EXPECT_EQ(workshop().item(1, i)->position(), boards[i - 1]);
+        EXPECT_EQ(workshop().item(1, i)->imageName(), "Phs2_Boy2_Chocolate_Board1.png");
+        EXPECT_EQ(groups().itemLabels()[size_t(i - 1)]->string(), flavours[i - 1]);
+        EXPECT_EQ(groups().itemLabels()[size_t(i - 1)]->fontSize(), 30);
     }
     // Two shelves for the chocolates, one each with the boxes and the cards.
     EXPECT_EQ(h.findShown("Phs2_Boy2_Wood_Shelf.png").size(), 4u);
     const float boxX[] = {200, 500, 800}, cardX[] = {170, 500, 830};
     for (int j = 1; j <= 3; ++j) {
-        EXPECT_EQ(scene->item(2, j)->position(), eng::Vec2(boxX[j - 1], 384));
-        EXPECT_EQ(scene->item(3, j)->position(), eng::Vec2(cardX[j - 1], 432));
+        EXPECT_EQ(workshop().item(2, j)->position(), eng::Vec2(boxX[j - 1], 384));
+        EXPECT_EQ(workshop().item(3, j)->position(), eng::Vec2(cardX[j - 1], 432));
     }
 }
 
 // The chocolates' pictures are not targets: only their boards.
 TEST_F(David, OnlyTheFlavourBoardsAreTouchTargets) {
     closeBubble();
-    EXPECT_EQ(scene->hint()->hand()->position(), scene->item(1, 1)->position());
+    EXPECT_EQ(scene->hint()->hand()->position(), workshop().item(1, 1)->position());
     h.tap(onScreen({288, 300}));  // the rum chocolate itself
     EXPECT_EQ(Which_Chocolate_Selected, 0);
     EXPECT_EQ(scene->particles()->tapParticles()->position(), eng::Vec2(288, 300));
     h.step(0.35);
     choose(1, 4);
     EXPECT_EQ(Which_Chocolate_Selected, 4);  // "Rum"
-    EXPECT_EQ(scene->item(1, 4)->imageName(), "Phs2_Boy2_Chocolate_Board2.png");
-    EXPECT_EQ(scene->item(1, 4)->opacity(), 250);
+    EXPECT_EQ(workshop().item(1, 4)->imageName(), "Phs2_Boy2_Chocolate_Board2.png");
+    EXPECT_EQ(workshop().item(1, 4)->opacity(), 250);
 }
 
 // The board names the group through the steps, and boxes and cards take
@@ -412,12 +412,12 @@ TEST_F(David, BoardReadsTheGroupAndBoxesAndCardsDoNotLock) {
     h.step(0.7);
     EXPECT_EQ(bubbleText(), "Please help me to choose the right one!");
     closeBubble();
-    EXPECT_EQ(scene->hint()->hand()->position(), scene->item(2, 1)->position());
-    tapOn(scene->item(2, 1));
-    tapOn(scene->item(2, 3));  // two frames later
+    EXPECT_EQ(scene->hint()->hand()->position(), workshop().item(2, 1)->position());
+    tapOn(workshop().item(2, 1));
+    tapOn(workshop().item(2, 3));  // two frames later
     EXPECT_EQ(Which_Chocolate_Box_Selected, 3);
-    EXPECT_EQ(scene->item(2, 1)->opacity(), 255);
-    EXPECT_EQ(scene->item(2, 3)->opacity(), 250);
+    EXPECT_EQ(workshop().item(2, 1)->opacity(), 255);
+    EXPECT_EQ(workshop().item(2, 3)->opacity(), 250);
     h.step(0.3);
 
     pressNext();
@@ -425,8 +425,8 @@ TEST_F(David, BoardReadsTheGroupAndBoxesAndCardsDoNotLock) {
     h.step(0.7);
     EXPECT_EQ(bubbleText(), "I need to choose a valentine card too. Which one should I go for?");
     closeBubble();
-    tapOn(scene->item(3, 2));
-    tapOn(scene->item(3, 1));
+    tapOn(workshop().item(3, 2));
+    tapOn(workshop().item(3, 1));
     EXPECT_EQ(Which_Card_Selected, 1);
     h.step(0.3);
     pressNext();

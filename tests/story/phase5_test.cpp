@@ -460,12 +460,12 @@ TEST_F(Phase5PhotoTest, ThePhotoIsShownInAFrameAndKeptByTheHost) {
     EXPECT_FLOAT_EQ(scene->photoFrame()->scaleX(), POSX);
     // On the screen the photo keeps the proportions a person saw (a photo
     // pixel as wide as tall in the window's pixels) and fills the frame's
-    // window: 0.77 of the screen's height, 0.75 of the layer's width.
+    // window: 0.77 of the layer's height, 0.75 of its width.
     const eng::Affine world = scene->photo()->nodeToWorld();
     const eng::Size frame = eng::Director::get().frameSize();
     EXPECT_NEAR(world.a * frame.width / 1024, world.d * frame.height / 768, 1e-4)
         << "the same scale both ways";
-    EXPECT_NEAR(world.d * scene->photo()->contentSize().height, 0.77f * 768, 0.5f);
+    EXPECT_NEAR(world.d * scene->photo()->contentSize().height, 0.77f * 768 * scene->scaleY(), 0.5f);
     EXPECT_NEAR(world.a * scene->photo()->contentSize().width, 0.75f * 1024 * scene->scaleX(), 0.5f);
     EXPECT_FALSE(h.hostCalled("SaveImageToGallery"));
     EXPECT_FALSE(eng::Director::get().dispatcher().isEnabled());

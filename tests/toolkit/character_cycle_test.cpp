@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "engine/actions.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
 #include "skeleton/skeleton.h"
@@ -167,7 +168,8 @@ TEST_F(CharacterCycleTest, VoiceCueLocksEveryWatchedSkeletonUntilItsExpressionEn
     a->addAnimation(0, "Idle", true, 0);
     b->setAnimation(0, "Laugh", true);
     step(0.3);  // the cue pass starts while "Sad" still has 0.3 s to go
-    layer_->schedule([&](float) { CharacterCycle::voiceCuePass({a, b}, lock.get()); }, "cues");
+    Cooldown hold;
+    layer_->schedule([&](float) { CharacterCycle::voiceCuePass({a, b}, hold, lock.get()); }, "cues");
     step(2.5);
 
     const double t0 = 0.3;
@@ -196,11 +198,12 @@ TEST_F(CharacterCycleTest, RandomCuesOnlyForTheFirstWatchedSkeleton) {
         r->setAnimation(0, "Random", true);
         eng::Ptr<eng::Node> lock = eng::Node::create();
         layer_->addChild(lock);
+        Cooldown hold;
         const std::vector<skel::SkeletonNode*> watched = c.randomFirst
                                                              ? std::vector<skel::SkeletonNode*>{r, idle}
                                                              : std::vector<skel::SkeletonNode*>{idle, r};
         for (int i = 0; i < 30; ++i) {
-            CharacterCycle::voiceCuePass(watched, lock.get());
+            CharacterCycle::voiceCuePass(watched, hold, lock.get());
             frames(1);
         }
         EXPECT_EQ(soundCount("Boy 1_Random.mp3"), c.expectedRandomCues) << c.randomFirst;
@@ -233,8 +236,10 @@ TEST_F(CharacterCycleTest, TheCueOrderDecidesWhichFaceIsHeard) {
         b->setAnimation(0, c.second, true);
         eng::Ptr<eng::Node> lock = eng::Node::create();
         layer_->addChild(lock);
-        CharacterCycle::voiceCuePass({a, b}, lock.get(), c.order);
-        CharacterCycle::voiceCuePass({a, b}, lock.get(), c.order);  // the cooldown holds the second pass
+        Cooldown hold;
+        CharacterCycle::voiceCuePass({a, b}, hold, lock.get(), c.order);
+        CharacterCycle::voiceCuePass({a, b}, hold, lock.get(),
+                                     c.order);  // the cooldown holds the second pass
         const bool silent = std::string(c.heard).empty();
         ASSERT_EQ(played_.size(), silent ? 0u : 1u) << c.first << " / " << c.second;
         if (!silent) {
@@ -334,22 +339,25 @@ TEST_F(CharacterCycleTest, SoundPlayStopsTheCurrentVoiceAndLeavesSchedulesAlone)
 
 TEST_F(CharacterCycleTest, BurstQueuesAnExpressionThenTheIdlesAndWaitsForThemAll) {
     skel::SkeletonNode* boy = addSkeleton();
-    CharacterCycle::char_Random_Anim(boy, 1);
+    Cooldown hold;
+    CharacterCycle::char_Random_Anim(boy, 1, hold);
     frames(1);
     ASSERT_NE(boy->current(1), nullptr);
     EXPECT_EQ(boy->current(0), nullptr);  // the tracks were cleared
     const std::string first = boy->current(1)->animation;
     const float total = fixtureDuration(first) + 2 * fixtureDuration("Idle_EB") + fixtureDuration("Idle");
     // Ticks during the cooldown change nothing.
-    CharacterCycle::char_Random_Anim(boy, 1);
+    CharacterCycle::char_Random_Anim(boy, 1, hold);
     const std::vector<Transition> seen = watchTrack(boy, 1, total - 3 * kFrame);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].name, "Idle_EB");
     EXPECT_EQ(seen[1].name, "Idle");
     EXPECT_EQ(seen[2].name, "Idle_EB");
     EXPECT_EQ(boy->numberOfRunningActions(), 1);
+    EXPECT_TRUE(hold.running());
     frames(4);
     EXPECT_EQ(boy->numberOfRunningActions(), 0);
+    EXPECT_FALSE(hold.running());
 }
 
 TEST_F(CharacterCycleTest, BurstDrawsPerBoyWithTheirSounds) {
@@ -365,11 +373,12 @@ TEST_F(CharacterCycleTest, BurstDrawsPerBoyWithTheirSounds) {
     };
     for (const Case& c : cases) {
         skel::SkeletonNode* boy = addSkeleton();
+        Cooldown hold;
         std::set<std::string> seen;
         for (int i = 0; i < 120; ++i) {
             played_.clear();
             boy->stopAllActions();  // skip the cooldown
-            CharacterCycle::char_Random_Anim(boy, c.boy);
+            CharacterCycle::char_Random_Anim(boy, c.boy, hold);
             frames(1);
             ASSERT_NE(boy->current(1), nullptr);
             const std::string name = boy->current(1)->animation;
@@ -385,9 +394,10 @@ TEST_F(CharacterCycleTest, BurstDrawsPerBoyWithTheirSounds) {
 
 TEST_F(CharacterCycleTest, BurstNeverFiresDuringTheBurstLipsync) {
     skel::SkeletonNode* boy = addSkeleton();
-    layer_->schedule([boy](float) { CharacterCycle::char_Random_Anim(boy, 1); }, "burst", 0.3f);
+    Cooldown hold;
+    layer_->schedule([boy, &hold](float) { CharacterCycle::char_Random_Anim(boy, 1, hold); }, "burst", 0.3f);
     step(1.0);
-    CharacterCycle::lipsingAnim(boy, 3.0f);
+    CharacterCycle::lipsingAnim(boy, 3.0f, hold);
     played_.clear();
     const double end = now() + 3.0 - kFrame / 2;
     while (now() < end) {
@@ -400,6 +410,29 @@ TEST_F(CharacterCycleTest, BurstNeverFiresDuringTheBurstLipsync) {
     step(0.3 + 2 * kFrame);
     ASSERT_NE(boy->current(1), nullptr);
     EXPECT_NE(boy->current(1)->animation, "Lipasing_EB");
+}
+
+// The bursts wait for their hold, whatever else the skeleton runs (a walk,
+// a line's timeline), and a scene holds them off by starting the hold.
+TEST_F(CharacterCycleTest, BurstsWaitForTheirHoldNotForTheSkeletonsOtherActions) {
+    struct Case {
+        const char* what;
+        bool holdStarted;
+        bool burst;
+    };
+    for (const Case c : {Case{"a walk", false, true}, Case{"a walk under the hold", true, false}}) {
+        skel::SkeletonNode* boy = addSkeleton();
+        Cooldown hold;
+        eng::Ptr<eng::TimedAction> walk = eng::MoveBy::create(2.0f, {100, 0});
+        if (c.holdStarted) hold.start(boy, walk);
+        else boy->runAction(walk);
+        frames(1);
+        CharacterCycle::char_Random_Anim(boy, 1, hold);
+        frames(1);
+        EXPECT_EQ(boy->current(1) != nullptr, c.burst) << c.what;
+        boy->stopAllActions();  // stopping the skeleton's actions ends the hold
+        EXPECT_FALSE(hold.running()) << c.what;
+    }
 }
 
 }  // namespace

@@ -372,11 +372,14 @@ public final class JniHostTest {
         for (int i = 0; i < n; ++i) GameGlue.nativeFrame(FRAME);
     }
 
-    // A tap at a design point (origin bottom-left), sent in window pixels.
+    // A tap at a point of the scenes' 16:9 layout (design units, origin
+    // bottom-left), sent in window pixels where this 4:3 window shows it: the
+    // 16:9 picture a quarter less high, about the screen's middle.
     private static void tap(float x, float y) {
-        GameGlue.nativeTouchDown(x, HEIGHT - y);
+        float shown = HEIGHT - (384 + (y - 384) * 0.75f);
+        GameGlue.nativeTouchDown(x, shown);
         GameGlue.nativeFrame(FRAME);
-        GameGlue.nativeTouchUp(x, HEIGHT - y);
+        GameGlue.nativeTouchUp(x, shown);
         GameGlue.nativeFrame(FRAME);
     }
 
