@@ -76,6 +76,10 @@ public:
         a.stencil = cfg.stencil > 0;
         a.antialias = false;
         a.premultipliedAlpha = false;
+        // The renderer uses WebGL 1's core only: enabling every extension
+        // the browser has, as emscripten does by default, costs the first
+        // picture tens of milliseconds.
+        a.enableExtensionsByDefault = false;
         a.majorVersion = 1;
         a.minorVersion = 0;
         ctx_ = emscripten_webgl_create_context(kCanvas, &a);

@@ -16,8 +16,10 @@
     m.style.display = 'flex';
     canvas.style.display = 'none';
   };
-  const probe = document.createElement('canvas');
-  if (!probe.getContext('webgl')) {
+  // A browser with no WebGL at all is told so at once; one that has it but
+  // cannot start it for the canvas is told by the program (lovrelleNoWebGL).
+  // (A context made here only to ask would cost the first picture ~50 ms.)
+  if (!self.WebGLRenderingContext) {
     say('This browser cannot show the game: it has no WebGL. ' +
         'Try another browser, or turn on hardware acceleration in this one.');
     return;

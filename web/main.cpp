@@ -279,6 +279,10 @@ int start(int argc, char** argv) {
 
 }  // namespace
 
+// The game's own clock (seconds stepped while not paused), for the page's
+// tests and anyone debugging the page: it stands still while the game waits.
+extern "C" EMSCRIPTEN_KEEPALIVE double lovrelle_game_seconds() { return eng::Director::get().time(); }
+
 int main(int argc, char** argv) {
     const int status = start(argc, argv);
     if (status != 0) tellPage(status);

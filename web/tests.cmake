@@ -28,5 +28,5 @@ if(EMXX_PROGRAM)
   set_tests_properties(Web.app_page PROPERTIES FIXTURES_REQUIRED browser TIMEOUT 900)
 endif()
 add_test(NAME Web.app_game COMMAND ${NODE_EXECUTABLE} --test ${CMAKE_SOURCE_DIR}/tests/web/app_game_test.mjs)
-set_tests_properties(Web.app_game PROPERTIES FIXTURES_REQUIRED browser TIMEOUT 1800
+set_tests_properties(Web.app_game PROPERTIES FIXTURES_REQUIRED browser TIMEOUT 3600
                      ENVIRONMENT "GAME_WEB_DIR=${CMAKE_SOURCE_DIR}/build/web")

@@ -52,8 +52,8 @@ export const TABLET = {width: 1280, height: 800, deviceScaleFactor: 1, isMobile:
 export function tempDir(what) { return fs.mkdtempSync(path.join(os.tmpdir(), 'lovrelle-web-' + what + '-')); }
 
 // A browser of its own (profile, downloads), every request of any of its
-// pages and workers kept in `seen`.
-export async function browse(what) {
+// pages and workers kept in `seen`; `args`, more of chromium's switches.
+export async function browse(what, args = []) {
   const profile = tempDir(what + '-profile');
   const downloads = tempDir(what + '-downloads');
   const browser = await puppeteer.launch({
@@ -62,7 +62,7 @@ export async function browse(what) {
     userDataDir: profile,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--metrics-recording-only', '--no-pings',
+           '--metrics-recording-only', '--no-pings', ...args,
            // chromium refuses its sandbox to root (a CI container)
            ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });

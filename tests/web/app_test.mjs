@@ -1,8 +1,10 @@
-// The page as an app, in Debian's chromium emulating a phone (and a
-// tablet): the store kept across reloads, whole or not at all, when full
-// and when missing; the pictures as downloads and to the share sheet; the
-// page hidden, held upright and the back gesture; offline on a second
-// visit; installable; nothing sent outside the page's origin.
+// The page as an app, in Debian's chromium emulating a phone and a tablet:
+// the store kept across reloads, whole or not at all, when full and when
+// missing; the pictures as downloads and to the share sheet; the page
+// hidden, held upright, and the back gesture before and after the first
+// touch; full screen and the landscape lock on the first touch; the notch's
+// safe areas; offline on a second visit; installable; nothing sent outside
+// the page's origin.
 //
 // WEB_DIR is the built folder to serve (the stand-in page of
 // tests/web/stand_in, or the game's own build that exports the same entries).
@@ -56,6 +58,11 @@ const writePicture = (page, name, w, h) => page.evaluate(async (name, w, h) => {
   Module._free(p);
   return ok === 1;
 }, name, w, h);
+// A tap of one finger through the DevTools protocol: a real touch.
+const touchAt = async (cdp, x, y) => {
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+};
 const hostCall = (page, method, arg) =>
   page.evaluate((m, a) => Module.ccall('stand_in_call', null, ['string', 'string'], [m, a]), method, arg);
 const readFile = (page, name) => page.evaluate((name) => {
@@ -85,13 +92,16 @@ let server;
 before(async () => { server = await serve(WEB_DIR); });
 after(async () => { await server.off(); });
 
-describe('the phone (915 x 412 at 2.625, touch)', () => {
+const DEVICES = [{name: 'phone', device: PHONE}, {name: 'tablet', device: TABLET}];
+
+for (const {name, device} of DEVICES) describe(`the ${name} (${device.width} x ${device.height} at ${device.deviceScaleFactor}, touch)`, () => {
   let b;
-  before(async () => { b = await browse('phone'); });
+  before(async () => { b = await browse(name); });
   after(async () => { await b.close(); });
+  const shot = (what) => path.join(process.env.SHOTS_DIR || b.downloads, name + '-' + what + '.png');
 
   test('a reload keeps the browser language and every stored file', async () => {
-    const {page} = await open(b, server.origin + '/', PHONE, (p) =>
+    const {page} = await open(b, server.origin + '/', device, (p) =>
       p.setExtraHTTPHeaders({'Accept-Language': 'de-DE,de;q=0.9'}).then(() =>
         p.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['de-DE', 'en']}))));
     await started(page);
@@ -110,7 +120,7 @@ describe('the phone (915 x 412 at 2.625, touch)', () => {
 
   test('every photo is a PNG download of its own, the snapshot goes to the share sheet', async () => {
     const shared = [];
-    const {page, lines} = await open(b, server.origin + '/', PHONE, async (p) => {
+    const {page, lines} = await open(b, server.origin + '/', device, async (p) => {
       await p.exposeFunction('recordShare', (f) => shared.push(f));
       await p.evaluateOnNewDocument(() => {
         navigator.canShare = (data) => !!(data && data.files && data.files.every((f) => f.type === 'image/png'));
@@ -139,7 +149,7 @@ describe('the phone (915 x 412 at 2.625, touch)', () => {
   });
 
   test('where the browser shares no files, the snapshot is downloaded', async () => {
-    const {page} = await open(b, server.origin + '/', PHONE, (p) => p.evaluateOnNewDocument(() => {
+    const {page} = await open(b, server.origin + '/', device, (p) => p.evaluateOnNewDocument(() => {
       navigator.canShare = () => false;
     }));
     await started(page);
@@ -152,7 +162,7 @@ describe('the phone (915 x 412 at 2.625, touch)', () => {
   });
 
   test('hidden pauses the game, shown resumes it', async () => {
-    const {page, lines} = await open(b, server.origin + '/');
+    const {page, lines} = await open(b, server.origin + '/', device);
     await started(page);
     assert.deepEqual(await state(page), {...(await state(page)), background: 0, foreground: 0});
     const other = await b.browser.newPage();
@@ -167,39 +177,117 @@ describe('the phone (915 x 412 at 2.625, touch)', () => {
     await page.close();
   });
 
-  test('history back is the back key and the page stays', async () => {
-    const {page} = await open(b, server.origin + '/');
+  test('back is the back key before and after the first touch; the page stays', async () => {
+    const {page} = await open(b, server.origin + '/', device);
     await started(page);
     const url = page.url();
-    for (let i = 1; i <= 3; ++i) {
-      await page.evaluate(() => history.back());
-      await until('back number ' + i, async () => (await state(page)).back === i);
-    }
-    assert.equal(page.url(), url);
+    const entries = await page.evaluate(() => history.length);
+    const cdp = await page.createCDPSession();
+    const back = async (i, how) => {
+      // The page's history.back() and the browser's own step back.
+      if (how === 'page') await page.evaluate(() => history.back());
+      else await page.goBack();
+      await until('back number ' + i + ' (' + how + ')', async () => (await state(page)).back === i);
+      assert.equal(page.url(), url);
+    };
+    const guard = () => page.evaluate(() => history.state);
+    await back(1, 'page');
+    await back(2, 'browser');
+    assert.deepEqual(await guard(), {lovrelle: 'game', gesture: false});
+    // The first touch puts the page's entry back with a gesture: the one
+    // Chrome's back button does not skip.
+    await touchAt(cdp, 100, 100);
+    await until('the entry pushed with the touch', async () => (await guard())?.gesture === true);
+    await back(3, 'browser');
+    await back(4, 'page');
+    await touchAt(cdp, 100, 100);
+    await until('the entry pushed again after a back', async () => (await guard())?.gesture === true);
+    await back(5, 'browser');
+    assert.ok((await page.evaluate(() => history.length)) <= entries + 1);
     assert.ok(await page.evaluate(() => !!window.Module && document.getElementById('turn-device') !== null));
     await page.close();
   });
 
+  test('the first touch makes the page full screen and asks for the landscape lock; a refusal is one line', async () => {
+    // The lock is the browser's own, only watched: headless chromium refuses it.
+    const watchLock = (p) => p.evaluateOnNewDocument(() => {
+      window.locks = [];
+      const lock = ScreenOrientation.prototype.lock;
+      ScreenOrientation.prototype.lock = function(how) {
+        window.locks.push(how);
+        return lock.call(this, how);
+      };
+    });
+    const screenState = (page) => page.evaluate(() => ({full: !!document.fullscreenElement, locks: window.locks}));
+    // A mouse click, or a scripted run's touch, leaves the screen as it is.
+    for (const [what, url, input] of [['a click', '/', 'mouse'], ['a scripted run', '/?script', 'touch']]) {
+      const {page, lines} = await open(b, server.origin + url, device, watchLock);
+      await started(page);
+      if (input === 'mouse') await page.mouse.click(100, 100);
+      else await touchAt(await page.createCDPSession(), 100, 100);
+      // Two frames on: a page that went full screen has said so by then.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      assert.deepEqual(await screenState(page), {full: false, locks: []}, what);
+      assert.ok(!lines.some((l) => l.includes('full screen')), what + ': ' + lines.join('\n'));
+      await page.close();
+    }
+    const {page, lines} = await open(b, server.origin + '/', device, watchLock);
+    await started(page);
+    await touchAt(await page.createCDPSession(), 100, 100);
+    await until('full screen', async () => (await screenState(page)).full);
+    const saidOf = () => lines.filter((l) => l.includes('full screen'));
+    await until('the lock answered', () => saidOf().length > 0);
+    assert.deepEqual((await screenState(page)).locks, ['landscape']);
+    // Two frames on, still one line.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const said = saidOf();
+    assert.equal(said.length, 1, lines.join('\n'));
+    assert.match(said[0], /^app: full screen(, sideways| or the sideways lock not allowed here \(\w+\))$/);
+    // Whatever the lock's answer, the game plays on.
+    await page.evaluate(() => history.back());
+    await until('the back key after the lock', async () => (await state(page)).back === 1);
+    await page.close();
+  });
+
+  test('under a notch the canvas keeps out of the safe areas', async () => {
+    const {page} = await open(b, server.origin + '/', device);
+    await started(page);
+    const insets = {top: 0, left: 44, bottom: 21, right: 30};
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets});
+    const canvas = () => page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return {x: r.x, y: r.y, width: r.width, height: r.height};
+    });
+    await until('the canvas inside the insets', async () => (await canvas()).x === insets.left);
+    assert.deepEqual(await canvas(), {x: insets.left, y: insets.top, width: device.width - insets.left - insets.right,
+                                      height: device.height - insets.top - insets.bottom});
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
+    await until('the canvas on the whole screen again', async () =>
+      JSON.stringify(await canvas()) === JSON.stringify({x: 0, y: 0, width: device.width, height: device.height}));
+    await page.close();
+  });
+
   test('held upright the turn picture shows and the game waits; sideways it resumes', async () => {
-    const {page} = await open(b, server.origin + '/');
+    const {page} = await open(b, server.origin + '/', device);
     await started(page);
     const turnShown = () => page.evaluate(() => {
       const t = document.getElementById('turn-device');
       return !t.hidden && getComputedStyle(t).display !== 'none' && t.getBoundingClientRect().width > 0;
     });
     assert.equal(await turnShown(), false);
-    await page.setViewport({...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: false});
+    await page.setViewport({...device, width: device.height, height: device.width, isLandscape: false});
     await until('the turn picture', turnShown);
     await until('the game waiting', async () => (await state(page)).background === 1);
-    await page.screenshot({path: path.join(process.env.SHOTS_DIR || b.downloads, 'phone-portrait.png')});
-    await page.setViewport(PHONE);
+    await page.screenshot({path: shot('portrait')});
+    await page.setViewport(device);
     await until('the turn picture gone', async () => !(await turnShown()));
     await until('the game resumed', async () => (await state(page)).foreground === 1);
     await page.close();
   });
 
   test('nothing of the page moves under a finger', async () => {
-    const {page} = await open(b, server.origin + '/');
+    const {page} = await open(b, server.origin + '/', device);
     await started(page);
     const cdp = await page.createCDPSession();
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
@@ -231,7 +319,7 @@ describe('the phone (915 x 412 at 2.625, touch)', () => {
     assert.equal(view.overscroll, 'none');
     assert.match(view.viewport, /width=device-width/);
     assert.match(view.viewport, /viewport-fit=cover/);
-    await page.screenshot({path: path.join(process.env.SHOTS_DIR || b.downloads, 'phone-landscape.png')});
+    await page.screenshot({path: shot('landscape')});
     await page.close();
   });
 });
@@ -309,11 +397,11 @@ describe('offline and installable', () => {
     }
   });
 
-  test('with the network off after one visit, a reload plays; nothing left the origin', async () => {
+  for (const {name, device} of DEVICES) test(`${name}: with the network off after one visit, a reload plays; nothing left the origin`, async () => {
     const own = await serve(WEB_DIR);
-    const b = await browse('offline');
+    const b = await browse('offline-' + name);
     try {
-      const {page, lines} = await open(b, own.origin + '/');
+      const {page, lines} = await open(b, own.origin + '/', device);
       await started(page);
       await workerActive(page);
       await until('the page under its worker', () => page.evaluate(() => !!navigator.serviceWorker.controller));

@@ -161,9 +161,18 @@ function attach(Module, options = {}) {
 
     // The back gesture: one entry of the page's own to go back from, put
     // back each time, so that back reaches the game and the page stays.
+    // Chrome's back button skips the entries a page pushed before any
+    // gesture (and again after a back), so the page's entry is pushed anew,
+    // once, on the next gesture: the device's back then lands on the page.
+    const onGuard = () => !!(history.state && history.state.lovrelle === 'game');
     const armBack = () => {
-        if (!(history.state && history.state.lovrelle === 'game')) history.pushState({lovrelle: 'game'}, '');
+        if (!onGuard()) history.pushState({lovrelle: 'game', gesture: false}, '');
     };
+    const armBackWithGesture = () => {
+        if (started && onGuard() && !history.state.gesture) history.pushState({lovrelle: 'game', gesture: true}, '');
+    };
+    for (const type of ['pointerup', 'keydown'])
+        addEventListener(type, armBackWithGesture, {capture: true, passive: true});
     addEventListener('popstate', () => {
         armBack();
         if (started) {
