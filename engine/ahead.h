@@ -4,8 +4,8 @@
 // or the work throws, it comes out empty and the taker works it out itself.
 //
 // start() and take() are called from one thread (the main thread); the
-// object joins its threads once every result it started has been taken,
-// or when it is cleared or destroyed.
+// object joins its threads when it is destroyed (at the latest when the
+// process ends, for a function-local static).
 #pragma once
 
 #include <chrono>
@@ -61,17 +61,7 @@ public:
         if (it == results_.end()) return std::nullopt;
         std::shared_future<std::optional<T>> result = std::move(it->second);
         results_.erase(it);
-        result.wait();
-        // Everything started has been delivered: its threads end now.
-        if (results_.empty()) threads_.clear();
         return result.get();
-    }
-
-    // Waits for the work under way and forgets every result.
-    void clear() {
-        for (std::future<void>& t : threads_) t.wait();
-        threads_.clear();
-        results_.clear();
     }
 
 private:

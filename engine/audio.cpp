@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "engine/director.h"
 #include "engine/files.h"
@@ -69,17 +70,22 @@ private:
     std::map<int, double> playing_;  // id -> game time it ends (-1: until stopped)
 };
 
+// Missing files are logged once per name so a looping beat does not flood.
+bool reportMissing(const std::string& file) {
+    static std::set<std::string>* seen = new std::set<std::string>();
+    return seen->insert(file).second;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> makeNullAudioBackend() { return std::make_unique<NullAudioBackend>(); }
 
 Audio::Audio() : backend_(makeNullAudioBackend()) {}
 
-ContextPart<Audio> makeAudio() {
-    return ContextPart<Audio>(new Audio(), [](Audio* a) { delete a; });
+Audio& Audio::get() {
+    static Audio* a = new Audio();
+    return *a;
 }
-
-Audio& Audio::get() { return *Context::current().audio; }
 
 void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
     backend_ = b ? std::move(b) : makeNullAudioBackend();
@@ -95,7 +101,7 @@ int Audio::playEffect(const std::string& file, bool loop, float pitch, float pan
         id = backend_->playEffect(path, loop, pitch, pan, gain);
         return id > 0;
     });
-    if (!played && !Files::get().exists(file) && firstMissing(file))
+    if (!played && !Files::get().exists(file) && reportMissing(file))
         logWarning("Audio: sound file not found: %s", file.c_str());
     TraceFields fields = {{"file", file}, {"id", id}, {"loop", loop}};
     if (sceneNamer_) fields.emplace_back("scene", sceneNamer_());
@@ -133,7 +139,7 @@ void Audio::playMusic(const std::string& file, bool loop) {
     const std::string path = Files::get().fullPath(file);
     music_ = file;
     if (path.empty()) {
-        if (firstMissing(file)) logWarning("Audio: music file not found: %s", file.c_str());
+        if (reportMissing(file)) logWarning("Audio: music file not found: %s", file.c_str());
         backend_->stopMusic();
     } else {
         backend_->playMusic(path, loop);

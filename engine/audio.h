@@ -7,11 +7,8 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
-
-#include "engine/context.h"
 
 namespace eng {
 
@@ -68,15 +65,11 @@ public:
     void setSceneNamer(SceneNamer namer) { sceneNamer_ = std::move(namer); }
 
 private:
-    friend ContextPart<Audio> makeAudio();
     Audio();
-    // Missing files are logged once per name so a looping beat does not flood.
-    bool firstMissing(const std::string& file) { return missingSaid_.insert(file).second; }
     std::unique_ptr<AudioBackend> backend_;
     float effectsVolume_ = 1, musicVolume_ = 1;
     std::string music_;
     SceneNamer sceneNamer_;
-    std::set<std::string> missingSaid_;
 };
 
 // Backend that plays nothing but keeps ids, for headless logic tests.

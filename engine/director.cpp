@@ -73,14 +73,11 @@ Director::Director()
       dispatcher_(std::make_unique<Dispatcher>()),
       frameDamage_(std::make_unique<FrameDamage>()) {}
 
-// The scenes end while the managers they reach are still there.
-Director::~Director() { reset(); }
-
-ContextPart<Director> makeDirector() {
-    return ContextPart<Director>(new Director(), [](Director* d) { delete d; });
+Director& Director::get() {
+    // Never destroyed: nodes that die late still reach the managers.
+    static Director* d = new Director();
+    return *d;
 }
-
-Director& Director::get() { return *Context::current().director; }
 
 void Director::setFrameSize(Size pixels) {
     if (pixels.width <= 0 || pixels.height <= 0) {

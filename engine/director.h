@@ -1,7 +1,6 @@
 // The director: window and design sizes, the running scene, scene
 // replacement (with or without a transition), the frame step, pause/resume,
-// and the scheduler, action manager and input dispatcher everything shares
-// (the director is a part of the engine's context, engine/context.h).
+// and the process-wide scheduler, action manager and input dispatcher.
 //
 // One frame (step): deliver queued input; run actions; run per-node updates
 // (skeletons advance here); run keyed schedules; apply a pending scene
@@ -28,7 +27,6 @@
 #include <memory>
 
 #include "engine/action.h"
-#include "engine/context.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -153,10 +151,7 @@ public:
     // Drops every scene, action, schedule and listener (tests start clean).
     void reset();
 
-    ~Director();
-
 private:
-    friend ContextPart<Director> makeDirector();
     Director();
     friend class TransitionScene;
     // The running transition `t` is done: its incoming scene takes over at

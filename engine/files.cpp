@@ -15,7 +15,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine/context.h"
 #include "engine/log.h"
 #include "engine/trace.h"
 
@@ -60,15 +59,21 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
 
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-}  // namespace
-
-ContextPart<Files> makeFiles() {
-    ContextPart<Files> f = makeContextPart<Files>();
-    f->setSearchPaths({ENGINE_DEFAULT_CONTENT_DIR});
-    return f;
+Files::WholeWriteHook& wholeWriteHook() {
+    static Files::WholeWriteHook hook;
+    return hook;
 }
 
-Files& Files::get() { return *Context::current().files; }
+}  // namespace
+
+Files& Files::get() {
+    static Files* f = [] {
+        auto* n = new Files();
+        n->search_ = {ENGINE_DEFAULT_CONTENT_DIR};
+        return n;
+    }();
+    return *f;
+}
 
 void Files::setSearchPaths(std::vector<std::string> dirs) { search_ = std::move(dirs); }
 
@@ -216,11 +221,11 @@ bool Files::writePath(const std::string& path, const std::vector<unsigned char>&
         ::fsync(dfd);
         ::close(dfd);
     }
-    if (const WholeWriteHook& hook = get().wholeWriteHook_) hook(path);
+    if (wholeWriteHook()) wholeWriteHook()(path);
     return true;
 }
 
-void Files::setWholeWriteHook(WholeWriteHook hook) { get().wholeWriteHook_ = std::move(hook); }
+void Files::setWholeWriteHook(WholeWriteHook hook) { wholeWriteHook() = std::move(hook); }
 
 int Files::removeLeftoverTemporaries(const std::string& dir) {
     int removed = 0;

@@ -87,7 +87,6 @@ private:
     std::vector<std::string> search_;
     std::string writable_;
     mutable std::set<std::string> passedOver_;  // copies already logged as not loading
-    WholeWriteHook wholeWriteHook_;
 };
 
 }  // namespace eng

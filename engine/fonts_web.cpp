@@ -128,14 +128,15 @@ int fontconfigWeight(int openType) {
 extern "C" {
 
 FcConfig* FcInitLoadConfigAndFonts() {
-    auto* c = new FcConfig();
-    if (readFaces(*c)) return c;
-    eng::logWarning("Fonts: no fallback faces came with the page (%s)", kFaceList);
-    delete c;
-    return nullptr;
+    static FcConfig* config = [] {
+        auto* c = new FcConfig();
+        if (readFaces(*c)) return c;
+        eng::logWarning("Fonts: no fallback faces came with the page (%s)", kFaceList);
+        delete c;
+        return static_cast<FcConfig*>(nullptr);
+    }();
+    return config;
 }
-
-void FcConfigDestroy(FcConfig* config) { delete config; }
 
 FcPattern* FcPatternCreate() { return new FcPattern(); }
 void FcPatternDestroy(FcPattern* p) { delete p; }

@@ -43,7 +43,6 @@ enum FcMatchKind { FcMatchPattern, FcMatchFont };
 #define FC_SLANT_ROMAN 0
 
 FcConfig* FcInitLoadConfigAndFonts();
-void FcConfigDestroy(FcConfig* config);
 FcPattern* FcPatternCreate();
 void FcPatternDestroy(FcPattern* p);
 FcBool FcPatternAddString(FcPattern* p, const char* object, const FcChar8* s);

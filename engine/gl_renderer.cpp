@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/context.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/texture.h"
@@ -17,7 +16,7 @@ namespace eng {
 
 namespace {
 
-GlRenderer*& currentGl() { return Context::current().renderers->currentGl; }
+GlRenderer* gCurrent = nullptr;
 
 const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};  // as Renderer::drawQuad
 // Source times one, destination times zero: a copy, which GL does cheaper
@@ -283,7 +282,7 @@ std::vector<PixelRect> DamageCells::cover(size_t most) const {
 
 }  // namespace
 
-GlRenderer* GlRenderer::current() { return currentGl(); }
+GlRenderer* GlRenderer::current() { return gCurrent; }
 
 GlRenderer::GlRenderer() {
     tintProgram_ = link(kTintVertexShader, kTintFragmentShader, 4);
@@ -325,14 +324,14 @@ GlRenderer::GlRenderer() {
 
     verts_.reserve(4096);
     idx_.reserve(6144);
-    currentGl() = this;
+    gCurrent = this;
     makeCurrent();
     Texture::setGlDeleter(&GlRenderer::deleteTexture);
 }
 
 GlRenderer::~GlRenderer() {
-    if (currentGl() == this) {
-        currentGl() = nullptr;
+    if (gCurrent == this) {
+        gCurrent = nullptr;
         Texture::setGlDeleter(nullptr);
     }
     // Textures outlive the context in caches; make them upload again into a
@@ -376,7 +375,7 @@ void GlRenderer::bindVertexLayout(bool tinted) {
 void GlRenderer::nextStreamBuffers() { stream_ = (stream_ + 1) % kStreamBuffers; }
 
 void GlRenderer::deleteTexture(unsigned name) {
-    GlRenderer* r = currentGl();
+    GlRenderer* r = gCurrent;
     if (!r || !name) return;
     auto it = r->uploaded_.find(name);
     if (it == r->uploaded_.end()) return;

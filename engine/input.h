@@ -9,7 +9,7 @@
 // swallows stops the began from reaching later listeners. One touch at a time:
 // a second finger is ignored until the first is up.
 //
-// The dispatch switch turns all delivery (touches and keys) off
+// The process-wide dispatch switch turns all delivery (touches and keys) off
 // and on; a touch claimed before the switch went off gets no more events.
 #pragma once
 
@@ -98,7 +98,7 @@ public:
     void removeForNode(Node* node);
     void removeAll();
 
-    // The dispatch switch. Emits the "input" trace event on change.
+    // The process-wide switch. Emits the "input" trace event on change.
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
 

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "engine/ahead.h"
-#include "engine/context.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/media_libraries.h"
@@ -62,14 +61,11 @@ const char* const kFallbackFamilies[] = {"DejaVu Sans", "Noto Sans"};
 const media::FontLibrary& ttf() { return *media::font(); }
 const media::FontConfigLibrary& fc() { return *media::fontConfig(); }
 
-// Whether the font library's failure to start was logged.
-bool& ttfFailureSaid();
-
 bool ttfReady() {
     if (!media::font()) return false;
     if (ttf().WasInit()) return true;
     if (ttf().Init() != 0) {
-        bool& said = ttfFailureSaid();
+        static bool said = false;
         if (!said) log("Label: the font library did not start: %s", TTF_GetError());
         said = true;
         return false;
@@ -101,7 +97,10 @@ bool wantsBold(const std::string& name) {
 
 // FreeType lets faces of one library be used on several threads, one thread
 // a face, but faces are made and freed one at a time.
-std::mutex& faceLifeMutex();
+std::mutex& faceLifeMutex() {
+    static std::mutex* m = new std::mutex();
+    return *m;
+}
 
 // Opened fonts by (file, face, pixel size, outline). Sizes tried by
 // shrink-to-fit add up; the cache is emptied when it grows large (nothing
@@ -144,8 +143,14 @@ bool loads(const FontRef& f) { return fonts().get(f, 16, 0) != nullptr; }
 
 // --- the system's fonts, through fontconfig ----------------------------------
 
-// Made on first use (null when fontconfig did not start).
-FcConfig* fontConfig();
+FcConfig* fontConfig() {
+    static FcConfig* config = [] {
+        FcConfig* c = media::fontConfig() ? fc().InitLoadConfigAndFonts() : nullptr;
+        if (!c) log("Label: fontconfig did not start; only fonts of the content are used");
+        return c;
+    }();
+    return config;
+}
 
 // A face fontconfig knows, when SDL_ttf loads it.
 FontRef loadableFace(FcPattern* face) {
@@ -269,10 +274,16 @@ std::vector<FontRef> facesCovering(const std::vector<uint32_t>& chars, int weigh
 }
 
 // Font names resolved so far.
-std::map<std::string, FontRef>& resolvedFonts();
+std::map<std::string, FontRef>& resolvedFonts() {
+    static std::map<std::string, FontRef> resolved;
+    return resolved;
+}
 
 // Fontconfig is asked from one thread at a time.
-std::mutex& fontConfigMutex();
+std::mutex& fontConfigMutex() {
+    static std::mutex* m = new std::mutex();
+    return *m;
+}
 
 // What a name comes to: `found` (a content file that loads) or else an
 // installed font or a fallback, and the line to log about a fallback.
@@ -294,7 +305,10 @@ Resolution installedOrFallback(const std::string& name, FontRef found, const cha
 }
 
 // System font names being resolved on a thread, by name.
-AheadResults<Resolution>& fontsAhead();
+AheadResults<Resolution>& fontsAhead() {
+    static AheadResults<Resolution> ahead;
+    return ahead;
+}
 
 // Font name -> font file, each name resolved (and any fallback logged) once.
 FontRef resolveFont(const std::string& name) {
@@ -492,10 +506,6 @@ Layout layoutText(FontCache& fc, const FontRef& font, int px, int outline, const
     return L;
 }
 
-// Fontconfig's answers for sets of missing characters, by font.
-using CoverAnswers = std::map<std::pair<std::string, std::vector<uint32_t>>, std::vector<FontRef>>;
-CoverAnswers& coverAnswers();
-
 // Which font covers the text: the chosen one when it has every glyph, else
 // the installed font that has the most of the missing ones.
 FontRef coverFont(const FontRef& chosen, const std::string& text) {
@@ -510,7 +520,7 @@ FontRef coverFont(const FontRef& chosen, const std::string& text) {
     // One question to fontconfig per set of missing characters.
     std::sort(missing.begin(), missing.end());
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-    CoverAnswers& asked = coverAnswers();
+    static std::map<std::pair<std::string, std::vector<uint32_t>>, std::vector<FontRef>> asked;
     if (asked.size() > 256) asked.clear();
     auto key = std::make_pair(chosen.path + "#" + std::to_string(chosen.index), missing);
     auto it = asked.find(key);
@@ -650,17 +660,9 @@ struct Label::Ahead {
 namespace {
 
 // The text thread: lays out requests in turn with fonts of its own. Started
-// on first use, joined when it goes.
+// on first use; it lives as long as the process.
 class LayoutThread {
 public:
-    ~LayoutThread() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stopping_ = true;
-            work_.notify_all();
-        }
-        if (thread_.joinable()) thread_.join();
-    }
     void submit(std::shared_ptr<Label::Ahead> a) {
         std::lock_guard<std::mutex> lock(m_);
         if (!thread_.joinable() && !workers::runInline()) {
@@ -693,8 +695,7 @@ private:
     void work() {
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
+            work_.wait(lock, [&] { return !queue_.empty(); });
             std::shared_ptr<Label::Ahead> a = std::move(queue_.front());
             queue_.pop_front();
             if (a.use_count() == 1) continue;  // the label changed or went
@@ -711,58 +712,17 @@ private:
     std::condition_variable work_, finished_;
     std::deque<std::shared_ptr<Label::Ahead>> queue_;
     std::thread thread_;
-    bool stopping_ = false;
 };
 
-}  // namespace
+LayoutThread& layoutThread() {
+    static LayoutThread* t = new LayoutThread();  // never joined: it outlives every label
+    return *t;
+}
 
-// What the labels share: the fonts found so far and how, and the text
-// thread. The mutexes come first: the text thread's own fonts are let go,
-// under faceLife, as it is joined.
-class FontSystem {
-public:
-    // Fontconfig's configuration, made on first use (null when it did not
-    // start); it goes after the work that asks it.
-    struct Config {
-        FcConfig* config = nullptr;
-        bool asked = false;
-        ~Config() {
-            if (config) fc().ConfigDestroy(config);
-        }
-    };
-    std::mutex faceLife, fontConfig;
-    bool ttfFailureSaid = false;
-    Config config;
-    std::map<std::string, FontRef> resolved;
-    AheadResults<Resolution> ahead;
-    CoverAnswers coverAnswers;
-    std::set<const Label*> changed;  // labels with a box changed since the last layOutAhead()
-    LayoutThread layoutThread;
-};
-
-ContextPart<FontSystem> makeFontSystem() { return makeContextPart<FontSystem>(); }
-
-namespace {
-
-FontSystem& fontSystem() { return *Context::current().fonts; }
-
-bool& ttfFailureSaid() { return fontSystem().ttfFailureSaid; }
-std::mutex& faceLifeMutex() { return fontSystem().faceLife; }
-std::mutex& fontConfigMutex() { return fontSystem().fontConfig; }
-std::map<std::string, FontRef>& resolvedFonts() { return fontSystem().resolved; }
-AheadResults<Resolution>& fontsAhead() { return fontSystem().ahead; }
-CoverAnswers& coverAnswers() { return fontSystem().coverAnswers; }
-LayoutThread& layoutThread() { return fontSystem().layoutThread; }
-std::set<const Label*>& changedLabels() { return fontSystem().changed; }
-
-FcConfig* fontConfig() {
-    FontSystem::Config& c = fontSystem().config;
-    if (!c.asked) {
-        c.asked = true;
-        c.config = media::fontConfig() ? fc().InitLoadConfigAndFonts() : nullptr;
-        if (!c.config) log("Label: fontconfig did not start; only fonts of the content are used");
-    }
-    return c.config;
+// Labels with a box changed since the last layOutAhead().
+std::set<const Label*>& changedLabels() {
+    static std::set<const Label*> changed;
+    return changed;
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/context.h"
 #include "engine/trace.h"
 
 namespace eng {
+
+namespace {
 
 struct LogState {
     std::map<int, LogSink> sinks;
@@ -20,18 +21,12 @@ struct LogState {
     bool echo = true;
     LogLevel echoLevel = LogLevel::Debug;
     int depth = 0;  // a sink that logs must not recurse without end
-    // The line said last (any thread), and how often: said, written.
-    std::mutex repeatMutex;
-    std::string last;
-    LogLevel lastLevel = LogLevel::Debug;
-    long run = 0, shown = 0;
 };
 
-ContextPart<LogState> makeLogState() { return makeContextPart<LogState>(); }
-
-namespace {
-
-LogState& state() { return *Context::current().log; }
+LogState& state() {
+    static LogState* s = new LogState();  // lives to the very end of the process
+    return *s;
+}
 
 // The first kMaxLogLine bytes of `text` (of `total` in all), cut on a
 // character boundary and marked, so the cut cannot be taken for the end.
@@ -55,13 +50,13 @@ std::string withCount(const std::string& line, long n) {
 // The lines to write for one more `line` of `level`: none while it is
 // held back.
 std::vector<std::pair<std::string, LogLevel>> rateLimited(const std::string& line, LogLevel level) {
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.repeatMutex);
-    std::string& last = s.last;
-    LogLevel& lastLevel = s.lastLevel;
-    long &run = s.run, &shown = s.shown;
+    static std::mutex* m = new std::mutex();
+    static auto* last = new std::string();
+    static LogLevel lastLevel = LogLevel::Debug;
+    static long run = 0, shown = 0;  // of `last`: said, written
+    std::lock_guard<std::mutex> lock(*m);
     std::vector<std::pair<std::string, LogLevel>> out;
-    if (run > 0 && line == last && level == lastLevel) {
+    if (run > 0 && line == *last && level == lastLevel) {
         ++run;
         long every = 100;
         while (every * 10 <= run) every *= 10;
@@ -70,8 +65,8 @@ std::vector<std::pair<std::string, LogLevel>> rateLimited(const std::string& lin
         if (!out.empty()) shown = run;
         return out;
     }
-    if (shown < run) out.emplace_back(withCount(last, run), lastLevel);
-    last = line;
+    if (shown < run) out.emplace_back(withCount(*last, run), lastLevel);
+    *last = line;
     lastLevel = level;
     run = shown = 1;
     out.emplace_back(line, level);

@@ -9,7 +9,6 @@
 #include <string>
 #include <future>
 
-#include "engine/context.h"
 #include "engine/log.h"
 #include "engine/workers.h"
 
@@ -29,6 +28,11 @@ struct Slot {
     std::string why;  // why it is missing
     std::atomic<bool> said{false};
 };
+
+Slot<ImageLibrary> gImage{"libSDL2_image-2.0.so.0", "SDL_image: no picture is decoded"};
+Slot<MixerLibrary> gMixer{"libSDL2_mixer-2.0.so.0", "SDL_mixer: no sound"};
+Slot<FontLibrary> gFont{"libSDL2_ttf-2.0.so.0", "SDL_ttf: labels show no text"};
+Slot<FontConfigLibrary> gFontConfig{"libfontconfig.so.1", "fontconfig: only the content's fonts are used"};
 
 #ifndef __EMSCRIPTEN__
 template <class F>
@@ -108,46 +112,31 @@ const Table* get(Slot<Table>& s) {
     return nullptr;
 }
 
-}  // namespace
-
-// The four libraries (a library opened by an earlier context is opened
-// again, which only counts it once more), and the loading job, waited for
-// when they go.
-struct Libraries {
-    Slot<ImageLibrary> image{"libSDL2_image-2.0.so.0", "SDL_image: no picture is decoded"};
-    Slot<MixerLibrary> mixer{"libSDL2_mixer-2.0.so.0", "SDL_mixer: no sound"};
-    Slot<FontLibrary> font{"libSDL2_ttf-2.0.so.0", "SDL_ttf: labels show no text"};
-    Slot<FontConfigLibrary> fontConfig{"libfontconfig.so.1", "fontconfig: only the content's fonts are used"};
-    std::future<void> loader;
-    ~Libraries() {
-        if (loader.valid()) loader.wait();
+// The loading job, waited for when the program ends (it may end first).
+std::future<void> gLoader;
+struct JoinAtExit {
+    ~JoinAtExit() {
+        if (gLoader.valid()) gLoader.wait();
     }
-};
+} gJoinAtExit;
 
-namespace {
-Libraries& libraries() { return *Context::current().media; }
 }  // namespace
 
-const ImageLibrary* image() { return get(libraries().image); }
-const MixerLibrary* mixer() { return get(libraries().mixer); }
-const FontLibrary* font() { return get(libraries().font); }
-const FontConfigLibrary* fontConfig() { return get(libraries().fontConfig); }
+const ImageLibrary* image() { return get(gImage); }
+const MixerLibrary* mixer() { return get(gMixer); }
+const FontLibrary* font() { return get(gFont); }
+const FontConfigLibrary* fontConfig() { return get(gFontConfig); }
 
 void startLoading() {
-    Libraries& libs = libraries();
-    if (libs.loader.valid()) return;
+    if (gLoader.valid()) return;
     // The audio device and the first pictures have opened theirs by now, as
     // a rule; the first label comes with the next scene.
-    libs.loader = workers::run([&libs] {
-        open(libs.font);
-        open(libs.fontConfig);
-        open(libs.image);
-        open(libs.mixer);
+    gLoader = workers::run([] {
+        open(gFont);
+        open(gFontConfig);
+        open(gImage);
+        open(gMixer);
     });
 }
 
 }  // namespace eng::media
-
-namespace eng {
-ContextPart<media::Libraries> makeMediaLibraries() { return makeContextPart<media::Libraries>(); }
-}  // namespace eng

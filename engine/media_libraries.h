@@ -53,7 +53,7 @@ namespace eng::media {
     X(Fc, NameParse) X(Fc, ConfigSubstitute) X(Fc, DefaultSubstitute) X(Fc, FontMatch) X(Fc, FontSort)      \
     X(Fc, FontRenderPrepare) X(Fc, FontList) X(Fc, FontSetDestroy) X(Fc, ObjectSetBuild)                    \
     X(Fc, ObjectSetDestroy) X(Fc, CharSetCreate) X(Fc, CharSetAddChar) X(Fc, CharSetDestroy)             \
-    X(Fc, FreeTypeQuery) X(Fc, ConfigDestroy)
+    X(Fc, FreeTypeQuery)
 // clang-format on
 
 #define ENGINE_MEDIA_FIELD(prefix, name) decltype(&::prefix##name) name;

@@ -94,7 +94,7 @@ bool validFactor(double v) {
 
 // A soft round dot, used when the file names no usable texture.
 Texture* defaultDot() {
-    return TextureCache::get().made("particle-dot", [] {
+    static Ptr<Texture> dot = [] {
         const int n = 32;
         std::vector<uint8_t> px(size_t(n) * n * 4);
         for (int y = 0; y < n; ++y)
@@ -107,7 +107,8 @@ Texture* defaultDot() {
                 p[3] = uint8_t(std::lround(a * a * 255));
             }
         return Texture::fromPixels(n, n, std::move(px), "particle-dot");
-    });
+    }();
+    return dot.get();
 }
 
 }  // namespace

@@ -4,19 +4,14 @@
 
 #include <random>
 
-#include "engine/context.h"
-
 namespace eng {
-
-struct RandomSource {
-    std::mt19937 g{std::random_device{}()};
-};
-
-ContextPart<RandomSource> makeRandomSource() { return makeContextPart<RandomSource>(); }
 
 namespace {
 
-std::mt19937& engine() { return Context::current().random->g; }
+std::mt19937& engine() {
+    static std::mt19937 g{std::random_device{}()};
+    return g;
+}
 
 }  // namespace
 

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/context.h"
 #include "engine/log.h"
 #include "engine/texture.h"
 
 namespace eng {
 
-ContextPart<RendererStack> makeRendererStack() { return makeContextPart<RendererStack>(); }
-
 namespace {
-// Renderers' numbers, never the same twice in the process (a render
-// texture knows by it whether a renderer is the one it was made with).
+Renderer* gCurrent = nullptr;
 unsigned gGenerations = 0;
-Renderer*& currentOne() { return Context::current().renderers->current; }
 }  // namespace
 
 UvBox changingUv(const Texture* tex, BlendFunc blend, bool zeroStaysZero) {
@@ -68,12 +63,11 @@ Renderer::Renderer() : generation_(++gGenerations) {}
 // The current renderers form a stack through before_; one that goes leaves
 // it wherever it stands.
 Renderer::~Renderer() {
-    Renderer*& top = currentOne();
-    if (top == this) {
-        top = before_;
+    if (gCurrent == this) {
+        gCurrent = before_;
         return;
     }
-    for (Renderer* r = top; r; r = r->before_)
+    for (Renderer* r = gCurrent; r; r = r->before_)
         if (r->before_ == this) {
             r->before_ = before_;
             return;
@@ -85,15 +79,14 @@ unsigned Renderer::createTarget(Texture*) {
     return 0;
 }
 
-Renderer* Renderer::current() { return currentOne(); }
+Renderer* Renderer::current() { return gCurrent; }
 
 void Renderer::makeCurrent() {
-    Renderer*& top = currentOne();
-    if (top == this) return;
-    for (Renderer* r = top; r; r = r->before_)  // out of the stack first
+    if (gCurrent == this) return;
+    for (Renderer* r = gCurrent; r; r = r->before_)  // out of the stack first
         if (r->before_ == this) r->before_ = before_;
-    before_ = top;
-    top = this;
+    before_ = gCurrent;
+    gCurrent = this;
 }
 
 }  // namespace eng

@@ -168,14 +168,4 @@ private:
     Renderer* before_ = nullptr;
 };
 
-class GlRenderer;
-
-// The context's record of the current renderers (a stack through before_,
-// and the GL one) and of how a texture's GL copy is freed.
-struct RendererStack {
-    Renderer* current = nullptr;
-    GlRenderer* currentGl = nullptr;
-    void (*glDeleter)(unsigned name) = nullptr;
-};
-
 }  // namespace eng

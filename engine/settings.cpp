@@ -4,7 +4,6 @@
 #include <map>
 #include <variant>
 
-#include "engine/context.h"
 #include "engine/trace.h"
 
 namespace eng {
@@ -37,10 +36,8 @@ private:
     std::map<std::string, Value> values_;
 };
 
-}  // namespace
-
-// What settings() hands out: the same store for the context's whole life,
-// whatever is installed behind it, so callers may keep the reference.
+// What settings() hands out: the same store for the whole run, whatever is
+// installed behind it, so callers may keep the reference.
 class SettingsFacade : public SettingsStore {
 public:
     bool getBool(const std::string& key, bool def) const override { return inner->getBool(key, def); }
@@ -76,10 +73,10 @@ public:
     bool flushAsked = false;
 };
 
-ContextPart<SettingsFacade> makeSettings() { return makeContextPart<SettingsFacade>(); }
-
-namespace {
-SettingsFacade& facade() { return *Context::current().settings; }
+SettingsFacade& facade() {
+    static SettingsFacade* f = new SettingsFacade();
+    return *f;
+}
 
 }  // namespace
 

@@ -26,7 +26,7 @@ public:
     virtual bool keepsChanges() const { return true; }
 };
 
-// The context's store; an in-memory store until one is installed.
+// The process's store; an in-memory store until one is installed.
 SettingsStore& settings();
 
 // While one of these lives (engine thread), settings().flush() only notes

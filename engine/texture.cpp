@@ -17,27 +17,26 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/context.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/media_libraries.h"
-#include "engine/renderer.h"
 #include "engine/workers.h"
 
 namespace eng {
 
 namespace {
-void (*&glDeleter())(unsigned) { return Context::current().renderers->glDeleter; }
-// Textures' numbers, never the same twice in the process.
-unsigned long gSerials = 0;
-}  // namespace
+void (*gGlDeleter)(unsigned) = nullptr;
+}
 
-void Texture::setGlDeleter(void (*del)(unsigned name)) { glDeleter() = del; }
+void Texture::setGlDeleter(void (*del)(unsigned name)) { gGlDeleter = del; }
 
-Texture::Texture() : serial_(++gSerials) {}
+Texture::Texture() {
+    static unsigned long serials = 0;
+    serial_ = ++serials;
+}
 
 Texture::~Texture() {
-    if (gl_ && glDeleter()) glDeleter()(gl_);
+    if (gl_ && gGlDeleter) gGlDeleter(gl_);
 }
 
 namespace {
@@ -260,21 +259,13 @@ struct ImageDecode {
     }
 };
 
+namespace {
+
 // The decoding threads: a queue of decodes, started on first use, joined by
 // stop(). A decode somebody waits for and no worker has begun runs on the
 // waiting thread instead (inline, every decode does).
 class DecodePool {
 public:
-    // A decode still held when the pool goes (by a texture that outlives
-    // its context) is done here, so that it never waits for a pool that
-    // is gone.
-    ~DecodePool() {
-        stop();
-        for (const std::shared_ptr<ImageDecode>& d : queue_) {
-            d->run();
-            d->done = true;
-        }
-    }
     void submit(std::shared_ptr<ImageDecode> d) {
         std::unique_lock<std::mutex> lock(m_);
         if (threads_.empty() && !workers::runInline()) start();
@@ -363,10 +354,11 @@ private:
     bool stopping_ = false;
 };
 
-ContextPart<DecodePool> makeDecodePool() { return makeContextPart<DecodePool>(); }
+DecodePool& pool() {
+    static DecodePool* p = new DecodePool();  // outlives every texture
+    return *p;
+}
 
-namespace {
-DecodePool& pool() { return *Context::current().decoding; }
 }  // namespace
 
 Ptr<Texture> Texture::fromFile(const std::string& name) {
@@ -406,7 +398,7 @@ void Texture::releasePixels() const {
 
 void Texture::releaseCopies() {
     if (!fromCache_ || decode_ || failed_) return;
-    if (gl_ && glDeleter()) glDeleter()(gl_);
+    if (gl_ && gGlDeleter) gGlDeleter(gl_);
     gl_ = 0;
     glFilter_ = -1;
     std::vector<uint8_t>().swap(pixels_);
@@ -457,9 +449,10 @@ Ptr<Texture> Texture::forTarget(int w, int h) {
     return t;
 }
 
-ContextPart<TextureCache> makeTextureCache() { return makeContextPart<TextureCache>(); }
-
-TextureCache& TextureCache::get() { return *Context::current().textures; }
+TextureCache& TextureCache::get() {
+    static TextureCache* c = new TextureCache();
+    return *c;
+}
 
 Texture* TextureCache::load(const std::string& name) {
     auto it = cache_.find(name);
@@ -505,12 +498,6 @@ Texture* TextureCache::loadForData(const std::string& name) {
     Texture* t = load(name);
     if (t) t->heldByData_ = true;
     return t;
-}
-
-Texture* TextureCache::made(const std::string& name, const std::function<Ptr<Texture>()>& make) {
-    Ptr<Texture>& t = made_[name];
-    if (!t) t = make();
-    return t.get();
 }
 
 void TextureCache::wake(Texture* t) {

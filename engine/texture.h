@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -125,9 +124,6 @@ public:
     // draw it: when only that data holds it, removeUnused lets go of its GL
     // copy and pixels, and wake() starts reading them again. Null as load.
     Texture* loadForData(const std::string& name);
-    // A picture made in code under `name`: made by `make` on first use,
-    // and kept as long as the cache (removeUnused leaves it).
-    Texture* made(const std::string& name, const std::function<Ptr<Texture>()>& make);
     // For a picture removeUnused let go of: decodes it again on the workers,
     // to be in by the time it is drawn (call it where a node takes it up).
     void wake(Texture* t);
@@ -162,7 +158,6 @@ public:
 private:
     std::map<std::string, Ptr<Texture>> cache_;
     std::set<std::string> kept_;
-    std::map<std::string, Ptr<Texture>> made_;
     bool wait_ = true;
     bool keep_ = true;
 };

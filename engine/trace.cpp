@@ -3,20 +3,19 @@
 
 #include <map>
 
-#include "engine/context.h"
-
 namespace eng {
+
+namespace {
 
 struct TraceState {
     std::map<int, TraceListener> listeners;
     int next = 1;
 };
 
-ContextPart<TraceState> makeTraceState() { return makeContextPart<TraceState>(); }
-
-namespace {
-
-TraceState& state() { return *Context::current().trace; }
+TraceState& state() {
+    static TraceState* s = new TraceState();
+    return *s;
+}
 
 }  // namespace
 

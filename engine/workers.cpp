@@ -5,21 +5,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "engine/context.h"
-
-namespace eng {
-
-struct WorkerSwitch {
-    std::atomic<bool> inlineOnly{[] {
-        const char* v = std::getenv("LOVRELLE_INLINE_WORKERS");
-        return v && *v && std::strcmp(v, "0") != 0;
-    }()};
-};
-
-ContextPart<WorkerSwitch> makeWorkerSwitch() { return makeContextPart<WorkerSwitch>(); }
-
-}  // namespace eng
-
 namespace eng::workers {
 
 namespace {
@@ -30,7 +15,13 @@ constexpr bool kHasThreads = false;
 constexpr bool kHasThreads = true;
 #endif
 
-std::atomic<bool>& inlineFlag() { return Context::current().workers->inlineOnly; }
+std::atomic<bool>& inlineFlag() {
+    static std::atomic<bool> on{[] {
+        const char* v = std::getenv("LOVRELLE_INLINE_WORKERS");
+        return v && *v && std::strcmp(v, "0") != 0;
+    }()};
+    return on;
+}
 
 std::future<void> runHere(std::function<void()>& job) {
     job();

@@ -129,6 +129,5 @@ void resetSkeletonCacheBookkeeping() {
 }
 
 void clearSkeletonCacheTable() {
-    ahead().clear();
     for (auto& slot : table()) slot.reset();
 }

@@ -38,7 +38,6 @@ void resetSkeletonCacheBookkeeping();
 
 // The data in a slot (null when empty or out of range).
 skel::SkeletonData* cachedSkeletonData(int slot);
-// Frees the table, as a new process starts without one, once the files read
-// ahead are in (and forgotten). Only for relaunches within one process;
-// nodes built on the data must be gone.
+// Frees the table, as a new process starts without one. Only for relaunches
+// within one process; nodes built on the data must be gone.
 void clearSkeletonCacheTable();

@@ -211,8 +211,8 @@ void Phase2::Workshop::select(const ItemGroup& group, size_t index) {
     chosen->setTexture(numbered(group.highlighted, int(index + 1)));
     if (group.marksChoice) chosen->setOpacity(250);
     if (group.raisesChoice) chosen->setLocalZOrder(2);
-    frame_.runMotion(chosen, beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
-                                        eng::ScaleTo::create(0.1f, POSX, POSY)}));
+    frame_.move(chosen, beat::seq({eng::ScaleTo::create(0.1f, 1.05f * POSX, 1.05f * POSY),
+                                   eng::ScaleTo::create(0.1f, POSX, POSY)}));
 
     frame_.showNextForChoice();
     sparkle(frame_.particles(), chosen->position());

@@ -230,7 +230,7 @@ void JackWorkshop::stepChange() {
             for (eng::Sprite* p : group1_) {
                 p->setPosition(p->position() - slideIn);
                 p->setVisible(true);
-                frame_.runMotion(p, eng::MoveBy::create(0.5f, slideIn));
+                frame_.move(p, eng::MoveBy::create(0.5f, slideIn));
             }
             frame_.scheduleOnce(showNext, 0.5f, "showNextButton");
             break;

@@ -6,6 +6,7 @@
 
 #include "base/globals.h"
 #include "engine/director.h"
+#include "toolkit/scene_frame.h"
 
 namespace {
 
@@ -116,43 +117,10 @@ eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int 
     if (first == First::Hidden) s->setVisible(false);
     if (first == First::ScaleZero) s->setScale(0);
     for (eng::Node* n = parent; n && (edge != Edge::None || cover); n = n->parent())
-        if (auto* fit = dynamic_cast<WideFit*>(n)) {
-            fit->markEdge(s, edge);
-            if (cover) fit->keepCovering(s);
+        if (auto* frame = dynamic_cast<SceneFrame*>(n)) {
+            frame->markEdge(s, edge);
+            if (cover) frame->keepCovering(s);
             break;
         }
     return s;
-}
-
-// --- WideFit -----------------------------------------------------------------
-
-void WideFit::fullScreenBackground(eng::Sprite* sprite, float widening) {
-    if (!sprite) return;
-    sprite->setScale(widening * POSX, POSY);
-    keepCovering(sprite);
-}
-
-void WideFit::keepCovering(eng::Sprite* sprite) {
-    if (!sprite) return;
-    coverScreen(sprite);
-    backgrounds_.emplace_back(sprite);
-}
-
-void WideFit::markEdge(eng::Node* node, float side, bool figure) {
-    if (node && side != 0) edges_.push_back({eng::Ptr<eng::Node>(node), side, figure});
-}
-
-void WideFit::fitFromNow() {
-    appliedShift_ = edgeShift(Edge::Right);
-    appliedFigureShift_ = figureEdgeShift(Edge::Right);
-}
-
-void WideFit::refitToWindow() {
-    for (const eng::Ptr<eng::Sprite>& b : backgrounds_) coverScreen(b.get());
-    const float shift = edgeShift(Edge::Right), figureShift = figureEdgeShift(Edge::Right);
-    const float change = shift - appliedShift_, figureChange = figureShift - appliedFigureShift_;
-    appliedShift_ = shift;
-    appliedFigureShift_ = figureShift;
-    for (const EdgeElement& e : edges_)
-        e.node->setPosition(e.node->position() + eng::Vec2(e.side * (e.figure ? figureChange : change), 0));
 }

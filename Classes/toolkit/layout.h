@@ -78,50 +78,6 @@ float edgeShiftBeyondWide(Edge edge);
 // the scene layer's (a sub-layer at rest).
 void coverScreen(eng::Sprite* background);
 
-// What of a layer follows the window's shape: its full-screen backgrounds
-// and the elements at its edges. The scene frame is one; buildPlace marks
-// the edge rows it builds on the nearest one up the parents.
-class WideFit {
-public:
-    virtual ~WideFit() = default;
-    // A full-screen background under the wide-layout correction: scale
-    // (widening x POSX, POSY), its picture carried on past its edges where
-    // the window's shape shows more than it holds (coverScreen), so that it
-    // covers the whole screen at every shape without being stretched. The
-    // widening is 1.3 for a background of the design's width; 1 keeps a
-    // background drawn wider. Refitted when the window changes shape.
-    void fullScreenBackground(eng::Sprite* sprite, float widening = 1.3f);
-    // The same for a sprite at the scale it has (a dim of one colour).
-    void keepCovering(eng::Sprite* sprite);
-    // An element placed at an edge (moved out by edgeShift(edge)): it keeps
-    // to the edge when the window changes shape. `side` is the share of the
-    // edge shift it moves by (edgeSide: -1 for the left edge, 0.5 half way
-    // to the right one).
-    void markEdge(eng::Node* node, Edge edge) { markEdge(node, edgeSide(edge)); }
-    void markEdge(eng::Node* node, float side, bool figure = false);
-    // A figure placed by designFigure (or a tag that goes with one).
-    void markFigureEdge(eng::Node* node, Edge edge) { markEdge(node, edgeSide(edge), true); }
-
-protected:
-    // The places built from now on are for the window's shape as it is now.
-    void fitFromNow();
-    // Refits the backgrounds' cover and the edge elements' places to the
-    // window's shape as it is now (a move under way ends where it was
-    // aimed, by the shift it was built with).
-    void refitToWindow();
-
-private:
-    struct EdgeElement {
-        eng::Ptr<eng::Node> node;
-        float side;
-        bool figure;
-    };
-    std::vector<eng::Ptr<eng::Sprite>> backgrounds_;
-    std::vector<EdgeElement> edges_;
-    // The edge shifts (to the right) the places were built or last refitted for.
-    float appliedShift_ = 0, appliedFigureShift_ = 0;
-};
-
 // Design units (1024 x 768) to window units: (x * POSX, y * POSY), moved by
 // the edge shift to the left or right for an edge element.
 eng::Vec2 design(float x, float y, Edge edge = Edge::None);
@@ -195,7 +151,7 @@ struct Place {
 
 // Builds one sprite as a row describes it (anchor, extra scale, first
 // state); null when the parent is missing or the engine gave no sprite. An
-// edge row is marked on the WideFit it is built in (markEdge), a cover
+// edge row is marked on the scene frame it is built in (markEdge), a cover
 // row kept covering the screen there.
 eng::Sprite* buildPlace(eng::Node* parent, const char* image, eng::Vec2 at, int z, eng::Vec2 anchor,
                         Edge edge, First first, float scale, bool meanScale = false, bool cover = false);

@@ -55,7 +55,8 @@ void SceneFrame::finishCreation() {
     eng::Director::get().dispatcher().addWithSceneGraphPriority(touchListener_, this);
     if (opts_.touchSwitch == TouchSwitchKind::OwnListener) Touch_Enable();
 
-    fitFromNow();
+    appliedShift_ = edgeShift(Edge::Right);
+    appliedFigureShift_ = figureEdgeShift(Edge::Right);
     if (opts_.wideLayout) setScale(wideLayerScaleX(), wideLayerScaleY());
 }
 
@@ -145,7 +146,7 @@ void SceneFrame::freeButton(eng::Node* node, int tag) {
     node->setTag(tag);
 }
 
-void SceneFrame::runMotion(eng::Node* node, eng::Ptr<eng::TimedAction> action) {
+void SceneFrame::move(eng::Node* node, eng::Ptr<eng::TimedAction> action) {
     if (!node) return;
     std::erase_if(motions_, [](const auto& m) { return !m.second.running(); });
     motions_[node].start(node, std::move(action));
@@ -165,14 +166,38 @@ void SceneFrame::pressButton(eng::Node* button, std::function<void()> then, Puls
         eng::ScaleTo::create(pulse.half, pulse.peak * sx, pulse.peak * sy),
         eng::ScaleTo::create(pulse.half, sx, sy)};
     if (then) parts.push_back(eng::Call::create(std::move(then)));
-    runMotion(button, eng::Sequence::create(parts));
+    move(button, eng::Sequence::create(parts));
 }
 
 // --- layout ----------------------------------------------------------------
 
+void SceneFrame::fullScreenBackground(eng::Sprite* sprite, float widening) {
+    if (!sprite) return;
+    sprite->setScale(widening * POSX, POSY);
+    keepCovering(sprite);
+}
+
+void SceneFrame::keepCovering(eng::Sprite* sprite) {
+    if (!sprite) return;
+    coverScreen(sprite);
+    backgrounds_.emplace_back(sprite);
+}
+
+void SceneFrame::markEdge(eng::Node* node, float side, bool figure) {
+    if (node && side != 0) edges_.push_back({eng::Ptr<eng::Node>(node), side, figure});
+}
+
 void SceneFrame::followWindowShape() {
     if (opts_.wideLayout) setScale(wideLayerScaleX(), wideLayerScaleY());
-    refitToWindow();
+    for (const eng::Ptr<eng::Sprite>& b : backgrounds_) coverScreen(b.get());
+    // Edge elements move by the change of the shift (a move under way ends
+    // where it was aimed, by the shift it was built with).
+    const float shift = edgeShift(Edge::Right), figureShift = figureEdgeShift(Edge::Right);
+    const float change = shift - appliedShift_, figureChange = figureShift - appliedFigureShift_;
+    appliedShift_ = shift;
+    appliedFigureShift_ = figureShift;
+    for (const EdgeElement& e : edges_)
+        e.node->setPosition(e.node->position() + eng::Vec2(e.side * (e.figure ? figureChange : change), 0));
 }
 
 // --- leaving ---------------------------------------------------------------

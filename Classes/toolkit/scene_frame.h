@@ -77,7 +77,7 @@ struct SceneFrameOptions {
     const char* tapSound = "otherbutton.mp3";  // what Tap_Sound plays
 };
 
-class SceneFrame : public eng::Layer, public WideFit {
+class SceneFrame : public eng::Layer {
 public:
     // The layer class name ("MainScreen", ...): trace events and test tools.
     virtual const char* sceneName() const { return "SceneFrame"; }
@@ -163,14 +163,30 @@ public:
     // A motion the scene waits for before `node` answers again (a press's
     // pulse, an item sliding in): runs `action` on `node`; until it ends,
     // moving(node) is true.
-    void runMotion(eng::Node* node, eng::Ptr<eng::TimedAction> action);
+    void move(eng::Node* node, eng::Ptr<eng::TimedAction> action);
     bool moving(const eng::Node* node) const;
     // The press of a button: the pulse (a motion), then `then` (if any) when
     // it ends.
     void pressButton(eng::Node* button, std::function<void()> then = {}, Pulse pulse = {});
 
     // --- layout ---------------------------------------------------------
-    // The backgrounds and edge elements follow the window's shape (WideFit).
+    // A full-screen background under the wide-layout correction: scale
+    // (widening x POSX, POSY), its picture carried on past its edges where
+    // the window's shape shows more than it holds (coverScreen), so that it
+    // covers the whole screen at every shape without being stretched. The
+    // widening is 1.3 for a background of the design's width; 1 keeps a
+    // background drawn wider. Refitted when the window changes shape.
+    void fullScreenBackground(eng::Sprite* sprite, float widening = 1.3f);
+    // The same for a sprite at the scale it has (a dim of one colour).
+    void keepCovering(eng::Sprite* sprite);
+    // An element placed at an edge (moved out by edgeShift(edge)): it keeps
+    // to the edge when the window changes shape. buildPlace marks the rows
+    // it builds with an edge. `side` is the share of the edge shift it moves
+    // by (edgeSide: -1 for the left edge, 0.5 half way to the right one).
+    void markEdge(eng::Node* node, Edge edge) { markEdge(node, edgeSide(edge)); }
+    void markEdge(eng::Node* node, float side, bool figure = false);
+    // A figure placed by designFigure (or a tag that goes with one).
+    void markFigureEdge(eng::Node* node, Edge edge) { markEdge(node, edgeSide(edge), true); }
     // Fits the wide layout to the window's shape as it is now: the layer's
     // scale, the backgrounds' widths and the edge elements' places. The
     // game calls it when the window changes size.
@@ -205,6 +221,17 @@ private:
     // director is already changing scenes (then `next` is not called).
     static void changeScene(const SceneFactory& next, float fade);
     void createBackKeyListener();
+    // The layer's backgrounds and edge elements, refitted by
+    // followWindowShape; appliedShift_ is the edge shift (to the right) their
+    // places were built or last refitted for.
+    struct EdgeElement {
+        eng::Ptr<eng::Node> node;
+        float side;
+        bool figure;
+    };
+    std::vector<eng::Ptr<eng::Sprite>> backgrounds_;
+    std::vector<EdgeElement> edges_;
+    float appliedShift_ = 0, appliedFigureShift_ = 0;
     SceneFrameOptions opts_;
     bool stoppedForExit_ = false;  // stopped by leaveScene(nullptr), the exit still to come
     std::unordered_set<const eng::Node*> busy_;

@@ -1,6 +1,5 @@
-// Shared set-up for engine tests: a fresh engine context (its director with
-// a 1024 x 768 design surface and a running scene), captured log lines and
-// trace events.
+// Shared set-up for engine tests: a clean director with a 1024 x 768 design
+// surface, a running scene, captured log lines and trace events.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/context.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/trace.h"
@@ -20,17 +18,24 @@ constexpr float kFrame = 1.0f / 60;
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Context::renew();
         eng::setLogEcho(false);
         eng::Director& d = eng::Director::get();
+        d.reset();
+        d.setRenderer(nullptr);
+        d.setReplaceHook(nullptr);
+        d.setRunHook(nullptr);
         d.setFrameSize({1024, 768});
         d.setDesignSize({1024, 768});
-        eng::addLogSink([this](const std::string& l) { logs.push_back(l); });
-        eng::addTraceListener([this](const eng::TraceEvent& e) { events.push_back(e); });
+        logSink_ = eng::addLogSink([this](const std::string& l) { logs.push_back(l); });
+        traceSink_ = eng::addTraceListener([this](const eng::TraceEvent& e) { events.push_back(e); });
         scene = eng::Scene::create();
         d.runWithScene(scene);
     }
-    void TearDown() override { eng::Context::renew(); }
+    void TearDown() override {
+        eng::removeLogSink(logSink_);
+        eng::removeTraceListener(traceSink_);
+        eng::Director::get().reset();
+    }
 
     eng::Director& director() { return eng::Director::get(); }
     void steps(int n, float dt = kFrame) {
@@ -56,6 +61,9 @@ protected:
     eng::Ptr<eng::Scene> scene;
     std::vector<std::string> logs;
     std::vector<eng::TraceEvent> events;
+
+private:
+    int logSink_ = 0, traceSink_ = 0;
 };
 
 }  // namespace enginetest

@@ -12,7 +12,6 @@
 #include "base/host_bridge.h"
 #include "engine/application.h"
 #include "engine/audio.h"
-#include "engine/context.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -115,21 +114,24 @@ GameHarness::GameHarness(Options opts) : opts_(std::move(opts)) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "lovrelle-test-XXXXXX").string();
     if (char* made = ::mkdtemp(tmpl.data())) dir_ = std::string(made) + "/writable";
     std::filesystem::create_directories(dir_);
-    eng::Context::renew();
     eng::setLogEcho(std::getenv("HARNESS_LOG") != nullptr);
-    eng::addLogSink([this](const std::string& line) { logs_.push_back(line); });
-    eng::addTraceListener([this](const eng::TraceEvent& e) { events_.push_back(e); });
+    logSink_ = eng::addLogSink([this](const std::string& line) { logs_.push_back(line); });
+    traceListener_ = eng::addTraceListener([this](const eng::TraceEvent& e) { events_.push_back(e); });
 }
 
 GameHarness::~GameHarness() {
-    // A fresh engine for what comes next. The scenes go first, then the
-    // skeleton data they were built on (no file is read ahead after it),
-    // then the rest of the engine, while the GL context is still there.
     eng::Director::get().reset();
+    if (platform_) {
+        // The context goes with this harness: textures must not keep its names.
+        eng::TextureCache::get().clear();
+        platform_.reset();
+    }
     clearSkeletonCacheTable();
-    eng::Context::renew();
-    platform_.reset();
+    eng::installSettings(eng::makeMemorySettings());
     host::install(nullptr);
+    eng::removeLogSink(logSink_);
+    eng::removeTraceListener(traceListener_);
+    eng::setLogEcho(true);
     resetGlobalsToStartValues();
     if (!dir_.empty()) {
         std::error_code ec;

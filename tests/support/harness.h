@@ -173,6 +173,7 @@ private:
     // What render textures are made with when there is no GL context.
     eng::NullRenderer targets_;
     std::string dir_;
+    int logSink_ = -1, traceListener_ = -1;
     std::vector<eng::TraceEvent> events_;
     std::vector<std::string> logs_;
     std::vector<std::pair<std::string, std::string>> hostCalls_;

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "engine/audio.h"
-#include "engine/context.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -226,13 +225,13 @@ private:
 }  // namespace
 
 void ToolkitTest::SetUp() {
-    eng::Context::renew();
     eng::setLogEcho(false);
     played_.clear();
     stopped_.clear();
     contentDir_ = contentFolder();
     eng::Files::get().setSearchPaths({contentDir_, ENGINE_DEFAULT_CONTENT_DIR});
     eng::Director& d = eng::Director::get();
+    d.reset();
     d.setFrameSize(eng::Size(1024, 768));
     d.setDesignSize(eng::Size(1024, 768));
     eng::Audio::get().setBackend(std::make_unique<RecordingBackend>());
@@ -247,7 +246,8 @@ void ToolkitTest::SetUp() {
 }
 
 void ToolkitTest::TearDown() {
-    eng::Context::renew();
+    eng::Director::get().reset();
+    eng::Audio::get().setBackend(eng::makeNullAudioBackend());
     scene_ = nullptr;
     layer_ = nullptr;
 }

@@ -10,7 +10,6 @@ mkdir -p "$out"
 em++ -std=c++20 -O1 -I"$root" \
   "$here/stand_in.cpp" "$root/web/page_bridge.cpp" "$root/host/web_host.cpp" "$root/host/desktop_host.cpp" \
   "$root/host/host.cpp" "$root/engine/files.cpp" "$root/engine/log.cpp" "$root/engine/trace.cpp" \
-  "$root/engine/context.cpp" "$here/engine_parts.cpp" \
   -DENGINE_DEFAULT_CONTENT_DIR=\"/content\" \
   -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,UTF8ToString,ccall \
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0 \
