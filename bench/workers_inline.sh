@@ -18,14 +18,7 @@ while getopts c:n: opt; do
 done
 shift $((OPTIND - 1))
 prog=$(realpath "${1:-build/release/lovrelle}")
-work=$(mktemp -d)
-xvfb=
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+. "$(dirname "$0")/own_display.sh"
 for round in $(seq "$rounds"); do
   for mode in 0 1; do
     (cd "$work" && LOVRELLE_INLINE_WORKERS=$mode /usr/bin/time -o "$work/time" -f '%U %S %e' \

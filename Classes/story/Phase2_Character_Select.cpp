@@ -104,8 +104,8 @@ void Phase2_Character_Select::buildBoys() {
         const int n = i + 1;
         if (auto boy = createBoy(n)) {
             boy->setScale(POSX * b.scale, POSY * b.scale);
-            boy->setPosition(designFigure(b.at, b.edge));
-            markFigureEdge(boy.get(), b.edge);
+            boy->setPosition(design(b.at, b.edge));
+            markEdge(boy.get(), b.edge);
             addChild(boy, 0);
             boys_[i] = boy.get();
         }
@@ -113,7 +113,7 @@ void Phase2_Character_Select::buildBoys() {
             // The tag stays over its boy on a window wider or narrower than
             // 16:9, where he moves with the screen's edge.
             tag->setPosition(tag->position() + eng::Vec2(edgeShiftBeyondWide(b.edge), 0));
-            markFigureEdge(tag, b.edge);
+            markEdge(tag, b.edge);
             if (Is_Phase2_Char_Done[n]) tag->setVisible(false);  // it goes on animating unseen
             eng::FrameAnimation frames;
             frames.frames = {numbered("Char%d_Name_Anim2.png", n), numbered("Char%d_Name_Anim1.png", n)};

@@ -61,11 +61,7 @@ float edgeShift(Edge edge) {
     return edgeSide(edge) * shift;
 }
 
-float figureEdgeShift(Edge edge) {
-    return edgeSide(edge) * std::max(edgeShift(Edge::Right), float(I5_Width));
-}
-
-float edgeShiftBeyondWide(Edge edge) { return figureEdgeShift(edge) - edgeSide(edge) * float(I5_Width); }
+float edgeShiftBeyondWide(Edge edge) { return edgeShift(edge) - edgeSide(edge) * float(I5_Width); }
 
 void coverScreen(eng::Sprite* background) {
     if (!background) return;
@@ -91,8 +87,6 @@ void coverScreen(eng::Sprite* background) {
 }
 
 eng::Vec2 design(float x, float y, Edge edge) { return {x * POSX + edgeShift(edge), y * POSY}; }
-
-eng::Vec2 designFigure(eng::Vec2 p, Edge edge) { return {p.x * POSX + figureEdgeShift(edge), p.y * POSY}; }
 
 std::string numbered(const char* pattern, int n) {
     char buf[160];

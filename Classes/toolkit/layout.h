@@ -61,12 +61,6 @@ float edgeSide(Edge edge);
 // The edge shift for the window's shape (I5_Width at 16:9; 0 before launch,
 // while I5_Width is 0), signed for `edge`: negative to the left.
 float edgeShift(Edge edge);
-// The edge shift of a figure standing beside others in a row across the
-// screen (the boys on the selection screen): as edgeShift on a window wider
-// than 16:9, and 16:9's on a narrower one, where the screen shows less of
-// the scene's width and a figure pulled in would stand over its neighbour;
-// there the edge cuts it, as the scene places it past the edge already.
-float figureEdgeShift(Edge edge);
 // What the edge shift for `edge` adds to 16:9's on the window's shape (0 at
 // 16:9): for an element that goes with an edge element but whose place is
 // given without the shift (a name tag over a boy at the edge).
@@ -82,8 +76,6 @@ void coverScreen(eng::Sprite* background);
 // the edge shift to the left or right for an edge element.
 eng::Vec2 design(float x, float y, Edge edge = Edge::None);
 inline eng::Vec2 design(eng::Vec2 p, Edge edge = Edge::None) { return design(p.x, p.y, edge); }
-// The same for a figure (figureEdgeShift).
-eng::Vec2 designFigure(eng::Vec2 p, Edge edge);
 
 // A file name with a number in it: numbered("facebook_msg_%d.png", 2).
 std::string numbered(const char* pattern, int n);

@@ -56,7 +56,6 @@ void SceneFrame::finishCreation() {
     if (opts_.touchSwitch == TouchSwitchKind::OwnListener) Touch_Enable();
 
     appliedShift_ = edgeShift(Edge::Right);
-    appliedFigureShift_ = figureEdgeShift(Edge::Right);
     if (opts_.wideLayout) setScale(wideLayerScaleX(), wideLayerScaleY());
 }
 
@@ -183,8 +182,8 @@ void SceneFrame::keepCovering(eng::Sprite* sprite) {
     backgrounds_.emplace_back(sprite);
 }
 
-void SceneFrame::markEdge(eng::Node* node, float side, bool figure) {
-    if (node && side != 0) edges_.push_back({eng::Ptr<eng::Node>(node), side, figure});
+void SceneFrame::markEdge(eng::Node* node, float side) {
+    if (node && side != 0) edges_.push_back({eng::Ptr<eng::Node>(node), side});
 }
 
 void SceneFrame::followWindowShape() {
@@ -192,12 +191,10 @@ void SceneFrame::followWindowShape() {
     for (const eng::Ptr<eng::Sprite>& b : backgrounds_) coverScreen(b.get());
     // Edge elements move by the change of the shift (a move under way ends
     // where it was aimed, by the shift it was built with).
-    const float shift = edgeShift(Edge::Right), figureShift = figureEdgeShift(Edge::Right);
-    const float change = shift - appliedShift_, figureChange = figureShift - appliedFigureShift_;
+    const float shift = edgeShift(Edge::Right), change = shift - appliedShift_;
     appliedShift_ = shift;
-    appliedFigureShift_ = figureShift;
     for (const EdgeElement& e : edges_)
-        e.node->setPosition(e.node->position() + eng::Vec2(e.side * (e.figure ? figureChange : change), 0));
+        e.node->setPosition(e.node->position() + eng::Vec2(e.side * change, 0));
 }
 
 // --- leaving ---------------------------------------------------------------

@@ -184,9 +184,7 @@ public:
     // it builds with an edge. `side` is the share of the edge shift it moves
     // by (edgeSide: -1 for the left edge, 0.5 half way to the right one).
     void markEdge(eng::Node* node, Edge edge) { markEdge(node, edgeSide(edge)); }
-    void markEdge(eng::Node* node, float side, bool figure = false);
-    // A figure placed by designFigure (or a tag that goes with one).
-    void markFigureEdge(eng::Node* node, Edge edge) { markEdge(node, edgeSide(edge), true); }
+    void markEdge(eng::Node* node, float side);
     // Fits the wide layout to the window's shape as it is now: the layer's
     // scale, the backgrounds' widths and the edge elements' places. The
     // game calls it when the window changes size.
@@ -227,11 +225,10 @@ private:
     struct EdgeElement {
         eng::Ptr<eng::Node> node;
         float side;
-        bool figure;
     };
     std::vector<eng::Ptr<eng::Sprite>> backgrounds_;
     std::vector<EdgeElement> edges_;
-    float appliedShift_ = 0, appliedFigureShift_ = 0;
+    float appliedShift_ = 0;
     SceneFrameOptions opts_;
     bool stoppedForExit_ = false;  // stopped by leaveScene(nullptr), the exit still to come
     std::unordered_set<const eng::Node*> busy_;

@@ -69,7 +69,7 @@ TEST_F(CharacterSelectTest, BoysStandWithTheirTagsAndTheHintAboveTheFirst) {
         float scale;
         eng::Vec2 tag;
     };
-    const float edge = harnessWideLayout().figureEdgeShift;
+    const float edge = harnessWideLayout().edgeShift;
     const Row rows[] = {
         {1, {154 - 0.5f * edge, -483}, 1.2f, {285, 630}},
         {2, {448, -370}, 0.9f, {440, 320}},

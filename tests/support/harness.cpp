@@ -99,7 +99,7 @@ WideLayoutNumbers harnessWideLayout() {
     if (f.width * 9 > f.height * 16)
         std::fprintf(stderr, "harness: no wide-layout numbers for a %gx%g window; 16:9's used\n",
                      double(f.width), double(f.height));
-    return {0.8f, 132, 132, f.width * 3 == f.height * 4 ? 0.75f : 1.0f};
+    return {0.8f, 132, f.width * 3 == f.height * 4 ? 0.75f : 1.0f};
 }
 
 eng::Size harnessDefaultFrame() {

@@ -35,12 +35,12 @@ eng::Size harnessDefaultFrame();
 
 // The wide layout's numbers on the harness's default window, worked out by
 // hand for the two shapes the scene tests run at: the layer's x scale 0.8
-// and the edge shift 132 (the boys of the selection screen likewise), both at
+// and the edge shift 132, both at
 // 16:9 and at 4:3, which keeps 16:9's picture whole; the layer's upright
 // scale 1 at 16:9 and 0.75 at 4:3, where the picture is a quarter less high
 // than the screen.
 struct WideLayoutNumbers {
-    float layerScaleX, edgeShift, figureEdgeShift, layerScaleY;
+    float layerScaleX, edgeShift, layerScaleY;
 };
 WideLayoutNumbers harnessWideLayout();
 
